@@ -1,0 +1,138 @@
+#pragma once
+
+#include "platform/com/Com.h"
+#include "platform/oledb/OleDbResults.h"
+#include "platform/oledb/OleDbTypes.h"
+
+// The OLE DB interfaces the program calls, with only the operations it uses. Every output that
+// is an array or a string is allocated with the task allocator and belongs to the caller.
+
+extern const IID IID_IDBInitialize;
+extern const IID IID_IDBProperties;
+extern const IID IID_IDBCreateSession;
+extern const IID IID_IOpenRowset;
+extern const IID IID_IDBSchemaRowset;
+extern const IID IID_ITableCreation;
+extern const IID IID_IColumnsInfo;
+extern const IID IID_IAccessor;
+extern const IID IID_IRowset;
+
+extern const GUID DBPROPSET_DBINIT;
+extern const GUID DBPROPSET_PROVIDERINIT; // the provider's own initialisation properties
+extern const GUID DBPROPSET_ROWSET;
+extern const GUID DBPROPSET_COLUMN;
+extern const GUID DBSCHEMA_TABLES;
+extern const GUID DBSCHEMA_INDEXES;
+
+// The database provider's class id.
+extern const CLSID CLSID_QuilloryProvider;
+
+// A data source object: configured through IDBProperties, then initialised (the file is opened).
+class IDBInitialize : public IUnknown {
+public:
+    // Opens the configured database; negative when it cannot be opened.
+    virtual HRESULT Initialize() = 0;
+
+protected:
+    ~IDBInitialize() = default;
+};
+
+class IDBProperties : public IUnknown {
+public:
+    // Reads the sets (the caller keeps them) and writes each property's dwStatus.
+    virtual HRESULT SetProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[]) = 0;
+
+protected:
+    ~IDBProperties() = default;
+};
+
+class IDBCreateSession : public IUnknown {
+public:
+    // outer must be null. *ppSession receives an owned reference to interface riid of the session.
+    virtual HRESULT CreateSession(IUnknown* outer, REFIID riid, IUnknown** ppSession) = 0;
+
+protected:
+    ~IDBCreateSession() = default;
+};
+
+class IOpenRowset : public IUnknown {
+public:
+    // Opens the rows of a table. pIndexID may be null; the property sets are read, and each
+    // property's dwStatus written. *ppRowset receives an owned reference to interface riid.
+    virtual HRESULT OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REFIID riid,
+                               ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
+
+protected:
+    ~IOpenRowset() = default;
+};
+
+class IDBSchemaRowset : public IUnknown {
+public:
+    // Opens a schema rowset. Restrictions are VT_EMPTY (none) or VT_BSTR, in the schema's standard
+    // order; the caller keeps them.
+    virtual HRESULT GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrictions,
+                              const VARIANT rgRestrictions[], REFIID riid, ULONG cPropertySets,
+                              DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
+
+protected:
+    ~IDBSchemaRowset() = default;
+};
+
+class ITableCreation : public IUnknown {
+public:
+    // Describes a table. Every array and property value returned belongs to the caller, who frees
+    // them with CoTaskMemFree (VariantClear for values); all names and ids point into
+    // *ppwszStringBuffer, which the caller frees last.
+    virtual HRESULT GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs,
+                                       DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets,
+                                       DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
+                                       DBCONSTRAINTDESC* prgConstraintDescs[],
+                                       OLECHAR** ppwszStringBuffer) = 0;
+
+protected:
+    ~ITableCreation() = default;
+};
+
+class IColumnsInfo : public IUnknown {
+public:
+    // The rowset's columns in ordinal order. The caller frees *prgInfo and *ppStringsBuffer (which
+    // holds the names) with CoTaskMemFree.
+    virtual HRESULT GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo,
+                                  OLECHAR** ppStringsBuffer) = 0;
+
+protected:
+    ~IColumnsInfo() = default;
+};
+
+class IAccessor : public IUnknown {
+public:
+    // Creates an accessor from the bindings (which the caller keeps). cbRowSize is the size of the
+    // caller's row buffer; every binding must lie within it. rgStatus may be null.
+    virtual HRESULT CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings,
+                                   const DBBINDING rgBindings[], DBLENGTH cbRowSize,
+                                   HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[]) = 0;
+    // pcRefCount may be null.
+    virtual HRESULT ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount) = 0;
+
+protected:
+    ~IAccessor() = default;
+};
+
+class IRowset : public IUnknown {
+public:
+    // Writes the row's values into pData as the accessor's bindings say.
+    virtual HRESULT GetData(HROW hRow, HACCESSOR hAccessor, void* pData) = 0;
+    // Skips lRowsOffset rows from the next fetch position, then fetches up to cRows rows forward.
+    // When *prghRows is non-null the handles go into the caller's array, else into a new array the
+    // caller frees. Returns DB_S_ENDOFROWSET when fewer rows remained.
+    virtual HRESULT GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows,
+                                DBCOUNTITEM* pcRowsObtained, HROW** prghRows) = 0;
+    // The option, count and status arrays may be null.
+    virtual HRESULT ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOPTIONS rgRowOptions[],
+                                DBREFCOUNT rgRefCounts[], DBROWSTATUS rgRowStatus[]) = 0;
+    // The next fetch starts again at the first row.
+    virtual HRESULT RestartPosition(HCHAPTER hChapter) = 0;
+
+protected:
+    ~IRowset() = default;
+};

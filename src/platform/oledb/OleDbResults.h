@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/com/ComTypes.h"
+
+// Result codes of the OLE DB interfaces.
+constexpr HRESULT DB_S_ENDOFROWSET = 0x00040EC6;
+constexpr HRESULT DB_S_ERRORSOCCURRED = 0x00040EDA;
+constexpr HRESULT DB_E_BADACCESSORHANDLE = static_cast<HRESULT>(0x80040E00u);
+constexpr HRESULT DB_E_BADROWHANDLE = static_cast<HRESULT>(0x80040E04u);
+constexpr HRESULT DB_E_BADBINDINFO = static_cast<HRESULT>(0x80040E08u);
+constexpr HRESULT DB_E_NOTABLE = static_cast<HRESULT>(0x80040E37u);
+constexpr HRESULT DB_E_ERRORSINCOMMAND = static_cast<HRESULT>(0x80040E14u);
+constexpr HRESULT DB_E_ERRORSOCCURRED = static_cast<HRESULT>(0x80040E21u);
+constexpr HRESULT DB_E_BADACCESSORFLAGS = static_cast<HRESULT>(0x80040E46u);
+constexpr HRESULT DB_E_ALREADYINITIALIZED = static_cast<HRESULT>(0x80040E52u);
+constexpr HRESULT DB_E_NOINDEX = static_cast<HRESULT>(0x80040E35u);
+constexpr HRESULT DB_E_NOTSUPPORTED = static_cast<HRESULT>(0x80040E53u);
+constexpr HRESULT DB_E_CANTFETCHBACKWARDS = static_cast<HRESULT>(0x80040E24u);
+constexpr HRESULT DB_E_ROWSNOTRELEASED = static_cast<HRESULT>(0x80040E25u);
+constexpr HRESULT DB_E_BADBOOKMARK = static_cast<HRESULT>(0x80040E0Eu);
+constexpr HRESULT DB_SEC_E_AUTH_FAILED = static_cast<HRESULT>(0x80040E4Du);
+constexpr HRESULT DB_E_BADORDINAL = static_cast<HRESULT>(0x80040E55u);
+constexpr HRESULT DB_E_NOTINITIALIZED = static_cast<HRESULT>(0x8000FFFFu); // E_UNEXPECTED, as OLE DB answers it

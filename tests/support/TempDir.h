@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// A folder of its own for one test, removed with everything in it when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    // The path of an entry of the folder.
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+// What a test compares to prove that nothing in a folder changed: every entry's name with its size,
+// modification time and bytes.
+struct FileState {
+    long long size = 0;
+    long long modifiedNs = 0;
+    std::string bytes;
+    bool operator==(const FileState&) const = default;
+};
+std::map<std::string, FileState> SnapshotFolder(const std::string& path);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
