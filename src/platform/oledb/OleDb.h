@@ -80,9 +80,11 @@ protected:
 
 class ITableCreation : public IUnknown {
 public:
-    // Describes a table. Every array and property value returned belongs to the caller, who frees
-    // them with CoTaskMemFree (VariantClear for values); all names and ids point into
-    // *ppwszStringBuffer, which the caller frees last.
+    // Describes a table. Everything returned belongs to the caller, who frees it with CoTaskMemFree:
+    // the column array, each column's property-set array and each set's property array (after
+    // VariantClear on every value), the table's property sets likewise, the constraint array and,
+    // of each constraint, its pConstraintID, rgColumnList, pReferencedTableID and
+    // rgForeignKeyColumnList. Every name points into *ppwszStringBuffer, which is freed last.
     virtual HRESULT GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs,
                                        DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets,
                                        DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
