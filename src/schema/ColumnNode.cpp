@@ -1,0 +1,42 @@
+#include "schema/ColumnNode.h"
+
+#include <algorithm>
+#include <iterator>
+#include <string_view>
+
+#include "db/ColumnRecord.h"
+#include "schema/IntPropertyItem.h"
+#include "schema/TypePropertyItem.h"
+#include "schema/YesNoPropertyItem.h"
+
+namespace {
+
+// The record's name up to its terminating zero, never past the field.
+std::u16string_view RecordName(const ColumnRecord& column)
+{
+    const auto* end = std::find(std::begin(column.name), std::end(column.name), u'\0');
+    return std::u16string_view(column.name, static_cast<std::size_t>(end - std::begin(column.name)));
+}
+
+} // namespace
+
+CColumnNode::CColumnNode(const ColumnRecord& column)
+    : CSchemaNode(RecordName(column)),
+      m_nSize(static_cast<LONG>(column.size)),
+      m_nSeed(column.seed),
+      m_nIncrement(column.increment),
+      m_bIdentity(column.autoIncrement != 0),
+      m_bNullable((column.flags & DBCOLUMNFLAGS_ISNULLABLE) != 0),
+      m_bPrimaryKey(false),
+      m_wType(column.type)
+{
+    AddProperty<CYesNoPropertyItem>(u"Primary key", &m_bPrimaryKey);
+    AddProperty<CYesNoPropertyItem>(u"Identity", &m_bIdentity);
+    if (m_bIdentity) {
+        AddProperty<CIntPropertyItem>(u"Seed", &m_nSeed);
+        AddProperty<CIntPropertyItem>(u"Increment", &m_nIncrement);
+    }
+    AddProperty<CTypePropertyItem>(u"OLE DB Type", &m_wType);
+    AddProperty<CIntPropertyItem>(u"Size", &m_nSize);
+    AddProperty<CYesNoPropertyItem>(u"Nullable", &m_bNullable);
+}

@@ -1,0 +1,89 @@
+#include "schema/SchemaTreeItems.h"
+
+#include "schema/TableNode.h"
+
+namespace {
+
+TreeItemSpec MakeItem(std::u16string text, int image, int selectedImage, CSchemaNode* node)
+{
+    TreeItemSpec item;
+    item.text = std::move(text);
+    item.image = image;
+    item.selectedImage = selectedImage;
+    item.node = node;
+    return item;
+}
+
+TreeItemSpec GroupItem(const char16_t* text)
+{
+    return MakeItem(text, kImageFolder, kImageFolderOpen, nullptr);
+}
+
+// Every index column and foreign-key column shows the key images.
+template <class Node>
+TreeItemSpec KeyColumnItem(Node& column)
+{
+    return MakeItem(column.GetName(), kImageKey, kImageKeySelected, &column);
+}
+
+} // namespace
+
+TreeItemSpec RootItem(const std::u16string& fileName)
+{
+    return MakeItem(fileName, kImageDatabase, kImageDatabase, nullptr);
+}
+
+TreeItemSpec TableItem(CTableNode& table)
+{
+    TreeItemSpec item = MakeItem(table.GetName(), kImageTable, kImageTableSelected, &table);
+    item.children.push_back(PlaceholderItem());
+    return item;
+}
+
+TreeItemSpec PlaceholderItem()
+{
+    return MakeItem(kPlaceholderText, kImageFolder, kImageFolderOpen, nullptr);
+}
+
+std::vector<TreeItemSpec> BuildTableItems(CTableNode& table)
+{
+    std::vector<TreeItemSpec> groups;
+
+    TreeItemSpec columns = GroupItem(kColumnsGroupText);
+    for (std::size_t i = 0; i < table.GetColumns().GetCount(); ++i) {
+        CColumnNode& column = *table.GetColumns().GetAt(i);
+        const bool key = column.IsPrimaryKey();
+        columns.children.push_back(MakeItem(column.GetName(), key ? kImageKey : kImageColumn,
+                                            key ? kImageKeySelected : kImageColumnSelected, &column));
+    }
+    groups.push_back(std::move(columns));
+
+    if (!table.GetIndexes().IsEmpty()) {
+        TreeItemSpec indexes = GroupItem(kIndexesGroupText);
+        for (std::size_t i = 0; i < table.GetIndexes().GetCount(); ++i) {
+            CIndexNode& index = *table.GetIndexes().GetAt(i);
+            const bool key = index.IsPrimaryKey();
+            TreeItemSpec item = MakeItem(index.GetName(), key ? kImageKey : kImageIndex,
+                                         key ? kImageKeySelected : kImageIndexSelected, &index);
+            for (std::size_t j = 0; j < index.GetColumns().GetCount(); ++j)
+                item.children.push_back(KeyColumnItem(*index.GetColumns().GetAt(j)));
+            indexes.children.push_back(std::move(item));
+        }
+        groups.push_back(std::move(indexes));
+    }
+
+    if (!table.GetForeignKeys().IsEmpty()) {
+        TreeItemSpec foreignKeys = GroupItem(kForeignKeysGroupText);
+        for (std::size_t i = 0; i < table.GetForeignKeys().GetCount(); ++i) {
+            CForeignKeyNode& foreignKey = *table.GetForeignKeys().GetAt(i);
+            TreeItemSpec item = MakeItem(foreignKey.GetName(), kImageForeignKey,
+                                         kImageForeignKeySelected, &foreignKey);
+            for (std::size_t j = 0; j < foreignKey.GetColumns().GetCount(); ++j)
+                item.children.push_back(KeyColumnItem(*foreignKey.GetColumns().GetAt(j)));
+            foreignKeys.children.push_back(std::move(item));
+        }
+        groups.push_back(std::move(foreignKeys));
+    }
+
+    return groups;
+}
