@@ -41,10 +41,18 @@ struct SqliteEngine {
     decltype(&sqlite3_progress_handler) progress_handler = nullptr;
     decltype(&sqlite3_libversion_number) libversion_number = nullptr;
     decltype(&sqlite3_file_control) file_control = nullptr;
+    decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
+    decltype(&sqlite3_vfs_find) vfs_find = nullptr;
+    decltype(&sqlite3_vfs_register) vfs_register = nullptr;
     // SQLCipher only; null in the plain engine.
     int (*key)(sqlite3* db, const void* key, int keyBytes) = nullptr;
 };
 
-// The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded. The table
-// lives for the rest of the process.
+// The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
+// entry point. The table lives for the rest of the process (the library is never unloaded).
 const SqliteEngine* PlainEngine();
+
+// Loads the library (a name for dlopen) and fills a table of its entry points; null when the library
+// cannot be loaded or misses one of them. withKey: the library must also offer sqlite3_key (SQLCipher).
+// The caller owns the table; the library stays loaded for the rest of the process.
+SqliteEngine* LoadEngine(const char* library, bool withKey);
