@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/oledb/OleDb.h"
+
+// The open database: the provider's initialised data source and the session the program reads
+// through. Other parts never own the session; they keep GetSession(), the address of the session
+// member, and read it at each use, so they always see the current database's session.
+class CDbConnection {
+public:
+    CDbConnection() = default;
+    // Releases the session, then the data source.
+    ~CDbConnection();
+    CDbConnection(const CDbConnection&) = delete;
+    CDbConnection& operator=(const CDbConnection&) = delete;
+
+    // Creates, configures and initialises a data source for the file. password null or empty: no
+    // password (and encrypt is not passed). Returns the result of the provider call that failed, or
+    // of Initialize. The session of the previous database stays in place whatever happens.
+    HRESULT Open(const OLECHAR* fileName, const OLECHAR* password, BOOL encrypt);
+    // Creates a session on the data source of the last Open and, on success, replaces (and releases)
+    // the session held before. On failure the old session stays.
+    HRESULT OpenSession();
+    // The address of the session member; the pointer there is null until a session opens and is
+    // owned by the connection (readers add no reference).
+    IOpenRowset** GetSession() { return &m_pSession; }
+
+private:
+    IDBInitialize* m_pDataSource = nullptr; // owned; the data source of the last open attempt
+    IOpenRowset* m_pSession = nullptr;      // owned; the session of the database shown
+};
