@@ -1,0 +1,144 @@
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+#include "platform/com/Com.h"
+#include "platform/com/Variant.h"
+#include "platform/oledb/OleDb.h"
+#include "db/AccessorSet.h"
+#include "db/FillBinding.h"
+#include "db/RowWalker.h"
+
+// One bound field of a schema record: the rowset column's ordinal and type, the room for its value
+// in bytes and where that value lies in the record. Only the value is bound.
+struct SchemaColumn {
+    DBORDINAL ordinal;   // column of the schema rowset, from 1
+    DBTYPE type;         // the type the value is delivered as
+    DBLENGTH maxLength;  // bytes of room in the record
+    DBBYTEOFFSET offset; // byte offset of the field in the record
+};
+
+// A schema rowset opened with restrictions and read row by row into a fixed record.
+// TRecord: the record; Columns, ColumnCount: its column map; N: the number of restrictions in the
+// schema's standard order; Schema: the schema rowset's GUID.
+template <class TRecord, const SchemaColumn* Columns, std::size_t ColumnCount, ULONG N, const GUID* Schema>
+class CSchemaReader {
+public:
+    CSchemaReader() : m_walker(m_accessors)
+    {
+        std::memset(&m_record, 0, sizeof m_record);
+        m_pRestrictions = static_cast<VARIANT*>(CoTaskMemAlloc(N * sizeof(VARIANT)));
+        if (m_pRestrictions)
+            for (ULONG i = 0; i < N; ++i)
+                VariantInit(&m_pRestrictions[i]);
+    }
+
+    // Frees the restrictions, then closes.
+    ~CSchemaReader()
+    {
+        if (m_pRestrictions) {
+            for (ULONG i = 0; i < N; ++i)
+                VariantClear(&m_pRestrictions[i]);
+            CoTaskMemFree(m_pRestrictions);
+            m_pRestrictions = nullptr;
+        }
+        Close();
+    }
+
+    CSchemaReader(const CSchemaReader&) = delete;
+    CSchemaReader& operator=(const CSchemaReader&) = delete;
+
+    // Moves to the first row; after exactly S_OK the record holds it.
+    HRESULT MoveFirst() { return m_walker.MoveFirst(); }
+    // Fetches the next row (the first one right after Open); after exactly S_OK the record holds it.
+    HRESULT MoveNext() { return m_walker.MoveNext(0); }
+    // Releases the accessors and the rowset. Nothing to do on a reader that was never opened.
+    void Close()
+    {
+        if (IRowset* rowset = m_walker.GetRowset()) {
+            m_accessors.ReleaseAccessors(rowset);
+            m_walker.Close();
+        }
+    }
+
+    // The values of the last row fetched; owned by the reader.
+    const TRecord& GetRecord() const { return m_record; }
+
+protected:
+    // Opens the schema rowset on the session read from *session. restrictions: N strings in the
+    // schema's order, each null for no restriction; the reader copies them.
+    HRESULT OpenRestricted(IOpenRowset** session, const OLECHAR* const (&restrictions)[N])
+    {
+        if (!m_pRestrictions)
+            return E_OUTOFMEMORY;
+        for (ULONG i = 0; i < N; ++i) {
+            if (!restrictions[i])
+                continue;
+            VariantClear(&m_pRestrictions[i]);
+            BSTR text = SysAllocString(restrictions[i]);
+            if (!text)
+                return E_OUTOFMEMORY;
+            m_pRestrictions[i].vt = VT_BSTR;
+            m_pRestrictions[i].bstrVal = text;
+        }
+        if (!session || !*session)
+            return E_UNEXPECTED;
+
+        IDBSchemaRowset* schemaRowset = nullptr;
+        HRESULT hr = (*session)->QueryInterface(IID_IDBSchemaRowset, reinterpret_cast<void**>(&schemaRowset));
+        if (FAILED(hr)) {
+            if (schemaRowset)
+                schemaRowset->Release();
+            return hr;
+        }
+        IUnknown* rowset = nullptr;
+        hr = schemaRowset->GetRowset(nullptr, *Schema, N, m_pRestrictions, IID_IRowset, 0, nullptr, &rowset);
+        schemaRowset->Release();
+        m_walker.Attach(static_cast<IRowset*>(rowset));
+        if (FAILED(hr))
+            return hr;
+        return CreateRecordAccessor();
+    }
+
+private:
+    // Binds the column map's fields into the record with one auto-fetch accessor.
+    HRESULT CreateRecordAccessor()
+    {
+        m_accessors.SetRowBuffer(&m_record);
+        IAccessor* accessor = nullptr;
+        HRESULT hr = m_walker.GetRowset()->QueryInterface(IID_IAccessor, reinterpret_cast<void**>(&accessor));
+        if (FAILED(hr)) {
+            if (accessor)
+                accessor->Release();
+            return hr;
+        }
+        if (!m_accessors.HasAccessors() && !m_accessors.AllocateAccessors(1)) {
+            accessor->Release();
+            return E_OUTOFMEMORY;
+        }
+        auto* bindings = static_cast<DBBINDING*>(CoTaskMemAlloc(ColumnCount * sizeof(DBBINDING)));
+        if (!bindings) {
+            accessor->Release();
+            return E_OUTOFMEMORY;
+        }
+        for (std::size_t i = 0; i < ColumnCount; ++i)
+            FillBinding(bindings[i], Columns[i].ordinal, Columns[i].type, Columns[i].maxLength, 0, 0,
+                        DBPARAMIO_NOTPARAM, Columns[i].offset, 0, 0, nullptr);
+        AccessorEntry& entry = m_accessors.GetAccessor(0);
+        entry.bAutoFetch = 1;
+        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings, kRowSize, &entry.hAccessor,
+                                      nullptr);
+        CoTaskMemFree(bindings);
+        accessor->Release();
+        return FAILED(hr) ? hr : S_OK;
+    }
+
+    // The record's size raised to the next multiple of 4: the row size the provider is given.
+    static constexpr DBLENGTH kRowSize = (sizeof(TRecord) + 3) / 4 * 4;
+
+    TRecord m_record;
+    CAccessorSet m_accessors;        // one accessor, auto-fetch, filling m_record
+    CRowWalker m_walker;             // on m_accessors
+    VARIANT* m_pRestrictions = nullptr; // N entries, task allocator; null when allocation failed
+};
