@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstring>
+
+#include "platform/oledb/OleDb.h"
+#include "db/AccessorSet.h"
+
+// Binds every column of an open rowset into one row buffer, whatever the columns are.
+//
+// Row buffer layout: per column a value slot at a 4-aligned value offset V, its 32-bit length word
+// at L (V + slot size raised to a multiple of 4) and its 32-bit status word at L + 4; the next slot
+// starts at L + 8. The slots of the inline columns come first, in column-table order, then those of
+// the stream columns. A stream column (reported size above the blob threshold, or an object column)
+// is bound as an ISequentialStream that is never fetched: its slot is one interface pointer wide,
+// so its length word is at V + 8, its status at V + 12, and the slot takes 16 bytes.
+//
+// Accessor 0, the main accessor, is fetched with every row: it binds value, length and status of
+// every inline column, and the status alone of every stream column, so a NULL in a long column shows
+// as DBSTATUS_S_ISNULL while its value stays unfetched. Accessors 1 to s bind one stream column each
+// and are never fetched.
+class CColumnBinder : public CAccessorSet {
+public:
+    CColumnBinder() = default;
+    ~CColumnBinder();
+    CColumnBinder(const CColumnBinder&) = delete;
+    CColumnBinder& operator=(const CColumnBinder&) = delete;
+
+    // Reads the rowset's columns, lays out the row buffer and creates the accessors. E_OUTOFMEMORY
+    // when memory runs out, else the result of the provider call that failed or of the last
+    // CreateAccessor. What was acquired stays with the binder until ReleaseAccessors and FreeColumns.
+    HRESULT Bind(IUnknown* rowset);
+    // Frees the column table, the names, the value offsets and the row buffer; the binder is empty.
+    void FreeColumns();
+
+    // Translates a column ordinal into its index in the column table. False, with index untouched,
+    // for an ordinal the table does not hold. With a bookmark column the index is the ordinal.
+    bool GetColumnIndex(DBORDINAL ordinal, DBORDINAL& index) const;
+
+    // Number of entries of the column table.
+    DBORDINAL GetColumnCount() const { return m_cColumns; }
+    // Entry index of the column table (below GetColumnCount()), owned by the binder. pwszName points
+    // into the binder's name buffer (null for the bookmark). After Bind, ulColumnSize is the value
+    // slot's size in bytes, and a stream column reads wType DBTYPE_IUNKNOWN, bPrecision its stream
+    // number (from 1) and bScale 0.
+    const DBCOLUMNINFO& GetColumn(DBORDINAL index) const { return m_rgColumns[index]; }
+    // Byte offset of column index's value slot in a row buffer.
+    DBBYTEOFFSET GetValueOffset(DBORDINAL index) const { return m_rgValueOffsets[index]; }
+
+    // The value slot, length word and status word of column index in row, which is the binder's row
+    // buffer or a byte-for-byte copy of it.
+    const BYTE* GetValue(const void* row, DBORDINAL index) const
+    {
+        return static_cast<const BYTE*>(row) + m_rgValueOffsets[index];
+    }
+    ULONG GetLength(const void* row, DBORDINAL index) const { return ReadWord(row, LengthOffset(index)); }
+    DBSTATUS GetStatus(const void* row, DBORDINAL index) const { return ReadWord(row, LengthOffset(index) + 4); }
+
+    // The row buffer the main accessor fills (owned by the binder; null before Bind) and its size in
+    // bytes.
+    const BYTE* GetRowBufferData() const { return m_pRowBuffer; }
+    DBLENGTH GetRowBufferSize() const { return m_cbRowBuffer; }
+    // Reported sizes above this many (characters or bytes) make a column a stream column.
+    DBLENGTH GetBlobThreshold() const { return m_cbBlobThreshold; }
+
+private:
+    DBBYTEOFFSET LengthOffset(DBORDINAL index) const
+    {
+        return (m_rgValueOffsets[index] + m_rgColumns[index].ulColumnSize + 3) / 4 * 4;
+    }
+    static ULONG ReadWord(const void* row, DBBYTEOFFSET offset)
+    {
+        ULONG word;
+        std::memcpy(&word, static_cast<const BYTE*>(row) + offset, sizeof word);
+        return word;
+    }
+    bool IsStreamColumn(const DBCOLUMNINFO& column) const
+    {
+        return column.ulColumnSize > m_cbBlobThreshold || column.wType == DBTYPE_IUNKNOWN;
+    }
+
+    DBLENGTH m_cbRowBuffer = 0;               // bytes of m_pRowBuffer
+    DBORDINAL m_cColumns = 0;                 // entries of m_rgColumns
+    const DBLENGTH m_cbBlobThreshold = 1024;  // characters for strings, bytes for the others
+    DBCOLUMNINFO* m_rgColumns = nullptr;      // the provider's column table, owned (task allocator)
+    OLECHAR* m_pNames = nullptr;              // the provider's name buffer, owned (task allocator)
+    DBBYTEOFFSET* m_rgValueOffsets = nullptr; // per column the value offset, owned (task allocator)
+    BYTE* m_pRowBuffer = nullptr;             // owned (task allocator), zero-filled at Bind
+};

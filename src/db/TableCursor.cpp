@@ -1,0 +1,101 @@
+#include "db/TableCursor.h"
+
+#include <new>
+#include <string>
+
+#include "db/PropSetBuilder.h"
+
+CTableCursor::~CTableCursor()
+{
+    Close();
+}
+
+HRESULT CTableCursor::Open(IOpenRowset** session, DBID* tableId, DBID* indexId, DBPROPSET* propertySet)
+{
+    Close();
+    if (!session || !*session)
+        return E_UNEXPECTED;
+    IUnknown* rowset = nullptr;
+    HRESULT hr = (*session)->OpenRowset(nullptr, tableId, indexId, IID_IRowset, propertySet ? 1 : 0, propertySet,
+                                        &rowset);
+    m_walker.Attach(static_cast<IRowset*>(rowset));
+    if (FAILED(hr))
+        return hr;
+    hr = m_binder.Bind(m_walker.GetRowset());
+    return FAILED(hr) ? hr : S_OK;
+}
+
+HRESULT CTableCursor::CountRows(DBCOUNTITEM& count)
+{
+    count = 0;
+    HRESULT hr = m_walker.Restart();
+    if (FAILED(hr))
+        return hr;
+    for (;;) {
+        hr = m_walker.NextHandle(0);
+        m_walker.ReleaseRow();
+        if (hr != S_OK)
+            break;
+        ++count;
+    }
+    return m_walker.MoveFirst();
+}
+
+HRESULT CTableCursor::MoveToRow(DBCOUNTITEM current, DBCOUNTITEM target)
+{
+    if (target == current)
+        return S_OK;
+    if (target > current)
+        return m_walker.MoveNext(static_cast<DBROWOFFSET>(target - current - 1));
+    HRESULT hr = m_walker.MoveFirst();
+    if (target > 0)
+        hr = m_walker.MoveNext(static_cast<DBROWOFFSET>(target - 1));
+    return hr;
+}
+
+void CTableCursor::Close()
+{
+    if (IRowset* rowset = m_walker.GetRowset()) {
+        m_binder.ReleaseAccessors(rowset);
+        m_binder.FreeColumns();
+        m_walker.Close();
+    }
+}
+
+void AddTableRowsetProperties(CPropSetBuilder& set)
+{
+    static constexpr DBPROPID kProperties[] = {
+        DBPROP_BOOKMARKS,        DBPROP_OWNUPDATEDELETE,   DBPROP_OWNINSERT,    DBPROP_OTHERUPDATEDELETE,
+        DBPROP_OTHERINSERT,      DBPROP_CANFETCHBACKWARDS, DBPROP_QUICKRESTART,
+    };
+    for (DBPROPID id : kProperties)
+        set.AddBoolProperty(id, TRUE);
+}
+
+HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
+                         DBCOUNTITEM& count, HRESULT* openResult)
+{
+    count = 0;
+    CPropSetBuilder properties(DBPROPSET_ROWSET);
+    AddTableRowsetProperties(properties);
+
+    std::u16string name;
+    try {
+        name = tableName ? tableName : u"";
+    } catch (const std::bad_alloc&) {
+        if (openResult)
+            *openResult = E_OUTOFMEMORY;
+        return E_OUTOFMEMORY;
+    }
+    DBID tableId = {};
+    tableId.eKind = DBKIND_NAME;
+    tableId.uName.pwszName = name.data();
+
+    HRESULT hr = cursor.Open(session, &tableId, nullptr, &properties);
+    if (openResult)
+        *openResult = hr;
+    if (hr == S_OK)
+        hr = cursor.CountRows(count);
+    properties.Clear();
+    return hr;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "platform/oledb/OleDb.h"
+#include "db/ColumnBinder.h"
+#include "db/RowWalker.h"
+
+class CPropSetBuilder;
+
+// The rows of one table, reached by number: the table's rowset opened with fixed rowset properties,
+// its columns bound into one row buffer, and a walker that stands on at most one row. Only forward
+// fetches with a skip and restarts are used.
+class CTableCursor {
+public:
+    CTableCursor() : m_walker(m_binder) {}
+    // Closes.
+    ~CTableCursor();
+    CTableCursor(const CTableCursor&) = delete;
+    CTableCursor& operator=(const CTableCursor&) = delete;
+
+    // Opens the table's rowset on the session read from *session now, and binds its columns.
+    // indexId and propertySet may be null (no index, no properties). The provider's or the binder's
+    // result when negative, else S_OK. A cursor already open is closed first.
+    HRESULT Open(IOpenRowset** session, DBID* tableId, DBID* indexId, DBPROPSET* propertySet);
+    // Counts the rows by walking their handles (no data is read), then moves to row 0: the result of
+    // that MoveFirst, DB_S_ENDOFROWSET for an empty table. count: rows counted, 0 when the restart
+    // failed; an error on the way ends the count early.
+    HRESULT CountRows(DBCOUNTITEM& count);
+    // The walker's moves; each successful one leaves the fetched row's values in the row buffer.
+    HRESULT MoveFirst() { return m_walker.MoveFirst(); }
+    HRESULT MoveNext(DBROWOFFSET skip) { return m_walker.MoveNext(skip); }
+    // Reaches row target from row current, the row last fetched: no call when they are equal, one
+    // skip forward when target is later, a restart and a skip when it is earlier. S_OK when no call
+    // was needed, else the result of the last move.
+    HRESULT MoveToRow(DBCOUNTITEM current, DBCOUNTITEM target);
+    // Releases the accessors, the columns and the row buffer, the current row and the rowset.
+    void Close();
+
+    bool IsOpen() const { return m_walker.GetRowset() != nullptr; }
+    // The column table, offsets and row buffer of the open table.
+    const CColumnBinder& GetBinder() const { return m_binder; }
+
+private:
+    CColumnBinder m_binder;
+    CRowWalker m_walker; // on m_binder
+};
+
+// Adds the rowset properties the table page asks for to set (a DBPROPSET_ROWSET builder): bookmarks,
+// own update-delete, own insert, other update-delete, other insert, fetch backwards, quick restart;
+// each VT_BOOL VARIANT_TRUE and required.
+void AddTableRowsetProperties(CPropSetBuilder& set);
+
+// Opens a table for the table page: the rowset properties above, a table id naming tableName, no
+// index, then CountRows when the open returned exactly S_OK. session: the address of the
+// connection's session member. count: the rows counted (0 when not counted). openResult, when given,
+// receives the result of Open, so the caller can tell an open that failed from a count that did.
+// Returns the result of CountRows, or of Open when the count was not made.
+HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
+                         DBCOUNTITEM& count, HRESULT* openResult = nullptr);
