@@ -1,0 +1,65 @@
+#include "db/IndexReader.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string_view>
+
+#include "schema/TableNode.h"
+
+namespace {
+
+// A record's string field up to its terminating zero, never past the field.
+template <std::size_t Size>
+std::u16string_view FieldText(const WCHAR (&field)[Size])
+{
+    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
+    return std::u16string_view(field, static_cast<std::size_t>(end - field));
+}
+
+template <class Node>
+Node* FindByName(const CNodeArray<Node>& nodes, std::u16string_view name)
+{
+    for (std::size_t i = 0; i < nodes.GetCount(); ++i)
+        if (nodes.GetAt(i)->GetName() == name)
+            return nodes.GetAt(i);
+    return nullptr;
+}
+
+template <class Node, class... Args>
+std::unique_ptr<Node> MakeNode(Args&&... args)
+{
+    try {
+        return std::make_unique<Node>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+} // namespace
+
+void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
+{
+    CIndexReader reader;
+    const std::u16string& tableName = tableNode.GetName();
+    if (reader.Open(session, nullptr, nullptr, nullptr, nullptr, tableName.c_str()) != S_OK)
+        return;
+    const IndexRecord& row = reader.GetRecord();
+    while (reader.MoveNext() == S_OK) {
+        // The primary key came with the table's constraints.
+        if (row.PRIMARY_KEY == VARIANT_TRUE)
+            continue;
+        const std::u16string_view indexName = FieldText(row.INDEX_NAME);
+        if (FindByName(tableNode.GetForeignKeys(), indexName))
+            continue;
+        CIndexNode* index = FindByName(tableNode.GetIndexes(), indexName);
+        if (!index) {
+            index = tableNode.GetIndexes().Add(MakeNode<CIndexNode>(indexName, false, row.UNIQUE == VARIANT_TRUE));
+            if (!index)
+                continue;
+        }
+        index->GetColumns().Add(MakeNode<CIndexColumnNode>(FieldText(row.COLUMN_NAME), row.COLLATION));
+    }
+    reader.Close();
+}

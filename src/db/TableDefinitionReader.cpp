@@ -1,0 +1,215 @@
+#include "db/TableDefinitionReader.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "platform/com/Com.h"
+#include "db/ColumnRecord.h"
+#include "db/IndexReader.h"
+#include "schema/TableNode.h"
+
+namespace {
+
+// The longest column name a record holds; longer names are cut.
+constexpr std::size_t kMaxColumnName = 128;
+
+std::u16string_view IdName(const DBID* id)
+{
+    if (!id || !id->uName.pwszName)
+        return {};
+    return std::u16string_view(id->uName.pwszName);
+}
+
+template <class Node, class... Args>
+std::unique_ptr<Node> MakeNode(Args&&... args)
+{
+    try {
+        return std::make_unique<Node>(std::forward<Args>(args)...);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
+}
+
+void ApplyColumnProperty(ColumnRecord& record, const DBPROP& prop)
+{
+    const VARIANT& value = prop.vValue;
+    switch (prop.dwPropertyID) {
+    case DBPROP_COL_AUTOINCREMENT:
+        record.autoIncrement = value.boolVal;
+        break;
+    case DBPROP_COL_NULLABLE:
+        if (value.boolVal == VARIANT_TRUE)
+            record.flags |= DBCOLUMNFLAGS_ISNULLABLE;
+        break;
+    case DBPROP_COL_FIXEDLENGTH:
+        if (value.boolVal == VARIANT_TRUE)
+            record.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+        break;
+    case DBPROP_COL_ISLONG:
+        if (value.boolVal == VARIANT_TRUE)
+            record.flags |= DBCOLUMNFLAGS_ISLONG;
+        break;
+    case DBPROP_COL_SEED:
+        record.seed = value.lVal;
+        break;
+    case DBPROP_COL_INCREMENT:
+        record.increment = value.lVal;
+        break;
+    default:
+        break;
+    }
+}
+
+void BuildColumnRecord(ColumnRecord& record, const DBCOLUMNDESC& desc, ULONG ordinal)
+{
+    std::memset(&record, 0, sizeof record);
+    const std::u16string_view name = IdName(&desc.dbcid).substr(0, kMaxColumnName);
+    std::copy(name.begin(), name.end(), record.name);
+    record.name[name.size()] = 0;
+    record.type = desc.wType;
+    record.size = static_cast<std::uint32_t>(desc.ulColumnSize);
+    record.ordinal = ordinal;
+    record.precision = desc.bPrecision;
+    record.scale = desc.bScale;
+    for (ULONG s = 0; s < desc.cPropertySets; ++s) {
+        const DBPROPSET& set = desc.rgPropertySets[s];
+        if (set.guidPropertySet != DBPROPSET_COLUMN)
+            continue;
+        for (ULONG p = 0; p < set.cProperties; ++p)
+            ApplyColumnProperty(record, set.rgProperties[p]);
+    }
+}
+
+void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
+{
+    CIndexNode* index = tableNode.GetIndexes().Add(MakeNode<CIndexNode>(IdName(constraint.pConstraintID), true, true));
+    const CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
+    for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
+        const std::u16string_view name = IdName(&constraint.rgColumnList[j]);
+        for (std::size_t c = 0; c < columns.GetCount(); ++c) {
+            if (columns.GetAt(c)->GetName() == name) {
+                columns.GetAt(c)->SetPrimaryKey(true);
+                break;
+            }
+        }
+        if (index)
+            index->GetColumns().Add(MakeNode<CIndexColumnNode>(name, SHORT(1)));
+    }
+}
+
+void AddForeignKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
+{
+    CForeignKeyNode* foreignKey = tableNode.GetForeignKeys().Add(MakeNode<CForeignKeyNode>(
+        IdName(constraint.pConstraintID), IdName(constraint.pReferencedTableID),
+        static_cast<LONG>(constraint.UpdateRule), static_cast<LONG>(constraint.DeleteRule)));
+    if (!foreignKey)
+        return;
+    for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
+        // The referenced list is taken to pair with the constrained one; never read past its end.
+        const std::u16string_view match = (constraint.rgForeignKeyColumnList && j < constraint.cForeignKeyColumns)
+                                              ? IdName(&constraint.rgForeignKeyColumnList[j])
+                                              : std::u16string_view();
+        foreignKey->GetColumns().Add(MakeNode<CForeignKeyColumnNode>(IdName(&constraint.rgColumnList[j]), match));
+    }
+}
+
+void FreePropertySets(DBPROPSET* sets, ULONG count)
+{
+    if (!sets)
+        return;
+    for (ULONG s = 0; s < count; ++s) {
+        for (ULONG p = 0; p < sets[s].cProperties; ++p)
+            VariantClear(&sets[s].rgProperties[p].vValue);
+        CoTaskMemFree(sets[s].rgProperties);
+    }
+    CoTaskMemFree(sets);
+}
+
+// Everything GetTableDefinition hands back belongs to the caller.
+struct TableDefinition {
+    DBORDINAL cColumns = 0;
+    DBCOLUMNDESC* rgColumns = nullptr;
+    ULONG cPropertySets = 0;
+    DBPROPSET* rgPropertySets = nullptr;
+    ULONG cConstraints = 0;
+    DBCONSTRAINTDESC* rgConstraints = nullptr;
+    OLECHAR* pStrings = nullptr;
+
+    ~TableDefinition()
+    {
+        if (rgColumns) {
+            for (DBORDINAL i = 0; i < cColumns; ++i)
+                FreePropertySets(rgColumns[i].rgPropertySets, rgColumns[i].cPropertySets);
+            CoTaskMemFree(rgColumns);
+        }
+        FreePropertySets(rgPropertySets, cPropertySets);
+        if (rgConstraints) {
+            for (ULONG i = 0; i < cConstraints; ++i) {
+                CoTaskMemFree(rgConstraints[i].pConstraintID);
+                CoTaskMemFree(rgConstraints[i].rgColumnList);
+                CoTaskMemFree(rgConstraints[i].pReferencedTableID);
+                CoTaskMemFree(rgConstraints[i].rgForeignKeyColumnList);
+            }
+            CoTaskMemFree(rgConstraints);
+        }
+        CoTaskMemFree(pStrings);
+    }
+};
+
+} // namespace
+
+HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
+{
+    if (!session || !*session)
+        return E_UNEXPECTED;
+    ITableCreation* tableCreation = nullptr;
+    HRESULT hr = (*session)->QueryInterface(IID_ITableCreation, reinterpret_cast<void**>(&tableCreation));
+    if (FAILED(hr)) {
+        if (tableCreation)
+            tableCreation->Release();
+        return hr;
+    }
+
+    std::u16string tableName;
+    try {
+        tableName = tableNode.GetName();
+    } catch (const std::bad_alloc&) {
+        tableCreation->Release();
+        return E_OUTOFMEMORY;
+    }
+    DBID tableId = {};
+    tableId.eKind = DBKIND_NAME;
+    tableId.uName.pwszName = tableName.data();
+
+    HRESULT definitionResult = S_OK;
+    {
+        TableDefinition definition;
+        definitionResult = tableCreation->GetTableDefinition(
+            &tableId, &definition.cColumns, &definition.rgColumns, &definition.cPropertySets,
+            &definition.rgPropertySets, &definition.cConstraints, &definition.rgConstraints, &definition.pStrings);
+        if (SUCCEEDED(definitionResult)) {
+            CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
+            columns.Reserve(definition.cColumns);
+            for (DBORDINAL i = 0; i < definition.cColumns; ++i) {
+                ColumnRecord record;
+                BuildColumnRecord(record, definition.rgColumns[i], static_cast<ULONG>(i + 1));
+                columns.Add(MakeNode<CColumnNode>(record));
+            }
+            for (ULONG i = 0; i < definition.cConstraints; ++i) {
+                const DBCONSTRAINTDESC& constraint = definition.rgConstraints[i];
+                if (constraint.ConstraintType == DBCONSTRAINTTYPE_PRIMARYKEY)
+                    AddPrimaryKey(tableNode, constraint);
+                else if (constraint.ConstraintType == DBCONSTRAINTTYPE_FOREIGNKEY)
+                    AddForeignKey(tableNode, constraint);
+            }
+            ReadIndexes(tableNode, session);
+        }
+        // The definition is freed here, whatever the outcome; no node points into it.
+    }
+    tableCreation->Release();
+    return definitionResult;
+}
