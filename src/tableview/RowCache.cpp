@@ -1,0 +1,173 @@
+#include "tableview/RowCache.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+CRowCache::CRowCache() : m_middle(kWindowRows) {}
+
+CRowCache::~CRowCache()
+{
+    Clear();
+}
+
+CRowCache::RowCopy CRowCache::CopyRow(const BYTE* rowBuffer, std::size_t cbRow)
+{
+    if (rowBuffer == nullptr)
+        return nullptr;
+    RowCopy copy(new (std::nothrow) BYTE[cbRow]);
+    if (copy && cbRow != 0)
+        std::memcpy(copy.get(), rowBuffer, cbRow);
+    return copy;
+}
+
+void CRowCache::SetRowCount(int rowCount)
+{
+    Clear();
+    m_nRowCount = rowCount;
+    if (rowCount > 2 * kWindowRows)
+        m_nMiddleFirst = kWindowRows;
+    if (rowCount > kWindowRows)
+        m_nTailFirst = rowCount - kWindowRows;
+}
+
+CRowCache::RowCopy* CRowCache::FindSlot(int row)
+{
+    if (row < 0 || row >= m_nRowCount)
+        return nullptr;
+    if (row < kWindowRows)
+        return &m_head[row];
+    if (m_nTailFirst >= 0 && row >= m_nTailFirst && row - m_nTailFirst < kWindowRows)
+        return &m_tail[row - m_nTailFirst];
+    if (m_nMiddleFirst >= 0 && row >= m_nMiddleFirst && row - m_nMiddleFirst < GetMiddleRows())
+        return &m_middle[row - m_nMiddleFirst];
+    return nullptr;
+}
+
+const BYTE* CRowCache::Lookup(int row)
+{
+    // A row is drawn one column at a time, so the same row is asked for many times running.
+    if (row == m_nLastRow)
+        return m_pLastCopy;
+    RowCopy* slot = FindSlot(row);
+    m_nLastRow = row;
+    m_pLastCopy = slot != nullptr ? slot->get() : nullptr;
+    return m_pLastCopy;
+}
+
+BOOL CRowCache::Store(int row, RowCopy& copy)
+{
+    if (!copy)
+        return FALSE;
+    RowCopy* slot = FindSlot(row);
+    if (slot == nullptr)
+        return FALSE;
+    *slot = std::move(copy);
+    ForgetLastLookup();
+    return TRUE;
+}
+
+void CRowCache::GrowMiddleWindow(int rows)
+{
+    if (rows <= GetMiddleRows())
+        return;
+    try {
+        m_middle.resize(static_cast<std::size_t>(rows));
+    } catch (const std::bad_alloc&) {
+        // The window keeps its size; the rows past it stay uncached and are read again next time.
+        return;
+    }
+    ForgetLastLookup();
+}
+
+BOOL CRowCache::PrepareRange(int& from, int& to)
+{
+    if (m_nMiddleFirst >= 0) {
+        // A middle window exists only beside a tail window. The rows of the hint that neither the
+        // head nor the tail holds must all fit into the middle window at once.
+        const int needFirst = std::max(from, kWindowRows);
+        const int needLast = std::min(to, m_nTailFirst - 1);
+        if (needFirst <= needLast)
+            GrowMiddleWindow(needLast - needFirst + 1);
+
+        const int rows = GetMiddleRows();
+        if (from < kWindowRows) {
+            if (to >= kWindowRows)
+                MoveMiddleWindow(kWindowRows);
+        } else if (to >= m_nTailFirst) {
+            // Right below the tail window; nothing when the whole hint lies in the tail.
+            if (from < m_nTailFirst)
+                MoveMiddleWindow(m_nTailFirst - rows);
+        } else if (from >= m_nMiddleFirst && to - m_nMiddleFirst < rows) {
+            // Already inside the middle window.
+        } else if (to - m_nMiddleFirst >= rows) {
+            MoveMiddleWindow(to - rows + 1);
+        } else {
+            MoveMiddleWindow(from);
+        }
+    }
+
+    while (from <= to && Lookup(from) != nullptr)
+        ++from;
+    while (to >= from && Lookup(to) != nullptr)
+        --to;
+    return from <= to ? TRUE : FALSE;
+}
+
+void CRowCache::MoveMiddleWindow(int first)
+{
+    if (m_nMiddleFirst < 0 || first < 0 || first == m_nMiddleFirst)
+        return;
+    const int rows = GetMiddleRows();
+    const int d = first - m_nMiddleFirst;
+    if (d >= rows || d <= -rows) {
+        for (RowCopy& slot : m_middle)
+            slot.reset();
+    } else if (d > 0) {
+        // Toward later rows: the first d copies leave, the rest move down to slot 0.
+        for (int i = 0; i < d; ++i)
+            m_middle[i].reset();
+        std::rotate(m_middle.begin(), m_middle.begin() + d, m_middle.end());
+    } else {
+        // Toward earlier rows: the last k copies leave, the rest move up by k slots.
+        const int k = -d;
+        for (int i = rows - k; i < rows; ++i)
+            m_middle[i].reset();
+        std::rotate(m_middle.begin(), m_middle.end() - k, m_middle.end());
+    }
+    m_nMiddleFirst = first;
+    ForgetLastLookup();
+}
+
+void CRowCache::Clear()
+{
+    for (RowCopy& slot : m_head)
+        slot.reset();
+    for (RowCopy& slot : m_middle)
+        slot.reset();
+    for (RowCopy& slot : m_tail)
+        slot.reset();
+    if (m_middle.size() > static_cast<std::size_t>(kWindowRows)) {
+        // The next table starts with the usual window; its own tall hints grow it again.
+        m_middle.resize(kWindowRows);
+        m_middle.shrink_to_fit();
+    }
+    m_nMiddleFirst = -1;
+    m_nTailFirst = -1;
+    m_nRowCount = 0;
+    ForgetLastLookup();
+}
+
+int CRowCache::GetCopyCount() const
+{
+    const auto held = [](const RowCopy& slot) { return slot != nullptr; };
+    return static_cast<int>(std::count_if(m_head.begin(), m_head.end(), held) +
+                            std::count_if(m_middle.begin(), m_middle.end(), held) +
+                            std::count_if(m_tail.begin(), m_tail.end(), held));
+}
+
+void CRowCache::ForgetLastLookup()
+{
+    m_nLastRow = -1;
+    m_pLastCopy = nullptr;
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <memory>
+#include <vector>
+
+#include "platform/com/ComTypes.h"
+
+// Byte copies of rows already read, so that drawing a cell never goes back to the provider, whose
+// rowset only reads forward. Three windows decide what is kept: the first 64 rows (head), the last
+// 64 rows (tail) and a middle window that slides with the rows being viewed. The middle window holds
+// 64 rows until a hint needs more of it at once; it then grows to that many rows and keeps that
+// size until Clear, so a tall screen never leaves rows in no window. At most 64 + 64 + the middle
+// window's rows are held.
+//
+// Row indexes run from 0; a row outside 0 to row count - 1 is in no window. Used on the user-interface
+// thread only.
+class CRowCache {
+public:
+    // A copy of the binder's row buffer as it stood right after its row was read: one block of the
+    // row-buffer size, in the binder's layout. Owned by whoever holds the pointer.
+    using RowCopy = std::unique_ptr<BYTE[]>;
+
+    // Rows of the head and tail windows, and the least rows of the middle window.
+    static constexpr int kWindowRows = 64;
+
+    CRowCache();
+    // Releases every copy (Clear).
+    virtual ~CRowCache();
+    CRowCache(const CRowCache&) = delete;
+    CRowCache& operator=(const CRowCache&) = delete;
+
+    // A new block of cbRow bytes holding a copy of rowBuffer (cbRow bytes, read only). Null when memory
+    // runs out or rowBuffer is null; the row then simply stays uncached. The caller owns the block.
+    static RowCopy CopyRow(const BYTE* rowBuffer, std::size_t cbRow);
+
+    // Makes the cache ready for a rowset of rowCount rows: releases every copy, then places the tail
+    // window at rowCount - 64 when rowCount > 64 and the middle window at 64 when rowCount > 128.
+    void SetRowCount(int rowCount);
+    // The copy held for the row, or null when none is. The cache keeps owning it; the pointer stays
+    // valid until the next Store, PrepareRange, MoveMiddleWindow, SetRowCount or Clear. Constant
+    // time; repeated lookups of one row cost a comparison.
+    const BYTE* Lookup(int row);
+    // Puts the copy into the row's slot, releasing the copy held there, and takes the block (copy is
+    // null afterwards): TRUE. FALSE when no window holds the row or copy is null; copy is then left
+    // untouched and the caller still owns it.
+    BOOL Store(int row, RowCopy& copy);
+    // Prepares the cache for a hint of rows from to to (both included): places the middle window over
+    // the rows no other window holds (growing it when the hint needs more than it has), then narrows
+    // from and to past the rows already held at either end. TRUE when rows from to to remain to be
+    // read and stored; rows held between two missing ones are read again.
+    BOOL PrepareRange(int& from, int& to);
+    // Slides the middle window to start at row first, releasing the copies that leave it; copies that
+    // stay keep their rows. Nothing happens without a middle window, for the row it already starts
+    // at, or for a negative first.
+    void MoveMiddleWindow(int first);
+    // Releases every copy, removes the middle and tail windows, shrinks the middle window back to 64
+    // rows and sets the row count to 0.
+    void Clear();
+
+    // Rows in the rowset; 0 after Clear.
+    int GetRowCount() const { return m_nRowCount; }
+    // First row of the middle window; -1 when there is none.
+    int GetMiddleFirst() const { return m_nMiddleFirst; }
+    // First row of the tail window; -1 when there is none.
+    int GetTailFirst() const { return m_nTailFirst; }
+    // Rows the middle window spans (64, or the most a hint has needed of it since Clear).
+    int GetMiddleRows() const { return static_cast<int>(m_middle.size()); }
+    // Copies held in all three windows.
+    int GetCopyCount() const;
+
+private:
+    // The slot that holds the row, or null when no window does.
+    RowCopy* FindSlot(int row);
+    // Widens the middle window to rows slots when it is narrower; new slots are empty and at its end.
+    void GrowMiddleWindow(int rows);
+    void ForgetLastLookup();
+
+    std::array<RowCopy, kWindowRows> m_head;  // rows 0 to 63; owned copies, null when empty
+    std::vector<RowCopy> m_middle;            // rows m_nMiddleFirst onwards; owned, null when empty
+    std::array<RowCopy, kWindowRows> m_tail;  // rows m_nTailFirst to m_nTailFirst + 63; owned
+    int m_nMiddleFirst = -1;                  // first row of the middle window; -1 when none
+    int m_nTailFirst = -1;                    // first row of the tail window; -1 when none
+    int m_nRowCount = 0;                      // rows in the rowset; 0 when reset
+    int m_nLastRow = -1;                      // row of the last Lookup; -1 when none
+    const BYTE* m_pLastCopy = nullptr;        // what the last Lookup returned; not owned
+};
