@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
 CRowCache::CRowCache() : m_middle(kWindowRows) {}
 
