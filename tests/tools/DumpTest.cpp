@@ -1,0 +1,403 @@
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "FixtureDb.h"
+#include "RunProgram.h"
+#include "TempDir.h"
+
+namespace {
+
+ProgramResult Dump(const std::vector<std::string>& args, const std::string& input = "")
+{
+    std::vector<std::string> argv = {QUILLORY_DUMP};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv, input);
+}
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+// Every node kind: a rowid alias, a composite key declared in another order than the columns, a
+// unique index with a descending column, a plain index, a foreign key with rules, a table with
+// columns only, and a view (not listed).
+constexpr const char* kSmallSchema = R"sql(
+CREATE TABLE Parent (Id INTEGER PRIMARY KEY, Code NVARCHAR(10) NOT NULL, Note TEXT);
+CREATE UNIQUE INDEX UX_Parent_Code ON Parent (Code DESC, Note);
+CREATE TABLE Child (
+  ParentId INT NOT NULL,
+  Line SMALLINT NOT NULL,
+  Amount MONEY,
+  CONSTRAINT PK_Child PRIMARY KEY (Line, ParentId),
+  CONSTRAINT FK_Child_Parent FOREIGN KEY (ParentId) REFERENCES Parent (Id) ON UPDATE SET NULL ON DELETE CASCADE
+);
+CREATE INDEX IX_Child_Amount ON Child (Amount);
+CREATE TABLE empty_one (x);
+CREATE VIEW V AS SELECT Id FROM Parent;
+INSERT INTO Parent VALUES (1, 'a', NULL);
+)sql";
+
+constexpr const char* kSmallTree = R"(@FILE@
+  Child
+    - Name: Child
+    Columns
+      ParentId
+        - Name: ParentId
+        - Primary key: Yes
+        - Identity: No
+        - OLE DB Type: DBTYPE_I4
+        - Size: 4
+        - Nullable: No
+      Line
+        - Name: Line
+        - Primary key: Yes
+        - Identity: No
+        - OLE DB Type: DBTYPE_I2
+        - Size: 2
+        - Nullable: No
+      Amount
+        - Name: Amount
+        - Primary key: No
+        - Identity: No
+        - OLE DB Type: DBTYPE_CY
+        - Size: 8
+        - Nullable: Yes
+    Indexes
+      PK_Child
+        - Name: PK_Child
+        - Primary key: Yes
+        - Unique: Yes
+        Line
+          - Name: Line
+          - Collation: ASC
+        ParentId
+          - Name: ParentId
+          - Collation: ASC
+      IX_Child_Amount
+        - Name: IX_Child_Amount
+        - Primary key: No
+        - Unique: No
+        Amount
+          - Name: Amount
+          - Collation: ASC
+    Foreign Keys
+      FK_Child_Parent
+        - Name: FK_Child_Parent
+        - Target table: Parent
+        - On update: SET NULL
+        - On delete: CASCADE
+        ParentId
+          - Name: ParentId
+          - Match column: Id
+  empty_one
+    - Name: empty_one
+    Columns
+      x
+        - Name: x
+        - Primary key: No
+        - Identity: No
+        - OLE DB Type: DBTYPE_WSTR
+        - Size: 1024
+        - Nullable: Yes
+  Parent
+    - Name: Parent
+    Columns
+      Id
+        - Name: Id
+        - Primary key: Yes
+        - Identity: Yes
+        - Seed: 1
+        - Increment: 1
+        - OLE DB Type: DBTYPE_I8
+        - Size: 8
+        - Nullable: No
+      Code
+        - Name: Code
+        - Primary key: No
+        - Identity: No
+        - OLE DB Type: DBTYPE_WSTR
+        - Size: 10
+        - Nullable: No
+      Note
+        - Name: Note
+        - Primary key: No
+        - Identity: No
+        - OLE DB Type: DBTYPE_WSTR
+        - Size: 1024
+        - Nullable: Yes
+    Indexes
+      PK_Parent
+        - Name: PK_Parent
+        - Primary key: Yes
+        - Unique: Yes
+        Id
+          - Name: Id
+          - Collation: ASC
+      UX_Parent_Code
+        - Name: UX_Parent_Code
+        - Primary key: No
+        - Unique: Yes
+        Code
+          - Name: Code
+          - Collation: DESC
+        Note
+          - Name: Note
+          - Collation: ASC
+)";
+
+TEST(DumpTest, WholeTreeOfASmallDatabase)
+{
+    TempDir dir;
+    const std::string file = dir.File("small.sdf");
+    CreateDatabase(file, kSmallSchema);
+    const auto before = SnapshotFolder(dir.path());
+
+    const ProgramResult result = Dump({file});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, ReplaceAll(kSmallTree, "@FILE@", file));
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+TEST(DumpTest, RootIsTheNameAsGivenAndAnEmptyDatabaseShowsItAlone)
+{
+    TempDir dir;
+    const std::string file = dir.File("no tables.sdf");
+    CreateDatabase(file, "CREATE VIEW Only AS SELECT 1;");
+    const std::string relative = "./" + std::filesystem::relative(file).string();
+
+    const ProgramResult result = Dump({relative});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.out, relative + "\n");
+}
+
+// Options that a plain file does not need change nothing, and a password never reaches the output.
+TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
+{
+    TempDir dir;
+    const std::string file = dir.File("small.sdf");
+    CreateDatabase(file, kSmallSchema);
+    const std::string expected = ReplaceAll(kSmallTree, "@FILE@", file);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+    };
+    const std::vector<Case> cases = {
+        {"password on standard input", {"--password-stdin", file}, "s3cr3t-Pa55\nsecond line\n"},
+        {"password line with CRLF", {"--password-stdin", file}, "s3cr3t-Pa55\r\n"},
+        {"empty standard input", {"--password-stdin", file}, ""},
+        {"encrypted flag", {"--encrypted", file}, ""},
+        {"both, other order", {"--encrypted", "--password-stdin", file}, "s3cr3t-Pa55"},
+        {"file after --", {"--", file}, ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Dump(c.args, c.input);
+        EXPECT_EQ(result.exitCode, 0) << c.name << ": " << result.err;
+        EXPECT_EQ(result.out, expected) << c.name;
+        EXPECT_EQ(result.out.find("s3cr3t"), std::string::npos) << c.name;
+        EXPECT_EQ(result.err.find("s3cr3t"), std::string::npos) << c.name;
+    }
+}
+
+TEST(DumpTest, FilesThatDoNotOpen)
+{
+    TempDir dir;
+    const std::string good = dir.File("good.sdf");
+    CreateDatabase(good, "CREATE TABLE t (a INT);");
+    std::string damaged = ReadFileBytes(good);
+    for (std::size_t i = 16; i < 100 && i < damaged.size(); ++i)
+        damaged[i] = '\xFF';
+    WriteFileBytes(dir.File("damaged header.sdf"), damaged);
+    WriteFileBytes(dir.File("text.sdf"), "this is a text file, not a database\n");
+    WriteFileBytes(dir.File("truncated.sdf"), ReadFileBytes(good).substr(0, 50));
+    WriteFileBytes(dir.File("empty.sdf"), "");
+    std::filesystem::create_directory(dir.File("folder.sdf"));
+    const auto before = SnapshotFolder(dir.path());
+
+    struct Case {
+        const char* name;
+        std::string file;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", dir.File("missing.sdf")},
+        {"damaged header", dir.File("damaged header.sdf")},
+        {"text file", dir.File("text.sdf")},
+        {"truncated database", dir.File("truncated.sdf")},
+        {"zero-length file", dir.File("empty.sdf")},
+        {"directory", dir.File("folder.sdf")},
+        {"empty name", ""},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Dump({c.file});
+        EXPECT_EQ(result.exitCode, 1) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, "Cannot open database file: " + c.file + "\n") << c.name;
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+    EXPECT_FALSE(std::filesystem::exists(dir.File("missing.sdf")));
+}
+
+TEST(DumpTest, UsageErrors)
+{
+    TempDir dir;
+    const std::string file = dir.File("small.sdf");
+    CreateDatabase(file, kSmallSchema);
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    };
+    const std::vector<Case> cases = {
+        {"no file", {}},
+        {"only options", {"--password-stdin", "--encrypted"}},
+        {"two files", {file, file}},
+        {"unknown option", {"--verbose", file}},
+        {"short option", {"-p", file}},
+        {"password on the command line", {"--password=secret", file}},
+        {"rows mode not in this build", {"--rows", "Parent", file}},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = Dump(c.args);
+        EXPECT_EQ(result.exitCode, 2) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err.rfind("usage: quillory-dump ", 0), 0u) << c.name << ": " << result.err;
+    }
+}
+
+// Names with quotes, brackets, semicolons, comment markers, line ends, tabs, backslashes, non-ASCII
+// letters and more than 128 characters: each is shown as the provider reports it, with tab, newline,
+// carriage return and backslash escaped so that every item keeps its one line.
+TEST(DumpTest, HostileNames)
+{
+    const std::string weird = R"(we""ird [name]; DROP TABLE x; --)";
+    const std::string longTable(128, 'e');
+    const std::string tooLongTable(130, 'q');
+    const std::string tooLongColumn(130, 'c');
+    const std::string schema = "CREATE TABLE \"" + weird + "\" (\n"
+                               "  \"a\tb\" INT CONSTRAINT \"pk \"\"one\"\"\" PRIMARY KEY,\n"
+                               "  \"line1\nline2\" TEXT,\n"
+                               "  \"cr\rhere\" TEXT,\n"
+                               "  \"back\\slash\" TEXT,\n"
+                               "  \"\xC3\xA9moji \xF0\x9F\x98\x80\" TEXT,\n"
+                               "  \"*\" TEXT\n"
+                               ");\n"
+                               "CREATE INDEX \"ix\n*\" ON \"" + weird + "\" (\"back\\slash\" DESC);\n"
+                               "CREATE TABLE \"\xF0\x9F\x99\x82 child\" (ref INT CONSTRAINT \"fk\ttab\" REFERENCES \"" +
+                               weird + "\" (\"a\tb\"));\n"
+                               "CREATE TABLE \"" + longTable + "\" (y INT, \"" + tooLongColumn + "\" TEXT);\n"
+                               "CREATE TABLE \"" + tooLongTable + "\" (z INT);\n";
+    TempDir dir;
+    const std::string file = dir.File("hostile.sdf");
+    CreateDatabase(file, schema);
+    const auto before = SnapshotFolder(dir.path());
+
+    const std::string text = R"(- OLE DB Type: DBTYPE_WSTR
+        - Size: 1024
+        - Nullable: Yes
+)";
+    const std::string expected = file + "\n"
+        // A table name longer than a name field arrives cut; its definition then cannot be read.
+        "  " + tooLongTable.substr(0, 128) + "\n"
+        "    - Name: " + tooLongTable.substr(0, 128) + "\n"
+        "  we\"ird [name]; DROP TABLE x; --\n"
+        "    - Name: we\"ird [name]; DROP TABLE x; --\n"
+        "    Columns\n"
+        "      a\\tb\n"
+        "        - Name: a\\tb\n"
+        "        - Primary key: Yes\n"
+        "        - Identity: No\n"
+        "        - OLE DB Type: DBTYPE_I4\n"
+        "        - Size: 4\n"
+        "        - Nullable: Yes\n"
+        "      line1\\nline2\n"
+        "        - Name: line1\\nline2\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "      cr\\rhere\n"
+        "        - Name: cr\\rhere\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "      back\\\\slash\n"
+        "        - Name: back\\\\slash\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "      \xC3\xA9moji \xF0\x9F\x98\x80\n"
+        "        - Name: \xC3\xA9moji \xF0\x9F\x98\x80\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "      *\n"
+        "        - Name: *\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "    Indexes\n"
+        "      pk \"one\"\n"
+        "        - Name: pk \"one\"\n"
+        "        - Primary key: Yes\n"
+        "        - Unique: Yes\n"
+        "        a\\tb\n"
+        "          - Name: a\\tb\n"
+        "          - Collation: ASC\n"
+        "      ix\\n*\n"
+        "        - Name: ix\\n*\n"
+        "        - Primary key: No\n"
+        "        - Unique: No\n"
+        "        back\\\\slash\n"
+        "          - Name: back\\\\slash\n"
+        "          - Collation: DESC\n"
+        "  " + longTable + "\n"
+        "    - Name: " + longTable + "\n"
+        "    Columns\n"
+        "      y\n"
+        "        - Name: y\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        - OLE DB Type: DBTYPE_I4\n"
+        "        - Size: 4\n"
+        "        - Nullable: Yes\n"
+        // A column name is cut after 128 characters.
+        "      " + tooLongColumn.substr(0, 128) + "\n"
+        "        - Name: " + tooLongColumn.substr(0, 128) + "\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        " + text +
+        "  \xF0\x9F\x99\x82 child\n"
+        "    - Name: \xF0\x9F\x99\x82 child\n"
+        "    Columns\n"
+        "      ref\n"
+        "        - Name: ref\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        - OLE DB Type: DBTYPE_I4\n"
+        "        - Size: 4\n"
+        "        - Nullable: Yes\n"
+        "    Foreign Keys\n"
+        "      fk\\ttab\n"
+        "        - Name: fk\\ttab\n"
+        "        - Target table: we\"ird [name]; DROP TABLE x; --\n"
+        "        - On update: NO ACTION\n"
+        "        - On delete: NO ACTION\n"
+        "        ref\n"
+        "          - Name: ref\n"
+        "          - Match column: a\\tb\n";
+
+    const ProgramResult result = Dump({file});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected);
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+} // namespace

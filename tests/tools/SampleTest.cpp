@@ -1,0 +1,151 @@
+#include <filesystem>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RunProgram.h"
+#include "TempDir.h"
+
+namespace {
+
+ProgramResult MakeSample(const std::vector<std::string>& args)
+{
+    std::vector<std::string> argv = {QUILLORY_MAKE_SAMPLE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return RunProgram(argv);
+}
+
+std::set<std::string> FolderNames(const std::string& path)
+{
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(path))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Runs a query with the sqlite3 command line tool on a read-only connection.
+std::string Query(const std::string& file, const std::string& sql)
+{
+    const ProgramResult result = RunProgram({"sqlite3", "-readonly", "-batch", file, sql});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    return result.out;
+}
+
+TEST(SampleTest, RowsModeReplacesAnOldFileAndLeavesNothingBeside)
+{
+    TempDir dir;
+    const std::string file = dir.File("bench.sdf");
+    WriteFileBytes(file, "an old file that is not a database");
+    // Left over from an old database: they must not be taken for the new file's.
+    WriteFileBytes(file + "-journal", "stale");
+    WriteFileBytes(file + "-wal", "stale");
+
+    const ProgramResult result = MakeSample({"--rows", "25", file});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"bench.sdf"});
+    EXPECT_EQ(Query(file, "SELECT name FROM sqlite_master;"), "t\n");
+    EXPECT_EQ(Query(file, "SELECT count(*), min(id), max(id), count(note), count(amount) FROM t;"),
+              "25|1|25|22|23\n");
+
+    const ProgramResult dump = RunProgram({QUILLORY_DUMP, file});
+    EXPECT_EQ(dump.exitCode, 0) << dump.err;
+    const std::vector<std::string> lines = Lines(dump.out);
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[1], "  t");
+    EXPECT_EQ(lines[3], "    Columns");
+}
+
+TEST(SampleTest, RowsModeWithNoRows)
+{
+    TempDir dir;
+    const std::string file = dir.File("empty.sdf");
+    const ProgramResult result = MakeSample({"--rows", "0", file});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(Query(file, "SELECT count(*) FROM t;"), "0\n");
+}
+
+TEST(SampleTest, UsageErrorsCreateNothing)
+{
+    TempDir dir;
+    const std::string file = dir.File("x.sdf");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+    };
+    const std::vector<Case> cases = {
+        {"no output", {}, 2},
+        {"rows without a count", {"--rows"}, 2},
+        {"count that is no number", {"--rows", "ten", file}, 2},
+        {"negative count", {"--rows", "-5", file}, 2},
+        {"two outputs", {file, file + "2"}, 2},
+        {"unknown option", {"--fast", file}, 2},
+        {"empty output name", {""}, 2},
+        {"folder that does not exist", {dir.File("no/such/folder.sdf")}, 1},
+    };
+    for (const Case& c : cases) {
+        const ProgramResult result = MakeSample(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name << ": " << result.err;
+        EXPECT_TRUE(FolderNames(dir.path()).empty()) << c.name;
+    }
+}
+
+TEST(SampleTest, TheSampleDatabase)
+{
+    TempDir dir;
+    const std::string file = dir.File("sample.sdf");
+    const ProgramResult result = MakeSample({file});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"sample.sdf"});
+    EXPECT_EQ(Query(file, "SELECT count(*) FROM Measurements;"), "1000000\n");
+
+    const ProgramResult dump = RunProgram({QUILLORY_DUMP, file});
+    ASSERT_EQ(dump.exitCode, 0) << dump.err;
+    EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"sample.sdf"});
+
+    std::vector<std::string> tables;
+    std::set<std::string> types;
+    std::set<std::string> rules;
+    bool expandedAll = true;
+    const std::vector<std::string> lines = Lines(dump.out);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+            tables.push_back(line.substr(2));
+            // Name row, then the first group.
+            expandedAll = expandedAll && i + 2 < lines.size() && lines[i + 2] == "    Columns";
+        }
+        const std::string typeRow = "- OLE DB Type: ";
+        if (const auto at = line.find(typeRow); at != std::string::npos)
+            types.insert(line.substr(at + typeRow.size()));
+        for (const std::string rule : {"- On update: ", "- On delete: "})
+            if (const auto at = line.find(rule); at != std::string::npos)
+                rules.insert(line.substr(at + rule.size()));
+    }
+    const std::vector<std::string> expectedTables = {"AllTypes", "Customers", "Measurements", "OrderLines",
+                                                     "Orders", "Products", "Shipments"};
+    EXPECT_EQ(tables, expectedTables);
+    EXPECT_TRUE(expandedAll) << dump.out;
+    const std::set<std::string> expectedTypes = {
+        "DBTYPE_BOOL", "DBTYPE_UI1", "DBTYPE_I2", "DBTYPE_I4", "DBTYPE_I8", "DBTYPE_R4", "DBTYPE_R8", "DBTYPE_CY",
+        "DBTYPE_NUMERIC", "DBTYPE_DBTIMESTAMP", "DBTYPE_DBDATE", "DBTYPE_DBTIME", "DBTYPE_GUID", "DBTYPE_WSTR",
+        "DBTYPE_BYTES",
+    };
+    EXPECT_EQ(types, expectedTypes);
+    const std::set<std::string> expectedRules = {"NO ACTION", "CASCADE", "SET NULL", "SET DEFAULT"};
+    EXPECT_EQ(rules, expectedRules);
+}
+
+} // namespace

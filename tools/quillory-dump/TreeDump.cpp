@@ -1,0 +1,79 @@
+#include "quillory-dump/TreeDump.h"
+
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/oledb/OleDb.h"
+#include "db/TableDefinitionReader.h"
+#include "db/TableListReader.h"
+#include "schema/SchemaTreeItems.h"
+#include "schema/TableNode.h"
+#include "quillory-dump/DumpText.h"
+
+namespace {
+
+// A fixed name field up to its terminating zero, never past the field.
+template <std::size_t N>
+std::u16string_view FieldText(const WCHAR (&field)[N])
+{
+    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
+    return std::u16string_view(field, static_cast<std::size_t>(end - std::begin(field)));
+}
+
+// The tables as the tree lists them after opening a database: one node per row of the table list,
+// in the reader's order.
+std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
+{
+    std::vector<std::unique_ptr<CTableNode>> tables;
+    CTableListReader reader;
+    if (FAILED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE")))
+        return tables;
+    while (reader.MoveNext() == S_OK)
+        tables.push_back(std::make_unique<CTableNode>(FieldText(reader.GetRecord().TABLE_NAME)));
+    reader.Close();
+    return tables;
+}
+
+void AppendLine(std::string& out, int level, std::string_view text)
+{
+    out.append(static_cast<std::size_t>(level) * 2, ' ');
+    out.append(text);
+    out.push_back('\n');
+}
+
+void AppendItem(std::string& out, int level, const TreeItemSpec& item)
+{
+    AppendLine(out, level, EscapeText(item.text));
+    if (item.node) {
+        const CPropertyItemArray& rows = item.node->GetProperties();
+        for (std::size_t i = 0; i < rows.GetCount(); ++i) {
+            const CPropertyItem& row = *rows.GetAt(i);
+            AppendLine(out, level + 1,
+                       "- " + EscapeText(row.GetName()) + ": " + EscapeText(row.GetValueText()));
+        }
+    }
+    for (const TreeItemSpec& child : item.children)
+        AppendItem(out, level + 1, child);
+}
+
+} // namespace
+
+void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string& out)
+{
+    std::vector<std::unique_ptr<CTableNode>> tables = ReadTables(session);
+
+    TreeItemSpec root = RootItem(fileName);
+    for (const auto& table : tables) {
+        TreeItemSpec item = TableItem(*table);
+        // Expanding removes the placeholder; a table whose definition cannot be read keeps no
+        // children.
+        item.children.clear();
+        if (SUCCEEDED(ReadTableDefinition(*table, session)))
+            item.children = BuildTableItems(*table);
+        root.children.push_back(std::move(item));
+    }
+    AppendItem(out, 0, root);
+}
