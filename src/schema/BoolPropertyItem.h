@@ -2,6 +2,8 @@
 
 #include "schema/PropertyItem.h"
 
+static_assert(sizeof(bool) == 1, "the nodes keep their flags in one byte each");
+
 // A boolean written as "True" or "False".
 class CBoolPropertyItem : public CPropertyItem {
 public:
