@@ -20,6 +20,7 @@ struct BindingArrays {
     DBBINDING* main = nullptr;    // inline bindings, then one status-only binding per stream column
     DBBINDING* streams = nullptr; // one per stream column
     DBOBJECT** objects = nullptr; // one per stream column, shared by its two bindings
+    BYTE* isStream = nullptr;     // per column: 1 for a stream column, judged by the reported size
     DBORDINAL streamCount = 0;
 
     ~BindingArrays()
@@ -28,6 +29,7 @@ struct BindingArrays {
             for (DBORDINAL k = 0; k < streamCount; ++k)
                 CoTaskMemFree(objects[k]);
         CoTaskMemFree(objects);
+        CoTaskMemFree(isStream);
         CoTaskMemFree(streams);
         CoTaskMemFree(main);
     }
@@ -66,11 +68,18 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
         return hr;
     }
 
+    // Decided on the reported sizes, before the inline pass turns string sizes into bytes.
     BindingArrays arrays;
+    arrays.isStream = static_cast<BYTE*>(CoTaskMemAlloc(m_cColumns));
+    if (!arrays.isStream) {
+        accessor->Release();
+        return E_OUTOFMEMORY;
+    }
     DBORDINAL streamCount = 0;
-    for (DBORDINAL i = 0; i < m_cColumns; ++i)
-        if (IsStreamColumn(m_rgColumns[i]))
-            ++streamCount;
+    for (DBORDINAL i = 0; i < m_cColumns; ++i) {
+        arrays.isStream[i] = IsStreamColumn(m_rgColumns[i]) ? 1 : 0;
+        streamCount += arrays.isStream[i];
+    }
     const DBORDINAL inlineCount = m_cColumns - streamCount;
 
     m_rgValueOffsets = static_cast<DBBYTEOFFSET*>(CoTaskMemAlloc(m_cColumns * sizeof(DBBYTEOFFSET)));
@@ -94,7 +103,7 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
     DBORDINAL b = 0;
     for (DBORDINAL i = 0; i < m_cColumns; ++i) {
         DBCOLUMNINFO& column = m_rgColumns[i];
-        if (IsStreamColumn(column))
+        if (arrays.isStream[i])
             continue;
         if (column.wType == DBTYPE_STR)
             column.ulColumnSize += 1;
@@ -112,7 +121,7 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
     DBORDINAL k = 0;
     for (DBORDINAL i = 0; i < m_cColumns; ++i) {
         DBCOLUMNINFO& column = m_rgColumns[i];
-        if (!IsStreamColumn(column))
+        if (!arrays.isStream[i])
             continue;
         auto* object = static_cast<DBOBJECT*>(CoTaskMemAlloc(sizeof(DBOBJECT)));
         if (!object) {

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/oledb/OleDb.h"
+#include "db/TableCursor.h"
+#include "RecordingProvider.h"
+
+namespace {
+
+using rec::Rec;
+
+// A table with a bookmark and one I4 column holding each row's number.
+rec::RowsetSpec NumberedTable(int count)
+{
+    rec::RowsetSpec spec{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}}, {}};
+    for (int i = 0; i < count; ++i)
+        spec.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i)});
+    return spec;
+}
+
+// The number in the row buffer: the row the cursor last read.
+LONG RowInBuffer(const CTableCursor& cursor)
+{
+    const CColumnBinder& binder = cursor.GetBinder();
+    LONG n;
+    std::memcpy(&n, binder.GetValue(binder.GetRowBufferData(), 1), sizeof n);
+    return n;
+}
+
+TEST(TableCursor, OpensTheTableWithSevenRequiredRowsetPropertiesAndNoIndex)
+{
+    rec::RecordingSession session;
+    Rec().table = NumberedTable(1);
+    CTableCursor cursor;
+    DBCOUNTITEM count = 99;
+    EXPECT_EQ(OpenTableForPage(session.Session(), u"Order Details", cursor, count), S_OK);
+
+    EXPECT_EQ(Rec().openedTable, u"Order Details");
+    EXPECT_FALSE(Rec().openedWithIndex);
+    EXPECT_TRUE(Rec().openRiid == IID_IRowset);
+    EXPECT_EQ(Rec().openSetCount, 1u);
+    ASSERT_EQ(Rec().rowsetProperties.size(), 1u);
+    const rec::RecordedSet& set = Rec().rowsetProperties[0];
+    EXPECT_TRUE(set.guid == DBPROPSET_ROWSET);
+    const std::vector<DBPROPID> ids = {DBPROP_BOOKMARKS,   DBPROP_OWNUPDATEDELETE,   DBPROP_OWNINSERT,
+                                       DBPROP_OTHERUPDATEDELETE, DBPROP_OTHERINSERT, DBPROP_CANFETCHBACKWARDS,
+                                       DBPROP_QUICKRESTART};
+    ASSERT_EQ(set.props.size(), ids.size());
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(set.props[i].id, ids[i]);
+        EXPECT_EQ(set.props[i].options, DBPROPOPTIONS_REQUIRED);
+        EXPECT_EQ(set.props[i].vt, VT_BOOL);
+        EXPECT_EQ(set.props[i].boolVal, VARIANT_TRUE);
+        EXPECT_TRUE(set.props[i].colid.uGuid.guid == GUID_NULL);
+        EXPECT_EQ(set.props[i].colid.eKind, 0u);
+        EXPECT_EQ(set.props[i].colid.uName.pwszName, nullptr);
+    }
+}
+
+struct CountCase {
+    const char* name;
+    int rows;
+    HRESULT result;
+};
+
+TEST(TableCursor, CountRowsWalksHandlesOnlyAndStandsOnRowZero)
+{
+    const std::vector<CountCase> cases = {
+        {"empty table", 0, DB_S_ENDOFROWSET},
+        {"three rows", 3, S_OK},
+    };
+    for (const CountCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::RecordingSession session;
+        Rec().table = NumberedTable(c.rows);
+        CTableCursor cursor;
+        DBCOUNTITEM count = 99;
+        HRESULT opened = E_FAIL;
+        EXPECT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count, &opened), c.result);
+        EXPECT_EQ(opened, S_OK);
+        EXPECT_EQ(count, static_cast<DBCOUNTITEM>(c.rows));
+        // Counting reads no data; only the final move to row 0 does.
+        EXPECT_EQ(rec::EventsStartingWith({"GetData"}).size(), c.rows > 0 ? 1u : 0u);
+        EXPECT_EQ(Rec().heldRows, c.rows > 0 ? 1 : 0);
+        if (c.rows > 0) {
+            EXPECT_EQ(RowInBuffer(cursor), 0);
+        }
+    }
+}
+
+struct MoveCase {
+    const char* name;
+    DBCOUNTITEM target;
+    std::vector<std::string> calls;
+};
+
+TEST(TableCursor, ReachesAnyRowFromRowFiveByTheGridRule)
+{
+    const std::vector<MoveCase> cases = {
+        {"later row: one skip", 9, {"GetNextRows 3"}},
+        {"next row: no skip", 6, {"GetNextRows 0"}},
+        {"earlier row: restart and skip", 2, {"RestartPosition", "GetNextRows 0", "GetNextRows 1"}},
+        {"row 0: restart alone", 0, {"RestartPosition", "GetNextRows 0"}},
+        {"same row: no call", 5, {}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::RecordingSession session;
+        Rec().table = NumberedTable(12);
+        CTableCursor cursor;
+        DBCOUNTITEM count = 0;
+        ASSERT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count), S_OK);
+        ASSERT_EQ(cursor.MoveToRow(0, 5), S_OK);
+        ASSERT_EQ(RowInBuffer(cursor), 5);
+        Rec().events.clear();
+
+        EXPECT_EQ(cursor.MoveToRow(5, c.target), S_OK);
+        EXPECT_EQ(rec::EventsStartingWith({"RestartPosition", "GetNextRows"}), c.calls);
+        EXPECT_EQ(RowInBuffer(cursor), static_cast<LONG>(c.target));
+        EXPECT_EQ(Rec().heldRows, 1);
+    }
+}
+
+TEST(TableCursor, AMovePastTheEndHoldsNoRowAndKeepsTheBuffer)
+{
+    rec::RecordingSession session;
+    Rec().table = NumberedTable(3);
+    CTableCursor cursor;
+    DBCOUNTITEM count = 0;
+    ASSERT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count), S_OK);
+    EXPECT_EQ(cursor.MoveToRow(0, 7), DB_S_ENDOFROWSET);
+    EXPECT_EQ(Rec().heldRows, 0);
+    EXPECT_EQ(RowInBuffer(cursor), 0);
+    // A restart recovers.
+    EXPECT_EQ(cursor.MoveToRow(7, 2), S_OK);
+    EXPECT_EQ(RowInBuffer(cursor), 2);
+}
+
+TEST(TableCursor, AFailingOpenRowsetCountsNothingAndCloseReleasesNothing)
+{
+    rec::RecordingSession session;
+    Rec().table = NumberedTable(3);
+    Rec().failures["OpenRowset"] = DB_E_NOTABLE;
+    CTableCursor cursor;
+    DBCOUNTITEM count = 99;
+    HRESULT opened = S_OK;
+    EXPECT_EQ(OpenTableForPage(session.Session(), u"gone", cursor, count, &opened), DB_E_NOTABLE);
+    EXPECT_EQ(opened, DB_E_NOTABLE);
+    EXPECT_EQ(count, 0u);
+    EXPECT_FALSE(cursor.IsOpen());
+    Rec().events.clear();
+    cursor.Close();
+    EXPECT_TRUE(Rec().events.empty());
+    EXPECT_EQ(Rec().liveObjects, 2);
+}
+
+TEST(TableCursor, AFailedBindIsReturnedAndCloseReleasesTheRowset)
+{
+    rec::RecordingSession session;
+    Rec().table = NumberedTable(3);
+    Rec().failures["GetColumnInfo"] = E_FAIL;
+    CTableCursor cursor;
+    DBCOUNTITEM count = 99;
+    HRESULT opened = S_OK;
+    EXPECT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count, &opened), E_FAIL);
+    EXPECT_EQ(opened, E_FAIL);
+    EXPECT_EQ(count, 0u);
+    cursor.Close();
+    EXPECT_EQ(Rec().liveObjects, 2);
+}
+
+TEST(TableCursor, CloseAndDestructionReleaseEveryRowAndAccessor)
+{
+    rec::RecordingSession session;
+    Rec().table = {{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"blob", 2, DBTYPE_BYTES, 100000}},
+                   {{1LL, 0LL, rec::Cell()}, {2LL, 1LL, rec::Cell()}}};
+    {
+        CTableCursor cursor;
+        DBCOUNTITEM count = 0;
+        ASSERT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count), S_OK);
+        EXPECT_EQ(Rec().liveAccessors, 2);
+        EXPECT_EQ(Rec().heldRows, 1);
+        cursor.Close();
+        EXPECT_EQ(Rec().liveAccessors, 0);
+        EXPECT_EQ(Rec().heldRows, 0);
+        EXPECT_EQ(Rec().liveObjects, 2);
+        EXPECT_EQ(cursor.GetBinder().GetColumnCount(), 0u);
+
+        ASSERT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count), S_OK);
+        EXPECT_EQ(count, 2u);
+    }
+    EXPECT_EQ(Rec().liveAccessors, 0);
+    EXPECT_EQ(Rec().heldRows, 0);
+    EXPECT_EQ(Rec().liveObjects, 2);
+}
+
+TEST(TableCursor, AClosedCursorRefusesToCountOrMove)
+{
+    CTableCursor cursor;
+    DBCOUNTITEM count = 99;
+    EXPECT_LT(cursor.CountRows(count), 0);
+    EXPECT_EQ(count, 0u);
+    EXPECT_LT(cursor.MoveToRow(0, 3), 0);
+    EXPECT_LT(cursor.MoveFirst(), 0);
+}
+
+TEST(TableCursor, OpenReadsTheSessionAtTheCall)
+{
+    IOpenRowset* none = nullptr;
+    CTableCursor cursor;
+    DBCOUNTITEM count = 99;
+    EXPECT_LT(OpenTableForPage(&none, u"t", cursor, count), 0);
+    EXPECT_EQ(count, 0u);
+}
+
+} // namespace
