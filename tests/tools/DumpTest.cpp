@@ -278,7 +278,9 @@ TEST(DumpTest, UsageErrors)
 TEST(DumpTest, HostileNames)
 {
     const std::string weird = R"(we""ird [name]; DROP TABLE x; --)";
-    const std::string longTable(128, 'e');
+    std::string longTable; // 128 non-ASCII letters, the longest name that fits a name field
+    for (int i = 0; i < 128; ++i)
+        longTable += "\xC3\xA9";
     const std::string tooLongTable(130, 'q');
     const std::string tooLongColumn(130, 'c');
     const std::string schema = "CREATE TABLE \"" + weird + "\" (\n"
