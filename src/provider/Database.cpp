@@ -1,9 +1,209 @@
 #include "provider/Database.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/kernel/WideString.h"
+#include "provider/ReadOnlyVfs.h"
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = 100;
+constexpr int kBusyTimeoutMs = 1000;
+
+// Closes a descriptor when the guard goes.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            close(m_fd);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Closes a connection that has not been handed to a Database yet.
+class HandleGuard {
+public:
+    explicit HandleGuard(const SqliteEngine& engine) : m_engine(engine) {}
+    ~HandleGuard()
+    {
+        if (m_handle)
+            m_engine.close_v2(m_handle);
+    }
+    HandleGuard(const HandleGuard&) = delete;
+    HandleGuard& operator=(const HandleGuard&) = delete;
+    sqlite3** out() { return &m_handle; }
+    sqlite3* get() const { return m_handle; }
+    sqlite3* release()
+    {
+        sqlite3* handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
+
+private:
+    const SqliteEngine& m_engine;
+    sqlite3* m_handle = nullptr;
+};
+
+unsigned ReadBigEndian16(const unsigned char* p)
+{
+    return (unsigned(p[0]) << 8) | p[1];
+}
+
+// The fixed fields of the first 100 bytes that every database file has. The engine checks most of
+// them again; checking here also turns away an empty file, which the engine would take for a new
+// database.
+bool IsSoundHeader(const unsigned char* header, long long fileSize)
+{
+    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+    if (std::memcmp(header, kMagic, sizeof kMagic) != 0)
+        return false;
+    unsigned pageSize = ReadBigEndian16(header + 16);
+    if (pageSize == 1)
+        pageSize = 65536;
+    if (pageSize < 512 || pageSize > 65536 || (pageSize & (pageSize - 1)) != 0)
+        return false;
+    const unsigned writeVersion = header[18], readVersion = header[19];
+    if (writeVersion < 1 || writeVersion > 2 || readVersion < 1 || readVersion > 2)
+        return false;
+    if (pageSize - header[20] < 480)
+        return false;
+    if (header[21] != 64 || header[22] != 32 || header[23] != 32)
+        return false;
+    // The engine writes whole pages: a file shorter than one page is cut off.
+    return fileSize >= static_cast<long long>(pageSize);
+}
+
+// Reads the header of the file at path; false unless it is a readable regular file with a sound
+// header. A FIFO or device is turned away before it is opened, so opening never blocks.
+bool HasDatabaseHeader(const std::string& path)
+{
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+    if (fd.get() < 0)
+        return false;
+    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    unsigned char header[kHeaderBytes];
+    std::size_t got = 0;
+    while (got < kHeaderBytes) {
+        const ssize_t n = read(fd.get(), header + got, kHeaderBytes - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += static_cast<std::size_t>(n);
+    }
+    return IsSoundHeader(header, static_cast<long long>(info.st_size));
+}
+
+// The absolute path as a file: URI whose every byte outside the unreserved set is %-escaped, so that
+// no character of the name can start a query, a fragment or an authority. readonly_shm lets a reader
+// use the -shm file of a writer that has the database open without writing to it, and never create one.
+std::string ReadOnlyUri(const std::string& absolutePath)
+{
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (unsigned char c : absolutePath) {
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                           c == '/' || c == '.' || c == '_' || c == '-' || c == '~';
+        if (plain) {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            uri.push_back('%');
+            uri.push_back(kHex[c >> 4]);
+            uri.push_back(kHex[c & 15]);
+        }
+    }
+    uri += "?readonly_shm=1";
+    return uri;
+}
+
+// Settings for a file that may come from anywhere: the schema is not trusted to call functions with
+// side effects, and defensive mode keeps even a writable connection from damaging the file.
+int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
+{
+    int rc = engine.extended_result_codes(handle, 1);
+    if (rc == SQLITE_OK)
+        rc = engine.busy_timeout(handle, kBusyTimeoutMs);
+    // Both options exist from 3.31 on; older engines (SQLCipher's) go without them.
+    if (rc == SQLITE_OK && engine.libversion_number() >= 3031000) {
+        rc = engine.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+        if (rc == SQLITE_OK)
+            rc = engine.db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    }
+    return rc;
+}
+
+// Reads every row of the schema table, which makes the engine load and check the whole schema.
+int ReadSchema(const Database& db)
+{
+    Statement schema(db, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
+    if (!schema.ok())
+        return schema.prepareResult() != SQLITE_OK ? schema.prepareResult() : SQLITE_ERROR;
+    int rc;
+    while ((rc = schema.Step()) == SQLITE_ROW) {
+    }
+    schema.Reset();
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+} // namespace
+
 Database::~Database()
 {
     if (m_handle)
         m_engine.close_v2(m_handle);
+}
+
+HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db)
+{
+    if (!db)
+        return E_POINTER;
+    *db = nullptr;
+    // An embedded NUL would make the engine open a shorter name than the one given.
+    if (fileName.empty() || fileName.find(u'\0') != std::u16string_view::npos)
+        return E_FAIL;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(Utf16ToUtf8(fileName), error);
+    if (error)
+        return E_FAIL;
+    const std::string path = absolute.string();
+    if (!HasDatabaseHeader(path))
+        return E_FAIL;
+
+    const char* vfs = ReadOnlyVfsName(engine);
+    if (!vfs)
+        return E_FAIL;
+    HandleGuard handle(engine);
+    int rc = engine.open_v2(ReadOnlyUri(path).c_str(), handle.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
+    if (rc == SQLITE_OK && !handle.get())
+        rc = SQLITE_NOMEM;
+    if (rc == SQLITE_OK)
+        rc = HardenConnection(engine, handle.get());
+    if (rc != SQLITE_OK)
+        return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+
+    auto opened = std::make_shared<Database>(engine, handle.release());
+    rc = ReadSchema(*opened);
+    if (rc != SQLITE_OK)
+        return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+    *db = std::move(opened);
+    return S_OK;
 }
 
 Statement::Statement(const Database& db, const std::string& sql) : m_db(db)
@@ -31,6 +231,34 @@ void Statement::Reset()
 {
     if (m_stmt)
         m_db.engine().reset(m_stmt);
+}
+
+bool Statement::BindText(int index, std::string_view text)
+{
+    if (!m_stmt || text.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    return m_db.engine().bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
+}
+
+std::string Statement::ColumnText(int column) const
+{
+    const SqliteEngine& engine = m_db.engine();
+    const auto* text = engine.column_text(m_stmt, column);
+    const int bytes = engine.column_bytes(m_stmt, column);
+    if (!text || bytes <= 0)
+        return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes));
+}
+
+bool Statement::ColumnIsNull(int column) const
+{
+    return m_db.engine().column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+std::int64_t Statement::ColumnInt(int column) const
+{
+    return m_db.engine().column_int64(m_stmt, column);
 }
 
 std::string QuoteIdentifier(const std::string& name)

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
+#include "platform/com/ComTypes.h"
 #include "provider/Engine.h"
+
+class Database;
+using DatabasePtr = std::shared_ptr<Database>;
 
 // One read-only connection to an opened database file, shared by the data source, its sessions and
 // their rowsets (the last owner closes it). Every statement is stepped and reset within one provider
@@ -15,6 +21,12 @@ public:
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
+    // Opens the file read-only and reads its schema once, so that a file that is missing, not a
+    // regular file, empty, not a database or damaged fails here. fileName is only ever a file name
+    // (relative to the current folder or absolute), never a URI. No file beside the database is
+    // created, changed or deleted. *db receives the new connection, or null with a negative result.
+    static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);
+
     const SqliteEngine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle; }
 
@@ -23,13 +35,12 @@ private:
     sqlite3* m_handle;
 };
 
-using DatabasePtr = std::shared_ptr<Database>;
-
 // A prepared statement, finalized when the guard goes. Reset() ends any step in progress, so the
 // statement holds no read transaction afterwards.
 class Statement {
 public:
-    // sql is UTF-8 text built by the provider itself; identifiers reach it only quoted (QuoteIdentifier).
+    // sql is UTF-8 text built by the provider itself; identifiers reach it only quoted (QuoteIdentifier)
+    // or as bound parameters.
     Statement(const Database& db, const std::string& sql);
     ~Statement();
     Statement(const Statement&) = delete;
@@ -43,6 +54,14 @@ public:
     // SQLITE_ROW, SQLITE_DONE or an error code.
     int Step();
     void Reset();
+
+    // Binds UTF-8 text (copied by the engine) to parameter index (from 1); false on failure.
+    bool BindText(int index, std::string_view text);
+    // The current row's column (from 0): its UTF-8 bytes ("" for NULL), whether it is NULL, its
+    // integer value. Valid only after Step() returned SQLITE_ROW.
+    std::string ColumnText(int column) const;
+    bool ColumnIsNull(int column) const;
+    std::int64_t ColumnInt(int column) const;
 
 private:
     const Database& m_db;

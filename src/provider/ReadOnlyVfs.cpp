@@ -1,0 +1,63 @@
+#include "provider/ReadOnlyVfs.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+constexpr char kVfsName[] = "quillory-readonly";
+
+// The layer: a copy of the engine's default file system with opening and deleting replaced. The copy
+// keeps the default's pAppData, which its own functions read, so the methods we do not replace can be
+// called with our object as theirs.
+struct ReadOnlyVfs {
+    sqlite3_vfs vfs;    // first, so that a sqlite3_vfs* of ours is a ReadOnlyVfs*
+    sqlite3_vfs* base;  // the engine's default file system; owned by the engine
+};
+
+int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    auto* self = reinterpret_cast<ReadOnlyVfs*>(vfs);
+    constexpr int kNamedFiles = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL |
+                                SQLITE_OPEN_SUPER_JOURNAL;
+    if (name && (flags & kNamedFiles)) {
+        flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE |
+                   SQLITE_OPEN_DELETEONCLOSE);
+        flags |= SQLITE_OPEN_READONLY;
+    }
+    return self->base->xOpen(self->base, name, file, flags, outFlags);
+}
+
+int RefuseDelete(sqlite3_vfs*, const char*, int)
+{
+    return SQLITE_IOERR_DELETE;
+}
+
+} // namespace
+
+const char* ReadOnlyVfsName(const SqliteEngine& engine)
+{
+    static std::mutex lock;
+    // Never freed: the engine keeps pointing at a registered layer until the process ends.
+    static auto* registered = new std::map<const SqliteEngine*, ReadOnlyVfs*>;
+    std::lock_guard<std::mutex> guard(lock);
+    if (registered->count(&engine))
+        return kVfsName;
+    sqlite3_vfs* base = engine.vfs_find(nullptr);
+    if (!base || base->iVersion < 1 || !base->xOpen)
+        return nullptr;
+    auto layer = std::make_unique<ReadOnlyVfs>();
+    layer->vfs = *base;
+    // Only the version-1..3 members we copied are meaningful; do not announce more than the base has.
+    layer->vfs.iVersion = base->iVersion < 3 ? base->iVersion : 3;
+    layer->vfs.pNext = nullptr;
+    layer->vfs.zName = kVfsName;
+    layer->vfs.xOpen = OpenReadOnly;
+    layer->vfs.xDelete = RefuseDelete;
+    layer->base = base;
+    if (engine.vfs_register(&layer->vfs, 0) != SQLITE_OK)
+        return nullptr;
+    registered->emplace(&engine, layer.release());
+    return kVfsName;
+}

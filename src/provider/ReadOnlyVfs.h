@@ -1,0 +1,11 @@
+#pragma once
+
+#include "provider/Engine.h"
+
+// The name of a file system layer, registered once per engine, that opens every file beside a
+// database read-only and never creates or deletes one: no journal, -wal or -shm file can appear or
+// vanish because of us, whatever the engine would otherwise decide (SQLite creates a -wal file even
+// for a read-only connection). Temporary files without a name (sort space) pass through, since they
+// live in the temporary folder and are gone when closed. Null when the layer cannot be registered.
+// The name is a static string.
+const char* ReadOnlyVfsName(const SqliteEngine& engine);
