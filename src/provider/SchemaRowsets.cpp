@@ -1,0 +1,306 @@
+#include "provider/SchemaRowsets.h"
+
+#include <algorithm>
+
+#include "platform/kernel/WideString.h"
+#include "provider/CreateTableText.h"
+
+namespace {
+
+constexpr DBLENGTH kNameLength = 128; // characters
+
+// The engine's index type: every index is a B-tree.
+constexpr std::int64_t kIndexTypeBtree = 1;
+constexpr std::int64_t kCollationAscending = 1;
+constexpr std::int64_t kCollationDescending = 2;
+
+bool Matches(const SchemaRestrictions& restrictions, std::size_t index, const std::u16string* value)
+{
+    if (index >= restrictions.size() || !restrictions[index])
+        return true;
+    return value && *value == *restrictions[index];
+}
+
+bool StartsWithNoCase(const std::string& text, std::string_view prefix)
+{
+    if (text.size() < prefix.size())
+        return false;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+        if (c != prefix[i])
+            return false;
+    }
+    return true;
+}
+
+// Table names sort with A-Z folded to a-z, then by code unit, so that names differing only in case
+// still have a fixed order.
+bool NameBefore(const std::u16string& a, const std::u16string& b)
+{
+    const int folded = CompareNoCase(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+HRESULT EngineFailure(int rc)
+{
+    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+}
+
+// A table of the schema, as the schema table lists it.
+struct SchemaTable {
+    std::string name; // UTF-8 as stored
+    std::string sql;  // the CREATE TABLE text; empty for the engine's own tables
+    bool isVirtual;
+};
+
+// The tables (not views) of the schema, in the schema table's order.
+HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables)
+{
+    Statement list(db, "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        tables->push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2) == 0});
+    list.Reset();
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+// One index of a table, from pragma index_list.
+struct IndexEntry {
+    std::string name;
+    bool unique;
+    bool primaryKey;
+};
+
+HRESULT ListIndexes(const Database& db, const std::string& table, std::vector<IndexEntry>* indexes)
+{
+    Statement list(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1, 'main')");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    if (!list.BindText(1, table))
+        return E_FAIL;
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        indexes->push_back({list.ColumnText(0), list.ColumnInt(1) != 0, list.ColumnText(2) == "pk"});
+    list.Reset();
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+// One key column of an index, from pragma index_xinfo.
+struct IndexKeyColumn {
+    std::int64_t position; // from 1
+    std::string name;      // empty for an expression
+    bool descending;
+};
+
+HRESULT ListKeyColumns(const Database& db, const std::string& index, std::vector<IndexKeyColumn>* columns)
+{
+    Statement list(db, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key ORDER BY seqno");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    if (!list.BindText(1, index))
+        return E_FAIL;
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        columns->push_back({list.ColumnInt(0) + 1, list.ColumnText(1), list.ColumnInt(2) != 0});
+    list.Reset();
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+SqlValue Text(const std::u16string& text)
+{
+    return SqlValue::Text(Utf16ToUtf8(text));
+}
+
+SqlValue Bool(bool value)
+{
+    return SqlValue::Int(value ? 1 : 0);
+}
+
+} // namespace
+
+std::vector<MemoryColumn> TablesColumns()
+{
+    return {
+        {u"TABLE_CATALOG", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_SCHEMA", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_NAME", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_TYPE", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_GUID", DBTYPE_GUID, 16},
+        {u"DESCRIPTION", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_PROPID", DBTYPE_UI4, 4},
+        {u"DATE_CREATED", DBTYPE_DATE, 8},
+        {u"DATE_MODIFIED", DBTYPE_DATE, 8},
+    };
+}
+
+HRESULT ReadTablesRows(const Database& db, const SchemaRestrictions& restrictions, SchemaRows* rows)
+{
+    rows->clear();
+    // Catalog and schema are NULL in every row, so a restriction on them matches nothing.
+    if (!Matches(restrictions, 0, nullptr) || !Matches(restrictions, 1, nullptr))
+        return S_OK;
+
+    struct Entry {
+        std::u16string type;
+        std::u16string name;
+        std::string storedName; // the bytes the engine holds, handed on unchanged
+    };
+    std::vector<Entry> entries;
+    Statement list(db, "SELECT type, name FROM sqlite_master WHERE type IN ('table', 'view')");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW) {
+        const std::string name = list.ColumnText(1);
+        Entry entry;
+        if (list.ColumnText(0) == "view")
+            entry.type = u"VIEW";
+        else if (StartsWithNoCase(name, "sqlite_"))
+            entry.type = u"SYSTEM TABLE";
+        else
+            entry.type = u"TABLE";
+        entry.name = Utf8ToUtf16(name);
+        entry.storedName = name;
+        if (Matches(restrictions, 2, &entry.name) && Matches(restrictions, 3, &entry.type))
+            entries.push_back(std::move(entry));
+    }
+    list.Reset();
+    if (rc != SQLITE_DONE)
+        return EngineFailure(rc);
+
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.type != b.type)
+            return a.type < b.type;
+        return NameBefore(a.name, b.name);
+    });
+    rows->reserve(entries.size());
+    for (const Entry& entry : entries) {
+        rows->push_back({SqlValue::Null(), SqlValue::Null(), SqlValue::Text(entry.storedName), Text(entry.type), SqlValue::Null(),
+                         SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null()});
+    }
+    return S_OK;
+}
+
+std::vector<MemoryColumn> IndexesColumns()
+{
+    return {
+        {u"TABLE_CATALOG", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_SCHEMA", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_NAME", DBTYPE_WSTR, kNameLength},
+        {u"INDEX_CATALOG", DBTYPE_WSTR, kNameLength},
+        {u"INDEX_SCHEMA", DBTYPE_WSTR, kNameLength},
+        {u"INDEX_NAME", DBTYPE_WSTR, kNameLength},
+        {u"PRIMARY_KEY", DBTYPE_BOOL, 2},
+        {u"UNIQUE", DBTYPE_BOOL, 2},
+        {u"CLUSTERED", DBTYPE_BOOL, 2},
+        {u"TYPE", DBTYPE_UI2, 2},
+        {u"FILL_FACTOR", DBTYPE_I4, 4},
+        {u"INITIAL_SIZE", DBTYPE_I4, 4},
+        {u"NULLS", DBTYPE_I4, 4},
+        {u"SORT_BOOKMARKS", DBTYPE_BOOL, 2},
+        {u"AUTO_UPDATE", DBTYPE_BOOL, 2},
+        {u"NULL_COLLATION", DBTYPE_I4, 4},
+        {u"ORDINAL_POSITION", DBTYPE_UI4, 4},
+        {u"COLUMN_NAME", DBTYPE_WSTR, kNameLength},
+        {u"COLUMN_GUID", DBTYPE_GUID, 16},
+        {u"COLUMN_PROPID", DBTYPE_UI4, 4},
+        {u"COLLATION", DBTYPE_I2, 2},
+        {u"CARDINALITY", DBTYPE_UI8, 8},
+        {u"PAGES", DBTYPE_I4, 4},
+        {u"FILTER_CONDITION", DBTYPE_WSTR, kNameLength},
+        {u"INTEGRATED", DBTYPE_BOOL, 2},
+    };
+}
+
+HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictions, SchemaRows* rows)
+{
+    rows->clear();
+    // Catalog and schema are NULL in every row, so a restriction on them matches nothing.
+    if (!Matches(restrictions, 0, nullptr) || !Matches(restrictions, 1, nullptr))
+        return S_OK;
+    if (restrictions.size() > 3 && restrictions[3]) {
+        const std::u16string btree = FormatDecimal(kIndexTypeBtree);
+        if (*restrictions[3] != btree)
+            return S_OK;
+    }
+
+    std::vector<SchemaTable> tables;
+    HRESULT hr = ListTables(db, &tables);
+    if (FAILED(hr))
+        return hr;
+
+    struct Entry {
+        std::u16string indexName;
+        std::int64_t position;
+        std::vector<SqlValue> row;
+    };
+    std::vector<Entry> entries;
+    for (const SchemaTable& table : tables) {
+        // A virtual table has no indexes of the engine's, and its module may not even be there.
+        if (table.isVirtual)
+            continue;
+        const std::u16string tableName = Utf8ToUtf16(table.name);
+        if (!Matches(restrictions, 4, &tableName))
+            continue;
+        std::vector<IndexEntry> indexes;
+        hr = ListIndexes(db, table.name, &indexes);
+        if (FAILED(hr))
+            return hr;
+        const bool withoutRowid = ParseCreateTable(table.sql).withoutRowid;
+        for (const IndexEntry& index : indexes) {
+            const std::u16string indexName = Utf8ToUtf16(index.name);
+            if (!Matches(restrictions, 2, &indexName))
+                continue;
+            std::vector<IndexKeyColumn> columns;
+            hr = ListKeyColumns(db, index.name, &columns);
+            if (FAILED(hr))
+                return hr;
+            // The key of a WITHOUT ROWID table is the table itself.
+            const bool clustered = index.primaryKey && withoutRowid;
+            for (const IndexKeyColumn& column : columns) {
+                std::vector<SqlValue> row = {
+                    SqlValue::Null(),                      // TABLE_CATALOG
+                    SqlValue::Null(),                      // TABLE_SCHEMA
+                    SqlValue::Text(table.name),            // TABLE_NAME
+                    SqlValue::Null(),                      // INDEX_CATALOG
+                    SqlValue::Null(),                      // INDEX_SCHEMA
+                    SqlValue::Text(index.name),            // INDEX_NAME
+                    Bool(index.primaryKey),                // PRIMARY_KEY
+                    Bool(index.unique),                    // UNIQUE
+                    Bool(clustered),                       // CLUSTERED
+                    SqlValue::Int(kIndexTypeBtree),        // TYPE
+                    SqlValue::Null(),                      // FILL_FACTOR
+                    SqlValue::Null(),                      // INITIAL_SIZE
+                    SqlValue::Null(),                      // NULLS
+                    Bool(false),                           // SORT_BOOKMARKS
+                    Bool(true),                            // AUTO_UPDATE
+                    SqlValue::Null(),                      // NULL_COLLATION
+                    SqlValue::Int(column.position),        // ORDINAL_POSITION
+                    SqlValue::Text(column.name),           // COLUMN_NAME
+                    SqlValue::Null(),                      // COLUMN_GUID
+                    SqlValue::Null(),                      // COLUMN_PROPID
+                    SqlValue::Int(column.descending ? kCollationDescending : kCollationAscending), // COLLATION
+                    SqlValue::Null(),                      // CARDINALITY
+                    SqlValue::Null(),                      // PAGES
+                    SqlValue::Null(),                      // FILTER_CONDITION
+                    Bool(clustered),                       // INTEGRATED
+                };
+                entries.push_back({indexName, column.position, std::move(row)});
+            }
+        }
+    }
+
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.indexName != b.indexName)
+            return NameBefore(a.indexName, b.indexName);
+        return a.position < b.position;
+    });
+    rows->reserve(entries.size());
+    for (Entry& entry : entries)
+        rows->push_back(std::move(entry.row));
+    return S_OK;
+}

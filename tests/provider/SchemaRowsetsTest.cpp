@@ -1,0 +1,308 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
+#include "platform/kernel/WideString.h"
+#include "provider/Database.h"
+#include "provider/SchemaRowsets.h"
+
+namespace {
+
+// A value as text for comparing whole rows: NULL, an integer, or text in quotes.
+std::string Show(const SqlValue& value)
+{
+    switch (value.kind) {
+    case SqlValue::Kind::Null:
+        return "NULL";
+    case SqlValue::Kind::Integer:
+        return std::to_string(value.integer);
+    case SqlValue::Kind::Text:
+        return "'" + value.bytes + "'";
+    default:
+        return "?";
+    }
+}
+
+DatabasePtr OpenDatabase(const std::string& path)
+{
+    DatabasePtr db;
+    EXPECT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(path), &db), S_OK) << path;
+    return db;
+}
+
+SchemaRestrictions Restrict(std::size_t count, std::size_t index, const std::string& value)
+{
+    SchemaRestrictions restrictions(count);
+    restrictions[index] = Utf8ToUtf16(value);
+    return restrictions;
+}
+
+// TABLE_NAME and TABLE_TYPE of each row.
+std::vector<std::string> TableList(const Database& db, const SchemaRestrictions& restrictions = {})
+{
+    SchemaRows rows;
+    EXPECT_EQ(ReadTablesRows(db, restrictions, &rows), S_OK);
+    std::vector<std::string> names;
+    for (const auto& row : rows)
+        names.push_back(row.at(2).bytes + " " + row.at(3).bytes);
+    return names;
+}
+
+const std::string kLongName(140, 'n');
+
+class SchemaRowsetsTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase(m_dir.File("s.db"),
+                       "CREATE TABLE beta(a);"
+                       "CREATE TABLE Alpha(a);"
+                       "CREATE TABLE _under(a);"
+                       "CREATE TABLE alpha2(a);"
+                       "CREATE TABLE \"ärger\"(a);"
+                       "CREATE TABLE \"Ärger\"(a);"
+                       "CREATE TABLE Zeta(id INTEGER PRIMARY KEY AUTOINCREMENT, v);"
+                       "CREATE VIEW v_beta AS SELECT a FROM beta;"
+                       "CREATE VIEW \"A view\" AS SELECT 1;"
+                       "CREATE TABLE \"q\"\"uote [x] ;--/* y */\"(a);"
+                       "CREATE TABLE \"" + kLongName + "\"(a);"
+                       "CREATE VIRTUAL TABLE docs USING fts5(body);"
+                       "ANALYZE;");
+        m_db = OpenDatabase(m_dir.File("s.db"));
+        ASSERT_TRUE(m_db);
+    }
+
+    TempDir m_dir;
+    DatabasePtr m_db;
+};
+
+TEST_F(SchemaRowsetsTest, TablesComeSortedByTypeThenFoldedNameThenCodeUnits)
+{
+    // fts5 keeps its data in shadow tables, which are ordinary tables of the file.
+    const std::vector<std::string> expected = {
+        "sqlite_sequence SYSTEM TABLE",
+        "sqlite_stat1 SYSTEM TABLE",
+        "_under TABLE",
+        "Alpha TABLE",
+        "alpha2 TABLE",
+        "beta TABLE",
+        "docs TABLE",
+        "docs_config TABLE",
+        "docs_content TABLE",
+        "docs_data TABLE",
+        "docs_docsize TABLE",
+        "docs_idx TABLE",
+        kLongName + " TABLE",
+        "q\"uote [x] ;--/* y */ TABLE",
+        "Zeta TABLE",
+        "Ärger TABLE",
+        "ärger TABLE",
+        "A view VIEW",
+        "v_beta VIEW",
+    };
+    EXPECT_EQ(TableList(*m_db), expected);
+}
+
+TEST_F(SchemaRowsetsTest, TablesRowHoldsTheNineStandardColumns)
+{
+    const auto columns = TablesColumns();
+    const std::vector<std::u16string> names = {u"TABLE_CATALOG", u"TABLE_SCHEMA", u"TABLE_NAME",
+                                               u"TABLE_TYPE",    u"TABLE_GUID",   u"DESCRIPTION",
+                                               u"TABLE_PROPID",  u"DATE_CREATED", u"DATE_MODIFIED"};
+    const std::vector<DBTYPE> types = {DBTYPE_WSTR, DBTYPE_WSTR, DBTYPE_WSTR, DBTYPE_WSTR, DBTYPE_GUID,
+                                       DBTYPE_WSTR, DBTYPE_UI4,  DBTYPE_DATE, DBTYPE_DATE};
+    ASSERT_EQ(columns.size(), names.size());
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        EXPECT_EQ(columns[i].name, names[i]);
+        EXPECT_EQ(columns[i].type, types[i]) << i;
+    }
+    SchemaRows rows;
+    ASSERT_EQ(ReadTablesRows(*m_db, Restrict(4, 2, "beta"), &rows), S_OK);
+    ASSERT_EQ(rows.size(), 1u);
+    std::vector<std::string> shown;
+    for (const auto& value : rows[0])
+        shown.push_back(Show(value));
+    EXPECT_EQ(shown, (std::vector<std::string>{"NULL", "NULL", "'beta'", "'TABLE'", "NULL", "NULL", "NULL", "NULL",
+                                               "NULL"}));
+}
+
+struct TableRestrictionCase {
+    const char* name;
+    std::size_t index;
+    std::string value;
+    std::vector<std::string> expected;
+};
+
+class TableRestrictions : public SchemaRowsetsTest, public testing::WithParamInterface<TableRestrictionCase> {};
+
+TEST_P(TableRestrictions, AreHonoured)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(TableList(*m_db, Restrict(4, c.index, c.value)), c.expected);
+}
+
+const TableRestrictionCase kTableRestrictions[] = {
+    {"NameExact", 2, "Alpha", {"Alpha TABLE"}},
+    {"NameIsCaseSensitive", 2, "alpha", {}},
+    {"HostileName", 2, "q\"uote [x] ;--/* y */", {"q\"uote [x] ;--/* y */ TABLE"}},
+    {"LongName", 2, kLongName, {kLongName + " TABLE"}},
+    {"TypeView", 3, "VIEW", {"A view VIEW", "v_beta VIEW"}},
+    {"TypeSystemTable", 3, "SYSTEM TABLE", {"sqlite_sequence SYSTEM TABLE", "sqlite_stat1 SYSTEM TABLE"}},
+    {"UnknownType", 3, "SYNONYM", {}},
+    {"CatalogMatchesNoRow", 0, "main", {}},
+    {"SchemaMatchesNoRow", 1, "main", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Tables, TableRestrictions, testing::ValuesIn(kTableRestrictions),
+                         [](const testing::TestParamInfo<TableRestrictionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SchemaRowsetsTest, TableNameAndTypeRestrictionsCombine)
+{
+    SchemaRestrictions restrictions(4);
+    restrictions[2] = u"v_beta";
+    restrictions[3] = u"TABLE";
+    EXPECT_EQ(TableList(*m_db, restrictions), std::vector<std::string>{});
+    restrictions[3] = u"VIEW";
+    EXPECT_EQ(TableList(*m_db, restrictions), std::vector<std::string>{"v_beta VIEW"});
+}
+
+// One INDEXES row as "index table position column pk unique collation".
+std::vector<std::string> IndexList(const Database& db, const SchemaRestrictions& restrictions = {})
+{
+    SchemaRows rows;
+    EXPECT_EQ(ReadIndexesRows(db, restrictions, &rows), S_OK);
+    std::vector<std::string> shown;
+    for (const auto& row : rows) {
+        EXPECT_EQ(row.size(), 25u);
+        shown.push_back(row.at(5).bytes + " " + row.at(2).bytes + " " + Show(row.at(16)) + " '" + row.at(17).bytes +
+                        "' pk=" + Show(row.at(6)) + " unique=" + Show(row.at(7)) + " coll=" + Show(row.at(20)));
+    }
+    return shown;
+}
+
+class IndexesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase(m_dir.File("i.db"),
+                       "CREATE TABLE people(id INTEGER PRIMARY KEY, last TEXT, first TEXT, email TEXT UNIQUE,"
+                       " born INT);"
+                       "CREATE INDEX by_name ON people(last, first DESC);"
+                       "CREATE UNIQUE INDEX Born ON people(born DESC);"
+                       "CREATE INDEX lower_email ON people(lower(email), id);"
+                       "CREATE TABLE codes(code TEXT PRIMARY KEY, label, UNIQUE(label, code));"
+                       "CREATE TABLE pairs(b TEXT, a INT, v, PRIMARY KEY (b, a)) WITHOUT ROWID;"
+                       "CREATE TABLE \"odd \"\"t\"\" ;--\"(x);"
+                       "CREATE INDEX \"idx [1]; /*\" ON \"odd \"\"t\"\" ;--\"(x);"
+                       "CREATE TABLE plain(x);");
+        m_db = OpenDatabase(m_dir.File("i.db"));
+        ASSERT_TRUE(m_db);
+    }
+
+    TempDir m_dir;
+    DatabasePtr m_db;
+};
+
+TEST_F(IndexesTest, OneRowPerKeyColumnSortedByIndexNameThenPosition)
+{
+    const std::vector<std::string> expected = {
+        "Born people 1 'born' pk=0 unique=1 coll=2",
+        "by_name people 1 'last' pk=0 unique=0 coll=1",
+        "by_name people 2 'first' pk=0 unique=0 coll=2",
+        "idx [1]; /* odd \"t\" ;-- 1 'x' pk=0 unique=0 coll=1",
+        // An expression has no column name.
+        "lower_email people 1 '' pk=0 unique=0 coll=1",
+        "lower_email people 2 'id' pk=0 unique=0 coll=1",
+        // The engine's own indexes for PRIMARY KEY and UNIQUE constraints, under the engine's names.
+        "sqlite_autoindex_codes_1 codes 1 'code' pk=1 unique=1 coll=1",
+        "sqlite_autoindex_codes_2 codes 1 'label' pk=0 unique=1 coll=1",
+        "sqlite_autoindex_codes_2 codes 2 'code' pk=0 unique=1 coll=1",
+        "sqlite_autoindex_pairs_1 pairs 1 'b' pk=1 unique=1 coll=1",
+        "sqlite_autoindex_pairs_1 pairs 2 'a' pk=1 unique=1 coll=1",
+        "sqlite_autoindex_people_1 people 1 'email' pk=0 unique=1 coll=1",
+    };
+    EXPECT_EQ(IndexList(*m_db), expected);
+}
+
+TEST_F(IndexesTest, KeyOfAWithoutRowidTableIsClusteredAndIntegrated)
+{
+    SchemaRows rows;
+    ASSERT_EQ(ReadIndexesRows(*m_db, Restrict(5, 4, "pairs"), &rows), S_OK);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(Show(rows[0].at(8)), "1");  // CLUSTERED
+    EXPECT_EQ(Show(rows[0].at(24)), "1"); // INTEGRATED
+    ASSERT_EQ(ReadIndexesRows(*m_db, Restrict(5, 4, "codes"), &rows), S_OK);
+    ASSERT_FALSE(rows.empty());
+    EXPECT_EQ(Show(rows[0].at(8)), "0");
+}
+
+struct IndexRestrictionCase {
+    const char* name;
+    std::size_t index;
+    std::string value;
+    std::vector<std::string> expected;
+};
+
+class IndexRestrictions : public IndexesTest, public testing::WithParamInterface<IndexRestrictionCase> {};
+
+TEST_P(IndexRestrictions, AreHonoured)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(IndexList(*m_db, Restrict(5, c.index, c.value)), c.expected);
+}
+
+const IndexRestrictionCase kIndexRestrictions[] = {
+    {"TableName", 4, "codes",
+     {"sqlite_autoindex_codes_1 codes 1 'code' pk=1 unique=1 coll=1",
+      "sqlite_autoindex_codes_2 codes 1 'label' pk=0 unique=1 coll=1",
+      "sqlite_autoindex_codes_2 codes 2 'code' pk=0 unique=1 coll=1"}},
+    {"HostileTableName", 4, "odd \"t\" ;--", {"idx [1]; /* odd \"t\" ;-- 1 'x' pk=0 unique=0 coll=1"}},
+    {"TableNameIsCaseSensitive", 4, "CODES", {}},
+    {"TableWithoutIndexes", 4, "plain", {}},
+    {"IndexName", 2, "by_name",
+     {"by_name people 1 'last' pk=0 unique=0 coll=1", "by_name people 2 'first' pk=0 unique=0 coll=2"}},
+    {"OtherType", 3, "2", {}},
+    {"Catalog", 0, "main", {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Indexes, IndexRestrictions, testing::ValuesIn(kIndexRestrictions),
+                         [](const testing::TestParamInfo<IndexRestrictionCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(IndexesTest, IndexAndTableRestrictionsCombine)
+{
+    SchemaRestrictions restrictions(5);
+    restrictions[2] = u"Born";
+    restrictions[4] = u"people";
+    EXPECT_EQ(IndexList(*m_db, restrictions), std::vector<std::string>{"Born people 1 'born' pk=0 unique=1 coll=2"});
+    restrictions[4] = u"codes";
+    EXPECT_EQ(IndexList(*m_db, restrictions), std::vector<std::string>{});
+}
+
+TEST_F(IndexesTest, EveryIndexIsABtree)
+{
+    EXPECT_EQ(IndexList(*m_db, Restrict(5, 3, "1")), IndexList(*m_db));
+}
+
+TEST(SchemaRowsets, ReadingLeavesNoReadTransactionOpen)
+{
+    TempDir dir;
+    const std::string path = dir.File("r.db");
+    CreateDatabase(path, "PRAGMA journal_mode=DELETE; CREATE TABLE t(a PRIMARY KEY, b); CREATE INDEX tb ON t(b);");
+    DatabasePtr db = OpenDatabase(path);
+    ASSERT_TRUE(db);
+    SchemaRows rows;
+    ASSERT_EQ(ReadTablesRows(*db, {}, &rows), S_OK);
+    ASSERT_EQ(ReadIndexesRows(*db, {}, &rows), S_OK);
+    // A writer needs the exclusive lock, which any read still in progress would keep from it.
+    EXPECT_NE(db->engine().get_autocommit(db->handle()), 0);
+    ExecSql(path, "PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; INSERT INTO t VALUES (1, 2); COMMIT;");
+}
+
+} // namespace
