@@ -1,0 +1,469 @@
+#include "provider/TableDefinition.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+#include "platform/kernel/WideString.h"
+#include "provider/CreateTableText.h"
+
+namespace {
+
+constexpr LONG kIdentitySeed = 1;
+constexpr LONG kIdentityIncrement = 1;
+constexpr ULONG kColumnProperties = 6;
+
+HRESULT EngineFailure(int rc)
+{
+    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+}
+
+DBUPDELRULE RuleFromText(const std::string& action)
+{
+    if (action == "CASCADE")
+        return DBUPDELRULE_CASCADE;
+    if (action == "SET NULL")
+        return DBUPDELRULE_SETNULL;
+    if (action == "SET DEFAULT")
+        return DBUPDELRULE_SETDEFAULT;
+    // NO ACTION and RESTRICT: the change is refused.
+    return DBUPDELRULE_NOACTION;
+}
+
+// Finds the table as the engine resolves names (ASCII case folded), preferring an exact match.
+HRESULT FindTable(const Database& db, const std::string& wanted, std::string* name, std::string* type,
+                  std::string* sql, bool* isVirtual)
+{
+    Statement find(db,
+                   "SELECT name, type, sql, rootpage FROM sqlite_master WHERE type IN ('table', 'view') "
+                   "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
+    if (!find.ok())
+        return EngineFailure(find.prepareResult());
+    if (!find.BindText(1, wanted))
+        return E_FAIL;
+    const int rc = find.Step();
+    if (rc == SQLITE_ROW) {
+        *name = find.ColumnText(0);
+        *type = find.ColumnText(1);
+        *sql = find.ColumnText(2);
+        *isVirtual = *type == "table" && find.ColumnInt(3) == 0;
+    }
+    find.Reset();
+    if (rc == SQLITE_DONE)
+        return DB_E_NOTABLE;
+    return rc == SQLITE_ROW ? S_OK : EngineFailure(rc);
+}
+
+// The primary-key columns of a table in key order; empty when it has none or does not exist.
+HRESULT ReadKeyColumns(const Database& db, const std::string& table, std::vector<std::string>* columns)
+{
+    Statement key(db, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk");
+    if (!key.ok())
+        return EngineFailure(key.prepareResult());
+    if (!key.BindText(1, table))
+        return E_FAIL;
+    int rc;
+    while ((rc = key.Step()) == SQLITE_ROW)
+        columns->push_back(key.ColumnText(0));
+    key.Reset();
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+// Whether the engine keeps an index for the primary key. A rowid table's INTEGER PRIMARY KEY needs
+// none, because it is the rowid itself; every other key has one. This is the engine's own answer
+// to which column is the rowid alias, DESC and type spelling included.
+HRESULT HasKeyIndex(const Database& db, const std::string& table, bool* hasIndex)
+{
+    Statement list(db, "SELECT 1 FROM pragma_index_list(?1, 'main') WHERE origin = 'pk'");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    if (!list.BindText(1, table))
+        return E_FAIL;
+    const int rc = list.Step();
+    *hasIndex = rc == SQLITE_ROW;
+    list.Reset();
+    return rc == SQLITE_ROW || rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+HRESULT ReadColumns(const Database& db, const std::string& table, TableDefinition* definition,
+                    std::vector<std::string>* keyColumns)
+{
+    Statement columns(db, "SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo(?1, 'main')");
+    if (!columns.ok())
+        return EngineFailure(columns.prepareResult());
+    if (!columns.BindText(1, table))
+        return E_FAIL;
+    std::vector<std::pair<std::int64_t, std::string>> key;
+    int rc;
+    while ((rc = columns.Step()) == SQLITE_ROW) {
+        // Hidden columns of a virtual table are not among the table's rows; generated columns are.
+        if (columns.ColumnInt(4) == 1)
+            continue;
+        TableDefinition::Column column;
+        column.name = columns.ColumnText(0);
+        column.declaredType = columns.ColumnText(1);
+        column.type = MapDeclaredType(column.declaredType);
+        column.nullable = columns.ColumnInt(2) == 0;
+        if (const std::int64_t position = columns.ColumnInt(3); position > 0)
+            key.emplace_back(position, column.name);
+        definition->columns.push_back(std::move(column));
+    }
+    columns.Reset();
+    if (rc != SQLITE_DONE)
+        return EngineFailure(rc);
+    std::stable_sort(key.begin(), key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : key)
+        keyColumns->push_back(std::move(entry.second));
+    return S_OK;
+}
+
+HRESULT ReadForeignKeys(const Database& db, const std::string& table, const CreateTableText& text,
+                        TableDefinition* definition)
+{
+    // The engine numbers foreign keys last declared first; descending ids give declaration order.
+    Statement list(db,
+                   "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
+                   "FROM pragma_foreign_key_list(?1, 'main') ORDER BY id DESC, seq");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    if (!list.BindText(1, table))
+        return E_FAIL;
+    struct Pair {
+        std::string from;
+        std::optional<std::string> to; // empty when REFERENCES names no columns
+    };
+    struct ForeignKey {
+        std::int64_t id;
+        TableDefinition::Constraint constraint;
+        std::vector<Pair> pairs;
+    };
+    std::vector<ForeignKey> keys;
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW) {
+        const std::int64_t id = list.ColumnInt(0);
+        if (keys.empty() || keys.back().id != id) {
+            ForeignKey key;
+            key.id = id;
+            key.constraint.type = DBCONSTRAINTTYPE_FOREIGNKEY;
+            key.constraint.referencedTable = list.ColumnText(1);
+            key.constraint.updateRule = RuleFromText(list.ColumnText(4));
+            key.constraint.deleteRule = RuleFromText(list.ColumnText(5));
+            keys.push_back(std::move(key));
+        }
+        Pair pair;
+        pair.from = list.ColumnText(2);
+        if (!list.ColumnIsNull(3))
+            pair.to = list.ColumnText(3);
+        keys.back().pairs.push_back(std::move(pair));
+    }
+    list.Reset();
+    if (rc != SQLITE_DONE)
+        return EngineFailure(rc);
+
+    // The text's names are used only when the text and the engine agree on how many keys there are.
+    const bool namesFit = text.foreignKeyNames.size() == keys.size();
+    for (std::size_t n = 0; n < keys.size(); ++n) {
+        ForeignKey& key = keys[n];
+        std::vector<std::string> targetKey;
+        const bool implicit = std::any_of(key.pairs.begin(), key.pairs.end(), [](const Pair& p) { return !p.to; });
+        if (implicit) {
+            // A REFERENCES clause without columns means the target's primary key. A target that is
+            // missing or has no key leaves the match column empty.
+            const HRESULT hr = ReadKeyColumns(db, key.constraint.referencedTable, &targetKey);
+            if (FAILED(hr))
+                return hr;
+        }
+        for (std::size_t j = 0; j < key.pairs.size(); ++j) {
+            key.constraint.columns.push_back(key.pairs[j].from);
+            if (key.pairs[j].to)
+                key.constraint.referencedColumns.push_back(*key.pairs[j].to);
+            else
+                key.constraint.referencedColumns.push_back(j < targetKey.size() ? targetKey[j] : std::string());
+        }
+        if (namesFit && text.foreignKeyNames[n])
+            key.constraint.name = *text.foreignKeyNames[n];
+        else
+            key.constraint.name = "FK_" + table + "_" + std::to_string(n + 1);
+        definition->constraints.push_back(std::move(key.constraint));
+    }
+    return S_OK;
+}
+
+// Allocates zeroed memory from the task allocator; null when out of memory.
+template <typename T>
+T* AllocateArray(std::size_t count)
+{
+    if (count == 0)
+        return nullptr;
+    void* memory = CoTaskMemAlloc(count * sizeof(T));
+    if (memory)
+        std::memset(memory, 0, count * sizeof(T));
+    return static_cast<T*>(memory);
+}
+
+// Frees what PackTableDefinition allocated, exactly as its caller would.
+void FreePacked(DBORDINAL columnCount, DBCOLUMNDESC* columns, ULONG constraintCount, DBCONSTRAINTDESC* constraints,
+                OLECHAR* strings)
+{
+    if (columns) {
+        for (DBORDINAL i = 0; i < columnCount; ++i) {
+            DBCOLUMNDESC& column = columns[i];
+            if (!column.rgPropertySets)
+                continue;
+            for (ULONG s = 0; s < column.cPropertySets; ++s) {
+                DBPROPSET& set = column.rgPropertySets[s];
+                for (ULONG p = 0; set.rgProperties && p < set.cProperties; ++p)
+                    VariantClear(&set.rgProperties[p].vValue);
+                CoTaskMemFree(set.rgProperties);
+            }
+            CoTaskMemFree(column.rgPropertySets);
+        }
+        CoTaskMemFree(columns);
+    }
+    if (constraints) {
+        for (ULONG i = 0; i < constraintCount; ++i) {
+            CoTaskMemFree(constraints[i].pConstraintID);
+            CoTaskMemFree(constraints[i].rgColumnList);
+            CoTaskMemFree(constraints[i].pReferencedTableID);
+            CoTaskMemFree(constraints[i].rgForeignKeyColumnList);
+        }
+        CoTaskMemFree(constraints);
+    }
+    CoTaskMemFree(strings);
+}
+
+// Copies UTF-16 names one after another into the single string buffer.
+class StringBuffer {
+public:
+    explicit StringBuffer(OLECHAR* buffer) : m_next(buffer) {}
+    LPOLESTR Put(const std::u16string& text)
+    {
+        LPOLESTR start = m_next;
+        std::copy(text.begin(), text.end(), m_next);
+        m_next += text.size();
+        *m_next++ = 0;
+        return start;
+    }
+
+private:
+    OLECHAR* m_next;
+};
+
+DBID NameId(LPOLESTR name)
+{
+    DBID id{};
+    id.eKind = DBKIND_NAME;
+    id.uName.pwszName = name;
+    return id;
+}
+
+void SetBoolProperty(DBPROP& prop, DBPROPID id, bool value)
+{
+    prop.dwPropertyID = id;
+    prop.dwOptions = DBPROPOPTIONS_REQUIRED;
+    prop.dwStatus = DBPROPSTATUS_OK;
+    prop.colid = DB_NULLID;
+    VariantInit(&prop.vValue);
+    prop.vValue.vt = VT_BOOL;
+    prop.vValue.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+void SetLongProperty(DBPROP& prop, DBPROPID id, LONG value)
+{
+    prop.dwPropertyID = id;
+    prop.dwOptions = DBPROPOPTIONS_REQUIRED;
+    prop.dwStatus = DBPROPSTATUS_OK;
+    prop.colid = DB_NULLID;
+    VariantInit(&prop.vValue);
+    prop.vValue.vt = VT_I4;
+    prop.vValue.lVal = value;
+}
+
+} // namespace
+
+HRESULT LoadTableDefinition(const Database& db, std::u16string_view table, TableDefinition* definition)
+{
+    *definition = TableDefinition();
+    if (table.empty() || table.find(u'\0') != std::u16string_view::npos)
+        return DB_E_NOTABLE;
+    std::string name, type, sql;
+    bool isVirtual = false;
+    HRESULT hr = FindTable(db, Utf16ToUtf8(table), &name, &type, &sql, &isVirtual);
+    if (FAILED(hr))
+        return hr;
+    const bool isTable = type == "table";
+    const CreateTableText text = isTable && !isVirtual ? ParseCreateTable(sql) : CreateTableText();
+
+    std::vector<std::string> keyColumns;
+    hr = ReadColumns(db, name, definition, &keyColumns);
+    if (FAILED(hr))
+        return hr;
+    if (isTable && !isVirtual && !keyColumns.empty()) {
+        bool hasKeyIndex = false;
+        hr = HasKeyIndex(db, name, &hasKeyIndex);
+        if (FAILED(hr))
+            return hr;
+        if (!text.withoutRowid && keyColumns.size() == 1 && !hasKeyIndex) {
+            for (TableDefinition::Column& column : definition->columns) {
+                if (column.name == keyColumns.front()) {
+                    column.identity = true;
+                    column.nullable = false;
+                    break;
+                }
+            }
+        }
+        TableDefinition::Constraint key;
+        key.type = DBCONSTRAINTTYPE_PRIMARYKEY;
+        key.name = text.primaryKeyName ? *text.primaryKeyName : "PK_" + name;
+        key.columns = std::move(keyColumns);
+        definition->constraints.push_back(std::move(key));
+    }
+    if (isTable && !isVirtual) {
+        hr = ReadForeignKeys(db, name, text, definition);
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs,
+                            DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets, DBPROPSET* prgPropertySets[],
+                            ULONG* pcConstraintDescs, DBCONSTRAINTDESC* prgConstraintDescs[],
+                            OLECHAR** ppwszStringBuffer)
+{
+    if (!pcColumnDescs != !prgColumnDescs || !pcPropertySets != !prgPropertySets ||
+        !pcConstraintDescs != !prgConstraintDescs)
+        return E_INVALIDARG;
+    const bool wantColumns = pcColumnDescs != nullptr;
+    const bool wantConstraints = pcConstraintDescs != nullptr;
+    if ((wantColumns || wantConstraints) && !ppwszStringBuffer)
+        return E_INVALIDARG;
+    if (wantColumns) {
+        *pcColumnDescs = 0;
+        *prgColumnDescs = nullptr;
+    }
+    if (pcPropertySets) {
+        *pcPropertySets = 0;
+        *prgPropertySets = nullptr;
+    }
+    if (wantConstraints) {
+        *pcConstraintDescs = 0;
+        *prgConstraintDescs = nullptr;
+    }
+    if (ppwszStringBuffer)
+        *ppwszStringBuffer = nullptr;
+    if (!ppwszStringBuffer)
+        return S_OK;
+
+    // Every name goes into one buffer, each followed by its zero.
+    std::size_t characters = 0;
+    const auto count = [&](const std::string& text) { characters += Utf8ToUtf16(text).size() + 1; };
+    if (wantColumns) {
+        for (const auto& column : definition.columns) {
+            count(column.name);
+            count(column.declaredType);
+        }
+    }
+    if (wantConstraints) {
+        for (const auto& constraint : definition.constraints) {
+            count(constraint.name);
+            for (const auto& column : constraint.columns)
+                count(column);
+            count(constraint.referencedTable);
+            for (const auto& column : constraint.referencedColumns)
+                count(column);
+        }
+    }
+    OLECHAR* strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
+    const DBORDINAL columnCount = wantColumns ? definition.columns.size() : 0;
+    const ULONG constraintCount = wantConstraints ? static_cast<ULONG>(definition.constraints.size()) : 0;
+    DBCOLUMNDESC* columns = AllocateArray<DBCOLUMNDESC>(columnCount);
+    DBCONSTRAINTDESC* constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
+    bool ok = strings && (columnCount == 0 || columns) && (constraintCount == 0 || constraints);
+    StringBuffer names(strings);
+
+    for (DBORDINAL i = 0; ok && i < columnCount; ++i) {
+        const TableDefinition::Column& source = definition.columns[i];
+        DBCOLUMNDESC& column = columns[i];
+        column.dbcid = NameId(names.Put(Utf8ToUtf16(source.name)));
+        LPOLESTR typeName = names.Put(Utf8ToUtf16(source.declaredType));
+        column.pwszTypeName = source.declaredType.empty() ? nullptr : typeName;
+        column.wType = source.type.type;
+        column.ulColumnSize = source.type.size;
+        column.bPrecision = source.type.precision;
+        column.bScale = source.type.scale;
+        column.rgPropertySets = AllocateArray<DBPROPSET>(1);
+        if (!column.rgPropertySets) {
+            ok = false;
+            break;
+        }
+        column.cPropertySets = 1;
+        DBPROPSET& set = column.rgPropertySets[0];
+        set.guidPropertySet = DBPROPSET_COLUMN;
+        set.rgProperties = AllocateArray<DBPROP>(kColumnProperties);
+        if (!set.rgProperties) {
+            ok = false;
+            break;
+        }
+        set.cProperties = kColumnProperties;
+        SetBoolProperty(set.rgProperties[0], DBPROP_COL_NULLABLE, source.nullable);
+        SetBoolProperty(set.rgProperties[1], DBPROP_COL_FIXEDLENGTH, source.type.fixedLength);
+        SetBoolProperty(set.rgProperties[2], DBPROP_COL_ISLONG, source.type.isLong);
+        SetBoolProperty(set.rgProperties[3], DBPROP_COL_AUTOINCREMENT, source.identity);
+        SetLongProperty(set.rgProperties[4], DBPROP_COL_SEED, source.identity ? kIdentitySeed : 0);
+        SetLongProperty(set.rgProperties[5], DBPROP_COL_INCREMENT, source.identity ? kIdentityIncrement : 0);
+    }
+
+    for (ULONG i = 0; ok && i < constraintCount; ++i) {
+        const TableDefinition::Constraint& source = definition.constraints[i];
+        DBCONSTRAINTDESC& constraint = constraints[i];
+        constraint.ConstraintType = source.type;
+        constraint.UpdateRule = source.updateRule;
+        constraint.DeleteRule = source.deleteRule;
+        constraint.MatchType = DBMATCHTYPE_NONE;
+        constraint.Deferrability = DBDEFERRABILITY_NOTDEFERRABLE;
+        constraint.pConstraintID = AllocateArray<DBID>(1);
+        constraint.rgColumnList = AllocateArray<DBID>(source.columns.size());
+        const bool foreign = source.type == DBCONSTRAINTTYPE_FOREIGNKEY;
+        if (foreign) {
+            constraint.pReferencedTableID = AllocateArray<DBID>(1);
+            constraint.rgForeignKeyColumnList = AllocateArray<DBID>(source.referencedColumns.size());
+        }
+        if (!constraint.pConstraintID || (!source.columns.empty() && !constraint.rgColumnList) ||
+            (foreign && (!constraint.pReferencedTableID ||
+                         (!source.referencedColumns.empty() && !constraint.rgForeignKeyColumnList)))) {
+            ok = false;
+            break;
+        }
+        *constraint.pConstraintID = NameId(names.Put(Utf8ToUtf16(source.name)));
+        constraint.cColumns = source.columns.size();
+        for (std::size_t j = 0; j < source.columns.size(); ++j)
+            constraint.rgColumnList[j] = NameId(names.Put(Utf8ToUtf16(source.columns[j])));
+        // The buffer was sized for these names whether or not the constraint is a foreign key.
+        LPOLESTR target = names.Put(Utf8ToUtf16(source.referencedTable));
+        if (foreign) {
+            *constraint.pReferencedTableID = NameId(target);
+            constraint.cForeignKeyColumns = source.referencedColumns.size();
+        }
+        for (std::size_t j = 0; j < source.referencedColumns.size(); ++j) {
+            LPOLESTR match = names.Put(Utf8ToUtf16(source.referencedColumns[j]));
+            if (foreign)
+                constraint.rgForeignKeyColumnList[j] = NameId(match);
+        }
+    }
+
+    if (!ok) {
+        FreePacked(columnCount, columns, constraintCount, constraints, strings);
+        return E_OUTOFMEMORY;
+    }
+    if (wantColumns) {
+        *pcColumnDescs = columnCount;
+        *prgColumnDescs = columns;
+    }
+    if (wantConstraints) {
+        *pcConstraintDescs = constraintCount;
+        *prgConstraintDescs = constraints;
+    }
+    *ppwszStringBuffer = strings;
+    return S_OK;
+}
