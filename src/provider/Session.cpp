@@ -1,0 +1,213 @@
+#include "provider/Session.h"
+
+#include <new>
+#include <string>
+
+#include "platform/kernel/WideString.h"
+#include "provider/MemoryRowset.h"
+#include "provider/SchemaRowsets.h"
+#include "provider/TableDefinition.h"
+#include "provider/TableRowset.h"
+
+namespace {
+
+// The name of a DBKIND_NAME id; false for any other id or a missing or empty name.
+bool NameOf(const DBID* id, std::u16string* name)
+{
+    if (!id || id->eKind != DBKIND_NAME || !id->uName.pwszName || id->uName.pwszName[0] == 0)
+        return false;
+    *name = id->uName.pwszName;
+    return true;
+}
+
+// Reads the restriction array into strings. A number is allowed where the restriction column is
+// numeric (INDEXES' TYPE) and becomes its decimal text.
+HRESULT ReadRestrictions(ULONG count, const VARIANT restrictions[], ULONG numericIndex, SchemaRestrictions* out)
+{
+    out->assign(count, std::nullopt);
+    for (ULONG i = 0; i < count; ++i) {
+        const VARIANT& value = restrictions[i];
+        if (value.vt == VT_EMPTY)
+            continue;
+        if (value.vt == VT_BSTR) {
+            (*out)[i] = value.bstrVal ? std::u16string(value.bstrVal, SysStringLen(value.bstrVal)) : std::u16string();
+            continue;
+        }
+        if (i == numericIndex) {
+            if (value.vt == VT_UI2) {
+                (*out)[i] = FormatDecimal(value.uiVal);
+                continue;
+            }
+            if (value.vt == VT_I2) {
+                (*out)[i] = FormatDecimal(value.iVal);
+                continue;
+            }
+            if (value.vt == VT_I4) {
+                (*out)[i] = FormatDecimal(value.lVal);
+                continue;
+            }
+        }
+        return E_INVALIDARG;
+    }
+    return S_OK;
+}
+
+// Marks every property of the sets as not supported. S_OK when there are none, DB_S_ERRORSOCCURRED
+// when all are optional, DB_E_ERRORSOCCURRED when one is required; E_INVALIDARG for a bad array.
+HRESULT RefuseProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[])
+{
+    if (cPropertySets > 0 && !rgPropertySets)
+        return E_INVALIDARG;
+    bool any = false, required = false;
+    for (ULONG s = 0; s < cPropertySets; ++s) {
+        const DBPROPSET& set = rgPropertySets[s];
+        if (set.cProperties > 0 && !set.rgProperties)
+            return E_INVALIDARG;
+        for (ULONG p = 0; p < set.cProperties; ++p) {
+            DBPROP& prop = set.rgProperties[p];
+            any = true;
+            if (prop.dwOptions == DBPROPOPTIONS_OPTIONAL) {
+                prop.dwStatus = DBPROPSTATUS_NOTSET;
+            } else {
+                prop.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+                required = true;
+            }
+        }
+    }
+    if (required)
+        return DB_E_ERRORSOCCURRED;
+    return any ? DB_S_ERRORSOCCURRED : S_OK;
+}
+
+} // namespace
+
+HRESULT Session::Create(DatabasePtr db, REFIID riid, IUnknown** ppSession)
+{
+    if (!ppSession)
+        return E_INVALIDARG;
+    *ppSession = nullptr;
+    if (!db)
+        return E_UNEXPECTED;
+    auto* session = new (std::nothrow) Session(std::move(db));
+    if (!session)
+        return E_OUTOFMEMORY;
+    const HRESULT hr = session->QueryInterface(riid, reinterpret_cast<void**>(ppSession));
+    session->Release();
+    return hr;
+}
+
+HRESULT Session::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IOpenRowset)
+        *ppv = static_cast<IOpenRowset*>(this);
+    else if (riid == IID_IDBSchemaRowset)
+        *ppv = static_cast<IDBSchemaRowset*>(this);
+    else if (riid == IID_ITableCreation)
+        *ppv = static_cast<ITableCreation*>(this);
+    else {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG Session::AddRef()
+{
+    return ++m_refs;
+}
+
+ULONG Session::Release()
+{
+    const ULONG refs = --m_refs;
+    if (refs == 0)
+        delete this;
+    return refs;
+}
+
+HRESULT Session::OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REFIID riid, ULONG cPropertySets,
+                            DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+{
+    if (ppRowset)
+        *ppRowset = nullptr;
+    if (!ppRowset || (!pTableID && !pIndexID) || (cPropertySets > 0 && !rgPropertySets))
+        return E_INVALIDARG;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    std::u16string table;
+    if (!NameOf(pTableID, &table))
+        return DB_E_NOTABLE;
+    // Rowsets over an index are not offered.
+    if (pIndexID)
+        return DB_E_NOINDEX;
+    return OpenTableRowset(m_db, table, cPropertySets, rgPropertySets, riid, ppRowset);
+}
+
+HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrictions, const VARIANT rgRestrictions[],
+                           REFIID riid, ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+{
+    if (ppRowset)
+        *ppRowset = nullptr;
+    if (!ppRowset || (cRestrictions > 0 && !rgRestrictions))
+        return E_INVALIDARG;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+
+    const bool tables = rguidSchema == DBSCHEMA_TABLES;
+    const bool indexes = rguidSchema == DBSCHEMA_INDEXES;
+    if (!tables && !indexes)
+        return E_INVALIDARG;
+    if (cRestrictions > (tables ? kTablesRestrictions : kIndexesRestrictions))
+        return E_INVALIDARG;
+    SchemaRestrictions restrictions;
+    constexpr ULONG kIndexTypeRestriction = 3;
+    HRESULT hr = ReadRestrictions(cRestrictions, rgRestrictions, indexes ? kIndexTypeRestriction : ~0u, &restrictions);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT properties = RefuseProperties(cPropertySets, rgPropertySets);
+    if (FAILED(properties))
+        return properties;
+
+    SchemaRows rows;
+    hr = tables ? ReadTablesRows(*m_db, restrictions, &rows) : ReadIndexesRows(*m_db, restrictions, &rows);
+    if (FAILED(hr))
+        return hr;
+    hr = CreateMemoryRowset(tables ? TablesColumns() : IndexesColumns(), std::move(rows), riid, ppRowset);
+    if (FAILED(hr))
+        return hr;
+    return properties;
+}
+
+HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
+                                    ULONG* pcPropertySets, DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
+                                    DBCONSTRAINTDESC* prgConstraintDescs[], OLECHAR** ppwszStringBuffer)
+{
+    // Clear the outputs first, so that a caller who frees them after a failure frees nothing.
+    if (pcColumnDescs)
+        *pcColumnDescs = 0;
+    if (prgColumnDescs)
+        *prgColumnDescs = nullptr;
+    if (pcPropertySets)
+        *pcPropertySets = 0;
+    if (prgPropertySets)
+        *prgPropertySets = nullptr;
+    if (pcConstraintDescs)
+        *pcConstraintDescs = 0;
+    if (prgConstraintDescs)
+        *prgConstraintDescs = nullptr;
+    if (ppwszStringBuffer)
+        *ppwszStringBuffer = nullptr;
+    if (!pTableID)
+        return E_INVALIDARG;
+    std::u16string table;
+    if (!NameOf(pTableID, &table))
+        return DB_E_NOTABLE;
+    TableDefinition definition;
+    const HRESULT hr = LoadTableDefinition(*m_db, table, &definition);
+    if (FAILED(hr))
+        return hr;
+    return PackTableDefinition(definition, pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets,
+                               pcConstraintDescs, prgConstraintDescs, ppwszStringBuffer);
+}
