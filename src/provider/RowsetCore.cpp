@@ -1,0 +1,378 @@
+#include "provider/RowsetCore.h"
+
+#include <cstring>
+#include <limits>
+#include <new>
+#include <utility>
+
+#include "provider/StreamValue.h"
+#include "provider/ValueConversion.h"
+
+namespace {
+
+// The special-column GUID that, with property id 2, names the bookmark column.
+constexpr GUID kSpecialColumnGuid = {0xc8b52232, 0x5cf3, 0x11ce, {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d}};
+constexpr ULONG kBookmarkPropid = 2;
+
+// What a bound type reads a stream binding's value as: text for string columns, bytes otherwise.
+DBTYPE StreamType(DBTYPE columnType)
+{
+    return columnType == DBTYPE_WSTR ? DBTYPE_WSTR : DBTYPE_BYTES;
+}
+
+// Whether a binding needs the whole of a deferred value, or can say its status from the kind alone.
+bool NeedsWholeValue(const DBBINDING& b, SqlValue::Kind kind, DBTYPE columnType)
+{
+    if (b.dwPart & (DBPART_VALUE | DBPART_LENGTH))
+        return true;
+    const DBTYPE type = b.wType == DBTYPE_IUNKNOWN ? StreamType(columnType) : b.wType;
+    if (type == DBTYPE_BYTES)
+        return false;
+    if (type == DBTYPE_WSTR)
+        return kind == SqlValue::Kind::Blob; // only a blob's bytes say whether it is text
+    return true;
+}
+
+bool IsErrorStatus(DBSTATUS status)
+{
+    return status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL && status != DBSTATUS_S_TRUNCATED;
+}
+
+void PutWord(BYTE* at, std::uint32_t word)
+{
+    std::memcpy(at, &word, sizeof word);
+}
+
+} // namespace
+
+RowsetCore::RowsetCore(std::vector<RowsetColumn> columns, bool hasBookmark)
+    : m_columns(std::move(columns)), m_hasBookmark(hasBookmark)
+{
+}
+
+RowsetCore::~RowsetCore() = default;
+
+HRESULT RowsetCore::QueryInterface(REFIID riid, void** ppv)
+{
+    if (!ppv)
+        return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IRowset)
+        *ppv = static_cast<IRowset*>(this);
+    else if (riid == IID_IAccessor)
+        *ppv = static_cast<IAccessor*>(this);
+    else if (riid == IID_IColumnsInfo)
+        *ppv = static_cast<IColumnsInfo*>(this);
+    else {
+        *ppv = nullptr;
+        return E_NOINTERFACE;
+    }
+    AddRef();
+    return S_OK;
+}
+
+ULONG RowsetCore::AddRef()
+{
+    return ++m_refs;
+}
+
+ULONG RowsetCore::Release()
+{
+    const ULONG left = --m_refs;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+HRESULT RowsetCore::LoadFullValue(std::uint64_t, std::size_t, SqlValue*)
+{
+    return E_UNEXPECTED; // only rowsets that defer values have any to load
+}
+
+HRESULT RowsetCore::RealText(double value, std::string* text)
+{
+    *text = FormatReal(value);
+    return S_OK;
+}
+
+HRESULT RowsetCore::CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings,
+                                   const DBBINDING rgBindings[], DBLENGTH cbRowSize, HACCESSOR* phAccessor,
+                                   DBBINDSTATUS rgStatus[])
+{
+    return m_accessors.Create(dwAccessorFlags, cBindings, rgBindings, cbRowSize, m_hasBookmark ? 0 : 1,
+                              m_columns.size(), phAccessor, rgStatus);
+}
+
+HRESULT RowsetCore::ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount)
+{
+    return m_accessors.Release(hAccessor, pcRefCount);
+}
+
+HRESULT RowsetCore::GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, OLECHAR** ppStringsBuffer)
+{
+    if (!pcColumns || !prgInfo || !ppStringsBuffer)
+        return E_INVALIDARG;
+    *pcColumns = 0;
+    *prgInfo = nullptr;
+    *ppStringsBuffer = nullptr;
+    const std::size_t count = m_columns.size();
+    if (count == 0)
+        return S_OK;
+
+    std::size_t chars = 0;
+    for (std::size_t i = m_hasBookmark ? 1 : 0; i < count; ++i)
+        chars += m_columns[i].name.size() + 1;
+    auto* info = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(count * sizeof(DBCOLUMNINFO)));
+    auto* names = chars > 0 ? static_cast<OLECHAR*>(CoTaskMemAlloc(chars * sizeof(OLECHAR))) : nullptr;
+    if (!info || (chars > 0 && !names)) {
+        CoTaskMemFree(info);
+        CoTaskMemFree(names);
+        return E_OUTOFMEMORY;
+    }
+
+    OLECHAR* next = names;
+    for (std::size_t i = 0; i < count; ++i) {
+        const RowsetColumn& column = m_columns[i];
+        DBCOLUMNINFO& entry = info[i];
+        std::memset(&entry, 0, sizeof entry);
+        entry.iOrdinal = m_hasBookmark ? i : i + 1;
+        entry.dwFlags = column.flags;
+        entry.ulColumnSize = column.type.size;
+        entry.wType = column.type.type;
+        entry.bPrecision = column.type.precision;
+        entry.bScale = column.type.scale;
+        if (m_hasBookmark && i == 0) {
+            entry.pwszName = nullptr;
+            entry.columnid.eKind = DBKIND_GUID_PROPID;
+            entry.columnid.uGuid.guid = kSpecialColumnGuid;
+            entry.columnid.uName.ulPropid = kBookmarkPropid;
+            continue;
+        }
+        std::memcpy(next, column.name.data(), column.name.size() * sizeof(OLECHAR));
+        next[column.name.size()] = 0;
+        entry.pwszName = next;
+        entry.columnid.eKind = DBKIND_NAME;
+        entry.columnid.uName.pwszName = next;
+        next += column.name.size() + 1;
+    }
+    *pcColumns = count;
+    *prgInfo = info;
+    *ppStringsBuffer = names;
+    return S_OK;
+}
+
+HRESULT RowsetCore::GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows,
+                                DBCOUNTITEM* pcRowsObtained, HROW** prghRows)
+{
+    if (!pcRowsObtained || !prghRows)
+        return E_INVALIDARG;
+    *pcRowsObtained = 0;
+    if (hChapter != DB_NULL_HCHAPTER)
+        return DB_E_BADCHAPTER;
+    if (lRowsOffset < 0)
+        return DB_E_CANTSCROLLBACKWARDS;
+    if (cRows < 0)
+        return DB_E_CANTFETCHBACKWARDS;
+    if (!m_countKnown) {
+        std::uint64_t count = 0;
+        const HRESULT hr = CountRows(&count);
+        if (FAILED(hr))
+            return hr;
+        m_count = count;
+        m_countKnown = true;
+    }
+    if (cRows == 0)
+        return S_OK;
+
+    const std::uint64_t skip = static_cast<std::uint64_t>(lRowsOffset);
+    const std::uint64_t start = skip > m_count - m_next ? m_count : m_next + skip;
+    const std::uint64_t left = m_count - start;
+    const std::uint64_t wanted = static_cast<std::uint64_t>(cRows);
+    const std::uint64_t obtained = wanted < left ? wanted : left;
+    if (obtained == 0) {
+        m_next = start;
+        return DB_S_ENDOFROWSET;
+    }
+    HROW* handles = *prghRows;
+    const bool allocated = handles == nullptr;
+    if (allocated) {
+        if (obtained > std::numeric_limits<std::size_t>::max() / sizeof(HROW))
+            return E_OUTOFMEMORY;
+        handles = static_cast<HROW*>(CoTaskMemAlloc(static_cast<std::size_t>(obtained) * sizeof(HROW)));
+        if (!handles)
+            return E_OUTOFMEMORY;
+    }
+    std::uint64_t made = 0;
+    try {
+        for (; made < obtained; ++made)
+            handles[made] = m_rows.Add(start + made);
+    } catch (const std::bad_alloc&) {
+        // Give back the handles made so far; the position stays where it was.
+        DBREFCOUNT ignored;
+        for (std::uint64_t i = 0; i < made; ++i)
+            m_rows.Release(handles[i], &ignored);
+        if (allocated)
+            CoTaskMemFree(handles);
+        return E_OUTOFMEMORY;
+    }
+    m_next = start + obtained;
+    *prghRows = handles;
+    *pcRowsObtained = static_cast<DBCOUNTITEM>(obtained);
+    return obtained < wanted ? DB_S_ENDOFROWSET : S_OK;
+}
+
+HRESULT RowsetCore::ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOPTIONS[], DBREFCOUNT rgRefCounts[],
+                                DBROWSTATUS rgRowStatus[])
+{
+    if (cRows > 0 && !rghRows)
+        return E_INVALIDARG;
+    DBCOUNTITEM failed = 0;
+    for (DBCOUNTITEM i = 0; i < cRows; ++i) {
+        DBREFCOUNT remaining = 0;
+        const bool held = m_rows.Release(rghRows[i], &remaining);
+        if (!held)
+            ++failed;
+        if (rgRefCounts)
+            rgRefCounts[i] = remaining;
+        if (rgRowStatus)
+            rgRowStatus[i] = held ? DBROWSTATUS_S_OK : DBROWSTATUS_E_INVALID;
+    }
+    if (failed == 0)
+        return S_OK;
+    return failed == cRows ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+}
+
+HRESULT RowsetCore::RestartPosition(HCHAPTER hChapter)
+{
+    if (hChapter != DB_NULL_HCHAPTER)
+        return DB_E_BADCHAPTER;
+    m_next = 0;
+    m_countKnown = false;
+    return S_OK;
+}
+
+HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
+{
+    const Accessor* accessor = m_accessors.Find(hAccessor);
+    if (!accessor)
+        return DB_E_BADACCESSORHANDLE;
+    std::uint64_t position = 0;
+    if (!m_rows.Find(hRow, &position))
+        return DB_E_BADROWHANDLE;
+    if (accessor->bindings.empty())
+        return S_OK;
+    if (!pData)
+        return E_INVALIDARG;
+    try {
+        const RowData* row = nullptr;
+        if (accessor->readsRow) {
+            const HRESULT hr = LoadRow(position, &row);
+            if (FAILED(hr))
+                return hr;
+        }
+        // Whole values of deferred ones, loaded before anything is written so that a failure leaves
+        // the buffer as it was.
+        std::vector<std::pair<std::size_t, SqlValue>> loaded;
+        if (row && !row->deferred.empty()) {
+            for (const DBBINDING& b : accessor->bindings) {
+                if (b.iOrdinal == 0)
+                    continue;
+                const std::size_t index = b.iOrdinal - 1;
+                if (!row->deferred[index] ||
+                    !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
+                    continue;
+                bool have = false;
+                for (const auto& entry : loaded)
+                    have = have || entry.first == index;
+                if (have)
+                    continue;
+                SqlValue whole;
+                const HRESULT hr = LoadFullValue(position, index, &whole);
+                if (FAILED(hr))
+                    return hr;
+                loaded.emplace_back(index, std::move(whole));
+            }
+        }
+
+        auto* data = static_cast<BYTE*>(pData);
+        std::size_t errors = 0;
+        for (const DBBINDING& b : accessor->bindings) {
+            if (b.iOrdinal == 0) {
+                if (!WriteBinding(b, SqlValue::Int(static_cast<std::int64_t>(position + 1)), m_columns[0].type.type,
+                                  data))
+                    ++errors;
+                continue;
+            }
+            const std::size_t index = b.iOrdinal - 1;
+            const SqlValue* value = &row->values[index];
+            for (const auto& entry : loaded)
+                if (entry.first == index)
+                    value = &entry.second;
+            if (!WriteBinding(b, *value, DataColumn(index).type.type, data))
+                ++errors;
+        }
+        if (errors == 0)
+            return S_OK;
+        return errors == accessor->bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE columnType, BYTE* data)
+{
+    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
+    // A real asked for as text is written as the engine writes it, unless its text came with it.
+    const bool asText = b.wType == DBTYPE_WSTR || (b.wType == DBTYPE_IUNKNOWN && StreamType(columnType) == DBTYPE_WSTR);
+    SqlValue withText;
+    if (asText && stored.kind == SqlValue::Kind::Real && stored.bytes.empty()) {
+        withText = stored;
+        if (FAILED(RealText(stored.real, &withText.bytes)))
+            withText.bytes.clear();
+    }
+    const SqlValue& value = withText.kind == SqlValue::Kind::Real ? withText : stored;
+    Conversion result;
+    if (value.kind == SqlValue::Kind::Null) {
+        if (b.dwPart & DBPART_STATUS) {
+            result.status = DBSTATUS_S_ISNULL;
+        } else if (wantValue) {
+            // Without a status part a null can only show as an empty value.
+            const DBLENGTH bytes =
+                (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_BYTES) ? b.cbMaxLen : FixedTypeSize(b.wType);
+            std::memset(data + b.obValue, 0, bytes);
+        }
+    } else if (b.wType == DBTYPE_IUNKNOWN) {
+        const DBTYPE type = StreamType(columnType);
+        if (wantValue) {
+            std::string bytes;
+            result.status = StreamContent(value, type == DBTYPE_WSTR, &bytes);
+            if (result.status == DBSTATUS_S_OK) {
+                result.length = bytes.size();
+                ISequentialStream* stream = StreamValue::Create(std::move(bytes));
+                if (!stream)
+                    result = {DBSTATUS_E_CANTCREATE, 0};
+                else
+                    std::memcpy(data + b.obValue, &stream, sizeof stream);
+            }
+        } else {
+            result = ConvertValue(value, type, 0, 0, 0, nullptr);
+        }
+    } else {
+        BYTE precision = b.bPrecision;
+        BYTE scale = b.bScale;
+        if (precision == 0) {
+            const std::size_t index = b.iOrdinal - (m_hasBookmark ? 0 : 1);
+            precision = m_columns[index].type.precision;
+            scale = m_columns[index].type.scale;
+        }
+        result = ConvertValue(value, b.wType, b.cbMaxLen, precision, scale, wantValue ? data + b.obValue : nullptr);
+    }
+    if (b.dwPart & DBPART_STATUS)
+        PutWord(data + b.obStatus, result.status);
+    if (b.dwPart & DBPART_LENGTH) {
+        const DBLENGTH length = result.length > std::numeric_limits<std::uint32_t>::max()
+                                    ? std::numeric_limits<std::uint32_t>::max()
+                                    : result.length;
+        PutWord(data + b.obLength, static_cast<std::uint32_t>(length));
+    }
+    return !IsErrorStatus(result.status);
+}

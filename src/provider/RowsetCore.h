@@ -1,0 +1,96 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/oledb/OleDb.h"
+#include "provider/AccessorTable.h"
+#include "provider/ColumnTypes.h"
+#include "provider/RowHandleTable.h"
+#include "provider/SqlValue.h"
+
+// Results and row statuses the rowsets give that the shared OLE DB declarations do not list.
+constexpr HRESULT DB_E_BADCHAPTER = static_cast<HRESULT>(0x80040E06u);
+constexpr HRESULT DB_E_DELETEDROW = static_cast<HRESULT>(0x80040E23u);
+constexpr HRESULT DB_E_CANTSCROLLBACKWARDS = static_cast<HRESULT>(0x80040E29u);
+constexpr DBROWSTATUS DBROWSTATUS_S_OK = 0;
+constexpr DBROWSTATUS DBROWSTATUS_E_INVALID = 12;
+
+// One column of a rowset as IColumnsInfo reports it.
+struct RowsetColumn {
+    std::u16string name;  // empty for the bookmark column
+    ColumnType type;      // the OLE DB type, size (characters for WSTR), precision and scale
+    DBCOLUMNFLAGS flags;  // DBCOLUMNFLAGS_* as reported
+};
+
+// One row held in provider memory.
+struct RowData {
+    std::vector<SqlValue> values; // one per column after the bookmark, in ordinal order (ordinal 1 first)
+    // Empty, or one flag per value: 1 when only the value's kind was read (a long value left in the
+    // file); LoadFullValue then gives the value itself.
+    std::vector<std::uint8_t> deferred;
+};
+
+// What both kinds of rowset share: IRowset, IAccessor and IColumnsInfo over rows that a subclass
+// finds by position. Row handles stand for positions; values are converted to the bound types at
+// GetData. Fetching is forward only.
+class RowsetCore : public IRowset, public IAccessor, public IColumnsInfo {
+public:
+    HRESULT QueryInterface(REFIID riid, void** ppv) override;
+    ULONG AddRef() override;
+    ULONG Release() override;
+
+    HRESULT GetData(HROW hRow, HACCESSOR hAccessor, void* pData) override;
+    HRESULT GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
+                        HROW** prghRows) override;
+    HRESULT ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOPTIONS rgRowOptions[],
+                        DBREFCOUNT rgRefCounts[], DBROWSTATUS rgRowStatus[]) override;
+    HRESULT RestartPosition(HCHAPTER hChapter) override;
+
+    HRESULT CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings, const DBBINDING rgBindings[],
+                           DBLENGTH cbRowSize, HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[]) override;
+    HRESULT ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount) override;
+
+    HRESULT GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, OLECHAR** ppStringsBuffer) override;
+
+protected:
+    // columns: in ordinal order; when hasBookmark the first is the bookmark column (ordinal 0, its
+    // value the row's position from 1), else the first has ordinal 1. The object starts with one
+    // reference.
+    RowsetCore(std::vector<RowsetColumn> columns, bool hasBookmark);
+    virtual ~RowsetCore();
+
+    // The number of rows of the pass that starts now (after opening or RestartPosition); asked
+    // once per pass, at its first GetNextRows.
+    virtual HRESULT CountRows(std::uint64_t* count) = 0;
+
+    // The row at position, in provider memory; the pointer is valid until the next call of LoadRow or
+    // LoadFullValue. DB_E_DELETEDROW when the row is gone.
+    virtual HRESULT LoadRow(std::uint64_t position, const RowData** row) = 0;
+
+    // The whole value of a deferred value of the row at position; column indexes RowData::values. The
+    // row LoadRow gave stays valid. DB_E_DELETEDROW when the row is gone.
+    virtual HRESULT LoadFullValue(std::uint64_t position, std::size_t column, SqlValue* value);
+
+    // The text of a real as the engine writes it, for a real asked for as a string.
+    virtual HRESULT RealText(double value, std::string* text);
+
+    // The rowset's columns after the bookmark (ordinal 1 first).
+    const RowsetColumn& DataColumn(std::size_t index) const { return m_columns[index + (m_hasBookmark ? 1 : 0)]; }
+    std::size_t DataColumnCount() const { return m_columns.size() - (m_hasBookmark ? 1 : 0); }
+
+private:
+    // Writes one binding's parts for value (the value part only when it is bound); true unless the
+    // status is an error.
+    bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
+
+    ULONG m_refs = 1;
+    std::vector<RowsetColumn> m_columns;
+    bool m_hasBookmark;
+    AccessorTable m_accessors;
+    RowHandleTable m_rows;
+    std::uint64_t m_next = 0;  // position of the next row GetNextRows fetches
+    std::uint64_t m_count = 0; // rows of this pass, valid when m_countKnown
+    bool m_countKnown = false;
+};

@@ -1,0 +1,584 @@
+#include "provider/ValueConversion.h"
+
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <string_view>
+
+#include "provider/DateTimeValue.h"
+#include "provider/DecimalValue.h"
+
+namespace {
+
+constexpr BYTE kMaxPrecision = 38;
+
+Conversion Converted(DBLENGTH length)
+{
+    return {DBSTATUS_S_OK, length};
+}
+
+Conversion Failed(DBSTATUS status)
+{
+    return {status, 0};
+}
+
+template <typename T>
+void Store(void* dest, const T& value)
+{
+    if (dest)
+        std::memcpy(dest, &value, sizeof value);
+}
+
+// ---- Integers, reals and money ----
+
+// An integer target's test of a stored integer.
+template <typename T>
+bool InRange(std::int64_t x)
+{
+    if constexpr (std::is_unsigned_v<T>)
+        return x >= 0 && static_cast<std::uint64_t>(x) <= std::numeric_limits<T>::max();
+    else
+        return x >= std::numeric_limits<T>::min() && x <= std::numeric_limits<T>::max();
+}
+
+// The value of an integer or an integral real as T; the status says why it is not one.
+template <typename T>
+DBSTATUS IntegerValue(const SqlValue& value, T* out)
+{
+    if (value.kind == SqlValue::Kind::Integer) {
+        if (!InRange<T>(value.integer))
+            return DBSTATUS_E_DATAOVERFLOW;
+        *out = static_cast<T>(value.integer);
+        return DBSTATUS_S_OK;
+    }
+    if (value.kind != SqlValue::Kind::Real)
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    const double r = value.real;
+    if (std::isnan(r))
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    if (std::isinf(r))
+        return DBSTATUS_E_DATAOVERFLOW;
+    if (r != std::trunc(r))
+        return DBSTATUS_E_CANTCONVERTVALUE;
+    // Both bounds are powers of two (or zero), so the comparisons are exact.
+    const double low = static_cast<double>(std::numeric_limits<T>::min());
+    const double end = std::ldexp(1.0, std::numeric_limits<T>::digits);
+    if (r < low || r >= end)
+        return DBSTATUS_E_DATAOVERFLOW;
+    *out = static_cast<T>(r);
+    return DBSTATUS_S_OK;
+}
+
+template <typename T>
+Conversion ToInteger(const SqlValue& value, void* dest)
+{
+    T out{};
+    const DBSTATUS status = IntegerValue(value, &out);
+    if (status != DBSTATUS_S_OK)
+        return Failed(status);
+    Store(dest, out);
+    return Converted(sizeof(T));
+}
+
+Conversion ToBool(const SqlValue& value, void* dest)
+{
+    // Any integral value is in range: non-zero is true.
+    std::int64_t truth = 0;
+    if (value.kind == SqlValue::Kind::Integer) {
+        truth = value.integer != 0;
+    } else {
+        if (value.kind != SqlValue::Kind::Real || std::isnan(value.real))
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+        if (std::isinf(value.real))
+            return Failed(DBSTATUS_E_DATAOVERFLOW);
+        if (value.real != std::trunc(value.real))
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+        truth = value.real != 0;
+    }
+    const VARIANT_BOOL out = truth ? VARIANT_TRUE : VARIANT_FALSE;
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+Conversion ToFloat(const SqlValue& value, void* dest)
+{
+    float out;
+    if (value.kind == SqlValue::Kind::Integer) {
+        out = static_cast<float>(value.integer);
+    } else if (value.kind == SqlValue::Kind::Real) {
+        if (std::isfinite(value.real) && std::fabs(value.real) > FLT_MAX)
+            return Failed(DBSTATUS_E_DATAOVERFLOW);
+        out = static_cast<float>(value.real);
+    } else {
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+Conversion ToDouble(const SqlValue& value, void* dest)
+{
+    double out;
+    if (value.kind == SqlValue::Kind::Integer)
+        out = static_cast<double>(value.integer);
+    else if (value.kind == SqlValue::Kind::Real)
+        out = value.real;
+    else
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+DBSTATUS StatusOf(DecimalOutcome outcome)
+{
+    switch (outcome) {
+    case DecimalOutcome::Ok:
+        return DBSTATUS_S_OK;
+    case DecimalOutcome::Overflow:
+        return DBSTATUS_E_DATAOVERFLOW;
+    case DecimalOutcome::NotANumber:
+        break;
+    }
+    return DBSTATUS_E_CANTCONVERTVALUE;
+}
+
+Conversion ToCurrency(const SqlValue& value, void* dest)
+{
+    ScaledDecimal scaled;
+    DecimalOutcome outcome;
+    if (value.kind == SqlValue::Kind::Integer)
+        outcome = ScaleInteger(value.integer, kMaxPrecision, 4, &scaled);
+    else if (value.kind == SqlValue::Kind::Real)
+        outcome = ScaleReal(value.real, kMaxPrecision, 4, &scaled);
+    else
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    if (outcome != DecimalOutcome::Ok)
+        return Failed(StatusOf(outcome));
+    const UInt128 limit = static_cast<UInt128>(std::numeric_limits<std::int64_t>::max()) + (scaled.negative ? 1 : 0);
+    if (scaled.magnitude > limit)
+        return Failed(DBSTATUS_E_DATAOVERFLOW);
+    CY out;
+    const auto magnitude = static_cast<std::uint64_t>(scaled.magnitude);
+    out.int64 = scaled.negative ? static_cast<std::int64_t>(0 - magnitude) : static_cast<std::int64_t>(magnitude);
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+Conversion ToNumeric(const SqlValue& value, BYTE precision, BYTE scale, void* dest)
+{
+    if (precision < 1 || precision > kMaxPrecision)
+        precision = kMaxPrecision;
+    if (scale > precision)
+        scale = precision;
+    ScaledDecimal scaled;
+    DecimalOutcome outcome;
+    switch (value.kind) {
+    case SqlValue::Kind::Integer:
+        outcome = ScaleInteger(value.integer, precision, scale, &scaled);
+        break;
+    case SqlValue::Kind::Real:
+        outcome = ScaleReal(value.real, precision, scale, &scaled);
+        break;
+    case SqlValue::Kind::Text:
+        outcome = ScaleText(value.bytes, precision, scale, &scaled);
+        break;
+    default:
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+    if (outcome != DecimalOutcome::Ok)
+        return Failed(StatusOf(outcome));
+    DB_NUMERIC out{};
+    out.precision = precision;
+    out.scale = scale;
+    out.sign = scaled.negative ? 0 : 1;
+    UInt128 magnitude = scaled.magnitude;
+    for (BYTE& b : out.val) {
+        b = static_cast<BYTE>(magnitude & 0xFF);
+        magnitude >>= 8;
+    }
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+// ---- Dates and times ----
+
+enum class DatePart { Timestamp, Date, Time };
+
+Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
+{
+    CivilTime t;
+    TextForm form = TextForm::DateTime;
+    if (value.kind == SqlValue::Kind::Text) {
+        form = ParseIsoDateTime(value.bytes, &t);
+        if (form == TextForm::Invalid)
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    } else if (value.kind == SqlValue::Kind::Real) {
+        if (!FromJulianDay(value.real, &t))
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    } else if (value.kind == SqlValue::Kind::Integer) {
+        if (!FromUnixSeconds(value.integer, &t))
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    } else {
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+    // A time of day alone has no date to give.
+    if (form == TextForm::Time && part != DatePart::Time)
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    switch (part) {
+    case DatePart::Timestamp: {
+        DBTIMESTAMP out{static_cast<SHORT>(t.year), static_cast<USHORT>(t.month), static_cast<USHORT>(t.day),
+                        static_cast<USHORT>(t.hour), static_cast<USHORT>(t.minute), static_cast<USHORT>(t.second),
+                        t.fraction};
+        Store(dest, out);
+        return Converted(sizeof out);
+    }
+    case DatePart::Date: {
+        DBDATE out{static_cast<SHORT>(t.year), static_cast<USHORT>(t.month), static_cast<USHORT>(t.day)};
+        Store(dest, out);
+        return Converted(sizeof out);
+    }
+    case DatePart::Time:
+        break;
+    }
+    DBTIME out{static_cast<USHORT>(t.hour), static_cast<USHORT>(t.minute), static_cast<USHORT>(t.second)};
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+// ---- GUIDs ----
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// The 16 bytes of "8-4-4-4-12" hex text, with both braces or none, in the order written.
+bool ParseGuidText(std::string_view text, BYTE bytes[16])
+{
+    if (text.size() == 38) {
+        if (text.front() != '{' || text.back() != '}')
+            return false;
+        text = text.substr(1, 36);
+    }
+    if (text.size() != 36)
+        return false;
+    int n = 0;
+    for (std::size_t i = 0; i < 36;) {
+        if (i == 8 || i == 13 || i == 18 || i == 23) {
+            if (text[i] != '-')
+                return false;
+            ++i;
+            continue;
+        }
+        const int high = HexDigit(text[i]);
+        const int low = HexDigit(text[i + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[n++] = static_cast<BYTE>(high * 16 + low);
+        i += 2;
+    }
+    return true;
+}
+
+Conversion ToGuid(const SqlValue& value, void* dest)
+{
+    BYTE bytes[16];
+    if (value.kind == SqlValue::Kind::Blob && value.bytes.size() == 16)
+        std::memcpy(bytes, value.bytes.data(), 16);
+    else if (value.kind != SqlValue::Kind::Text || !ParseGuidText(value.bytes, bytes))
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    // Byte 0 is the most significant byte of the first group, as the text writes it.
+    GUID out;
+    out.Data1 = (DWORD(bytes[0]) << 24) | (DWORD(bytes[1]) << 16) | (DWORD(bytes[2]) << 8) | bytes[3];
+    out.Data2 = static_cast<WORD>((bytes[4] << 8) | bytes[5]);
+    out.Data3 = static_cast<WORD>((bytes[6] << 8) | bytes[7]);
+    std::memcpy(out.Data4, bytes + 8, 8);
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
+// ---- Strings and bytes ----
+
+// Writes UTF-16 code units into a string slot of cbMaxLen bytes, counting all of them.
+class WideSlot {
+public:
+    WideSlot(void* dest, DBLENGTH cbMaxLen) : m_dest(static_cast<BYTE*>(dest)), m_room(cbMaxLen / 2) {}
+
+    void Put(char16_t unit)
+    {
+        if (m_dest && m_count + 1 < m_room)
+            std::memcpy(m_dest + 2 * m_count, &unit, 2);
+        ++m_count;
+    }
+
+    Conversion Finish()
+    {
+        const DBLENGTH length = 2 * m_count;
+        if (!m_dest)
+            return Converted(length);
+        if (m_count < m_room) {
+            PutTerminator(m_count);
+            return Converted(length);
+        }
+        if (m_room > 0) {
+            DBLENGTH kept = m_room - 1;
+            // Half a surrogate pair is no character: the high half goes with its partner.
+            if (kept > 0) {
+                char16_t last;
+                std::memcpy(&last, m_dest + 2 * (kept - 1), 2);
+                if (last >= 0xD800 && last <= 0xDBFF)
+                    --kept;
+            }
+            PutTerminator(kept);
+        }
+        return {DBSTATUS_S_TRUNCATED, length};
+    }
+
+private:
+    void PutTerminator(DBLENGTH at)
+    {
+        const char16_t zero = 0;
+        std::memcpy(m_dest + 2 * at, &zero, 2);
+    }
+
+    BYTE* m_dest;
+    DBLENGTH m_room; // code units the slot holds, terminator included
+    DBLENGTH m_count = 0;
+};
+
+// Decodes UTF-8 into slot; an invalid sequence becomes U+FFFD (as the platform's Utf8ToUtf16 makes
+// it). Returns false when the bytes were not valid UTF-8 or held a NUL byte.
+bool DecodeUtf8(std::string_view text, WideSlot& slot)
+{
+    bool clean = true;
+    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* end = p + text.size();
+    while (p < end) {
+        char32_t cp = *p;
+        if (cp < 0x80) {
+            if (cp == 0)
+                clean = false;
+            slot.Put(static_cast<char16_t>(cp));
+            ++p;
+            continue;
+        }
+        int extra;
+        char32_t minimum;
+        if ((cp & 0xE0) == 0xC0) {
+            extra = 1, cp &= 0x1F, minimum = 0x80;
+        } else if ((cp & 0xF0) == 0xE0) {
+            extra = 2, cp &= 0x0F, minimum = 0x800;
+        } else if ((cp & 0xF8) == 0xF0) {
+            extra = 3, cp &= 0x07, minimum = 0x10000;
+        } else {
+            slot.Put(0xFFFD);
+            clean = false;
+            ++p;
+            continue;
+        }
+        int taken = 0;
+        while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80) {
+            cp = (cp << 6) | (p[1 + taken] & 0x3F);
+            ++taken;
+        }
+        if (taken < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            slot.Put(0xFFFD);
+            clean = false;
+            p += 1 + taken;
+            continue;
+        }
+        p += 1 + extra;
+        if (cp >= 0x10000) {
+            cp -= 0x10000;
+            slot.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
+            slot.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            slot.Put(static_cast<char16_t>(cp));
+        }
+    }
+    return clean;
+}
+
+void PutAscii(std::string_view text, WideSlot& slot)
+{
+    for (char c : text)
+        slot.Put(static_cast<char16_t>(static_cast<unsigned char>(c)));
+}
+
+Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
+{
+    WideSlot slot(dest, cbMaxLen);
+    switch (value.kind) {
+    case SqlValue::Kind::Integer: {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value.integer);
+        PutAscii(std::string_view(digits, static_cast<std::size_t>(result.ptr - digits)), slot);
+        break;
+    }
+    case SqlValue::Kind::Real:
+        if (value.bytes.empty())
+            PutAscii(FormatReal(value.real), slot);
+        else
+            PutAscii(value.bytes, slot);
+        break;
+    case SqlValue::Kind::Text:
+        DecodeUtf8(value.bytes, slot);
+        break;
+    case SqlValue::Kind::Blob: {
+        // Only bytes that are text already can be shown as text; check before writing anything.
+        WideSlot probe(nullptr, 0);
+        if (!DecodeUtf8(value.bytes, probe))
+            return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+        DecodeUtf8(value.bytes, slot);
+        break;
+    }
+    case SqlValue::Kind::Null:
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+    return slot.Finish();
+}
+
+Conversion ToBytes(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
+{
+    if (value.kind != SqlValue::Kind::Blob && value.kind != SqlValue::Kind::Text)
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    const DBLENGTH length = value.bytes.size();
+    if (!dest)
+        return Converted(length);
+    const DBLENGTH copied = length < cbMaxLen ? length : cbMaxLen;
+    if (copied > 0)
+        std::memcpy(dest, value.bytes.data(), copied);
+    return {copied < length ? DBSTATUS_S_TRUNCATED : DBSTATUS_S_OK, length};
+}
+
+} // namespace
+
+DBLENGTH FixedTypeSize(DBTYPE type)
+{
+    switch (type) {
+    case DBTYPE_I1:
+    case DBTYPE_UI1:
+        return 1;
+    case DBTYPE_I2:
+    case DBTYPE_UI2:
+    case DBTYPE_BOOL:
+        return 2;
+    case DBTYPE_I4:
+    case DBTYPE_UI4:
+    case DBTYPE_R4:
+        return 4;
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+        return 8;
+    case DBTYPE_NUMERIC:
+        return sizeof(DB_NUMERIC);
+    case DBTYPE_DBTIMESTAMP:
+        return sizeof(DBTIMESTAMP);
+    case DBTYPE_DBDATE:
+        return sizeof(DBDATE);
+    case DBTYPE_DBTIME:
+        return sizeof(DBTIME);
+    case DBTYPE_GUID:
+        return sizeof(GUID);
+    case DBTYPE_IUNKNOWN:
+        return sizeof(void*);
+    default:
+        return 0;
+    }
+}
+
+bool IsConvertibleType(DBTYPE type)
+{
+    return type == DBTYPE_WSTR || type == DBTYPE_BYTES || (type != DBTYPE_IUNKNOWN && FixedTypeSize(type) > 0);
+}
+
+Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale,
+                        void* dest)
+{
+    if (value.kind == SqlValue::Kind::Null)
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    switch (type) {
+    case DBTYPE_I1:
+        return ToInteger<std::int8_t>(value, dest);
+    case DBTYPE_UI1:
+        return ToInteger<std::uint8_t>(value, dest);
+    case DBTYPE_I2:
+        return ToInteger<std::int16_t>(value, dest);
+    case DBTYPE_UI2:
+        return ToInteger<std::uint16_t>(value, dest);
+    case DBTYPE_I4:
+        return ToInteger<std::int32_t>(value, dest);
+    case DBTYPE_UI4:
+        return ToInteger<std::uint32_t>(value, dest);
+    case DBTYPE_I8:
+        return ToInteger<std::int64_t>(value, dest);
+    case DBTYPE_UI8:
+        return ToInteger<std::uint64_t>(value, dest);
+    case DBTYPE_BOOL:
+        return ToBool(value, dest);
+    case DBTYPE_R4:
+        return ToFloat(value, dest);
+    case DBTYPE_R8:
+        return ToDouble(value, dest);
+    case DBTYPE_CY:
+        return ToCurrency(value, dest);
+    case DBTYPE_NUMERIC:
+        return ToNumeric(value, precision, scale, dest);
+    case DBTYPE_DBTIMESTAMP:
+        return ToDateTime(value, DatePart::Timestamp, dest);
+    case DBTYPE_DBDATE:
+        return ToDateTime(value, DatePart::Date, dest);
+    case DBTYPE_DBTIME:
+        return ToDateTime(value, DatePart::Time, dest);
+    case DBTYPE_GUID:
+        return ToGuid(value, dest);
+    case DBTYPE_WSTR:
+        return ToWideString(value, cbMaxLen, dest);
+    case DBTYPE_BYTES:
+        return ToBytes(value, cbMaxLen, dest);
+    default:
+        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+}
+
+DBSTATUS StreamContent(const SqlValue& value, bool asText, std::string* bytes)
+{
+    const DBTYPE type = asText ? DBTYPE_WSTR : DBTYPE_BYTES;
+    const Conversion measured = ConvertValue(value, type, 0, 0, 0, nullptr);
+    if (measured.status != DBSTATUS_S_OK)
+        return measured.status;
+    // Room for the terminator the string slot writes; it is dropped again below.
+    bytes->assign(measured.length + 2, '\0');
+    ConvertValue(value, type, measured.length + 2, 0, 0, bytes->data());
+    bytes->resize(measured.length);
+    return DBSTATUS_S_OK;
+}
+
+std::string FormatReal(double value)
+{
+    if (std::isinf(value))
+        return value > 0 ? "Inf" : "-Inf";
+    if (std::isnan(value))
+        return "NaN";
+    if (value == 0)
+        return "0.0"; // the engine writes no sign for a negative zero
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    std::string s = text;
+    const std::size_t e = s.find('e');
+    std::string mantissa = s.substr(0, e);
+    if (mantissa.find('.') == std::string::npos)
+        mantissa += ".0";
+    return e == std::string::npos ? mantissa : mantissa + s.substr(e);
+}
