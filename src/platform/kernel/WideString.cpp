@@ -94,6 +94,37 @@ std::u16string FormatDecimal(long long value)
     return std::u16string(digits, digits + n);
 }
 
+namespace {
+
+// Widens the ASCII text printf wrote into the caller's buffer, cut to its capacity.
+int WidenInto(const char* text, int length, WCHAR* buffer, int capacity)
+{
+    if (buffer == nullptr || capacity < 1)
+        return 0;
+    if (length < 0)
+        length = 0;
+    const int n = length < capacity - 1 ? length : capacity - 1;
+    for (int i = 0; i < n; ++i)
+        buffer[i] = static_cast<WCHAR>(static_cast<unsigned char>(text[i]));
+    buffer[n] = 0;
+    return n;
+}
+
+} // namespace
+
+int FormatDecimal(long long value, WCHAR* buffer, int capacity)
+{
+    char digits[24];
+    return WidenInto(digits, std::snprintf(digits, sizeof digits, "%lld", value), buffer, capacity);
+}
+
+int FormatGeneral(double value, WCHAR* buffer, int capacity)
+{
+    // Six significant digits and a three-digit exponent at most: "-1.79769e+308" is 13 characters.
+    char text[32];
+    return WidenInto(text, std::snprintf(text, sizeof text, "%g", value), buffer, capacity);
+}
+
 int CompareNoCase(std::u16string_view a, std::u16string_view b)
 {
     const auto fold = [](char16_t c) { return c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c; };

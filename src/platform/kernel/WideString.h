@@ -18,5 +18,13 @@ std::string Utf16ToUtf8(std::u16string_view text);
 // The value as "%d" writes it: a minus sign for negative values, no grouping.
 std::u16string FormatDecimal(long long value);
 
+// The value as "%d" writes it, into buffer: at most capacity - 1 characters and a terminating zero
+// (nothing at all for a capacity below 1). Returns the characters written. Allocates nothing.
+int FormatDecimal(long long value, WCHAR* buffer, int capacity);
+// The value as "%g" writes it: six significant digits, the exponent form (at least two exponent
+// digits) below 1e-4 and from 1e6 on, no trailing zeros or point; "inf", "-inf" and "nan" for the
+// values that are no numbers. Into buffer as FormatDecimal writes. Allocates nothing.
+int FormatGeneral(double value, WCHAR* buffer, int capacity);
+
 // Compares as _wcsicmp does: A to Z folded to a to z, then by UTF-16 code unit.
 int CompareNoCase(std::u16string_view a, std::u16string_view b);

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "platform/com/ComTypes.h"
+
+// The notification records a report list in owner-data mode hands to its owner: the request for a
+// cell's text and the announcement of the rows it is about to draw. Plain structures, so the grid's
+// handlers run the same with a window or without one (the dump tool, the benchmarks, the tests).
+
+// A handler's answer to a notification.
+using LRESULT = std::intptr_t;
+
+// Who sent a notification and which one it is.
+struct NMHDR {
+    void* hwndFrom;   // the sending control; not owned, may be null without a window
+    ULONG_PTR idFrom; // the control's id
+    UINT code;        // the notification code
+};
+
+// LVITEMW.mask: pszText is asked for.
+constexpr UINT LVIF_TEXT = 0x0001;
+
+// Notification codes.
+constexpr UINT LVN_FIRST = 0u - 100u;
+constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
+constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
+
+// One cell of the list, as the list asks for its text.
+struct LVITEMW {
+    UINT mask;        // LVIF_* flags naming the members asked for
+    int iItem;        // row, from 0
+    int iSubItem;     // list column, from 0
+    UINT state;       // not used by the grid
+    UINT stateMask;   // not used by the grid
+    WCHAR* pszText;   // the list's buffer for the text; owned by the list, never null when asked for
+    int cchTextMax;   // characters pszText holds, terminating zero included
+    int iImage;       // not used by the grid
+    std::intptr_t lParam; // not used by the grid
+};
+
+// LVN_GETDISPINFOW: the list asks for what item names in mask.
+struct NMLVDISPINFOW {
+    NMHDR hdr;
+    LVITEMW item;
+};
+
+// LVN_ODCACHEHINT: the list is about to draw rows iFrom to iTo, both included.
+struct NMLVCACHEHINT {
+    NMHDR hdr;
+    int iFrom; // first row, from 0
+    int iTo;   // last row
+};

@@ -1,0 +1,383 @@
+#include "tableview/CellText.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/kernel/WideString.h"
+#include "tableview/DateFormatter.h"
+
+namespace {
+
+using UInt128 = unsigned __int128;
+
+// Writes characters into the caller's buffer, dropping whatever does not fit before the terminating
+// zero. The text is terminated when the writer goes.
+class TextWriter {
+public:
+    TextWriter(WCHAR* buffer, int capacity) : m_pBuffer(buffer), m_nCapacity(capacity) {}
+    ~TextWriter() { m_pBuffer[m_nLength] = 0; }
+    TextWriter(const TextWriter&) = delete;
+    TextWriter& operator=(const TextWriter&) = delete;
+
+    bool HasRoom(int characters = 1) const { return m_nLength + characters <= m_nCapacity - 1; }
+    void Put(WCHAR c)
+    {
+        if (HasRoom())
+            m_pBuffer[m_nLength++] = c;
+    }
+    void PutAscii(const char* text)
+    {
+        for (; *text; ++text)
+            Put(static_cast<WCHAR>(*text));
+    }
+    void PutHex(std::uint64_t value, int digits)
+    {
+        static constexpr char kDigits[] = "0123456789ABCDEF";
+        for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
+            Put(static_cast<WCHAR>(kDigits[(value >> shift) & 0xF]));
+    }
+
+private:
+    WCHAR* m_pBuffer;
+    int m_nCapacity;
+    int m_nLength = 0;
+};
+
+template <class T>
+T ReadValue(const BYTE* slot)
+{
+    T value;
+    std::memcpy(&value, slot, sizeof value);
+    return value;
+}
+
+// Bytes the value of a fixed-size type needs in its slot; 0 for the types whose slot holds any length.
+DBLENGTH FixedSize(DBTYPE type)
+{
+    switch (type) {
+    case DBTYPE_I1:
+    case DBTYPE_UI1:
+        return 1;
+    case DBTYPE_I2:
+    case DBTYPE_UI2:
+    case DBTYPE_BOOL:
+        return 2;
+    case DBTYPE_I4:
+    case DBTYPE_UI4:
+    case DBTYPE_R4:
+        return 4;
+    case DBTYPE_I8:
+    case DBTYPE_UI8:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+    case DBTYPE_DATE:
+        return 8;
+    case DBTYPE_DBDATE:
+    case DBTYPE_DBTIME:
+        return 6;
+    case DBTYPE_GUID:
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_DECIMAL:
+        return 16;
+    case DBTYPE_NUMERIC:
+        return sizeof(DB_NUMERIC);
+    default:
+        return 0;
+    }
+}
+
+// A fixed-point number: the magnitude's decimal digits with a point before the last `scale` of them,
+// a leading 0 before the point, and a minus when negative (a zero has no sign).
+void WriteScaled(UInt128 magnitude, int scale, bool negative, WCHAR* buffer, int capacity)
+{
+    char digits[40]; // 2^128 has 39 decimal digits; least significant first
+    int count = 0;
+    do {
+        digits[count++] = static_cast<char>('0' + static_cast<int>(magnitude % 10));
+        magnitude /= 10;
+    } while (magnitude != 0);
+    const bool zero = count == 1 && digits[0] == '0';
+
+    TextWriter out(buffer, capacity);
+    if (negative && !zero)
+        out.Put(u'-');
+    // Digits at positions count - 1 down to 0; positions at or past count are leading zeros.
+    const int integerDigits = count > scale ? count - scale : 1;
+    for (int position = scale + integerDigits - 1; position >= 0 && out.HasRoom(); --position) {
+        if (position == scale - 1)
+            out.Put(u'.');
+        out.Put(position < count ? static_cast<WCHAR>(digits[position]) : u'0');
+    }
+}
+
+void WriteNumeric(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    DB_NUMERIC value;
+    std::memcpy(&value, slot, sizeof value);
+    UInt128 magnitude = 0;
+    for (int i = 15; i >= 0; --i)
+        magnitude = (magnitude << 8) | value.val[i];
+    WriteScaled(magnitude, value.scale, value.sign == 0, buffer, capacity);
+}
+
+// The automation DECIMAL: a reserved word, the scale, the sign (0x80 when negative), the high 32
+// bits and the low 64 bits of a 96-bit magnitude.
+void WriteDecimal(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    const BYTE scale = slot[2];
+    const BYTE sign = slot[3];
+    const auto high = ReadValue<std::uint32_t>(slot + 4);
+    const auto low = ReadValue<std::uint64_t>(slot + 8);
+    const UInt128 magnitude = (static_cast<UInt128>(high) << 64) | low;
+    WriteScaled(magnitude, scale, (sign & 0x80) != 0, buffer, capacity);
+}
+
+void WriteUnsigned(std::uint64_t value, WCHAR* buffer, int capacity)
+{
+    WriteScaled(value, 0, false, buffer, capacity);
+}
+
+void WriteGuid(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    GUID guid;
+    std::memcpy(&guid, slot, sizeof guid);
+    TextWriter out(buffer, capacity);
+    out.Put(u'{');
+    out.PutHex(guid.Data1, 8);
+    out.Put(u'-');
+    out.PutHex(guid.Data2, 4);
+    out.Put(u'-');
+    out.PutHex(guid.Data3, 4);
+    out.Put(u'-');
+    out.PutHex(guid.Data4[0], 2);
+    out.PutHex(guid.Data4[1], 2);
+    out.Put(u'-');
+    for (int i = 2; i < 8; ++i)
+        out.PutHex(guid.Data4[i], 2);
+    out.Put(u'}');
+}
+
+// The characters of a string slot: never more bytes than the slot holds, whatever the length word
+// says (a cut value's length counts the whole value), and never past the terminator in the slot.
+DBLENGTH ReadableBytes(const CellValue& value)
+{
+    return value.cbLength < value.cbSlot ? value.cbLength : value.cbSlot;
+}
+
+void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    const DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
+    TextWriter out(buffer, capacity);
+    for (DBLENGTH i = 0; i < characters && out.HasRoom(); ++i) {
+        const auto c = ReadValue<WCHAR>(value.pValue + i * sizeof(WCHAR));
+        if (c == 0)
+            break;
+        out.Put(c);
+    }
+}
+
+// Narrow strings are UTF-8 on this platform; a byte that starts no valid sequence shows as U+FFFD.
+void WriteNarrowString(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    DBLENGTH size = ReadableBytes(value);
+    const BYTE* p = value.pValue;
+    if (const void* nul = std::memchr(p, 0, size))
+        size = static_cast<DBLENGTH>(static_cast<const BYTE*>(nul) - p);
+    const BYTE* end = p + size;
+
+    TextWriter out(buffer, capacity);
+    while (p < end && out.HasRoom()) {
+        char32_t cp = *p;
+        int extra;
+        char32_t minimum;
+        if (cp < 0x80) {
+            extra = 0, minimum = 0;
+        } else if (cp >= 0xC0 && cp < 0xE0) {
+            extra = 1, cp &= 0x1F, minimum = 0x80;
+        } else if (cp >= 0xE0 && cp < 0xF0) {
+            extra = 2, cp &= 0x0F, minimum = 0x800;
+        } else if (cp >= 0xF0 && cp < 0xF8) {
+            extra = 3, cp &= 0x07, minimum = 0x10000;
+        } else {
+            out.Put(0xFFFD);
+            ++p;
+            continue;
+        }
+        int taken = 0;
+        while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80) {
+            cp = (cp << 6) | (p[1 + taken] & 0x3F);
+            ++taken;
+        }
+        if (taken < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+            out.Put(0xFFFD);
+            p += 1 + taken;
+            continue;
+        }
+        if (cp >= 0x10000) {
+            // A pair that does not fit whole is left out.
+            if (!out.HasRoom(2))
+                break;
+            cp -= 0x10000;
+            out.Put(static_cast<WCHAR>(0xD800 + (cp >> 10)));
+            out.Put(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
+        } else {
+            out.Put(static_cast<WCHAR>(cp));
+        }
+        p += 1 + extra;
+    }
+}
+
+// Dates and times go through the date formatter, which writes straight into the cell's buffer.
+void WriteDateTime(CDateFormatter& formatter, const WCHAR* picture, WCHAR* buffer, int capacity)
+{
+    formatter.SetOutput(buffer, capacity);
+    formatter.Format(picture);
+}
+
+void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    CDateFormatter formatter;
+    formatter.SetFromTimestamp(ReadValue<DBTIMESTAMP>(slot));
+    WriteDateTime(formatter, kCellTimestampPicture, buffer, capacity);
+}
+
+void WriteDate(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    const auto date = ReadValue<DBDATE>(slot);
+    CDateFormatter formatter;
+    formatter.m_nYear = date.year;
+    formatter.m_nMonth = date.month;
+    formatter.m_nDay = date.day;
+    formatter.m_nHour = formatter.m_nMinute = formatter.m_nSecond = 0;
+    WriteDateTime(formatter, u"yyyy-MM-dd", buffer, capacity);
+}
+
+void WriteTime(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    const auto time = ReadValue<DBTIME>(slot);
+    CDateFormatter formatter;
+    formatter.m_nYear = 0;
+    formatter.m_nMonth = formatter.m_nDay = 1;
+    formatter.m_nHour = time.hour;
+    formatter.m_nMinute = time.minute;
+    formatter.m_nSecond = time.second;
+    WriteDateTime(formatter, u"HH:mm:ss", buffer, capacity);
+}
+
+void WriteOleDate(const BYTE* slot, WCHAR* buffer, int capacity)
+{
+    CDateFormatter formatter;
+    if (!formatter.SetFromOleDate(ReadValue<DATE>(slot))) {
+        CopyCellText(buffer, capacity, u"(error)");
+        return;
+    }
+    WriteDateTime(formatter, kCellTimestampPicture, buffer, capacity);
+}
+
+} // namespace
+
+void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text)
+{
+    if (buffer == nullptr || capacity < 1)
+        return;
+    int n = 0;
+    if (text != nullptr)
+        for (; n < capacity - 1 && text[n] != 0; ++n)
+            buffer[n] = text[n];
+    buffer[n] = 0;
+}
+
+void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    if (buffer == nullptr || capacity < 1 || value.pValue == nullptr)
+        return;
+    if (value.dwStatus == DBSTATUS_S_ISNULL) {
+        CopyCellText(buffer, capacity, u"(null)");
+        return;
+    }
+    // An error status leaves the slot as it was, which may be another row's value.
+    if (value.dwStatus != DBSTATUS_S_OK && value.dwStatus != DBSTATUS_S_TRUNCATED) {
+        CopyCellText(buffer, capacity, u"(error)");
+        return;
+    }
+    if (value.cbSlot < FixedSize(value.wType)) {
+        CopyCellText(buffer, capacity, u"(error)");
+        return;
+    }
+
+    const BYTE* slot = value.pValue;
+    switch (value.wType) {
+    case DBTYPE_I1:
+        FormatDecimal(ReadValue<std::int8_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_I2:
+        FormatDecimal(ReadValue<std::int16_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_I4:
+        FormatDecimal(ReadValue<std::int32_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_I8:
+        FormatDecimal(ReadValue<std::int64_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_UI1:
+        FormatDecimal(ReadValue<std::uint8_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_UI2:
+        FormatDecimal(ReadValue<std::uint16_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_UI4:
+        FormatDecimal(ReadValue<std::uint32_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_UI8:
+        WriteUnsigned(ReadValue<std::uint64_t>(slot), buffer, capacity);
+        break;
+    case DBTYPE_R4:
+        FormatGeneral(static_cast<double>(ReadValue<float>(slot)), buffer, capacity);
+        break;
+    case DBTYPE_R8:
+        FormatGeneral(ReadValue<double>(slot), buffer, capacity);
+        break;
+    case DBTYPE_CY:
+        FormatGeneral(static_cast<double>(ReadValue<std::int64_t>(slot)) * 0.0001, buffer, capacity);
+        break;
+    case DBTYPE_BOOL:
+        CopyCellText(buffer, capacity, ReadValue<std::int16_t>(slot) != 0 ? u"True" : u"False");
+        break;
+    case DBTYPE_IUNKNOWN:
+        CopyCellText(buffer, capacity, u"(blob)");
+        break;
+    case DBTYPE_BYTES:
+        CopyCellText(buffer, capacity, u"(binary)");
+        break;
+    case DBTYPE_WSTR:
+        WriteWideString(value, buffer, capacity);
+        break;
+    case DBTYPE_STR:
+        WriteNarrowString(value, buffer, capacity);
+        break;
+    case DBTYPE_NUMERIC:
+        WriteNumeric(slot, buffer, capacity);
+        break;
+    case DBTYPE_DECIMAL:
+        WriteDecimal(slot, buffer, capacity);
+        break;
+    case DBTYPE_GUID:
+        WriteGuid(slot, buffer, capacity);
+        break;
+    case DBTYPE_DBTIMESTAMP:
+        WriteTimestamp(slot, buffer, capacity);
+        break;
+    case DBTYPE_DBDATE:
+        WriteDate(slot, buffer, capacity);
+        break;
+    case DBTYPE_DBTIME:
+        WriteTime(slot, buffer, capacity);
+        break;
+    case DBTYPE_DATE:
+        WriteOleDate(slot, buffer, capacity);
+        break;
+    default:
+        // No text of its own (BSTR, VARIANT, ...): the cell keeps what the list put there.
+        break;
+    }
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/com/ComTypes.h"
+#include "platform/oledb/OleDbTypes.h"
+
+// The text the grid shows for one value of a row copy. Runs for every cell on every paint, so it
+// allocates nothing on the heap and never calls the provider: it reads the copy's bytes only, and
+// never past the value's slot.
+
+// The picture of timestamp cells, on the 24-hour clock: 13:05:09 shows as 13:05:09.
+inline constexpr const WCHAR* kCellTimestampPicture = u"yyyy-MM-dd HH:mm:ss";
+
+// One column's value in a row copy, as the binder laid it out.
+struct CellValue {
+    DBTYPE wType;       // the column's type as the binder left it (DBTYPE_IUNKNOWN for a stream column)
+    const BYTE* pValue; // the value slot inside the row copy; not owned; null gives no text
+    DBLENGTH cbSlot;    // bytes of the value slot
+    ULONG cbLength;     // the length word: bytes of the whole value, also of one that arrived cut
+    DBSTATUS dwStatus;  // the status word
+};
+
+// Copies at most capacity - 1 characters of text (a null text is empty) into buffer and always
+// writes a terminating zero after them. Writes nothing for a null buffer or a capacity below 1.
+void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text);
+
+// Writes the cell text of value into buffer, at most capacity - 1 characters and a terminating zero.
+// "(null)" for a null of any type; "(error)" for a status that is an error (anything but S_OK,
+// S_ISNULL and S_TRUNCATED) and for a value its slot is too small to hold; otherwise the text of the
+// type. Types without a text (BSTR, VARIANT, ...) leave buffer untouched, as do a null buffer, a null
+// value slot and a capacity below 1.
+void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity);
