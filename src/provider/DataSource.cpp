@@ -115,7 +115,13 @@ HRESULT DataSource::Initialize()
     // Only the plain engine is there: a password is not needed for a plain file, and the
     // encrypted flag changes nothing, because an encrypted file would be known by its content.
     const SqliteEngine* engine = PlainEngine();
-    const HRESULT hr = engine ? Database::Open(*engine, m_fileName, &m_db) : E_FAIL;
+    HRESULT hr = E_FAIL;
+    try {
+        if (engine)
+            hr = Database::Open(*engine, m_fileName, &m_db);
+    } catch (const std::bad_alloc&) {
+        hr = E_OUTOFMEMORY;
+    }
     m_password.Wipe();
     m_hasPassword = false;
     return hr;
@@ -158,7 +164,11 @@ HRESULT DataSource::SetProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[
             const BSTR text = isEmpty ? nullptr : prop.vValue.bstrVal;
             switch (Identify(set.guidPropertySet, prop.dwPropertyID)) {
             case Property::FileName:
-                m_fileName = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+                try {
+                    m_fileName = text ? std::u16string(text, SysStringLen(text)) : std::u16string();
+                } catch (const std::bad_alloc&) {
+                    return E_OUTOFMEMORY;
+                }
                 break;
             case Property::Password:
                 if (!m_password.Assign(text, text ? SysStringLen(text) : 0))

@@ -33,7 +33,8 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
               Resolve(handle, "sqlite3_bind_double", e->bind_double) &&
               Resolve(handle, "sqlite3_bind_text", e->bind_text) &&
               Resolve(handle, "sqlite3_bind_text16", e->bind_text16) &&
-              Resolve(handle, "sqlite3_bind_blob", e->bind_blob) && Resolve(handle, "sqlite3_bind_null", e->bind_null) &&
+              Resolve(handle, "sqlite3_bind_blob", e->bind_blob) &&
+              Resolve(handle, "sqlite3_bind_null", e->bind_null) &&
               Resolve(handle, "sqlite3_column_count", e->column_count) &&
               Resolve(handle, "sqlite3_column_type", e->column_type) &&
               Resolve(handle, "sqlite3_column_int64", e->column_int64) &&

@@ -179,8 +179,8 @@ HRESULT ReadTablesRows(const Database& db, const SchemaRestrictions& restriction
     });
     rows->reserve(entries.size());
     for (const Entry& entry : entries) {
-        rows->push_back({SqlValue::Null(), SqlValue::Null(), SqlValue::Text(entry.storedName), Text(entry.type), SqlValue::Null(),
-                         SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null()});
+        rows->push_back({SqlValue::Null(), SqlValue::Null(), SqlValue::Text(entry.storedName), Text(entry.type),
+                         SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null()});
     }
     return S_OK;
 }

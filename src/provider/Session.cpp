@@ -79,6 +79,32 @@ HRESULT RefuseProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[])
     return any ? DB_S_ERRORSOCCURRED : S_OK;
 }
 
+// GetRowset once the schema is known to be TABLES (tables) or INDEXES.
+HRESULT ReadSchemaRowset(const Database& db, bool tables, ULONG cRestrictions, const VARIANT rgRestrictions[],
+                         REFIID riid, ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+{
+    const bool indexes = !tables;
+    if (cRestrictions > (tables ? kTablesRestrictions : kIndexesRestrictions))
+        return E_INVALIDARG;
+    SchemaRestrictions restrictions;
+    constexpr ULONG kIndexTypeRestriction = 3;
+    HRESULT hr = ReadRestrictions(cRestrictions, rgRestrictions, indexes ? kIndexTypeRestriction : ~0u, &restrictions);
+    if (FAILED(hr))
+        return hr;
+    const HRESULT properties = RefuseProperties(cPropertySets, rgPropertySets);
+    if (FAILED(properties))
+        return properties;
+
+    SchemaRows rows;
+    hr = tables ? ReadTablesRows(db, restrictions, &rows) : ReadIndexesRows(db, restrictions, &rows);
+    if (FAILED(hr))
+        return hr;
+    hr = CreateMemoryRowset(tables ? TablesColumns() : IndexesColumns(), std::move(rows), riid, ppRowset);
+    if (FAILED(hr))
+        return hr;
+    return properties;
+}
+
 } // namespace
 
 HRESULT Session::Create(DatabasePtr db, REFIID riid, IUnknown** ppSession)
@@ -136,13 +162,17 @@ HRESULT Session::OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REF
         return E_INVALIDARG;
     if (outer)
         return CLASS_E_NOAGGREGATION;
-    std::u16string table;
-    if (!NameOf(pTableID, &table))
-        return DB_E_NOTABLE;
-    // Rowsets over an index are not offered.
-    if (pIndexID)
-        return DB_E_NOINDEX;
-    return OpenTableRowset(m_db, table, cPropertySets, rgPropertySets, riid, ppRowset);
+    try {
+        std::u16string table;
+        if (!NameOf(pTableID, &table))
+            return DB_E_NOTABLE;
+        // Rowsets over an index are not offered.
+        if (pIndexID)
+            return DB_E_NOINDEX;
+        return OpenTableRowset(m_db, table, cPropertySets, rgPropertySets, riid, ppRowset);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrictions, const VARIANT rgRestrictions[],
@@ -159,25 +189,12 @@ HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrict
     const bool indexes = rguidSchema == DBSCHEMA_INDEXES;
     if (!tables && !indexes)
         return E_INVALIDARG;
-    if (cRestrictions > (tables ? kTablesRestrictions : kIndexesRestrictions))
-        return E_INVALIDARG;
-    SchemaRestrictions restrictions;
-    constexpr ULONG kIndexTypeRestriction = 3;
-    HRESULT hr = ReadRestrictions(cRestrictions, rgRestrictions, indexes ? kIndexTypeRestriction : ~0u, &restrictions);
-    if (FAILED(hr))
-        return hr;
-    const HRESULT properties = RefuseProperties(cPropertySets, rgPropertySets);
-    if (FAILED(properties))
-        return properties;
-
-    SchemaRows rows;
-    hr = tables ? ReadTablesRows(*m_db, restrictions, &rows) : ReadIndexesRows(*m_db, restrictions, &rows);
-    if (FAILED(hr))
-        return hr;
-    hr = CreateMemoryRowset(tables ? TablesColumns() : IndexesColumns(), std::move(rows), riid, ppRowset);
-    if (FAILED(hr))
-        return hr;
-    return properties;
+    try {
+        return ReadSchemaRowset(*m_db, tables, cRestrictions, rgRestrictions, riid, cPropertySets, rgPropertySets,
+                                ppRowset);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
@@ -201,13 +218,17 @@ HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DB
         *ppwszStringBuffer = nullptr;
     if (!pTableID)
         return E_INVALIDARG;
-    std::u16string table;
-    if (!NameOf(pTableID, &table))
-        return DB_E_NOTABLE;
-    TableDefinition definition;
-    const HRESULT hr = LoadTableDefinition(*m_db, table, &definition);
-    if (FAILED(hr))
-        return hr;
-    return PackTableDefinition(definition, pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets,
-                               pcConstraintDescs, prgConstraintDescs, ppwszStringBuffer);
+    try {
+        std::u16string table;
+        if (!NameOf(pTableID, &table))
+            return DB_E_NOTABLE;
+        TableDefinition definition;
+        const HRESULT hr = LoadTableDefinition(*m_db, table, &definition);
+        if (FAILED(hr))
+            return hr;
+        return PackTableDefinition(definition, pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets,
+                                   pcConstraintDescs, prgConstraintDescs, ppwszStringBuffer);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }

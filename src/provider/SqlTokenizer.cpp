@@ -83,7 +83,8 @@ SqlTokenizer::Token SqlTokenizer::Next()
         ++m_pos;
         quoted('\'', false, Kind::Blob);
         token.value.clear();
-    } else if (IsDigit(c) || (c == '.' && m_pos + 1 < m_sql.size() && IsDigit(static_cast<unsigned char>(m_sql[m_pos + 1])))) {
+    } else if (IsDigit(c) ||
+               (c == '.' && m_pos + 1 < m_sql.size() && IsDigit(static_cast<unsigned char>(m_sql[m_pos + 1])))) {
         // Digits, a fraction, an exponent, hex digits after 0x: enough to keep a number in one piece.
         while (m_pos < m_sql.size()) {
             const unsigned char d = static_cast<unsigned char>(m_sql[m_pos]);

@@ -235,9 +235,12 @@ void FreePacked(DBORDINAL columnCount, DBCOLUMNDESC* columns, ULONG constraintCo
 // Copies UTF-16 names one after another into the single string buffer.
 class StringBuffer {
 public:
-    explicit StringBuffer(OLECHAR* buffer) : m_next(buffer) {}
-    LPOLESTR Put(const std::u16string& text)
+    // texts: every name, in the order Next() hands them out; buffer has room for all of them.
+    StringBuffer(OLECHAR* buffer, const std::vector<std::u16string>& texts) : m_next(buffer), m_texts(texts) {}
+    // Copies the next name into the buffer and returns where it starts.
+    LPOLESTR Next()
     {
+        const std::u16string& text = m_texts[m_index++];
         LPOLESTR start = m_next;
         std::copy(text.begin(), text.end(), m_next);
         m_next += text.size();
@@ -247,6 +250,8 @@ public:
 
 private:
     OLECHAR* m_next;
+    const std::vector<std::u16string>& m_texts;
+    std::size_t m_index = 0;
 };
 
 DBID NameId(LPOLESTR name)
@@ -355,38 +360,41 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
     if (!ppwszStringBuffer)
         return S_OK;
 
-    // Every name goes into one buffer, each followed by its zero.
-    std::size_t characters = 0;
-    const auto count = [&](const std::string& text) { characters += Utf8ToUtf16(text).size() + 1; };
+    // Every name goes into one buffer, each followed by its zero. They are all converted first, in the
+    // order they are put, so that nothing can fail (or throw) once task memory is being handed out.
+    std::vector<std::u16string> texts;
     if (wantColumns) {
         for (const auto& column : definition.columns) {
-            count(column.name);
-            count(column.declaredType);
+            texts.push_back(Utf8ToUtf16(column.name));
+            texts.push_back(Utf8ToUtf16(column.declaredType));
         }
     }
     if (wantConstraints) {
         for (const auto& constraint : definition.constraints) {
-            count(constraint.name);
+            texts.push_back(Utf8ToUtf16(constraint.name));
             for (const auto& column : constraint.columns)
-                count(column);
-            count(constraint.referencedTable);
+                texts.push_back(Utf8ToUtf16(column));
+            texts.push_back(Utf8ToUtf16(constraint.referencedTable));
             for (const auto& column : constraint.referencedColumns)
-                count(column);
+                texts.push_back(Utf8ToUtf16(column));
         }
     }
+    std::size_t characters = 0;
+    for (const auto& text : texts)
+        characters += text.size() + 1;
     OLECHAR* strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
     const DBORDINAL columnCount = wantColumns ? definition.columns.size() : 0;
     const ULONG constraintCount = wantConstraints ? static_cast<ULONG>(definition.constraints.size()) : 0;
     DBCOLUMNDESC* columns = AllocateArray<DBCOLUMNDESC>(columnCount);
     DBCONSTRAINTDESC* constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
     bool ok = strings && (columnCount == 0 || columns) && (constraintCount == 0 || constraints);
-    StringBuffer names(strings);
+    StringBuffer names(strings, texts);
 
     for (DBORDINAL i = 0; ok && i < columnCount; ++i) {
         const TableDefinition::Column& source = definition.columns[i];
         DBCOLUMNDESC& column = columns[i];
-        column.dbcid = NameId(names.Put(Utf8ToUtf16(source.name)));
-        LPOLESTR typeName = names.Put(Utf8ToUtf16(source.declaredType));
+        column.dbcid = NameId(names.Next());
+        LPOLESTR typeName = names.Next();
         column.pwszTypeName = source.declaredType.empty() ? nullptr : typeName;
         column.wType = source.type.type;
         column.ulColumnSize = source.type.size;
@@ -435,18 +443,18 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
             ok = false;
             break;
         }
-        *constraint.pConstraintID = NameId(names.Put(Utf8ToUtf16(source.name)));
+        *constraint.pConstraintID = NameId(names.Next());
         constraint.cColumns = source.columns.size();
         for (std::size_t j = 0; j < source.columns.size(); ++j)
-            constraint.rgColumnList[j] = NameId(names.Put(Utf8ToUtf16(source.columns[j])));
+            constraint.rgColumnList[j] = NameId(names.Next());
         // The buffer was sized for these names whether or not the constraint is a foreign key.
-        LPOLESTR target = names.Put(Utf8ToUtf16(source.referencedTable));
+        LPOLESTR target = names.Next();
         if (foreign) {
             *constraint.pReferencedTableID = NameId(target);
             constraint.cForeignKeyColumns = source.referencedColumns.size();
         }
         for (std::size_t j = 0; j < source.referencedColumns.size(); ++j) {
-            LPOLESTR match = names.Put(Utf8ToUtf16(source.referencedColumns[j]));
+            LPOLESTR match = names.Next();
             if (foreign)
                 constraint.rgForeignKeyColumnList[j] = NameId(match);
         }
