@@ -170,6 +170,20 @@ TEST_F(TableDefinitionTest, MissingTableIsNoTable)
     EXPECT_TRUE(definition.columns.empty());
 }
 
+TEST(TableDefinition, ReadingLeavesNoReadTransactionOpen)
+{
+    TempDir dir;
+    const std::string path = dir.File("r.db");
+    CreateDatabase(path, "PRAGMA journal_mode=DELETE; CREATE TABLE p(a PRIMARY KEY); CREATE TABLE c(x REFERENCES p);");
+    DatabasePtr db;
+    ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(path), &db), S_OK);
+    TableDefinition definition;
+    ASSERT_EQ(LoadTableDefinition(*db, u"c", &definition), S_OK);
+    ASSERT_EQ(LoadTableDefinition(*db, u"missing", &definition), DB_E_NOTABLE);
+    // A writer needs the exclusive lock, which any read still in progress would keep from it.
+    ExecSql(path, "PRAGMA busy_timeout=0; BEGIN EXCLUSIVE; INSERT INTO p VALUES (1); COMMIT;");
+}
+
 TEST_F(TableDefinitionTest, NameIsFoundAsTheEngineFindsIt)
 {
     EXPECT_EQ(Columns(Load("KEYED")), Columns(Load("keyed")));
