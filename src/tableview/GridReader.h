@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/classlib/ListViewNotify.h"
+#include "platform/oledb/OleDb.h"
+#include "tableview/RowCache.h"
+
+class CTableCursor;
+
+// The reading half of the data grid: the row cache, the table cursor it fills the cache from, and
+// the two list notifications that drive them. A cache hint positions the cursor and copies the
+// hinted rows into the cache; a text request writes one cell from the cached copy and never goes
+// to the provider. The grid window holds one and hands it the list's notifications; the dump tool
+// and the benchmarks run it without a window.
+class CGridReader {
+public:
+    // The position of a cursor whose row is not known: the next seek restarts the rowset.
+    static constexpr int kUnknownRow = -1;
+
+    CGridReader();
+    // Releases every cached row; the cursor is not the reader's.
+    ~CGridReader();
+    CGridReader(const CGridReader&) = delete;
+    CGridReader& operator=(const CGridReader&) = delete;
+
+    // Opens the table for the grid: the table page's rowset properties, no index, then the count.
+    // When the open returned exactly S_OK, the cache gets the row count and the reader reads from
+    // cursor (not owned; it must outlive its use here) whatever the count returned; otherwise the
+    // reader is left without a cursor and rows. session: the address of the connection's session
+    // member. openResult, when given, receives the open's own result, so the caller can tell a
+    // failed open (no columns to show) from a failed count. Returns the count's result, or the open's
+    // when no count was made.
+    HRESULT OpenTable(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
+                      HRESULT* openResult = nullptr);
+
+    // Reads from cursor from now on (not owned; null detaches). standsOnFirstRow: the cursor holds
+    // row 0 in its buffer, as a successful count leaves it; otherwise the first seek restarts.
+    void AttachCursor(CTableCursor* cursor, bool standsOnFirstRow = true);
+    // Releases every cached row and makes the cache ready for rowCount rows (negative counts as 0).
+    void SetRowCount(int rowCount) { m_cache.SetRowCount(rowCount < 0 ? 0 : rowCount); }
+
+    // Moves the cursor to row and reads it into the row buffer: nothing when it already stands there,
+    // one skip forward to a later row, a restart and a skip to an earlier one. True when the buffer
+    // now holds row. On a failed move the buffer still holds another row, so false, and the next seek
+    // restarts from the first row.
+    bool SeekRow(int row);
+
+    // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
+    // yet into it, in increasing order. A row that cannot be reached or copied stays uncached and is
+    // drawn empty. Returns 0.
+    LRESULT OnCacheHint(const NMLVCACHEHINT& hint);
+    // LVN_GETDISPINFOW: writes the text of list column iSubItem (the rowset column of ordinal
+    // iSubItem + 1) of row iItem into pszText, within cchTextMax, when LVIF_TEXT is asked for and the
+    // cache holds the row; otherwise writes nothing. Reads the cache only: no provider call, no heap
+    // allocation. Returns 0.
+    LRESULT OnGetDispInfo(NMLVDISPINFOW& info);
+
+    // Rows the cache was made ready for.
+    int GetRowCount() const { return m_cache.GetRowCount(); }
+    // The row the cursor stands on, or kUnknownRow.
+    int GetCurrentRow() const { return m_currentRow; }
+    // The cursor read from; not owned; null when none is attached.
+    CTableCursor* GetCursor() const { return m_cursor; }
+    // The row copies; owned by the reader.
+    CRowCache& GetCache() { return m_cache; }
+
+private:
+    CRowCache m_cache;
+    int m_currentRow = 0;             // the row the cursor stands on; kUnknownRow when not known
+    CTableCursor* m_cursor = nullptr; // not owned
+};
