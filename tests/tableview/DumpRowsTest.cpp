@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/kernel/WideString.h"
+#include "provider/Provider.h"
+#include "quillory-dump/DumpRows.h"
+#include "FixtureDb.h"
+#include "MixedTable.h"
+#include "TempDir.h"
+
+namespace {
+
+// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
+[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
+
+constexpr int kRows = 300;
+
+// The dump's escapes, written out here so the expected output does not come from the tool itself.
+std::string Escaped(const std::u16string& text)
+{
+    std::string out;
+    for (char c : Utf16ToUtf8(text)) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+std::string Line(const std::vector<std::u16string>& cells)
+{
+    std::string line;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        line += (i ? "\t" : "") + Escaped(cells[i]);
+    return line + "\n";
+}
+
+struct Result {
+    int exit;
+    std::string out;
+    std::string err;
+};
+
+Result Dump(const std::string& file, const std::string& table, long long first = 0, long long count = -1)
+{
+    std::ostringstream out, err;
+    const int exit = RunRowsMode(file, u"", false, table, first, count, out, err);
+    return {exit, out.str(), err.str()};
+}
+
+class DumpRows : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        RegisterProvider();
+        m_table = BuildMixedTable(kRows);
+        m_path = m_dir.File("mixed.sdf");
+        CreateDatabase(m_path, m_table.sql +
+                                   "CREATE TABLE empty (a INT, b TEXT);"
+                                   "CREATE TABLE long (t TEXT); INSERT INTO long VALUES (replace(hex(zeroblob(300)), '00', 'x'));"
+                                   "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);");
+    }
+
+    // The heading line and rows first to first + count - 1 of the mixed table.
+    std::string Expected(int first, int count) const
+    {
+        std::string out = Line(m_table.headings);
+        for (int row = first; row < first + count; ++row)
+            out += Line(m_table.texts[row]);
+        return out;
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    MixedTable m_table;
+};
+
+TEST_F(DumpRows, PrintsTheHeadingsThenTheRowsAsTheGridWritesThem)
+{
+    struct RangeCase {
+        const char* name;
+        long long first;
+        long long count;
+        int expectedFirst;
+        int expectedCount;
+    };
+    const std::vector<RangeCase> cases = {
+        {"every row", 0, -1, 0, kRows},
+        {"a range that starts inside a screen", 100, 20, 100, 20},
+        {"one row", 17, 1, 17, 1},
+        {"a count past the end stops at the last row", 290, 50, 290, 10},
+        {"the last row", kRows - 1, -1, kRows - 1, 1},
+        {"no rows asked for", 5, 0, 0, 0},
+        {"a first row at the end", kRows, -1, 0, 0},
+        {"a first row far past the end", 1000000, 5, 0, 0},
+    };
+    for (const RangeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = Dump(m_path, "t", c.first, c.count);
+        EXPECT_EQ(result.exit, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(result.out, Expected(c.expectedFirst, c.expectedCount));
+    }
+}
+
+TEST_F(DumpRows, TellsWhatCouldNotBeOpened)
+{
+    const std::string notADatabase = m_dir.File("notes.txt");
+    WriteFileBytes(notADatabase, "these are not the bytes of a database file, not even close to one\n");
+    struct OutcomeCase {
+        const char* name;
+        std::string file;
+        std::string table;
+        long long first;
+        int exit;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<OutcomeCase> cases = {
+        {"an empty table prints its headings", m_path, "empty", 0, 0, "a\tb\n", ""},
+        {"a text longer than the cell shows its first 259 characters", m_path, "long", 0, 0,
+         "t\n" + std::string(259, 'x') + "\n", ""},
+        {"headings are escaped as cells are", m_path, "odd", 0, 0, "a\\tb\tc\\\\d\n1\t2\n", ""},
+        {"a table that is not there", m_path, "missing", 0, 1, "", "Cannot open table: missing\n"},
+        {"a file that is not there", m_dir.File("none.sdf"), "t", 0, 1, "",
+         "Cannot open database file: " + m_dir.File("none.sdf") + "\n"},
+        {"a file that is no database", notADatabase, "t", 0, 1, "", "Cannot open database file: " + notADatabase + "\n"},
+        {"a negative first row", m_path, "t", -1, 2, "", ""},
+    };
+    for (const OutcomeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = Dump(c.file, c.table, c.first);
+        EXPECT_EQ(result.exit, c.exit);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
+} // namespace

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+// quillory-dump --rows TABLE [--first N] [--count K] FILE: the grid of one table without a window.
+// The table is opened as the table page opens it, and the rows reach the output as they reach the
+// grid: through cache hints of one screen (16 rows) and cell requests into 260-character buffers.
+//
+// Writes to out the column headings, then one line per row from row `first` (from 0), `count` rows
+// (all that are left when count is negative or reaches past the end): the cell texts separated by
+// tabs, each escaped (\t, \n, \r, \\) and in UTF-8, every line ended by a newline. A first row past
+// the end prints the headings only.
+//
+// Failures go to err as one line, with nothing on out: "Cannot open database file: " + file,
+// "Failed to open session." or "Cannot open table: " + table; they return 1. A negative first is a
+// usage error: 2. Success returns 0; so does nothing else. COM must be initialised and the provider
+// registered (the dump's main does both). An empty password means none.
+int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
+                long long first, long long count, std::ostream& out, std::ostream& err);
+
+// The same, on standard output and standard error.
+int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
+                long long first, long long count);
