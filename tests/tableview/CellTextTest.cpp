@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <limits>
+#include <random>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -195,6 +199,46 @@ TEST(CellTextTest, EachTypeWritesItsText)
         {"BSTR has no text", DBTYPE_BSTR, std::vector<BYTE>(8, 1), 8, OK, kCell, kUntouched},
         {"VARIANT has no text", DBTYPE_VARIANT, std::vector<BYTE>(16, 1), 16, OK, kCell, kUntouched},
     });
+}
+
+// Numbers of every size, with ties and values next to a change of form, against printf itself.
+TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
+{
+    std::vector<double> reals = {0.0, -0.0, 1.0, 0.5, 0.25, 2.5, 1234565.0, 999999.5, 9999995.0, 0.00009999995,
+                                 0.0001, 0.000099999, 123456.5, 1e15, 1e16, 1e-300, 4.9e-324, 1e308, 0.1 + 0.2,
+                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                                 std::numeric_limits<double>::quiet_NaN()};
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    std::uniform_real_distribution<double> mantissa(-10.0, 10.0);
+    for (int i = 0; i < 20000; ++i)
+        reals.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
+    for (int i = 0; i < 2000; ++i)
+        reals.push_back(static_cast<double>(static_cast<long long>(random() % 2000000)) / 8 - 125000);
+
+    WCHAR buffer[kCell];
+    char expected[64];
+    for (double real : reals) {
+        WriteCellText({DBTYPE_R8, reinterpret_cast<const BYTE*>(&real), sizeof real, 8, OK}, buffer, kCell);
+        std::snprintf(expected, sizeof expected, "%g", real);
+        ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "R8 " << expected;
+
+        const float narrow = static_cast<float>(real);
+        WriteCellText({DBTYPE_R4, reinterpret_cast<const BYTE*>(&narrow), sizeof narrow, 4, OK}, buffer, kCell);
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(narrow));
+        ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "R4 " << expected;
+    }
+    for (int i = 0; i < 20000; ++i) {
+        const auto money = static_cast<std::int64_t>(random());
+        WriteCellText({DBTYPE_CY, reinterpret_cast<const BYTE*>(&money), sizeof money, 8, OK}, buffer, kCell);
+        std::snprintf(expected, sizeof expected, "%g", static_cast<double>(money) * 0.0001);
+        ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "CY " << money;
+
+        const auto integer = static_cast<std::int32_t>(random());
+        WriteCellText({DBTYPE_I4, reinterpret_cast<const BYTE*>(&integer), sizeof integer, 4, OK}, buffer, kCell);
+        std::snprintf(expected, sizeof expected, "%d", integer);
+        ASSERT_EQ(Utf16ToUtf8(buffer), expected);
+    }
 }
 
 TEST(CellTextTest, NullAndErrorStatusesWinOverTheType)

@@ -1,6 +1,9 @@
 #include "platform/kernel/WideString.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <system_error>
 
 std::size_t WideLength(const WCHAR* text)
 {
@@ -112,17 +115,28 @@ int WidenInto(const char* text, int length, WCHAR* buffer, int capacity)
 
 } // namespace
 
+// Cells are written on every paint, so these use the library's locale-free conversions, which print
+// exactly what printf's "%d" and "%g" print, without printf's parsing of a format.
 int FormatDecimal(long long value, WCHAR* buffer, int capacity)
 {
     char digits[24];
-    return WidenInto(digits, std::snprintf(digits, sizeof digits, "%lld", value), buffer, capacity);
+    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
+    return WidenInto(digits, static_cast<int>(end.ptr - digits), buffer, capacity);
 }
 
 int FormatGeneral(double value, WCHAR* buffer, int capacity)
 {
     // Six significant digits and a three-digit exponent at most: "-1.79769e+308" is 13 characters.
     char text[32];
-    return WidenInto(text, std::snprintf(text, sizeof text, "%g", value), buffer, capacity);
+    int length;
+    if (std::isnan(value)) {
+        length = std::snprintf(text, sizeof text, "%g", value);
+    } else {
+        const std::to_chars_result end =
+            std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+        length = end.ec == std::errc() ? static_cast<int>(end.ptr - text) : 0;
+    }
+    return WidenInto(text, length, buffer, capacity);
 }
 
 int CompareNoCase(std::u16string_view a, std::u16string_view b)
