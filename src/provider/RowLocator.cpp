@@ -1,0 +1,816 @@
+#include "provider/RowLocator.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string_view>
+
+#include "platform/kernel/WideString.h"
+#include "provider/ColumnTypes.h"
+
+namespace {
+
+// The one place that decides how much is read ahead.
+constexpr std::size_t kBatchRows = 64;                 // rows read from an asked position
+constexpr std::size_t kBatchBytes = 4u << 20;          // text and blob bytes a batch may hold past its first row
+constexpr std::size_t kMaxInlineBytes = 256u << 10;    // longer values stay in the file until asked for
+constexpr std::uint64_t kShortSkip = 2 * kBatchRows;   // rows stepped over rather than looked up by key
+constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remembered keys, to begin with
+constexpr std::size_t kMaxKeys = 32768;                // remembered keys at most
+constexpr std::size_t kMaxKeyBytes = 8u << 20;         // text and blob bytes of remembered keys at most
+
+HRESULT EngineFailure(int rc)
+{
+    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+}
+
+// Resets a statement when the guard goes, so that no statement is left mid-step.
+class ResetGuard {
+public:
+    explicit ResetGuard(Statement& statement) : m_statement(statement) {}
+    ~ResetGuard() { m_statement.Reset(); }
+    ResetGuard(const ResetGuard&) = delete;
+    ResetGuard& operator=(const ResetGuard&) = delete;
+
+private:
+    Statement& m_statement;
+};
+
+char LowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Identifiers match as the engine matches them: ASCII letters without regard to case.
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::u16string WideText(const void* text)
+{
+    return text ? std::u16string(static_cast<const char16_t*>(text)) : std::u16string();
+}
+
+std::string Utf8Text(const unsigned char* text, int bytes)
+{
+    return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)) : std::string();
+}
+
+// Reads a result column in full; false when the engine could not hand it out (out of memory).
+bool ReadValue(const SqliteEngine& e, sqlite3_stmt* s, int column, SqlValue* out)
+{
+    switch (e.column_type(s, column)) {
+    case SQLITE_INTEGER:
+        out->kind = SqlValue::Kind::Integer;
+        out->integer = e.column_int64(s, column);
+        out->bytes.clear();
+        return true;
+    case SQLITE_FLOAT:
+        out->kind = SqlValue::Kind::Real;
+        out->real = e.column_double(s, column);
+        out->bytes.clear();
+        return true;
+    case SQLITE_TEXT: {
+        const unsigned char* text = e.column_text(s, column);
+        if (!text)
+            return false;
+        out->kind = SqlValue::Kind::Text;
+        out->bytes.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(e.column_bytes(s, column)));
+        return true;
+    }
+    case SQLITE_BLOB: {
+        const void* blob = e.column_blob(s, column);
+        const int bytes = e.column_bytes(s, column);
+        if (!blob && bytes > 0)
+            return false;
+        out->kind = SqlValue::Kind::Blob;
+        out->bytes.assign(static_cast<const char*>(blob), blob ? static_cast<std::size_t>(bytes) : 0);
+        return true;
+    }
+    default:
+        out->kind = SqlValue::Kind::Null;
+        out->bytes.clear();
+        return true;
+    }
+}
+
+// The kind that typeof() names.
+SqlValue::Kind KindNamed(const unsigned char* name)
+{
+    switch (name ? name[0] : 'n') {
+    case 'i':
+        return SqlValue::Kind::Integer;
+    case 'r':
+        return SqlValue::Kind::Real;
+    case 't':
+        return SqlValue::Kind::Text;
+    case 'b':
+        return SqlValue::Kind::Blob;
+    default:
+        return SqlValue::Kind::Null;
+    }
+}
+
+std::string Join(const std::vector<std::string>& parts, const char* separator)
+{
+    std::string joined;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            joined += separator;
+        joined += parts[i];
+    }
+    return joined;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
+}
+
+// Whether stored CREATE text makes a virtual table, whose rows have no key we can seek by.
+bool IsVirtualTableText(std::string_view sql)
+{
+    std::size_t pos = 0;
+    auto word = [&](std::string_view expected) {
+        while (pos < sql.size() && (sql[pos] == ' ' || sql[pos] == '\t' || sql[pos] == '\n' || sql[pos] == '\r'))
+            ++pos;
+        if (!StartsWithNoCase(sql.substr(pos), expected))
+            return false;
+        pos += expected.size();
+        return true;
+    };
+    return word("CREATE") && word("VIRTUAL");
+}
+
+// What PRAGMA table_info says of one column.
+struct DeclaredColumn {
+    bool notNull = false;
+    int keyPosition = 0; // 1-based position in the primary key, 0 when not in it
+    std::string type;
+};
+
+} // namespace
+
+// One read transaction around the work of one call: every statement of the call sees the same data,
+// and the lock goes when the call returns. The data version is checked at its start.
+class RowLocator::Snapshot {
+public:
+    explicit Snapshot(RowLocator& locator) : m_locator(locator)
+    {
+        const Database& db = *locator.m_db;
+        // Inside a transaction someone else began, that transaction already gives one view.
+        if (db.engine().get_autocommit(db.handle()) != 0) {
+            const int rc = locator.m_begin->Step();
+            locator.m_begin->Reset();
+            if (rc != SQLITE_DONE) {
+                m_result = EngineFailure(rc);
+                return;
+            }
+            m_began = true;
+        }
+        m_result = locator.CheckVersion();
+    }
+
+    ~Snapshot() { Finish(); }
+    Snapshot(const Snapshot&) = delete;
+    Snapshot& operator=(const Snapshot&) = delete;
+
+    HRESULT result() const { return m_result; }
+
+    // Ends the transaction; a failed commit is rolled back so that no lock stays.
+    HRESULT Finish()
+    {
+        if (!m_began)
+            return S_OK;
+        m_began = false;
+        const int rc = m_locator.m_commit->Step();
+        m_locator.m_commit->Reset();
+        if (rc == SQLITE_DONE)
+            return S_OK;
+        m_locator.m_rollback->Step();
+        m_locator.m_rollback->Reset();
+        return EngineFailure(rc);
+    }
+
+private:
+    RowLocator& m_locator;
+    bool m_began = false;
+    HRESULT m_result = S_OK;
+};
+
+RowLocator::RowLocator(const DatabasePtr& db) : m_db(db), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes) {}
+
+RowLocator::~RowLocator() = default;
+
+HRESULT RowLocator::Open(const DatabasePtr& db, const std::string& table, std::unique_ptr<RowLocator>* locator,
+                         std::vector<RowsetColumn>* columns)
+{
+    std::unique_ptr<RowLocator> made(new RowLocator(db));
+    HRESULT hr = made->Describe(table, columns);
+    if (FAILED(hr))
+        return hr;
+    hr = made->PrepareStatements();
+    if (FAILED(hr))
+        return hr;
+    made->m_wholeValue.resize(columns->size());
+    *locator = std::move(made);
+    return S_OK;
+}
+
+Statement* RowLocator::Prepare(std::unique_ptr<Statement>& slot, const std::string& sql)
+{
+    slot = std::make_unique<Statement>(*m_db, sql);
+    if (!slot->ok()) {
+        slot.reset();
+        return nullptr;
+    }
+    return slot.get();
+}
+
+HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>* columns)
+{
+    const SqliteEngine& e = m_db->engine();
+
+    // The table as the schema stores it; the engine itself finds names without regard to ASCII case.
+    std::string type;
+    std::string sql;
+    std::string name;
+    {
+        Statement lookup(*m_db, "SELECT type, sql, name FROM sqlite_master WHERE type IN ('table', 'view') "
+                                "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
+        if (!lookup.ok())
+            return EngineFailure(lookup.prepareResult());
+        ResetGuard reset(lookup);
+        if (!lookup.BindText(1, table))
+            return E_OUTOFMEMORY;
+        const int rc = lookup.Step();
+        if (rc == SQLITE_ROW) {
+            type = lookup.ColumnText(0);
+            sql = lookup.ColumnText(1);
+            name = lookup.ColumnText(2);
+        } else if (rc != SQLITE_DONE) {
+            return EngineFailure(rc);
+        } else if (SameName(table, "sqlite_master") || SameName(table, "sqlite_schema")) {
+            // The schema table is not listed in itself.
+            type = "table";
+            name = "sqlite_master";
+        } else {
+            return DB_E_NOTABLE;
+        }
+    }
+    const std::string quoted = QuoteIdentifier(name);
+    m_from = "FROM " + quoted;
+
+    // The columns as SELECT * gives them, with their declared types.
+    std::vector<std::string> names;
+    {
+        Statement all(*m_db, "SELECT * " + m_from);
+        if (!all.ok())
+            return EngineFailure(all.prepareResult());
+        const int count = e.column_count(all.get());
+        for (int i = 0; i < count; ++i) {
+            RowsetColumn column;
+            column.name = WideText(e.column_name16(all.get(), i));
+            column.type = MapDeclaredType(Utf16ToUtf8(WideText(e.column_decltype16(all.get(), i))));
+            columns->push_back(std::move(column));
+            names.push_back(Utf16ToUtf8(columns->back().name));
+        }
+    }
+
+    std::map<std::string, DeclaredColumn> declared; // by lower-case name
+    auto lowered = [](std::string s) {
+        for (char& c : s)
+            c = LowerAscii(c);
+        return s;
+    };
+    bool withoutRowid = false;
+    bool hasKeyIndex = false;
+    const bool keyed = type == "table" && !IsVirtualTableText(sql);
+    if (keyed) {
+        Statement info(*m_db, "PRAGMA table_info(" + quoted + ")");
+        if (!info.ok())
+            return EngineFailure(info.prepareResult());
+        ResetGuard reset(info);
+        int rc;
+        while ((rc = info.Step()) == SQLITE_ROW) {
+            DeclaredColumn column;
+            column.type = info.ColumnText(2);
+            column.notNull = info.ColumnInt(3) != 0;
+            column.keyPosition = static_cast<int>(info.ColumnInt(5));
+            declared[lowered(info.ColumnText(1))] = column;
+        }
+        if (rc != SQLITE_DONE)
+            return EngineFailure(rc);
+
+        // The index behind the primary key, if the key is not the rowid: in a WITHOUT ROWID table
+        // it holds the rows themselves and has no rowid among its columns.
+        std::string keyIndex;
+        {
+            Statement list(*m_db, "PRAGMA index_list(" + quoted + ")");
+            if (!list.ok())
+                return EngineFailure(list.prepareResult());
+            ResetGuard resetList(list);
+            while ((rc = list.Step()) == SQLITE_ROW)
+                if (list.ColumnText(3) == "pk")
+                    keyIndex = list.ColumnText(1);
+            if (rc != SQLITE_DONE)
+                return EngineFailure(rc);
+        }
+        if (!keyIndex.empty()) {
+            hasKeyIndex = true;
+            Statement xinfo(*m_db, "PRAGMA index_xinfo(" + QuoteIdentifier(keyIndex) + ")");
+            if (!xinfo.ok())
+                return EngineFailure(xinfo.prepareResult());
+            ResetGuard resetX(xinfo);
+            bool hasRowid = false;
+            std::vector<std::string> keyNames, keyCollations;
+            std::vector<bool> keyDescending;
+            while ((rc = xinfo.Step()) == SQLITE_ROW) {
+                if (xinfo.ColumnInt(1) == -1)
+                    hasRowid = true;
+                if (xinfo.ColumnInt(5) == 0)
+                    continue;
+                keyNames.push_back(QuoteIdentifier(xinfo.ColumnText(2)));
+                keyCollations.push_back(xinfo.ColumnText(4));
+                keyDescending.push_back(xinfo.ColumnInt(3) != 0);
+            }
+            if (rc != SQLITE_DONE)
+                return EngineFailure(rc);
+            if (!hasRowid && !keyNames.empty()) {
+                withoutRowid = true;
+                m_keyKind = KeyKind::PrimaryKey;
+                for (std::size_t i = 0; i < keyNames.size(); ++i) {
+                    std::string term = keyNames[i];
+                    if (!keyCollations[i].empty())
+                        term += " COLLATE " + QuoteIdentifier(keyCollations[i]);
+                    m_keyTerms.push_back(term);
+                }
+                m_keyDescending = keyDescending;
+            }
+        }
+    }
+
+    // The rowid alias: the one key column of a rowid table, declared INTEGER, without an index of
+    // its own (INTEGER PRIMARY KEY DESC gets one and is no alias).
+    std::string aliasColumn;
+    if (keyed && !withoutRowid && !hasKeyIndex) {
+        int keyColumns = 0;
+        for (const auto& entry : declared)
+            keyColumns += entry.second.keyPosition > 0;
+        for (std::size_t i = 0; i < names.size() && keyColumns == 1; ++i) {
+            auto found = declared.find(lowered(names[i]));
+            if (found != declared.end() && found->second.keyPosition == 1 && SameName(found->second.type, "INTEGER"))
+                aliasColumn = names[i];
+        }
+    }
+    if (keyed && !withoutRowid) {
+        // The rowid under a name no column takes; failing that, the column that is the rowid.
+        for (const char* rowidName : {"rowid", "oid", "_rowid_"}) {
+            bool taken = false;
+            for (const std::string& column : names)
+                taken = taken || SameName(column, rowidName);
+            if (!taken) {
+                m_keyTerms.push_back(QuoteIdentifier(rowidName));
+                break;
+            }
+        }
+        if (m_keyTerms.empty() && !aliasColumn.empty())
+            m_keyTerms.push_back(QuoteIdentifier(aliasColumn));
+        if (!m_keyTerms.empty()) {
+            m_keyKind = KeyKind::Rowid;
+            m_keyDescending = {false};
+        }
+    }
+
+    // The flags the type and the table's constraints give.
+    for (std::size_t i = 0; i < columns->size(); ++i) {
+        RowsetColumn& column = (*columns)[i];
+        bool nullable = true;
+        auto found = declared.find(lowered(names[i]));
+        if (found != declared.end()) {
+            const DeclaredColumn& d = found->second;
+            nullable = !d.notNull && names[i] != aliasColumn && !(withoutRowid && d.keyPosition > 0);
+        }
+        column.flags = 0;
+        if (nullable)
+            column.flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
+        if (column.type.fixedLength)
+            column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
+        if (column.type.isLong)
+            column.flags |= DBCOLUMNFLAGS_ISLONG;
+        m_plainTerms.push_back(QuoteIdentifier(names[i]));
+        m_deferredByType.push_back(column.type.isLong);
+        m_textReals.push_back(column.type.type == DBTYPE_WSTR);
+    }
+    return S_OK;
+}
+
+HRESULT RowLocator::PrepareStatements()
+{
+    if (!Prepare(m_begin, "BEGIN") || !Prepare(m_commit, "COMMIT") || !Prepare(m_rollback, "ROLLBACK") ||
+        !Prepare(m_versionQuery, "PRAGMA data_version") || !Prepare(m_countQuery, "SELECT count(*) " + m_from))
+        return E_FAIL;
+
+    if (m_keyKind != KeyKind::None) {
+        std::vector<std::string> order, select;
+        for (std::size_t i = 0; i < m_keyTerms.size(); ++i)
+            order.push_back(m_keyTerms[i] + (m_keyDescending[i] ? " DESC" : ""));
+        select = m_keyTerms;
+        for (std::size_t i = 0; i < m_plainTerms.size(); ++i)
+            select.push_back(m_deferredByType[i] ? "typeof(" + m_plainTerms[i] + ")" : m_plainTerms[i]);
+        const std::string orderBy = " ORDER BY " + Join(order, ", ");
+        const std::string head = "SELECT " + Join(select, ", ") + " " + m_from;
+
+        // Rows at or after the key bound to ?3, ?4, ... in key order, as the key's own comparison
+        // (its directions and collations) orders them; the first term lets the engine seek.
+        const std::size_t n = m_keyTerms.size();
+        auto parameter = [](std::size_t i) { return "?" + std::to_string(i + 3); };
+        std::string atOrAfter = m_keyTerms[n - 1] + (m_keyDescending[n - 1] ? " <= " : " >= ") + parameter(n - 1);
+        for (std::size_t i = n - 1; i-- > 0;) {
+            const std::string beyond = m_keyDescending[i] ? " < " : " > ";
+            atOrAfter = "(" + m_keyTerms[i] + beyond + parameter(i) + " OR (" + m_keyTerms[i] + " = " + parameter(i) +
+                        " AND " + atOrAfter + "))";
+        }
+        if (n > 1)
+            atOrAfter = m_keyTerms[0] + (m_keyDescending[0] ? " <= " : " >= ") + parameter(0) + " AND " + atOrAfter;
+
+        const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
+                           Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+                           Prepare(m_keyScan, "SELECT " + Join(m_keyTerms, ", ") + " " + m_from + orderBy) &&
+                           (m_keyKind != KeyKind::Rowid ||
+                            (Prepare(m_minRowid, "SELECT min(" + m_keyTerms[0] + ") " + m_from) &&
+                             Prepare(m_maxRowid, "SELECT max(" + m_keyTerms[0] + ") " + m_from)));
+        if (ready)
+            return S_OK;
+        // A key the engine cannot order by here (a collation it lacks): read the rows as they come.
+        m_keyKind = KeyKind::None;
+        m_keyTerms.clear();
+        m_keyDescending.clear();
+    }
+    // Without a key nothing can be read later: every value comes whole with its row.
+    std::fill(m_deferredByType.begin(), m_deferredByType.end(), false);
+    if (!Prepare(m_batchFromStart, "SELECT * " + m_from + " LIMIT ?1 OFFSET ?2"))
+        return E_FAIL;
+    return S_OK;
+}
+
+HRESULT RowLocator::CheckVersion()
+{
+    ResetGuard reset(*m_versionQuery);
+    const int rc = m_versionQuery->Step();
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const std::int64_t version = m_db->engine().column_int64(m_versionQuery->get(), 0);
+    if (!m_haveVersion || version != m_version) {
+        ForgetTable();
+        m_version = version;
+        m_haveVersion = true;
+    }
+    return S_OK;
+}
+
+void RowLocator::ForgetTable()
+{
+    m_countKnown = false;
+    m_density = Density::Unknown;
+    m_keysRemembered = false;
+    m_keys.Clear();
+    m_batchCount = 0;
+}
+
+HRESULT RowLocator::CountNow()
+{
+    if (m_countKnown)
+        return S_OK;
+    ResetGuard reset(*m_countQuery);
+    const int rc = m_countQuery->Step();
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const std::int64_t count = m_db->engine().column_int64(m_countQuery->get(), 0);
+    m_count = count > 0 ? static_cast<std::uint64_t>(count) : 0;
+    m_countKnown = true;
+    return S_OK;
+}
+
+HRESULT RowLocator::Count(std::uint64_t* count)
+{
+    Snapshot snapshot(*this);
+    HRESULT hr = snapshot.result();
+    if (SUCCEEDED(hr))
+        hr = CountNow();
+    const HRESULT finished = snapshot.Finish();
+    if (FAILED(hr))
+        return hr;
+    if (FAILED(finished))
+        return finished;
+    *count = m_count;
+    return S_OK;
+}
+
+HRESULT RowLocator::MeasureDensity()
+{
+    HRESULT hr = CountNow();
+    if (FAILED(hr))
+        return hr;
+    m_density = Density::Sparse;
+    if (m_count == 0)
+        return S_OK;
+    const SqliteEngine& e = m_db->engine();
+    std::int64_t bounds[2];
+    Statement* statements[2] = {m_minRowid.get(), m_maxRowid.get()};
+    for (int i = 0; i < 2; ++i) {
+        ResetGuard reset(*statements[i]);
+        const int rc = statements[i]->Step();
+        if (rc != SQLITE_ROW)
+            return EngineFailure(rc);
+        if (e.column_type(statements[i]->get(), 0) != SQLITE_INTEGER)
+            return S_OK;
+        bounds[i] = e.column_int64(statements[i]->get(), 0);
+    }
+    // Dense: every rowid from the smallest to the largest is there, so row n has rowid min + n.
+    if (static_cast<std::uint64_t>(bounds[1]) - static_cast<std::uint64_t>(bounds[0]) == m_count - 1) {
+        m_density = Density::Dense;
+        m_minRowidValue = bounds[0];
+    }
+    return S_OK;
+}
+
+HRESULT RowLocator::ReadKey(Statement& statement, std::vector<SqlValue>* key)
+{
+    key->resize(m_keyTerms.size());
+    for (std::size_t i = 0; i < key->size(); ++i)
+        if (!ReadValue(m_db->engine(), statement.get(), static_cast<int>(i), &(*key)[i]))
+            return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+bool RowLocator::BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key)
+{
+    const SqliteEngine& e = m_db->engine();
+    sqlite3_stmt* s = statement.get();
+    for (std::size_t i = 0; i < key.size(); ++i) {
+        const int index = firstParameter + static_cast<int>(i);
+        const SqlValue& v = key[i];
+        int rc;
+        switch (v.kind) {
+        case SqlValue::Kind::Integer:
+            rc = e.bind_int64(s, index, v.integer);
+            break;
+        case SqlValue::Kind::Real:
+            rc = e.bind_double(s, index, v.real);
+            break;
+        case SqlValue::Kind::Text:
+            rc = e.bind_text(s, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
+            break;
+        case SqlValue::Kind::Blob:
+            // A non-null pointer, so that an empty blob stays a blob and does not become NULL.
+            rc = e.bind_blob(s, index, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
+                             SQLITE_TRANSIENT);
+            break;
+        default:
+            rc = e.bind_null(s, index);
+            break;
+        }
+        if (rc != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+HRESULT RowLocator::RememberKeys()
+{
+    m_keys.Clear();
+    m_keysRemembered = false;
+    ResetGuard reset(*m_keyScan);
+    std::uint64_t position = 0;
+    int rc;
+    while ((rc = m_keyScan->Step()) == SQLITE_ROW) {
+        if (m_keys.Wants(position)) {
+            std::vector<SqlValue> key;
+            const HRESULT hr = ReadKey(*m_keyScan, &key);
+            if (FAILED(hr)) {
+                m_keys.Clear();
+                return hr;
+            }
+            m_keys.Add(std::move(key));
+        }
+        ++position;
+    }
+    if (rc != SQLITE_DONE) {
+        m_keys.Clear();
+        return EngineFailure(rc);
+    }
+    m_keysRemembered = true;
+    return S_OK;
+}
+
+HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
+{
+    const SqliteEngine& e = m_db->engine();
+    Statement& statement = anchor.key ? *m_batchFromKey : *m_batchFromStart;
+    sqlite3_stmt* s = statement.get();
+    ResetGuard reset(statement);
+    m_batchCount = 0;
+    const std::uint64_t offset = position - anchor.position;
+    if (e.bind_int64(s, 1, static_cast<std::int64_t>(kBatchRows)) != SQLITE_OK ||
+        e.bind_int64(s, 2, static_cast<std::int64_t>(offset)) != SQLITE_OK ||
+        (anchor.key && !BindKey(statement, 3, *anchor.key)))
+        return E_FAIL;
+
+    const std::size_t keyColumns = m_keyKind == KeyKind::None ? 0 : m_keyTerms.size();
+    const std::size_t valueColumns = m_plainTerms.size();
+    const bool mayDefer = m_keyKind != KeyKind::None;
+    std::size_t rows = 0;
+    std::size_t bytes = 0;
+    while (rows < kBatchRows) {
+        const int rc = statement.Step();
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return EngineFailure(rc);
+        // A table changed under a prepared statement has other columns now: no row fits ours.
+        if (static_cast<std::size_t>(e.column_count(s)) != keyColumns + valueColumns)
+            return E_FAIL;
+        if (m_batch.size() <= rows)
+            m_batch.emplace_back();
+        BatchRow& row = m_batch[rows];
+        if (keyColumns > 0) {
+            const HRESULT hr = ReadKey(statement, &row.key);
+            if (FAILED(hr))
+                return hr;
+        }
+        row.data.values.resize(valueColumns);
+        if (mayDefer)
+            row.data.deferred.assign(valueColumns, 0);
+        else
+            row.data.deferred.clear();
+        row.bytes = 0;
+        for (std::size_t i = 0; i < valueColumns; ++i) {
+            const int column = static_cast<int>(keyColumns + i);
+            SqlValue& value = row.data.values[i];
+            if (m_deferredByType[i]) {
+                value.kind = KindNamed(e.column_text(s, column));
+                value.bytes.clear();
+                value.integer = 0;
+                value.real = 0;
+                row.data.deferred[i] = value.kind != SqlValue::Kind::Null;
+                continue;
+            }
+            if (!ReadValue(e, s, column, &value))
+                return E_OUTOFMEMORY;
+            if (value.kind == SqlValue::Kind::Real && m_textReals[i]) {
+                // The engine's own text of the real, for a string column that shows it as text.
+                const unsigned char* text = e.column_text(s, column);
+                if (!text)
+                    return E_OUTOFMEMORY;
+                value.bytes.assign(reinterpret_cast<const char*>(text),
+                                   static_cast<std::size_t>(e.column_bytes(s, column)));
+            } else if (mayDefer && value.bytes.size() > kMaxInlineBytes) {
+                value.bytes.clear();
+                value.bytes.shrink_to_fit();
+                row.data.deferred[i] = 1;
+            }
+            row.bytes += value.bytes.size();
+        }
+        ++rows;
+        bytes += row.bytes;
+        if (bytes > kBatchBytes)
+            break;
+    }
+    m_batchCount = rows;
+    m_batchStart = position;
+    return S_OK;
+}
+
+HRESULT RowLocator::FetchBatch(std::uint64_t position)
+{
+    if (m_keyKind == KeyKind::None)
+        return RunBatch(Anchor{}, position);
+    if (m_countKnown && position >= m_count) {
+        m_batchCount = 0; // counted before rows were deleted: the row is gone
+        return S_OK;
+    }
+
+    // The known row nearest before the position.
+    Anchor best;
+    auto consider = [&](const Anchor& candidate) {
+        if (candidate.position <= position && candidate.position >= best.position)
+            best = candidate;
+    };
+    auto considerKeys = [&] {
+        Anchor remembered;
+        if (m_keysRemembered && m_keys.Nearest(position, &remembered.position, &remembered.key))
+            consider(remembered);
+    };
+    if (m_batchCount > 0 && m_batchStart <= position) {
+        const std::uint64_t i = std::min<std::uint64_t>(position - m_batchStart, m_batchCount - 1);
+        consider({m_batchStart + i, &m_batch[static_cast<std::size_t>(i)].key});
+    }
+    considerKeys();
+
+    HRESULT hr;
+    std::vector<SqlValue> denseKey;
+    if (m_keyKind == KeyKind::Rowid && position - best.position > kShortSkip && m_density == Density::Unknown) {
+        hr = MeasureDensity();
+        if (FAILED(hr))
+            return hr;
+    }
+    const bool dense = m_keyKind == KeyKind::Rowid && m_density == Density::Dense && best.position != position;
+    if (dense) {
+        if (position >= m_count) {
+            m_batchCount = 0;
+            return S_OK;
+        }
+        denseKey.push_back(SqlValue::Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(m_minRowidValue) + position)));
+        best = {position, &denseKey};
+    }
+    if (position - best.position > kShortSkip && !m_keysRemembered) {
+        hr = RememberKeys();
+        if (FAILED(hr))
+            return hr;
+        considerKeys();
+    }
+    hr = RunBatch(best, position);
+    if (FAILED(hr))
+        return hr;
+    if (dense && (m_batchCount == 0 || m_batch[0].key[0].integer != denseKey[0].integer)) {
+        // The rowids are not what the count and bounds said after all: find the row the long way.
+        m_density = Density::Sparse;
+        return FetchBatch(position);
+    }
+    return S_OK;
+}
+
+HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
+{
+    if (m_batchCount > 0 && position >= m_batchStart && position - m_batchStart < m_batchCount) {
+        *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
+        return S_OK;
+    }
+    Snapshot snapshot(*this);
+    HRESULT hr = snapshot.result();
+    if (SUCCEEDED(hr))
+        hr = FetchBatch(position);
+    const HRESULT finished = snapshot.Finish();
+    if (FAILED(hr)) {
+        m_batchCount = 0;
+        return hr;
+    }
+    if (FAILED(finished))
+        return finished;
+    if (m_batchCount == 0)
+        return DB_E_DELETEDROW;
+    *row = &m_batch[0].data;
+    return S_OK;
+}
+
+HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlValue* value)
+{
+    if (m_keyKind == KeyKind::None || column >= m_plainTerms.size() || m_batchCount == 0 ||
+        position < m_batchStart || position - m_batchStart >= m_batchCount)
+        return E_UNEXPECTED;
+    const std::vector<SqlValue>& key = m_batch[static_cast<std::size_t>(position - m_batchStart)].key;
+    std::unique_ptr<Statement>& slot = m_wholeValue[column];
+    if (!slot) {
+        std::vector<std::string> equal;
+        for (std::size_t i = 0; i < m_keyTerms.size(); ++i)
+            equal.push_back(m_keyTerms[i] + " = ?" + std::to_string(i + 1));
+        if (!Prepare(slot, "SELECT " + m_plainTerms[column] + " " + m_from + " WHERE " + Join(equal, " AND ")))
+            return E_FAIL;
+    }
+    ResetGuard reset(*slot);
+    if (!BindKey(*slot, 1, key))
+        return E_FAIL;
+    const int rc = slot->Step();
+    if (rc == SQLITE_DONE)
+        return DB_E_DELETEDROW;
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    if (!ReadValue(m_db->engine(), slot->get(), 0, value))
+        return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+HRESULT RowLocator::RealText(double value, std::string* text)
+{
+    if (!m_realText && !Prepare(m_realText, "SELECT CAST(?1 AS TEXT)"))
+        return E_FAIL;
+    const SqliteEngine& e = m_db->engine();
+    ResetGuard reset(*m_realText);
+    if (e.bind_double(m_realText->get(), 1, value) != SQLITE_OK)
+        return E_FAIL;
+    const int rc = m_realText->Step();
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const unsigned char* t = e.column_text(m_realText->get(), 0);
+    if (!t)
+        return E_OUTOFMEMORY;
+    *text = Utf8Text(t, e.column_bytes(m_realText->get(), 0));
+    return S_OK;
+}

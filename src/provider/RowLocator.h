@@ -1,0 +1,125 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "provider/Database.h"
+#include "provider/KeySamples.h"
+#include "provider/RowsetCore.h"
+
+// Finds the rows of one table or view by position, in the table's natural order: rowid order for
+// rowid tables, primary-key order for WITHOUT ROWID tables, the view's own order for views (and for
+// the rare tables whose rows have no reachable key, such as virtual tables).
+//
+// Cost: a row is read in a batch of up to kBatchRows rows from its position, so reading a table
+// screen by screen costs about one statement per batch. A batch starts from the nearest row whose key
+// is known (the current batch, a key remembered at intervals from one keys-only scan made on the
+// first long skip, or the rowid itself when the rowids are dense), so reaching any row costs about a
+// screenful of steps. Memory is bounded: one batch (also bounded in bytes; values longer than
+// kMaxInlineBytes and those of long columns stay in the file until asked for) and a bounded number of
+// remembered keys, whose interval widens for huge tables.
+//
+// Concurrency: every call works inside one read transaction that it ends before returning, so no
+// statement is mid-step and no lock is held between calls. What was learnt about the table (count,
+// density, keys, the batch) belongs to the file's data version and is dropped when another
+// connection has changed the file.
+class RowLocator {
+public:
+    // Looks the table (or view) up, named in UTF-8, and prepares what reading it needs.
+    // DB_E_NOTABLE when there is no such table. *columns receives the columns after the bookmark,
+    // typed by their declared types.
+    static HRESULT Open(const DatabasePtr& db, const std::string& table, std::unique_ptr<RowLocator>* locator,
+                        std::vector<RowsetColumn>* columns);
+    ~RowLocator();
+    RowLocator(const RowLocator&) = delete;
+    RowLocator& operator=(const RowLocator&) = delete;
+
+    // The number of rows now: the engine's own count, taken again only when the file changed.
+    HRESULT Count(std::uint64_t* count);
+
+    // The row at position (from 0); the pointer is valid until the next call of Row. A row past the
+    // end (rows deleted by another program since they were counted) is DB_E_DELETEDROW.
+    HRESULT Row(std::uint64_t position, const RowData** row);
+
+    // The whole of a deferred value of the row that the last Row call gave. DB_E_DELETEDROW when
+    // that row is gone from the file.
+    HRESULT WholeValue(std::uint64_t position, std::size_t column, SqlValue* value);
+
+    // A real as the engine writes it as text.
+    HRESULT RealText(double value, std::string* text);
+
+private:
+    enum class KeyKind { Rowid, PrimaryKey, None };
+    enum class Density { Unknown, Dense, Sparse };
+
+    struct BatchRow {
+        RowData data;
+        std::vector<SqlValue> key; // the row's key: its rowid, or its primary-key values in key order
+        std::size_t bytes = 0;     // text and blob bytes held
+    };
+
+    // A known row to start a batch from: its position and key (null: the first row).
+    struct Anchor {
+        std::uint64_t position = 0;
+        const std::vector<SqlValue>* key = nullptr;
+    };
+
+    class Snapshot;
+
+    explicit RowLocator(const DatabasePtr& db);
+
+    HRESULT Describe(const std::string& table, std::vector<RowsetColumn>* columns);
+    HRESULT PrepareStatements();
+    Statement* Prepare(std::unique_ptr<Statement>& slot, const std::string& sql);
+
+    HRESULT CheckVersion();
+    void ForgetTable();
+    HRESULT CountNow();
+    HRESULT MeasureDensity();
+    HRESULT RememberKeys();
+    HRESULT FetchBatch(std::uint64_t position);
+    HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
+    bool BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key);
+    HRESULT ReadKey(Statement& statement, std::vector<SqlValue>* key);
+
+    DatabasePtr m_db; // first, so that the statements below go before the connection
+
+    // What the SQL is built from; every name in it is a quoted identifier.
+    std::string m_from;                      // "FROM \"table\""
+    KeyKind m_keyKind = KeyKind::None;
+    std::vector<std::string> m_keyTerms;     // per key column: its quoted name, with the key's collation
+    std::vector<bool> m_keyDescending;       // per key column
+    std::vector<std::string> m_valueTerms;   // per data column: what a batch selects for it
+    std::vector<bool> m_deferredByType;      // per data column: a long column, selected by typeof()
+    std::vector<bool> m_textReals;           // per data column: a string column, whose reals need their text
+    std::vector<std::string> m_plainTerms;   // per data column: its quoted name, to read a whole value
+
+    std::unique_ptr<Statement> m_begin;
+    std::unique_ptr<Statement> m_commit;
+    std::unique_ptr<Statement> m_rollback;
+    std::unique_ptr<Statement> m_versionQuery;
+    std::unique_ptr<Statement> m_countQuery;
+    std::unique_ptr<Statement> m_minRowid;
+    std::unique_ptr<Statement> m_maxRowid;
+    std::unique_ptr<Statement> m_batchFromStart;
+    std::unique_ptr<Statement> m_batchFromKey;
+    std::unique_ptr<Statement> m_keyScan;
+    std::unique_ptr<Statement> m_realText;
+    std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
+
+    // What is known of the table, for the data version m_version.
+    bool m_haveVersion = false;
+    std::int64_t m_version = 0;
+    bool m_countKnown = false;
+    std::uint64_t m_count = 0;
+    Density m_density = Density::Unknown;
+    std::int64_t m_minRowidValue = 0;
+    bool m_keysRemembered = false; // m_keys holds the keys of one whole scan
+    KeySamples m_keys;
+
+    std::vector<BatchRow> m_batch; // rows read ahead; the first m_batchCount are in use
+    std::size_t m_batchCount = 0;
+    std::uint64_t m_batchStart = 0; // position of m_batch[0]
+};
