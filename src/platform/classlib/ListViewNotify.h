@@ -13,9 +13,9 @@ using LRESULT = std::intptr_t;
 
 // Who sent a notification and which one it is.
 struct NMHDR {
-    void* hwndFrom;   // the sending control; not owned, may be null without a window
+    void* hwndFrom;   // the sending control; not owned; null without a window
     ULONG_PTR idFrom; // the control's id
-    UINT code;        // the notification code
+    UINT code;        // the notification code (LVN_*)
 };
 
 // LVITEMW.mask: pszText is asked for.
@@ -28,14 +28,14 @@ constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
 
 // One cell of the list, as the list asks for its text.
 struct LVITEMW {
-    UINT mask;        // LVIF_* flags naming the members asked for
-    int iItem;        // row, from 0
-    int iSubItem;     // list column, from 0
-    UINT state;       // not used by the grid
-    UINT stateMask;   // not used by the grid
-    WCHAR* pszText;   // the list's buffer for the text; owned by the list, never null when asked for
-    int cchTextMax;   // characters pszText holds, terminating zero included
-    int iImage;       // not used by the grid
+    UINT mask;            // LVIF_* flags naming the members asked for
+    int iItem;            // row, from 0
+    int iSubItem;         // list column, from 0
+    UINT state;           // not used by the grid
+    UINT stateMask;       // not used by the grid
+    WCHAR* pszText;       // the list's buffer for the text; owned by the list
+    int cchTextMax;       // characters pszText holds, terminating zero included
+    int iImage;           // not used by the grid
     std::intptr_t lParam; // not used by the grid
 };
 
