@@ -1,0 +1,368 @@
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
+#include "ProviderTesting.h"
+
+namespace {
+
+const char kSchema[] =
+    "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT, email TEXT UNIQUE);"
+    "CREATE INDEX by_name ON people(name DESC, id);"
+    "CREATE TABLE \"x\"\"y\"(a);"
+    "CREATE VIEW named AS SELECT name FROM people;"
+    "INSERT INTO people(name, email) VALUES ('Ann', 'ann@example.org');";
+
+class SessionTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateDatabase(m_dir.File("s.db"), kSchema);
+        ASSERT_EQ(OpenSession(m_dir.File("s.db"), m_session), S_OK);
+        ASSERT_EQ(m_session->QueryInterface(IID_IDBSchemaRowset, m_schema.outVoid()), S_OK);
+    }
+
+    TempDir m_dir;
+    Ref<IOpenRowset> m_session;
+    Ref<IDBSchemaRowset> m_schema;
+};
+
+TEST_F(SessionTest, InterfacesShareOneIdentity)
+{
+    Ref<ITableCreation> creation;
+    ASSERT_EQ(m_schema->QueryInterface(IID_ITableCreation, creation.outVoid()), S_OK);
+    Ref<IOpenRowset> back;
+    ASSERT_EQ(creation->QueryInterface(IID_IOpenRowset, back.outVoid()), S_OK);
+    EXPECT_EQ(back.get(), m_session.get());
+    Ref<IUnknown> a, b;
+    ASSERT_EQ(m_session->QueryInterface(IID_IUnknown, a.outVoid()), S_OK);
+    ASSERT_EQ(creation->QueryInterface(IID_IUnknown, b.outVoid()), S_OK);
+    EXPECT_EQ(a.get(), b.get());
+    void* other = reinterpret_cast<void*>(1);
+    EXPECT_EQ(m_session->QueryInterface(IID_IDBInitialize, &other), E_NOINTERFACE);
+    EXPECT_EQ(other, nullptr);
+}
+
+// Reads every row of a rowset through one accessor of WSTR bindings of 258 bytes at the given
+// ordinals (value only, as the program's schema records bind them) and gives the strings joined by
+// "|" per row.
+std::vector<std::string> ReadStrings(IUnknown* rowsetUnknown, const std::vector<DBORDINAL>& ordinals)
+{
+    std::vector<std::string> rows;
+    Ref<IRowset> rowset;
+    Ref<IAccessor> accessor;
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.outVoid()), S_OK);
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    if (!rowset || !accessor)
+        return rows;
+    constexpr DBLENGTH kSlot = 258;
+    std::vector<DBBINDING> bindings(ordinals.size());
+    for (std::size_t i = 0; i < ordinals.size(); ++i) {
+        DBBINDING& b = bindings[i];
+        b.iOrdinal = ordinals[i];
+        b.obValue = i * kSlot;
+        b.dwPart = DBPART_VALUE;
+        b.cbMaxLen = kSlot;
+        b.wType = DBTYPE_WSTR;
+    }
+    HACCESSOR handle = 0;
+    EXPECT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), kSlot * ordinals.size(),
+                                       &handle, nullptr),
+              S_OK);
+    std::vector<char> buffer(kSlot * ordinals.size());
+    for (;;) {
+        HROW row = 0;
+        HROW* rowArray = &row;
+        DBCOUNTITEM obtained = 0;
+        if (rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &obtained, &rowArray) != S_OK)
+            break;
+        std::memset(buffer.data(), 0, buffer.size());
+        EXPECT_EQ(rowset->GetData(row, handle, buffer.data()), S_OK);
+        std::string text;
+        for (std::size_t i = 0; i < ordinals.size(); ++i) {
+            const auto* value = reinterpret_cast<const OLECHAR*>(buffer.data() + i * kSlot);
+            text += (i ? "|" : "") + Utf16ToUtf8(value);
+        }
+        rows.push_back(text);
+        rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr);
+    }
+    accessor->ReleaseAccessor(handle, nullptr);
+    return rows;
+}
+
+HRESULT GetRowset(IDBSchemaRowset* schema, const GUID& which, std::vector<VARIANT> restrictions, Ref<IUnknown>& rowset)
+{
+    return schema->GetRowset(nullptr, which, static_cast<ULONG>(restrictions.size()), restrictions.data(),
+                             IID_IRowset, 0, nullptr, rowset.out());
+}
+
+VARIANT Empty()
+{
+    VARIANT v;
+    VariantInit(&v);
+    return v;
+}
+
+VARIANT Text(const Bstr& text)
+{
+    VARIANT v = Empty();
+    v.vt = VT_BSTR;
+    v.bstrVal = text.get();
+    return v;
+}
+
+TEST_F(SessionTest, TablesRowsetGivesNamesAndTypes)
+{
+    Ref<IUnknown> rowset;
+    Bstr table(u"TABLE");
+    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {Empty(), Empty(), Empty(), Text(table)}, rowset), S_OK);
+    EXPECT_EQ(ReadStrings(rowset.get(), {3, 4}), (std::vector<std::string>{"people|TABLE", "x\"y|TABLE"}));
+    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
+    EXPECT_EQ(ReadStrings(rowset.get(), {3, 4}),
+              (std::vector<std::string>{"people|TABLE", "x\"y|TABLE", "named|VIEW"}));
+}
+
+TEST_F(SessionTest, TablesRowsetHasTheStandardColumns)
+{
+    Ref<IUnknown> rowset;
+    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
+    Ref<IColumnsInfo> info;
+    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+    DBORDINAL count = 0;
+    DBCOLUMNINFO* columns = nullptr;
+    OLECHAR* names = nullptr;
+    ASSERT_EQ(info->GetColumnInfo(&count, &columns, &names), S_OK);
+    ASSERT_EQ(count, 9u);
+    EXPECT_EQ(Utf16ToUtf8(columns[2].pwszName), "TABLE_NAME");
+    EXPECT_EQ(columns[2].iOrdinal, 3u);
+    EXPECT_EQ(columns[2].wType, DBTYPE_WSTR);
+    EXPECT_EQ(columns[4].wType, DBTYPE_GUID);
+    EXPECT_EQ(columns[8].wType, DBTYPE_DATE);
+    CoTaskMemFree(columns);
+    CoTaskMemFree(names);
+}
+
+// The fields of the program's index record that it reads, bound at their record offsets.
+struct IndexFields {
+    OLECHAR indexName[129];
+    VARIANT_BOOL primaryKey;
+    VARIANT_BOOL unique;
+    ULONG ordinal;
+    OLECHAR columnName[129];
+    SHORT collation;
+};
+
+std::vector<std::string> ReadIndexes(IUnknown* rowsetUnknown)
+{
+    std::vector<std::string> rows;
+    Ref<IRowset> rowset;
+    Ref<IAccessor> accessor;
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.outVoid()), S_OK);
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    if (!rowset || !accessor)
+        return rows;
+    const struct {
+        DBORDINAL ordinal;
+        DBTYPE type;
+        std::size_t offset;
+        DBLENGTH size;
+    } fields[] = {
+        {6, DBTYPE_WSTR, offsetof(IndexFields, indexName), sizeof(IndexFields::indexName)},
+        {7, DBTYPE_BOOL, offsetof(IndexFields, primaryKey), 2},
+        {8, DBTYPE_BOOL, offsetof(IndexFields, unique), 2},
+        {17, DBTYPE_UI4, offsetof(IndexFields, ordinal), 4},
+        {18, DBTYPE_WSTR, offsetof(IndexFields, columnName), sizeof(IndexFields::columnName)},
+        {21, DBTYPE_I2, offsetof(IndexFields, collation), 2},
+    };
+    std::vector<DBBINDING> bindings;
+    for (const auto& f : fields) {
+        DBBINDING b{};
+        b.iOrdinal = f.ordinal;
+        b.obValue = f.offset;
+        b.dwPart = DBPART_VALUE;
+        b.cbMaxLen = f.size;
+        b.wType = f.type;
+        bindings.push_back(b);
+    }
+    HACCESSOR handle = 0;
+    EXPECT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), sizeof(IndexFields),
+                                       &handle, nullptr),
+              S_OK);
+    for (;;) {
+        HROW row = 0;
+        HROW* rowArray = &row;
+        DBCOUNTITEM obtained = 0;
+        if (rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &obtained, &rowArray) != S_OK)
+            break;
+        IndexFields record{};
+        EXPECT_EQ(rowset->GetData(row, handle, &record), S_OK);
+        rows.push_back(Utf16ToUtf8(record.indexName) + " " + std::to_string(record.ordinal) + " '" +
+                       Utf16ToUtf8(record.columnName) + "' pk=" + std::to_string(record.primaryKey) +
+                       " unique=" + std::to_string(record.unique) + " coll=" + std::to_string(record.collation));
+        rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr);
+    }
+    accessor->ReleaseAccessor(handle, nullptr);
+    return rows;
+}
+
+TEST_F(SessionTest, IndexesRowsetGivesBooleansAsVariantBools)
+{
+    Ref<IUnknown> rowset;
+    Bstr table(u"people");
+    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), Empty(), Text(table)}, rowset),
+              S_OK);
+    EXPECT_EQ(ReadIndexes(rowset.get()), (std::vector<std::string>{
+                                             "by_name 1 'name' pk=0 unique=0 coll=2",
+                                             "by_name 2 'id' pk=0 unique=0 coll=1",
+                                             "sqlite_autoindex_people_1 1 'email' pk=0 unique=-1 coll=1",
+                                         }));
+}
+
+struct BadRowsetCase {
+    const char* name;
+    GUID schema;
+    std::vector<VARTYPE> restrictions; // VT_BSTR gets a string, others a zero value
+    HRESULT result;
+};
+
+class GetRowsetRefuses : public SessionTest, public testing::WithParamInterface<BadRowsetCase> {};
+
+TEST_P(GetRowsetRefuses, BadArguments)
+{
+    const BadRowsetCase& c = GetParam();
+    Bstr text(u"people");
+    std::vector<VARIANT> restrictions;
+    for (VARTYPE vt : c.restrictions) {
+        VARIANT v = Empty();
+        v.vt = vt;
+        if (vt == VT_BSTR)
+            v.bstrVal = text.get();
+        restrictions.push_back(v);
+    }
+    Ref<IUnknown> rowset;
+    EXPECT_EQ(GetRowset(m_schema.get(), c.schema, restrictions, rowset), c.result);
+    EXPECT_FALSE(rowset);
+}
+
+const GUID kColumnsSchema = {0xc8b52214, 0x5cf3, 0x11ce, {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d}};
+
+const BadRowsetCase kBadRowsets[] = {
+    {"OtherSchema", kColumnsSchema, {}, E_INVALIDARG},
+    {"TooManyTablesRestrictions", DBSCHEMA_TABLES, {VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY}, E_INVALIDARG},
+    {"TooManyIndexesRestrictions", DBSCHEMA_INDEXES, {VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY},
+     E_INVALIDARG},
+    {"NumberForTableName", DBSCHEMA_TABLES, {VT_EMPTY, VT_EMPTY, VT_I4}, E_INVALIDARG},
+    {"NullRestriction", DBSCHEMA_TABLES, {VT_NULL}, E_INVALIDARG},
+    {"BoolForIndexName", DBSCHEMA_INDEXES, {VT_EMPTY, VT_EMPTY, VT_BOOL}, E_INVALIDARG},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schema, GetRowsetRefuses, testing::ValuesIn(kBadRowsets),
+                         [](const testing::TestParamInfo<BadRowsetCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SessionTest, NumericIndexTypeRestrictionIsAccepted)
+{
+    Ref<IUnknown> rowset;
+    VARIANT type = Empty();
+    type.vt = VT_UI2;
+    type.uiVal = 1;
+    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), type}, rowset), S_OK);
+    EXPECT_EQ(ReadIndexes(rowset.get()).size(), 3u);
+}
+
+TEST_F(SessionTest, SchemaRowsetPropertiesAreNotSupported)
+{
+    DBPROP prop{};
+    prop.dwPropertyID = DBPROP_BOOKMARKS;
+    prop.vValue.vt = VT_BOOL;
+    prop.vValue.boolVal = VARIANT_TRUE;
+    DBPROPSET set{&prop, 1, DBPROPSET_ROWSET};
+    Ref<IUnknown> rowset;
+    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.out()),
+              DB_E_ERRORSOCCURRED);
+    EXPECT_EQ(prop.dwStatus, DBPROPSTATUS_NOTSUPPORTED);
+    EXPECT_FALSE(rowset);
+    prop.dwOptions = DBPROPOPTIONS_OPTIONAL;
+    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.out()),
+              DB_S_ERRORSOCCURRED);
+    EXPECT_EQ(prop.dwStatus, DBPROPSTATUS_NOTSET);
+    EXPECT_TRUE(rowset);
+}
+
+struct BadTableIdCase {
+    const char* name;
+    DBKIND kind;
+    const char16_t* tableName; // null: no name
+    HRESULT result;
+};
+
+class TableIdRefused : public SessionTest, public testing::WithParamInterface<BadTableIdCase> {};
+
+TEST_P(TableIdRefused, ByOpenRowsetAndGetTableDefinition)
+{
+    const BadTableIdCase& c = GetParam();
+    std::u16string name = c.tableName ? c.tableName : u"";
+    DBID id{};
+    id.eKind = c.kind;
+    id.uName.pwszName = c.tableName ? name.data() : nullptr;
+    Ref<IUnknown> rowset;
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rowset.out()), c.result);
+    EXPECT_FALSE(rowset);
+
+    Ref<ITableCreation> creation;
+    ASSERT_EQ(m_session->QueryInterface(IID_ITableCreation, creation.outVoid()), S_OK);
+    DBORDINAL count = 5;
+    DBCOLUMNDESC* columns = reinterpret_cast<DBCOLUMNDESC*>(1);
+    OLECHAR* strings = reinterpret_cast<OLECHAR*>(1);
+    EXPECT_EQ(creation->GetTableDefinition(&id, &count, &columns, nullptr, nullptr, nullptr, nullptr, &strings),
+              c.result);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(columns, nullptr);
+    EXPECT_EQ(strings, nullptr);
+}
+
+const BadTableIdCase kBadTableIds[] = {
+    {"NoSuchTable", DBKIND_NAME, u"absent", DB_E_NOTABLE},
+    {"EmptyName", DBKIND_NAME, u"", DB_E_NOTABLE},
+    {"NullName", DBKIND_NAME, nullptr, DB_E_NOTABLE},
+    {"GuidKind", DBKIND_GUID, nullptr, DB_E_NOTABLE},
+    {"PropidKind", DBKIND_PROPID, nullptr, DB_E_NOTABLE},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ids, TableIdRefused, testing::ValuesIn(kBadTableIds),
+                         [](const testing::TestParamInfo<BadTableIdCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SessionTest, OpenRowsetRefusesBadArguments)
+{
+    std::u16string name = u"people";
+    DBID table = NameId(name);
+    Ref<IUnknown> rowset;
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, &table, IID_IRowset, 0, nullptr, rowset.out()), DB_E_NOINDEX);
+    EXPECT_EQ(m_session->OpenRowset(nullptr, nullptr, nullptr, IID_IRowset, 0, nullptr, rowset.out()), E_INVALIDARG);
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 0, nullptr, nullptr), E_INVALIDARG);
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 1, nullptr, rowset.out()), E_INVALIDARG);
+    EXPECT_EQ(m_session->OpenRowset(m_session.get(), &table, nullptr, IID_IRowset, 0, nullptr, rowset.out()),
+              CLASS_E_NOAGGREGATION);
+    EXPECT_FALSE(rowset);
+}
+
+TEST_F(SessionTest, TableRowsetOutlivesTheSession)
+{
+    std::u16string name = u"people";
+    DBID table = NameId(name);
+    Ref<IUnknown> rowset;
+    ASSERT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 0, nullptr, rowset.out()), S_OK);
+    m_schema.Reset();
+    m_session.Reset();
+    // The rowset keeps the connection: its one row is still read, name at ordinal 2.
+    EXPECT_EQ(ReadStrings(rowset.get(), {2}), std::vector<std::string>{"Ann"});
+}
+
+} // namespace
