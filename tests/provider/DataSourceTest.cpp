@@ -200,6 +200,12 @@ const BadFileCase kBadFiles[] = {
          return MakeDamaged(dir, 100, 0x7F);
      }},
     {"InterruptedWrite", MakeInterruptedWrite},
+    {"NameWithEmbeddedNul",
+     [](const TempDir& dir) {
+         // Cut at the NUL, the name would be that of a sound database.
+         CreateDatabase(dir.File("a.db"), kSmallSchema);
+         return dir.File("a.db") + std::string("\0.txt", 5);
+     }},
     {"NamedPipe",
      [](const TempDir& dir) {
          // Opening a FIFO for reading would wait for a writer: it must be turned away unopened.
