@@ -7,6 +7,18 @@
 #include "tableview/CellText.h"
 #include "tableview/DateFormatter.h"
 
+namespace {
+
+// A move landed on its row when the row's data was fetched, even if some of its values could not be
+// converted (DB_S_ERRORSOCCURRED: those cells show "(error)"); the end of the rowset or a failure
+// leaves the buffer holding another row.
+bool Landed(HRESULT hr)
+{
+    return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
+}
+
+} // namespace
+
 CGridReader::CGridReader()
 {
     // The first formatter of the process loads the locale names; doing it here keeps that load,
@@ -31,7 +43,7 @@ HRESULT CGridReader::OpenTable(IOpenRowset** session, const OLECHAR* tableName, 
     if (opened != S_OK)
         return hr;
     SetRowCount(count > static_cast<DBCOUNTITEM>(INT_MAX) ? INT_MAX : static_cast<int>(count));
-    AttachCursor(&cursor, hr == S_OK);
+    AttachCursor(&cursor, Landed(hr));
     return hr;
 }
 
@@ -53,12 +65,12 @@ bool CGridReader::SeekRow(int row)
     } else {
         // Back, or from an unknown place: restart, and skip only when the restart landed on row 0.
         hr = m_cursor->MoveFirst();
-        if (hr == S_OK && row > 0)
+        if (Landed(hr) && row > 0)
             hr = m_cursor->MoveNext(static_cast<DBROWOFFSET>(row) - 1);
     }
     // After a failed move the buffer still holds the last row fetched, which is some other row.
-    m_currentRow = hr == S_OK ? row : kUnknownRow;
-    return hr == S_OK;
+    m_currentRow = Landed(hr) ? row : kUnknownRow;
+    return Landed(hr);
 }
 
 LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)

@@ -316,6 +316,28 @@ TEST_F(GridOnRealTable, OpenTableGivesTheCacheTheRowCountOrLeavesTheGridEmpty)
     }
 }
 
+// A value that cannot be converted to its column's type spoils its own cell only: the row is still
+// read, cached and shown, with "(error)" in that cell.
+TEST_F(GridOnRealTable, AValueThatCannotConvertShowsErrorInItsCellOnly)
+{
+    ExecSql(m_path, "CREATE TABLE odd (n INT, label TEXT);"
+                    "INSERT INTO odd VALUES ('not a number', 'first'), (2, 'second'), (1e300, 'third');");
+    CTableCursor cursor;
+    CGridReader grid;
+    ASSERT_TRUE(SUCCEEDED(grid.OpenTable(m_connection.GetSession(), u"odd", cursor)));
+    ASSERT_EQ(grid.GetRowCount(), 3);
+    const std::vector<std::vector<std::u16string>> expected = {
+        {u"(error)", u"first"}, {u"2", u"second"}, {u"(error)", u"third"}};
+    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 2}, {2, 2}, {0, 0}}) {
+        SCOPED_TRACE("hint " + std::to_string(from) + " to " + std::to_string(to));
+        Hint(grid, from, to);
+        for (int row = from; row <= to; ++row)
+            for (int column = 0; column < 2; ++column)
+                EXPECT_EQ(Utf16ToUtf8(CellText(grid, row, column)), Utf16ToUtf8(expected[row][column]))
+                    << "row " << row << ", column " << column;
+    }
+}
+
 // Another program empties the table while the grid shows it: the rows it can no longer reach stay
 // uncached and drawn empty, never filled with the last row the cursor read.
 TEST_F(GridOnRealTable, RowsOfATableEmptiedMeanwhileStayEmpty)

@@ -1,9 +1,11 @@
 // quillory-dump [--password-stdin] [--encrypted] FILE
+// quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE
 //
 // Prints the schema tree of a database file with every table expanded, through the program's own
-// readers and schema nodes. The password comes from the first line of standard input, never from
+// readers and schema nodes; with --rows, the grid of one table as the table page reads it. The password comes from the first line of standard input, never from
 // the command line, so that it does not show in a process listing.
 
+#include <charconv>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -13,6 +15,7 @@
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "provider/Provider.h"
+#include "quillory-dump/DumpRows.h"
 #include "quillory-dump/TreeDump.h"
 
 namespace {
@@ -24,12 +27,27 @@ struct Options {
     bool passwordFromStdin = false;
     bool encrypted = false;
     std::string fileName;
+    bool rowsMode = false;
+    std::string table;
+    long long first = 0;
+    long long count = -1; // all rows from first on
 };
 
 int Usage()
 {
-    std::fputs("usage: quillory-dump [--password-stdin] [--encrypted] FILE\n", stderr);
+    std::fputs("usage: quillory-dump [--password-stdin] [--encrypted] FILE\n"
+               "       quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE\n",
+               stderr);
     return kExitUsage;
+}
+
+// A row number or count: decimal digits only, no sign, within long long.
+bool ParseRowNumber(std::string_view text, long long& value)
+{
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size() && text[0] != '-' && text[0] != '+';
 }
 
 // False on a usage error.
@@ -45,14 +63,25 @@ bool ParseArguments(int argc, char** argv, Options& options)
             options.passwordFromStdin = true;
         } else if (!optionsEnd && arg == "--encrypted") {
             options.encrypted = true;
+        } else if (!optionsEnd && arg == "--rows" && i + 1 < argc && !options.rowsMode) {
+            options.rowsMode = true;
+            options.table = argv[++i];
+        } else if (!optionsEnd && arg == "--first" && i + 1 < argc) {
+            if (!ParseRowNumber(argv[++i], options.first))
+                return false;
+        } else if (!optionsEnd && arg == "--count" && i + 1 < argc) {
+            if (!ParseRowNumber(argv[++i], options.count))
+                return false;
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            // Unknown options, and the rows mode, which this build does not have yet.
             return false;
         } else {
             files.emplace_back(arg);
         }
     }
     if (files.size() != 1)
+        return false;
+    // --first and --count belong to the rows mode.
+    if (!options.rowsMode && (options.first != 0 || options.count != -1))
         return false;
     options.fileName = files.front();
     return true;
@@ -92,6 +121,12 @@ int Run(const Options& options)
         std::string line = ReadPasswordLine();
         password = Utf8ToUtf16(line);
         Wipe(line);
+    }
+    if (options.rowsMode) {
+        const int result = RunRowsMode(options.fileName, password, options.encrypted, options.table,
+                                       options.first, options.count);
+        Wipe(password);
+        return result;
     }
     const std::u16string fileName = Utf8ToUtf16(options.fileName);
 
