@@ -262,13 +262,56 @@ TEST(DumpTest, UsageErrors)
         {"unknown option", {"--verbose", file}},
         {"short option", {"-p", file}},
         {"password on the command line", {"--password=secret", file}},
-        {"rows mode not in this build", {"--rows", "Parent", file}},
+        {"rows without a table", {file, "--rows"}},
+        {"rows twice", {"--rows", "Parent", "--rows", "Child", file}},
+        {"first without rows", {"--first", "1", file}},
+        {"count without rows", {"--count", "1", file}},
+        {"negative first", {"--rows", "Parent", "--first", "-1", file}},
+        {"first that is not a number", {"--rows", "Parent", "--first", "1x", file}},
+        {"count too large", {"--rows", "Parent", "--count", "99999999999999999999", file}},
     };
     for (const Case& c : cases) {
         const ProgramResult result = Dump(c.args);
         EXPECT_EQ(result.exitCode, 2) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
         EXPECT_EQ(result.err.rfind("usage: quillory-dump ", 0), 0u) << c.name << ": " << result.err;
+    }
+}
+
+// The rows mode from the command line: headings and rows, the window of rows chosen by --first and
+// --count, a first row past the end, and a table that is not there.
+TEST(DumpTest, RowsModeFromTheCommandLine)
+{
+    TempDir dir;
+    const std::string file = dir.File("small.sdf");
+    CreateDatabase(file, kSmallSchema);
+    ExecSql(file, "INSERT INTO Parent VALUES (2, 'b', 'tab\there'), (3, 'c', 'x');");
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const std::string headings = "Id\tCode\tNote\n";
+    const std::vector<Case> cases = {
+        {"every row", {"--rows", "Parent", file}, 0,
+         headings + "1\ta\t(null)\n2\tb\ttab\\there\n3\tc\tx\n", ""},
+        {"a window of rows", {"--first", "1", "--count", "1", "--rows", "Parent", file}, 0,
+         headings + "2\tb\ttab\\there\n", ""},
+        {"a first row past the end", {"--rows", "Parent", "--first", "7", file}, 0, headings, ""},
+        {"a count of zero", {"--rows", "Parent", "--count", "0", file}, 0, headings, ""},
+        {"a table that is not there", {"--rows", "Nope", file}, 1, "", "Cannot open table: Nope\n"},
+        {"a file that is not there", {"--rows", "Parent", dir.File("missing.sdf")}, 1, "",
+         "Cannot open database file: " + dir.File("missing.sdf") + "\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = Dump(c.args);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
     }
 }
 
