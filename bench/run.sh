@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Runs every benchmark on generated files: `make bench`. BUILD is the build folder.
+set -euo pipefail
+build="${1:-build}"
+data="$build/bench-data"
+mkdir -p "$data"
+for rows in 10000 1000000; do
+  [ -f "$data/t$rows.sdf" ] || tools/make-sample.sh --rows "$rows" "$data/t$rows.sdf"
+done
+
+echo "== table cursor, 1,000,000 rows"
+"$build/bench/quillory-cursor-bench" "$data/t1000000.sdf"
+
+small=$("$build/bench/quillory-cursor-bench" --memory "$data/t10000.sdf")
+large=$("$build/bench/quillory-cursor-bench" --memory "$data/t1000000.sdf")
+grow=$(( (large - small) / 1024 ))
+echo "peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"
+
+echo "== data grid, 1,000,000 rows"
+"$build/bench/quillory-grid-bench" "$data/t1000000.sdf"
+
+small=$("$build/bench/quillory-grid-bench" --memory "$data/t10000.sdf")
+large=$("$build/bench/quillory-grid-bench" --memory "$data/t1000000.sdf")
+grow=$(( (large - small) / 1024 ))
+echo "grid peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"
