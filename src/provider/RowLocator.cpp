@@ -12,6 +12,7 @@ namespace {
 
 // The one place that decides how much is read ahead.
 constexpr std::size_t kBatchRows = 64;                 // rows read from an asked position
+constexpr std::size_t kMaxBatchRows = 1024;            // rows read ahead while rows are read in order
 constexpr std::size_t kBatchBytes = 4u << 20;          // text and blob bytes a batch may hold past its first row
 constexpr std::size_t kMaxInlineBytes = 256u << 10;    // longer values stay in the file until asked for
 constexpr std::uint64_t kShortSkip = 2 * kBatchRows;   // rows stepped over rather than looked up by key
@@ -405,8 +406,8 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
         if (column.type.isLong)
             column.flags |= DBCOLUMNFLAGS_ISLONG;
         m_plainTerms.push_back(QuoteIdentifier(names[i]));
-        m_deferredByType.push_back(column.type.isLong);
-        m_textReals.push_back(column.type.type == DBTYPE_WSTR);
+        m_deferredByType.push_back(column.type.isLong ? 1 : 0);
+        m_textReals.push_back(column.type.type == DBTYPE_WSTR ? 1 : 0);
     }
     return S_OK;
 }
@@ -454,7 +455,7 @@ HRESULT RowLocator::PrepareStatements()
         m_keyDescending.clear();
     }
     // Without a key nothing can be read later: every value comes whole with its row.
-    std::fill(m_deferredByType.begin(), m_deferredByType.end(), false);
+    std::fill(m_deferredByType.begin(), m_deferredByType.end(), 0);
     if (!Prepare(m_batchFromStart, "SELECT * " + m_from + " LIMIT ?1 OFFSET ?2"))
         return E_FAIL;
     return S_OK;
@@ -618,7 +619,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
     ResetGuard reset(statement);
     m_batchCount = 0;
     const std::uint64_t offset = position - anchor.position;
-    if (e.bind_int64(s, 1, static_cast<std::int64_t>(kBatchRows)) != SQLITE_OK ||
+    if (e.bind_int64(s, 1, static_cast<std::int64_t>(m_batchRows)) != SQLITE_OK ||
         e.bind_int64(s, 2, static_cast<std::int64_t>(offset)) != SQLITE_OK ||
         (anchor.key && !BindKey(statement, 3, *anchor.key)))
         return E_FAIL;
@@ -628,7 +629,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
     const bool mayDefer = m_keyKind != KeyKind::None;
     std::size_t rows = 0;
     std::size_t bytes = 0;
-    while (rows < kBatchRows) {
+    while (rows < m_batchRows) {
         const int rc = statement.Step();
         if (rc == SQLITE_DONE)
             break;
@@ -753,6 +754,10 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
         *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
         return S_OK;
     }
+    // Reading in order reads further ahead each time, which saves statements and transactions; a
+    // jump reads a screenful or so.
+    const bool inOrder = m_batchCount > 0 && position == m_batchStart + m_batchCount;
+    m_batchRows = inOrder ? std::min(2 * m_batchRows, kMaxBatchRows) : kBatchRows;
     Snapshot snapshot(*this);
     HRESULT hr = snapshot.result();
     if (SUCCEEDED(hr))

@@ -13,8 +13,9 @@
 // rowid tables, primary-key order for WITHOUT ROWID tables, the view's own order for views (and for
 // the rare tables whose rows have no reachable key, such as virtual tables).
 //
-// Cost: a row is read in a batch of up to kBatchRows rows from its position, so reading a table
-// screen by screen costs about one statement per batch. A batch starts from the nearest row whose key
+// Cost: a row is read in a batch of rows from its position (a screenful or so after a jump, more and
+// more while rows are read in order), so reading a table screen by screen costs about one statement
+// per batch. A batch starts from the nearest row whose key
 // is known (the current batch, a key remembered at intervals from one keys-only scan made on the
 // first long skip, or the rowid itself when the rowids are dense), so reaching any row costs about a
 // screenful of steps. Memory is bounded: one batch (also bounded in bytes; values longer than
@@ -92,8 +93,8 @@ private:
     std::vector<std::string> m_keyTerms;     // per key column: its quoted name, with the key's collation
     std::vector<bool> m_keyDescending;       // per key column
     std::vector<std::string> m_valueTerms;   // per data column: what a batch selects for it
-    std::vector<bool> m_deferredByType;      // per data column: a long column, selected by typeof()
-    std::vector<bool> m_textReals;           // per data column: a string column, whose reals need their text
+    std::vector<std::uint8_t> m_deferredByType; // per data column: 1 for a long column, selected by typeof()
+    std::vector<std::uint8_t> m_textReals;      // per data column: 1 for a string column, whose reals need their text
     std::vector<std::string> m_plainTerms;   // per data column: its quoted name, to read a whole value
 
     std::unique_ptr<Statement> m_begin;
@@ -120,6 +121,7 @@ private:
     KeySamples m_keys;
 
     std::vector<BatchRow> m_batch; // rows read ahead; the first m_batchCount are in use
+    std::size_t m_batchRows = 0;   // rows the next batch reads at most
     std::size_t m_batchCount = 0;
     std::uint64_t m_batchStart = 0; // position of m_batch[0]
 };

@@ -320,16 +320,17 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
 
 bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE columnType, BYTE* data)
 {
-    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
     // A real asked for as text is written as the engine writes it, unless its text came with it.
-    const bool asText = b.wType == DBTYPE_WSTR || (b.wType == DBTYPE_IUNKNOWN && StreamType(columnType) == DBTYPE_WSTR);
-    SqlValue withText;
-    if (asText && stored.kind == SqlValue::Kind::Real && stored.bytes.empty()) {
-        withText = stored;
+    if (stored.kind == SqlValue::Kind::Real && stored.bytes.empty() &&
+        (b.wType == DBTYPE_WSTR || (b.wType == DBTYPE_IUNKNOWN && StreamType(columnType) == DBTYPE_WSTR))) {
+        SqlValue withText = stored;
         if (FAILED(RealText(stored.real, &withText.bytes)))
             withText.bytes.clear();
+        if (!withText.bytes.empty())
+            return WriteBinding(b, withText, columnType, data);
     }
-    const SqlValue& value = withText.kind == SqlValue::Kind::Real ? withText : stored;
+    const SqlValue& value = stored;
+    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
     Conversion result;
     if (value.kind == SqlValue::Kind::Null) {
         if (b.dwPart & DBPART_STATUS) {

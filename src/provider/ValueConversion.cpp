@@ -320,6 +320,21 @@ public:
         ++m_count;
     }
 
+    // Puts a run of ASCII bytes, one code unit each.
+    void PutAscii(const unsigned char* text, std::size_t count)
+    {
+        if (m_dest && m_count + 1 < m_room) {
+            const DBLENGTH room = m_room - 1 - m_count;
+            const std::size_t written = count < room ? count : static_cast<std::size_t>(room);
+            BYTE* out = m_dest + 2 * m_count;
+            for (std::size_t i = 0; i < written; ++i) {
+                const char16_t unit = text[i];
+                std::memcpy(out + 2 * i, &unit, 2);
+            }
+        }
+        m_count += count;
+    }
+
     Conversion Finish()
     {
         const DBLENGTH length = 2 * m_count;
@@ -365,10 +380,16 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
     while (p < end) {
         char32_t cp = *p;
         if (cp < 0x80) {
-            if (cp == 0)
+            // A run of ASCII, found eight bytes at a time where it can be.
+            const unsigned char* run = p;
+            std::uint64_t word;
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0))
+                p += 8;
+            while (p < end && *p < 0x80)
+                ++p;
+            if (clean && std::memchr(run, 0, static_cast<std::size_t>(p - run)))
                 clean = false;
-            slot.Put(static_cast<char16_t>(cp));
-            ++p;
+            slot.PutAscii(run, static_cast<std::size_t>(p - run));
             continue;
         }
         int extra;
@@ -410,8 +431,7 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
 
 void PutAscii(std::string_view text, WideSlot& slot)
 {
-    for (char c : text)
-        slot.Put(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    slot.PutAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
 Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
