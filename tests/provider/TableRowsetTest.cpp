@@ -482,6 +482,8 @@ INSTANTIATE_TEST_SUITE_P(
                   " ELSE CAST('b' || k AS BLOB) END, NULL FROM src;"
                   "CREATE TABLE o AS SELECT k, row_number() OVER (ORDER BY k) - 1 AS p FROM t;"
                   "UPDATE t SET pos = (SELECT p FROM o WHERE o.k = t.k); DROP TABLE o;"},
+        OrderCase{"virtual_table", "CREATE VIRTUAL TABLE t USING fts5(v, pos UNINDEXED);"
+                                   "INSERT INTO t SELECT v, k - 1 FROM src;"},
         OrderCase{"view_with_its_own_order",
                   "CREATE TABLE base (k, v); INSERT INTO base SELECT k, v FROM src;"
                   "CREATE VIEW t AS SELECT v, 3000 - k AS pos FROM base ORDER BY k DESC;"}),
@@ -494,6 +496,26 @@ TEST_F(TableRowsetTest, NoTableIsNoTable)
     TablePageProperties properties;
     EXPECT_EQ(Open(u"missing", 1, &properties.set), DB_E_NOTABLE);
     EXPECT_EQ(Open(u"", 1, &properties.set), DB_E_NOTABLE);
+}
+
+TEST_F(TableRowsetTest, OpensWithTheInterfaceAskedFor)
+{
+    Create("CREATE TABLE t (a); INSERT INTO t VALUES (1);");
+    OpenDatabase();
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(OpenTableRowset(m_db, u"t", 0, nullptr, IID_IColumnsInfo, &unknown), S_OK);
+    auto* info = static_cast<IColumnsInfo*>(static_cast<void*>(unknown));
+    DBORDINAL count = 0;
+    DBCOLUMNINFO* columns = nullptr;
+    OLECHAR* names = nullptr;
+    EXPECT_EQ(info->GetColumnInfo(&count, &columns, &names), S_OK);
+    EXPECT_EQ(count, 2u);
+    CoTaskMemFree(columns);
+    CoTaskMemFree(names);
+    info->Release();
+    unknown = reinterpret_cast<IUnknown*>(1);
+    EXPECT_EQ(OpenTableRowset(m_db, u"t", 0, nullptr, IID_IDBInitialize, &unknown), E_NOINTERFACE);
+    EXPECT_EQ(unknown, nullptr);
 }
 
 TEST_F(TableRowsetTest, TheSchemaTableCanBeRead)
