@@ -1,0 +1,148 @@
+// The plain windows and the simple controls (edit, button, check box, static), and the choice of
+// carrying widget by window class.
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/QtHost.h"
+#include "platform/classlib/QtResources.h"
+#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/WndClass.h"
+
+namespace {
+
+// A window of a registered class: paints nothing itself unless its class has a background brush.
+class PlainWidget : public HostWidget<QWidget> {
+public:
+    PlainWidget(QWidget* parent, HBRUSH background) : HostWidget<QWidget>(parent)
+    {
+        setMouseTracking(true);
+        if (background) {
+            QPalette palette = this->palette();
+            palette.setBrush(QPalette::Window, background->brush);
+            setPalette(palette);
+            setAutoFillBackground(true);
+        }
+    }
+};
+
+class EditWidget : public HostWidget<QLineEdit> {
+public:
+    EditWidget(DWORD style, QWidget* parent) : HostWidget<QLineEdit>(parent)
+    {
+        if (style & ES_PASSWORD)
+            setEchoMode(QLineEdit::Password);
+        QObject::connect(this, &QLineEdit::textEdited, this, [this] { NotifyParentCommand(*this, EN_CHANGE); });
+    }
+    QString Text() const override { return text(); }
+    void SetText(const QString& value) override { setText(value); }
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        HostWidget<QLineEdit>::focusInEvent(event);
+        NotifyParentCommand(*this, EN_SETFOCUS);
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        HostWidget<QLineEdit>::focusOutEvent(event);
+        NotifyParentCommand(*this, EN_KILLFOCUS);
+    }
+};
+
+class PushButtonWidget : public HostWidget<QPushButton> {
+public:
+    PushButtonWidget(DWORD style, QWidget* parent) : HostWidget<QPushButton>(parent)
+    {
+        // Enter is the dialog's OK, not the button that happens to have the focus.
+        setAutoDefault((style & 0xF) == BS_DEFPUSHBUTTON);
+        QObject::connect(this, &QPushButton::clicked, this, [this] { NotifyParentCommand(*this, BN_CLICKED); });
+    }
+    QString Text() const override { return text(); }
+    void SetText(const QString& value) override { setText(value); }
+};
+
+class CheckBoxWidget : public HostWidget<QCheckBox> {
+public:
+    explicit CheckBoxWidget(QWidget* parent) : HostWidget<QCheckBox>(parent)
+    {
+        QObject::connect(this, &QCheckBox::clicked, this, [this] { NotifyParentCommand(*this, BN_CLICKED); });
+    }
+    QString Text() const override { return text(); }
+    void SetText(const QString& value) override { setText(value); }
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case BM_GETCHECK:
+            return isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK:
+            setChecked(wParam == BST_CHECKED);
+            return 0;
+        default:
+            return HostWidget<QCheckBox>::DefaultProc(message, wParam, lParam);
+        }
+    }
+};
+
+class StaticWidget : public HostWidget<QLabel> {
+public:
+    StaticWidget(DWORD style, QWidget* parent) : HostWidget<QLabel>(parent), m_bIcon((style & 0xF) == SS_ICON)
+    {
+        setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        setWordWrap(!m_bIcon);
+    }
+    QString Text() const override { return m_bIcon ? QString() : text(); }
+    void SetText(const QString& value) override
+    {
+        if (!m_bIcon) {
+            setText(value);
+            return;
+        }
+        // An icon static's text is the icon's id.
+        const QImage icon = LoadResourceIcon(value.toUInt());
+        if (!icon.isNull())
+            setPixmap(QPixmap::fromImage(icon));
+    }
+
+private:
+    bool m_bIcon;
+};
+
+} // namespace
+
+HostBase* CreateHostWidget(const WCHAR* className, DWORD style, QWidget* parent)
+{
+    if (!className)
+        return nullptr;
+    const std::u16string name(className);
+    HostBase* host = nullptr;
+    if (name == u"#32770") {
+        host = new PlainWidget(parent, nullptr);
+        host->Widget()->setAutoFillBackground(true);
+    } else if (name == u"CommandBar") {
+        host = CreateCommandBarWidget(parent);
+    } else if (name == u"SysTreeView32") {
+        host = CreateTreeWidget(style, parent);
+    } else if (name == u"SysListView32") {
+        host = CreateListWidget(style, parent);
+    } else if (name == u"Edit") {
+        host = new EditWidget(style, parent);
+    } else if (name == u"Button") {
+        if ((style & 0xF) == BS_AUTOCHECKBOX)
+            host = new CheckBoxWidget(parent);
+        else
+            host = new PushButtonWidget(style, parent);
+    } else if (name == u"Static") {
+        host = new StaticWidget(style, parent);
+    } else {
+        WNDCLASSW windowClass{};
+        if (!GetClassInfo(nullptr, className, &windowClass))
+            return nullptr;
+        host = new PlainWidget(parent, windowClass.hbrBackground);
+    }
+    host->Widget()->hide();
+    return host;
+}

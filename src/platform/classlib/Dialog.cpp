@@ -1,0 +1,257 @@
+#include "platform/classlib/Dialog.h"
+
+#include <QDialog>
+#include <QFontMetrics>
+#include <QKeyEvent>
+#include <QVBoxLayout>
+
+#include "platform/classlib/DC.h"
+#include "platform/classlib/DataExchange.h"
+#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/QtHost.h"
+#include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/WinApp.h"
+
+// The modal window around a dialog: the dialog's own window above, its command bar below. Escape
+// and the window's close box are the dialog's Cancel, Enter its OK.
+class DialogWindow : public QDialog {
+public:
+    DialogWindow(CDialog* dialog, QWidget* owner) : QDialog(owner), m_pDialog(dialog)
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+    }
+    void Detach() { m_pDialog = nullptr; }
+
+    void reject() override
+    {
+        if (m_pDialog)
+            m_pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_pDialog) {
+            m_pDialog->SendMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return;
+        }
+        QDialog::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent* event) override
+    {
+        event->ignore();
+        reject();
+    }
+
+private:
+    CDialog* m_pDialog;
+};
+
+namespace {
+
+// Dialog units to pixels through the font's average character width and height.
+struct BaseUnits {
+    int x;
+    int y;
+    int ToX(int units) const { return (units * x + 2) / 4; }
+    int ToY(int units) const { return (units * y + 4) / 8; }
+};
+
+BaseUnits BaseUnitsOf(const QFont& font)
+{
+    const QFontMetrics metrics(font);
+    const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+}
+
+} // namespace
+
+CDialog::CDialog(UINT templateId, CWnd* parent) : m_nIDTemplate(templateId), m_pParentWnd(parent)
+{
+}
+
+CDialog::~CDialog()
+{
+    DestroyWindow();
+    if (m_pWindow) {
+        m_pWindow->Detach();
+        m_pWindow->deleteLater();
+        m_pWindow = nullptr;
+    }
+}
+
+bool CDialog::CreateFromTemplate()
+{
+    const ResourceTable& resources = AfxGetResourceTable();
+    auto found = resources.dialogs.find(m_nIDTemplate);
+    if (found == resources.dialogs.end())
+        return false;
+    const DialogResource& dialog = found->second;
+
+    CWnd* owner = m_pParentWnd;
+    if (!owner && AfxGetApp())
+        owner = AfxGetApp()->m_pMainWnd;
+    QWidget* ownerWidget = WndAccess::Widget(owner);
+    m_pWindow = new DialogWindow(this, ownerWidget ? ownerWidget->window() : nullptr);
+    m_pWindow->setWindowTitle(ToQString(dialog.caption));
+    m_pWindow->setModal(true);
+
+    LOGFONTW logFont{};
+    CDC screen;
+    logFont.lfHeight = -((dialog.fontPoints * screen.GetDeviceCaps(LOGPIXELSY) + 36) / 72);
+    logFont.lfWeight = FW_NORMAL;
+    for (std::size_t i = 0; i < dialog.fontName.size() && i + 1 < LF_FACESIZE; ++i)
+        logFont.lfFaceName[i] = dialog.fontName[i];
+    m_dialogFont.CreateFontIndirect(&logFont);
+    const BaseUnits units = BaseUnitsOf(m_dialogFont.GetSafeHandle()->font);
+
+    HostBase* host = CreateHostWidget(u"#32770", dialog.style, m_pWindow);
+    if (!host)
+        return false;
+    host->m_dwStyle = dialog.style;
+    WndAccess::Attach(this, host);
+    QWidget* client = host->Widget();
+    m_pWindow->layout()->addWidget(client);
+    host->DefaultProc(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont.GetSafeHandle()), FALSE);
+
+    for (const DialogItemResource& item : dialog.items) {
+        HostBase* control = CreateHostWidget(item.className.c_str(), item.style, client);
+        if (!control)
+            continue;
+        control->m_nID = item.id;
+        control->m_dwStyle = item.style;
+        auto object = std::make_unique<CWnd>();
+        WndAccess::Attach(object.get(), control);
+        control->Widget()->setGeometry(units.ToX(item.x), units.ToY(item.y), units.ToX(item.cx), units.ToY(item.cy));
+        control->DefaultProc(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont.GetSafeHandle()), FALSE);
+        control->DefaultProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        if (item.style & WS_DISABLED)
+            control->Widget()->setEnabled(false);
+        control->Widget()->setVisible((item.style & WS_VISIBLE) != 0);
+        m_controls.push_back(std::move(object));
+    }
+
+    if (ownerWidget) {
+        m_pWindow->setGeometry(ownerWidget->window()->geometry());
+    } else {
+        m_pWindow->resize(units.ToX(dialog.cx), units.ToY(dialog.cy) + CCommandBar::kHeight);
+    }
+    return true;
+}
+
+int CDialog::DoModal()
+{
+    if (GetSafeHwnd() || !CreateFromTemplate()) {
+        DestroyWindow();
+        return -1;
+    }
+    m_nResult = IDCANCEL;
+    m_bEnded = false;
+    const bool focusFirst = SendMessage(WM_INITDIALOG) != FALSE;
+    // The tab order is the template's order.
+    QWidget* previous = nullptr;
+    QWidget* first = nullptr;
+    for (const auto& control : m_controls) {
+        QWidget* widget = WndAccess::Widget(control->GetSafeHwnd() ? control.get() : nullptr);
+        HostBase* host = widget ? HostBase::FromWidget(widget) : nullptr;
+        if (!host || !(host->m_dwStyle & WS_TABSTOP))
+            continue;
+        if (previous)
+            QWidget::setTabOrder(previous, widget);
+        previous = widget;
+        if (!first)
+            first = widget;
+    }
+    if (!m_bEnded) {
+        m_pWindow->show();
+        if (focusFirst && first)
+            first->setFocus(Qt::TabFocusReason);
+        m_pWindow->exec();
+    }
+    const int result = m_nResult;
+    m_commandBar.DestroyWindow();
+    DestroyWindow();
+    m_pWindow->Detach();
+    m_pWindow->hide();
+    m_pWindow->deleteLater();
+    m_pWindow = nullptr;
+    m_controls.clear();
+    m_dialogFont.DeleteObject();
+    return result;
+}
+
+void CDialog::EndDialog(int result)
+{
+    m_nResult = result;
+    m_bEnded = true;
+    if (m_pWindow && m_pWindow->isVisible())
+        m_pWindow->done(result);
+}
+
+BOOL CDialog::UpdateData(BOOL saveAndValidate)
+{
+    if (!GetSafeHwnd())
+        return FALSE;
+    CDataExchange exchange(this, saveAndValidate);
+    ExchangeData(&exchange);
+    return TRUE;
+}
+
+CCommandBar* CDialog::GetCommandBar()
+{
+    return m_commandBar.GetSafeHwnd() ? &m_commandBar : nullptr;
+}
+
+BOOL CDialog::OnInitDialog()
+{
+    if (!m_commandBar.GetSafeHwnd() && m_commandBar.Create(this, WS_CHILD | WS_VISIBLE, AFX_IDW_TOOLBAR)) {
+        m_commandBar.AddAdornments(CMDBAR_OK);
+        // The bar belongs below the dialog's client area, not inside it.
+        if (QWidget* bar = WndAccess::Widget(&m_commandBar); bar && m_pWindow)
+            m_pWindow->layout()->addWidget(bar);
+    }
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::ExchangeData(CDataExchange*)
+{
+}
+
+void CDialog::OnOK()
+{
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_INITDIALOG) {
+        *result = OnInitDialog();
+        return TRUE;
+    }
+    return CWnd::OnWndMsg(message, wParam, lParam, result);
+}
+
+BOOL CDialog::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL)) {
+        if (RunHandler(this, handlerInfo)) {
+            if (id == IDOK)
+                OnOK();
+            else
+                OnCancel();
+        }
+        return TRUE;
+    }
+    return CWnd::OnCommandMap(id, code, extra, handlerInfo);
+}

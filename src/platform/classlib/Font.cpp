@@ -1,0 +1,77 @@
+#include "platform/classlib/Font.h"
+
+#include <cmath>
+
+#include <QFontMetrics>
+
+#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/QtHost.h"
+
+namespace {
+
+QFont MakeQFont(const LOGFONTW& logFont)
+{
+    QFont font;
+    std::size_t length = 0;
+    while (length < LF_FACESIZE && logFont.lfFaceName[length])
+        ++length;
+    font.setFamily(ToQString(std::u16string(logFont.lfFaceName, length)));
+    const LONG weight = logFont.lfWeight == 0 ? FW_NORMAL : logFont.lfWeight;
+    font.setWeight(static_cast<QFont::Weight>(weight < 1 ? 1 : (weight > 1000 ? 1000 : weight)));
+    font.setItalic(logFont.lfItalic != 0);
+    font.setUnderline(logFont.lfUnderline != 0);
+    font.setStrikeOut(logFont.lfStrikeOut != 0);
+    if (logFont.lfQuality == NONANTIALIASED_QUALITY)
+        font.setStyleStrategy(QFont::NoAntialias);
+    else if (logFont.lfQuality == ANTIALIASED_QUALITY || logFont.lfQuality == CLEARTYPE_QUALITY)
+        font.setStyleStrategy(QFont::PreferAntialias);
+    if (logFont.lfHeight < 0) {
+        font.setPixelSize(static_cast<int>(-logFont.lfHeight));
+    } else if (logFont.lfHeight > 0) {
+        // A cell height: the character height is what remains without the internal leading.
+        font.setPixelSize(static_cast<int>(logFont.lfHeight));
+        const QFontMetrics metrics(font);
+        const int cell = metrics.ascent() + metrics.descent();
+        if (cell > 0) {
+            const double pixels = static_cast<double>(logFont.lfHeight) * logFont.lfHeight / cell;
+            font.setPixelSize(static_cast<int>(std::lround(pixels < 1 ? 1 : pixels)));
+        }
+    } else {
+        font.setPixelSize(12);
+    }
+    return font;
+}
+
+} // namespace
+
+CFont::~CFont()
+{
+    DeleteObject();
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont)
+{
+    if (!logFont)
+        return FALSE;
+    DeleteObject();
+    m_logFont = *logFont;
+    m_hFont = new HFONT__{MakeQFont(*logFont)};
+    return TRUE;
+}
+
+BOOL CFont::DeleteObject()
+{
+    if (!m_hFont)
+        return FALSE;
+    delete m_hFont;
+    m_hFont = nullptr;
+    return TRUE;
+}
+
+BOOL CFont::GetLogFont(LOGFONTW* logFont) const
+{
+    if (!m_hFont || !logFont)
+        return FALSE;
+    *logFont = m_logFont;
+    return TRUE;
+}

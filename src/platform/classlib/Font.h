@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/classlib/LogFont.h"
+#include "platform/classlib/WinDef.h"
+
+// A font object: owns the font made from a LOGFONTW until DeleteObject or destruction.
+class CFont {
+public:
+    CFont() = default;
+    ~CFont();
+    CFont(const CFont&) = delete;
+    CFont& operator=(const CFont&) = delete;
+
+    // Makes the font described; a font held before is deleted first. FALSE when logFont is null.
+    BOOL CreateFontIndirect(const LOGFONTW* logFont);
+    // Deletes the font; FALSE when there was none.
+    BOOL DeleteObject();
+    // The font's handle, or null; owned by this object.
+    HFONT GetSafeHandle() const { return m_hFont; }
+    operator HFONT() const { return m_hFont; }
+    // The description the font was made from; FALSE without a font.
+    BOOL GetLogFont(LOGFONTW* logFont) const;
+
+private:
+    HFONT m_hFont = nullptr; // owned
+    LOGFONTW m_logFont{};
+};

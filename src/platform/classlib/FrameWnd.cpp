@@ -1,0 +1,159 @@
+#include "platform/classlib/FrameWnd.h"
+
+#include <QKeySequence>
+#include <QShortcut>
+
+#include "platform/classlib/CommandBar.h"
+#include "platform/classlib/QtHost.h"
+#include "platform/classlib/QtResources.h"
+#include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/classlib/WndClass.h"
+
+namespace {
+
+constexpr int kFrameWidth = 240;
+constexpr int kFrameHeight = 320;
+
+std::u16string FirstField(const std::u16string& text)
+{
+    return text.substr(0, text.find(u'\n'));
+}
+
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd()
+{
+    DestroyWindow();
+}
+
+BOOL CFrameWnd::PrepareWindowClass(CREATESTRUCT& create)
+{
+    if (!create.lpszClass)
+        create.lpszClass = AfxRegisterWndClass(CS_DBLCLKS);
+    return TRUE;
+}
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void* context)
+{
+    const ResourceTable& resources = AfxGetResourceTable();
+    std::u16string title;
+    if (auto it = resources.strings.find(resourceId); it != resources.strings.end())
+        title = FirstField(it->second);
+
+    CREATESTRUCT create{};
+    create.lpCreateParams = context;
+    create.hwndParent = parent;
+    create.cx = kFrameWidth;
+    create.cy = kFrameHeight;
+    create.style = static_cast<LONG>(style & ~FWS_ADDTOTITLE);
+    create.lpszName = title.c_str();
+    if (!PrepareWindowClass(create))
+        return FALSE;
+    if (!CreateEx(create.dwExStyle, create.lpszClass, title.c_str(), static_cast<DWORD>(create.style),
+                  RECT{create.x, create.y, create.x + create.cx, create.y + create.cy}, parent, 0, context))
+        return FALSE;
+
+    QWidget* widget = WndAccess::Widget(this);
+    const QImage icon = LoadResourceIcon(resourceId);
+    if (!icon.isNull())
+        widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    if (auto it = resources.accelerators.find(resourceId); it != resources.accelerators.end()) {
+        for (const AcceleratorResource& accelerator : it->second) {
+            QKeyCombination key(static_cast<Qt::Key>(accelerator.key));
+            if (accelerator.flags & FCONTROL)
+                key = QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(accelerator.key));
+            auto* shortcut = new QShortcut(QKeySequence(key), widget);
+            shortcut->setContext(Qt::WindowShortcut);
+            const UINT command = accelerator.command;
+            QObject::connect(shortcut, &QShortcut::activated, widget, [this, command] {
+                SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
+            });
+        }
+    }
+    RecalcLayout();
+    return TRUE;
+}
+
+void CFrameWnd::RecalcLayout()
+{
+    RECT client;
+    GetClientRect(&client);
+    int top = 0;
+    if (CWnd* bar = GetDlgItem(AFX_IDW_TOOLBAR); bar && bar->IsWindowVisible()) {
+        const int height = CCommandBar::kHeight;
+        bar->MoveWindow(0, 0, client.right, height, TRUE);
+        top = height;
+    }
+    if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
+        pane->MoveWindow(0, top, client.right, client.bottom > top ? client.bottom - top : 0, TRUE);
+}
+
+void CFrameWnd::OnUpdateCmdUI()
+{
+    QWidget* widget = WndAccess::Widget(this);
+    if (!widget)
+        return;
+    for (QObject* child : widget->children())
+        if (child->isWidgetType())
+            if (auto* bar = dynamic_cast<CCommandBar*>(HostBase::WndOf(static_cast<QWidget*>(child))))
+                bar->UpdateButtons();
+}
+
+BOOL CFrameWnd::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (CWnd::RouteCommand(id, code, extra, handlerInfo))
+        return TRUE;
+    CWinApp* app = AfxGetApp();
+    return app && app->RouteCommand(id, code, extra, handlerInfo);
+}
+
+BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_CREATE:
+        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+        return TRUE;
+    case WM_SIZE:
+        OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)), HIWORD(static_cast<WPARAM>(lParam)));
+        return TRUE;
+    case WM_CLOSE:
+        OnClose();
+        return TRUE;
+    case WM_SETFOCUS:
+        OnSetFocus(nullptr);
+        return TRUE;
+    default:
+        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+}
+
+int CFrameWnd::OnCreate(CREATESTRUCT*)
+{
+    return 0;
+}
+
+void CFrameWnd::OnSize(UINT, int, int)
+{
+    Default();
+    RecalcLayout();
+}
+
+void CFrameWnd::OnClose()
+{
+    DestroyWindow();
+}
+
+void CFrameWnd::OnSetFocus(CWnd*)
+{
+    Default();
+    if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
+        pane->SetFocus();
+}
+
+void CFrameWnd::PostNcDestroy()
+{
+    delete this;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "platform/classlib/DC.h"
+
+class CWnd;
+
+// The context of a paint: constructed in a WM_PAINT handler (begin painting), it draws into the
+// area being painted; its destruction ends the paint. Outside a paint it draws nothing.
+class CPaintDC : public CDC {
+public:
+    explicit CPaintDC(CWnd* wnd);
+    ~CPaintDC() override;
+};

@@ -1,0 +1,73 @@
+#include "platform/classlib/ResourceTable.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/QtResources.h"
+
+namespace {
+
+const ResourceTable* g_pTable = nullptr;
+
+QImage FromPicture(const std::map<UINT, PictureResource>& pictures, UINT id)
+{
+    auto it = pictures.find(id);
+    if (it == pictures.end() || !it->second.xpm)
+        return QImage();
+    return QImage(it->second.xpm).convertToFormat(QImage::Format_ARGB32);
+}
+
+} // namespace
+
+void AfxSetResourceTable(const ResourceTable* table)
+{
+    g_pTable = table;
+}
+
+const ResourceTable& AfxGetResourceTable()
+{
+    static const ResourceTable empty;
+    return g_pTable ? *g_pTable : empty;
+}
+
+int LoadStringW(UINT id, WCHAR* buffer, int capacity)
+{
+    if (!buffer || capacity < 1)
+        return 0;
+    const auto& strings = AfxGetResourceTable().strings;
+    auto it = strings.find(id);
+    if (it == strings.end()) {
+        buffer[0] = 0;
+        return 0;
+    }
+    const int count = std::min(static_cast<int>(it->second.size()), capacity - 1);
+    std::copy_n(it->second.data(), count, buffer);
+    buffer[count] = 0;
+    return count;
+}
+
+HICON LoadIcon(UINT id)
+{
+    static std::map<UINT, std::unique_ptr<HICON__>> loaded;
+    auto it = loaded.find(id);
+    if (it != loaded.end())
+        return it->second.get();
+    QImage image = LoadResourceIcon(id);
+    if (image.isNull())
+        return nullptr;
+    auto icon = std::make_unique<HICON__>(HICON__{image});
+    HICON handle = icon.get();
+    loaded.emplace(id, std::move(icon));
+    return handle;
+}
+
+QImage LoadResourceBitmap(UINT id)
+{
+    return FromPicture(AfxGetResourceTable().bitmaps, id);
+}
+
+QImage LoadResourceIcon(UINT id)
+{
+    return FromPicture(AfxGetResourceTable().icons, id);
+}

@@ -1,0 +1,334 @@
+#include "platform/classlib/TreeCtrl.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include "platform/classlib/ImageList.h"
+#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/QtHost.h"
+#include "platform/classlib/WidgetFactory.h"
+
+const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
+const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));
+const HTREEITEM TVI_LAST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFE));
+
+namespace {
+
+constexpr int kDataRole = Qt::UserRole;
+constexpr int kImageRole = Qt::UserRole + 1;
+constexpr int kSelectedImageRole = Qt::UserRole + 2;
+
+QTreeWidgetItem* ItemOf(HTREEITEM item)
+{
+    return reinterpret_cast<QTreeWidgetItem*>(item);
+}
+
+HTREEITEM HandleOf(QTreeWidgetItem* item)
+{
+    return reinterpret_cast<HTREEITEM>(item);
+}
+
+class TreeWidget : public HostWidget<QTreeWidget> {
+public:
+    TreeWidget(DWORD style, QWidget* parent) : HostWidget<QTreeWidget>(parent)
+    {
+        setColumnCount(1);
+        setHeaderHidden(true);
+        setIconSize(QSize(16, 16));
+        setRootIsDecorated((style & TVS_LINESATROOT) != 0);
+        setItemsExpandable(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setUniformRowHeights(true);
+        setIndentation(16);
+        header()->setStretchLastSection(true);
+        QObject::connect(this, &QTreeWidget::itemExpanded, this,
+                         [this](QTreeWidgetItem* item) { NotifyExpanding(item, TVE_EXPAND); });
+        QObject::connect(this, &QTreeWidget::itemCollapsed, this,
+                         [this](QTreeWidgetItem* item) { NotifyExpanding(item, TVE_COLLAPSE); });
+        QObject::connect(this, &QTreeWidget::currentItemChanged, this,
+                         [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { NotifySelChanged(current, previous); });
+    }
+
+    QWidget* ClientWidget() override { return viewport(); }
+
+    void SetImages(CImageList* images)
+    {
+        m_pImages = images;
+        for (QTreeWidgetItemIterator it(this); *it; ++it)
+            ApplyIcon(*it);
+    }
+    CImageList* Images() const { return m_pImages; }
+
+    void ApplyIcon(QTreeWidgetItem* item)
+    {
+        const int normal = item->data(0, kImageRole).toInt();
+        const int selected = item->data(0, kSelectedImageRole).toInt();
+        QIcon icon;
+        if (m_pImages) {
+            if (HICON image = m_pImages->GetImage(normal))
+                icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Normal);
+            if (HICON image = m_pImages->GetImage(selected))
+                icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Selected);
+        }
+        item->setIcon(0, icon);
+    }
+
+    int m_nQuiet = 0; // above 0 while the program itself expands, collapses or deletes
+
+private:
+    static TVITEMW ItemRecord(QTreeWidgetItem* item)
+    {
+        TVITEMW record{};
+        record.mask = TVIF_HANDLE | TVIF_PARAM | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        record.hItem = HandleOf(item);
+        if (item) {
+            record.lParam = static_cast<LPARAM>(item->data(0, kDataRole).toLongLong());
+            record.iImage = item->data(0, kImageRole).toInt();
+            record.iSelectedImage = item->data(0, kSelectedImageRole).toInt();
+        }
+        return record;
+    }
+
+    void NotifyExpanding(QTreeWidgetItem* item, UINT action)
+    {
+        if (m_nQuiet > 0)
+            return;
+        NMTREEVIEWW notify{};
+        notify.hdr.code = TVN_ITEMEXPANDINGW;
+        notify.action = action;
+        notify.itemNew = ItemRecord(item);
+        NotifyParent(*this, notify.hdr);
+    }
+
+    void NotifySelChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
+    {
+        NMTREEVIEWW notify{};
+        notify.hdr.code = TVN_SELCHANGEDW;
+        notify.action = TVC_UNKNOWN;
+        notify.itemOld = ItemRecord(previous);
+        notify.itemNew = ItemRecord(current);
+        NotifyParent(*this, notify.hdr);
+    }
+
+    CImageList* m_pImages = nullptr;
+};
+
+TreeWidget* Tree(const CWnd* wnd)
+{
+    return dynamic_cast<TreeWidget*>(WndAccess::Widget(wnd));
+}
+
+// Holds off the expansion notifications while the program changes the tree itself.
+class Quiet {
+public:
+    explicit Quiet(TreeWidget* tree) : m_pTree(tree) { ++m_pTree->m_nQuiet; }
+    ~Quiet() { --m_pTree->m_nQuiet; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    TreeWidget* m_pTree;
+};
+
+} // namespace
+
+HostBase* CreateTreeWidget(DWORD style, QWidget* parent)
+{
+    return new TreeWidget(style, parent);
+}
+
+CTreeCtrl::CTreeCtrl() = default;
+
+CTreeCtrl::~CTreeCtrl()
+{
+    DestroyWindow();
+}
+
+BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    return CreateEx(0, u"SysTreeView32", nullptr, style, rect, parent, id);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, int image, int selectedImage, HTREEITEM parent,
+                                HTREEITEM insertAfter)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return nullptr;
+    auto* item = new QTreeWidgetItem;
+    item->setText(0, ToQString(text));
+    item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
+    item->setData(0, kImageRole, image);
+    item->setData(0, kSelectedImageRole, selectedImage);
+    tree->ApplyIcon(item);
+    if (parent == TVI_ROOT || parent == nullptr) {
+        if (insertAfter == TVI_FIRST)
+            tree->insertTopLevelItem(0, item);
+        else
+            tree->addTopLevelItem(item);
+    } else {
+        if (insertAfter == TVI_FIRST)
+            ItemOf(parent)->insertChild(0, item);
+        else
+            ItemOf(parent)->addChild(item);
+    }
+    return HandleOf(item);
+}
+
+BOOL CTreeCtrl::DeleteItem(HTREEITEM item)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree || !item || item == TVI_ROOT)
+        return item == TVI_ROOT ? DeleteAllItems() : FALSE;
+    delete ItemOf(item);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::DeleteAllItems()
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return FALSE;
+    Quiet quiet(tree);
+    tree->clear();
+    return TRUE;
+}
+
+BOOL CTreeCtrl::SetItemData(HTREEITEM item, LPARAM data)
+{
+    if (!Tree(this) || !item)
+        return FALSE;
+    ItemOf(item)->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
+    return TRUE;
+}
+
+LPARAM CTreeCtrl::GetItemData(HTREEITEM item) const
+{
+    if (!Tree(this) || !item)
+        return 0;
+    return static_cast<LPARAM>(ItemOf(item)->data(0, kDataRole).toLongLong());
+}
+
+std::u16string CTreeCtrl::GetItemText(HTREEITEM item) const
+{
+    if (!Tree(this) || !item)
+        return {};
+    return FromQString(ItemOf(item)->text(0));
+}
+
+BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const
+{
+    if (!Tree(this) || !item)
+        return FALSE;
+    image = ItemOf(item)->data(0, kImageRole).toInt();
+    selectedImage = ItemOf(item)->data(0, kSelectedImageRole).toInt();
+    return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetChildItem(HTREEITEM item) const
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return nullptr;
+    if (!item || item == TVI_ROOT)
+        return GetRootItem();
+    QTreeWidgetItem* node = ItemOf(item);
+    return node->childCount() > 0 ? HandleOf(node->child(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetNextSiblingItem(HTREEITEM item) const
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree || !item)
+        return nullptr;
+    QTreeWidgetItem* node = ItemOf(item);
+    QTreeWidgetItem* parent = node->parent();
+    if (parent) {
+        const int index = parent->indexOfChild(node);
+        return index + 1 < parent->childCount() ? HandleOf(parent->child(index + 1)) : nullptr;
+    }
+    const int index = tree->indexOfTopLevelItem(node);
+    return index + 1 < tree->topLevelItemCount() ? HandleOf(tree->topLevelItem(index + 1)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetParentItem(HTREEITEM item) const
+{
+    if (!Tree(this) || !item)
+        return nullptr;
+    return HandleOf(ItemOf(item)->parent());
+}
+
+HTREEITEM CTreeCtrl::GetRootItem() const
+{
+    TreeWidget* tree = Tree(this);
+    return tree && tree->topLevelItemCount() > 0 ? HandleOf(tree->topLevelItem(0)) : nullptr;
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const
+{
+    TreeWidget* tree = Tree(this);
+    return tree ? HandleOf(tree->currentItem()) : nullptr;
+}
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM item)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return FALSE;
+    tree->setCurrentItem(item ? ItemOf(item) : nullptr);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree || !item)
+        return FALSE;
+    Quiet quiet(tree);
+    ItemOf(item)->setExpanded(code == TVE_EXPAND);
+    return TRUE;
+}
+
+BOOL CTreeCtrl::IsExpanded(HTREEITEM item) const
+{
+    return Tree(this) && item && ItemOf(item)->isExpanded();
+}
+
+UINT CTreeCtrl::GetCount() const
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return 0;
+    UINT count = 0;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        ++count;
+    return count;
+}
+
+BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL) const
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree || !item || !rect)
+        return FALSE;
+    const QRect area = tree->visualItemRect(ItemOf(item));
+    if (area.isEmpty())
+        return FALSE;
+    *rect = RECT{area.left(), area.top(), area.right() + 1, area.bottom() + 1};
+    return TRUE;
+}
+
+CImageList* CTreeCtrl::SetImageList(CImageList* imageList, int)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return nullptr;
+    CImageList* previous = tree->Images();
+    tree->SetImages(imageList);
+    return previous;
+}
+
+CImageList* CTreeCtrl::GetImageList(int) const
+{
+    TreeWidget* tree = Tree(this);
+    return tree ? tree->Images() : nullptr;
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <string>
+
+#include "platform/classlib/Wnd.h"
+
+class CImageList;
+
+// Insertion places.
+extern const HTREEITEM TVI_ROOT;
+extern const HTREEITEM TVI_FIRST;
+extern const HTREEITEM TVI_LAST;
+
+// A tree control. Items have a text, a normal and a selected image from the image list, and an
+// item data value. It notifies its parent with TVN_SELCHANGEDW when the selection changes and with
+// TVN_ITEMEXPANDINGW when the user expands or collapses an item (not when the program does).
+class CTreeCtrl : public CWnd {
+public:
+    CTreeCtrl();
+    ~CTreeCtrl() override;
+
+    // TVS_HASBUTTONS, TVS_HASLINES, TVS_LINESATROOT with the WS_* bits.
+    virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+
+    // Appends (TVI_LAST) or prepends (TVI_FIRST) an item under parent (TVI_ROOT: the top level);
+    // null when parent is not an item.
+    HTREEITEM InsertItem(const WCHAR* text, int image, int selectedImage, HTREEITEM parent = TVI_ROOT,
+                         HTREEITEM insertAfter = TVI_LAST);
+    // Deletes the item with everything below it.
+    BOOL DeleteItem(HTREEITEM item);
+    BOOL DeleteAllItems();
+    BOOL SetItemData(HTREEITEM item, LPARAM data);
+    // The item data; 0 for a missing item.
+    LPARAM GetItemData(HTREEITEM item) const;
+    std::u16string GetItemText(HTREEITEM item) const;
+    BOOL GetItemImage(HTREEITEM item, int& image, int& selectedImage) const;
+    // The first child, the next sibling, the parent, the first top-level item; null when none.
+    HTREEITEM GetChildItem(HTREEITEM item) const;
+    HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
+    HTREEITEM GetParentItem(HTREEITEM item) const;
+    HTREEITEM GetRootItem() const;
+    HTREEITEM GetSelectedItem() const;
+    BOOL SelectItem(HTREEITEM item);
+    // TVE_EXPAND or TVE_COLLAPSE; sends no notification.
+    BOOL Expand(HTREEITEM item, UINT code);
+    BOOL IsExpanded(HTREEITEM item) const;
+    // Number of items.
+    UINT GetCount() const;
+    // The item's rectangle in client coordinates; FALSE when it is not shown.
+    BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
+    // Makes the list the source of the items' images; returns the previous one. Not owned.
+    CImageList* SetImageList(CImageList* imageList, int type);
+    CImageList* GetImageList(int type) const;
+};

@@ -1,0 +1,203 @@
+#include "platform/classlib/WinApp.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QPalette>
+#include <QSettings>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTimer>
+
+#include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/QtHost.h"
+
+namespace {
+
+CWinApp* g_pApp = nullptr;
+bool g_bIdleUpdatePending = false;
+
+
+QString Key(const WCHAR* section, const WCHAR* entry)
+{
+    return ToQString(section) + QLatin1Char('/') + ToQString(entry);
+}
+
+} // namespace
+
+CWinApp::CWinApp(const WCHAR* appName)
+{
+    if (appName)
+        m_strAppName = appName;
+    g_pApp = this;
+}
+
+CWinApp::~CWinApp()
+{
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+BOOL CWinApp::StartUp()
+{
+    return TRUE;
+}
+
+int CWinApp::ShutDown()
+{
+    return 0;
+}
+
+int CWinApp::Run()
+{
+    if (!m_pMainWnd || !QCoreApplication::instance())
+        return 0;
+    return QCoreApplication::exec();
+}
+
+void CWinApp::SetRegistryKey(const WCHAR* key)
+{
+    m_strRegistryKey = key ? key : u"";
+}
+
+const std::u16string& CWinApp::GetAppName()
+{
+    if (m_strAppName.empty() && QCoreApplication::instance())
+        m_strAppName = FromQString(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
+    return m_strAppName;
+}
+
+int CWinApp::GetProfileInt(const WCHAR* section, const WCHAR* entry, int defaultValue)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, ToQString(m_strRegistryKey),
+                       ToQString(GetAppName()));
+    const QVariant value = settings.value(Key(section, entry));
+    if (!value.isValid())
+        return defaultValue;
+    bool ok = false;
+    const qlonglong number = value.toLongLong(&ok);
+    if (!ok)
+        return defaultValue;
+    // Stored as 32-bit numbers: larger values wrap as the registry's DWORDs do.
+    return static_cast<int>(static_cast<std::uint32_t>(number));
+}
+
+BOOL CWinApp::WriteProfileInt(const WCHAR* section, const WCHAR* entry, int value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, ToQString(m_strRegistryKey),
+                       ToQString(GetAppName()));
+    settings.setValue(Key(section, entry), value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+std::u16string CWinApp::GetProfileString(const WCHAR* section, const WCHAR* entry, const WCHAR* defaultValue)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, ToQString(m_strRegistryKey),
+                       ToQString(GetAppName()));
+    const QVariant value = settings.value(Key(section, entry));
+    if (!value.isValid())
+        return defaultValue ? std::u16string(defaultValue) : std::u16string();
+    return FromQString(value.toString());
+}
+
+BOOL CWinApp::WriteProfileString(const WCHAR* section, const WCHAR* entry, const WCHAR* value)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, ToQString(m_strRegistryKey),
+                       ToQString(GetAppName()));
+    if (value)
+        settings.setValue(Key(section, entry), ToQString(value));
+    else
+        settings.remove(Key(section, entry));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
+void CWinApp::OnIdleUpdate()
+{
+    if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
+        frame->OnUpdateCmdUI();
+}
+
+BOOL CWinApp::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (id == ID_APP_EXIT && code == CN_COMMAND) {
+        if (RunHandler(this, handlerInfo))
+            OnAppExit();
+        return TRUE;
+    }
+    return CCmdTarget::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void CWinApp::OnAppExit()
+{
+    if (m_pMainWnd)
+        m_pMainWnd->SendMessage(WM_CLOSE);
+}
+
+CWinApp* AfxGetApp()
+{
+    return g_pApp;
+}
+
+void AfxPostQuitMessage(int exitCode)
+{
+    if (QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+}
+
+void AfxRequestIdleUpdate()
+{
+    if (g_bIdleUpdatePending || !QCoreApplication::instance())
+        return;
+    g_bIdleUpdatePending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        g_bIdleUpdatePending = false;
+        if (g_pApp)
+            g_pApp->OnIdleUpdate();
+    });
+}
+
+int AfxMessageBox(const WCHAR* text, UINT type, const WCHAR* caption)
+{
+    CWinApp* app = AfxGetApp();
+    if (app && app->m_pMainWnd)
+        return app->m_pMainWnd->MessageBox(text, caption, type);
+    CWnd none;
+    return none.MessageBox(text, caption, type);
+}
+
+void AfxInitPlatform()
+{
+    // Tahoma is the device's face; Debian's fonts-wine has it where fontconfig does not look.
+    for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+        if (QFileInfo::exists(QString::fromLatin1(path)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
+        QApplication::setStyle(style);
+    QPalette palette = QApplication::style()->standardPalette();
+    palette.setColor(QPalette::Window, Qt::white);
+    palette.setColor(QPalette::Base, Qt::white);
+    QApplication::setPalette(palette);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    QApplication::setFont(font);
+}
+
+int AfxWinMain(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    AfxInitPlatform();
+    CWinApp* app = AfxGetApp();
+    if (!app)
+        return 1;
+    app->GetAppName();
+    int exitCode = 0;
+    if (app->StartUp())
+        exitCode = app->Run();
+    const int shutDownCode = app->ShutDown();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return exitCode != 0 ? exitCode : shutDownCode;
+}
