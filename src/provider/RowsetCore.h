@@ -10,13 +10,6 @@
 #include "provider/RowHandleTable.h"
 #include "provider/SqlValue.h"
 
-// Results and row statuses the rowsets give that the shared OLE DB declarations do not list.
-constexpr HRESULT DB_E_BADCHAPTER = static_cast<HRESULT>(0x80040E06u);
-constexpr HRESULT DB_E_DELETEDROW = static_cast<HRESULT>(0x80040E23u);
-constexpr HRESULT DB_E_CANTSCROLLBACKWARDS = static_cast<HRESULT>(0x80040E29u);
-constexpr DBROWSTATUS DBROWSTATUS_S_OK = 0;
-constexpr DBROWSTATUS DBROWSTATUS_E_INVALID = 12;
-
 // One column of a rowset as IColumnsInfo reports it.
 struct RowsetColumn {
     std::u16string name;  // empty for the bookmark column

@@ -10,7 +10,7 @@ struct SqlValue {
     Kind kind = Kind::Null;
     std::int64_t integer = 0;
     double real = 0;
-    std::string bytes; // Text (UTF-8) or Blob
+    std::string bytes; // Text (UTF-8) or Blob; for a Real, the engine's own text of it when known
 
     static SqlValue Null() { return {}; }
     static SqlValue Int(std::int64_t v) { SqlValue s; s.kind = Kind::Integer; s.integer = v; return s; }
