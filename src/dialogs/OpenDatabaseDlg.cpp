@@ -1,0 +1,61 @@
+#include "dialogs/OpenDatabaseDlg.h"
+
+#include "platform/classlib/DataExchange.h"
+#include "platform/pocketpc/InputPanel.h"
+#include "res/Resource.h"
+
+COpenDatabaseDlg::COpenDatabaseDlg(CWnd* parent) : CPpcDialog(IDD_OPENDATABASE, parent)
+{
+    m_strCaption = u"Open Database";
+    m_nCloseBitmapId = IDB_CLOSE;
+}
+
+COpenDatabaseDlg::~COpenDatabaseDlg()
+{
+    volatile char16_t* secret = m_strPassword.data();
+    for (std::size_t i = 0; i < m_strPassword.size(); ++i)
+        secret[i] = 0;
+}
+
+BOOL COpenDatabaseDlg::OnInitDialog()
+{
+    CPpcDialog::OnInitDialog();
+    ApplyCaptionFont(IDC_FILE_NAME_LABEL);
+    ApplyCaptionFont(IDC_PASSWORD_LABEL);
+    return TRUE;
+}
+
+void COpenDatabaseDlg::ExchangeData(CDataExchange* exchange)
+{
+    CPpcDialog::ExchangeData(exchange);
+    DDX_Text(exchange, IDC_FILE_NAME, m_strFileName);
+    DDX_Text(exchange, IDC_PASSWORD, m_strPassword);
+    DDX_Check(exchange, IDC_ENCRYPTED, m_bEncrypted);
+}
+
+BOOL COpenDatabaseDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (id == IDC_FILE_NAME || id == IDC_PASSWORD) {
+        if (code == EN_SETFOCUS) {
+            if (RunHandler(this, handlerInfo))
+                OnSetFocusField();
+            return TRUE;
+        }
+        if (code == EN_KILLFOCUS) {
+            if (RunHandler(this, handlerInfo))
+                OnKillFocusField();
+            return TRUE;
+        }
+    }
+    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void COpenDatabaseDlg::OnSetFocusField()
+{
+    SHSipPreference(this, SIP_UP);
+}
+
+void COpenDatabaseDlg::OnKillFocusField()
+{
+    SHSipPreference(this, SIP_DOWN);
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "ppc/PpcDialog.h"
+
+// Asks for a database file's name, its password and whether it is encrypted. Read the three
+// members after DoModal returned IDOK; they are exactly what the user left in the fields.
+class COpenDatabaseDlg : public CPpcDialog {
+public:
+    explicit COpenDatabaseDlg(CWnd* parent = nullptr);
+    // Overwrites the password before its memory goes.
+    ~COpenDatabaseDlg() override;
+
+    BOOL OnInitDialog() override;
+
+    std::u16string m_strFileName; // the text of the file name field
+    std::u16string m_strPassword; // the text of the password field
+    BOOL m_bEncrypted = FALSE;    // the "Encrypted" check box
+
+protected:
+    void ExchangeData(CDataExchange* exchange) override;
+    BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
+    void OnSetFocusField();
+    void OnKillFocusField();
+};

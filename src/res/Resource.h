@@ -1,0 +1,52 @@
+#pragma once
+
+// The ids of the program's resources, commands and controls.
+
+// The main frame: its title string, icon, menu, menu bar, toolbar and accelerators.
+constexpr unsigned IDR_MAINFRAME = 128;
+
+// Dialog templates.
+constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDD_OPENDATABASE = 135;
+
+// Bitmaps.
+constexpr unsigned IDB_TOOLBAR = 128;
+constexpr unsigned IDB_CLOSE = 156;
+
+// Strings.
+constexpr unsigned IDS_FILE = 32773;
+constexpr unsigned IDS_VIEW = 32782;
+constexpr unsigned IDS_TOOLTIP_FILE = 65001;
+constexpr unsigned IDS_TOOLTIP_HELP = 65002;
+constexpr unsigned IDS_TOOLTIP_CUT = 65004;
+constexpr unsigned IDS_TOOLTIP_COPY = 65005;
+constexpr unsigned IDS_TOOLTIP_PASTE = 65006;
+constexpr unsigned IDS_TOOLTIP_ABOUT = 65007;
+
+// Commands.
+constexpr unsigned ID_FILE_NEW = 57600;
+constexpr unsigned ID_FILE_OPEN = 57601;
+constexpr unsigned ID_FILE_SAVE = 57603;
+constexpr unsigned ID_EDIT_COPY = 57634;
+constexpr unsigned ID_EDIT_CUT = 57635;
+constexpr unsigned ID_EDIT_PASTE = 57637;
+constexpr unsigned ID_EDIT_UNDO = 57643;
+constexpr unsigned ID_APP_ABOUT = 57664;
+constexpr unsigned ID_FILE_EXIT = 32774;
+constexpr unsigned ID_VIEW_PROPERTIES = 32783;
+constexpr unsigned ID_VIEW_DATA = 32784;
+constexpr unsigned ID_VIEW_FONT = 32786;
+constexpr unsigned ID_MENUBAR_FILE = 32771;
+constexpr unsigned ID_MENUBAR_VIEW = 32780;
+
+// Controls of the main view.
+constexpr unsigned IDC_SCHEMA_TREE = 101;
+constexpr unsigned IDC_PROPERTY_LIST = 102;
+
+// Controls of the Open Database dialog.
+constexpr unsigned IDC_FILE_NAME = 1002;
+constexpr unsigned IDC_BROWSE = 1003;
+constexpr unsigned IDC_PASSWORD = 1004;
+constexpr unsigned IDC_ENCRYPTED = 1005;
+constexpr unsigned IDC_FILE_NAME_LABEL = 1006;
+constexpr unsigned IDC_PASSWORD_LABEL = 1007;

@@ -1,0 +1,115 @@
+#include "res/Resources.h"
+
+#include "platform/classlib/Styles.h"
+#include "res/Resource.h"
+
+#include "pictures/bitmap128.xpm"
+#include "pictures/bitmap156.xpm"
+#include "pictures/icon128.xpm"
+#include "pictures/icon137.xpm"
+#include "pictures/icon138.xpm"
+#include "pictures/icon139.xpm"
+#include "pictures/icon143.xpm"
+#include "pictures/icon144.xpm"
+#include "pictures/icon145.xpm"
+#include "pictures/icon146.xpm"
+#include "pictures/icon147.xpm"
+#include "pictures/icon148.xpm"
+#include "pictures/icon149.xpm"
+#include "pictures/icon151.xpm"
+#include "pictures/icon152.xpm"
+#include "pictures/icon153.xpm"
+
+namespace {
+
+MenuItemResource Item(const char16_t* text, unsigned command)
+{
+    return MenuItemResource{text, command, {}};
+}
+
+MenuItemResource Separator()
+{
+    return MenuItemResource{};
+}
+
+MenuItemResource Popup(const char16_t* text, std::vector<MenuItemResource> items)
+{
+    return MenuItemResource{text, 0, std::move(items)};
+}
+
+AcceleratorResource Ctrl(char key, unsigned command)
+{
+    return AcceleratorResource{FVIRTKEY | FCONTROL, static_cast<WORD>(key), command};
+}
+
+ResourceTable Build()
+{
+    ResourceTable table;
+
+    table.strings = {
+        {IDR_MAINFRAME, u"Quillory\n\nQuillory\n\n\nQuillory.Document\nQuillory Document"},
+        {IDS_FILE, u"File"},
+        {IDS_VIEW, u"View"},
+        {IDS_TOOLTIP_FILE, u"File"},
+        {IDS_TOOLTIP_HELP, u"Help"},
+        {IDS_TOOLTIP_CUT, u"Cut"},
+        {IDS_TOOLTIP_COPY, u"Copy"},
+        {IDS_TOOLTIP_PASTE, u"Paste"},
+        {IDS_TOOLTIP_ABOUT, u"About"},
+    };
+
+    table.menus[IDR_MAINFRAME] = MenuResource{{
+        Popup(u"File", {Item(u"Open", ID_FILE_OPEN), Separator(), Item(u"Exit", ID_FILE_EXIT)}),
+        Popup(u"View", {Item(u"About Quillory...", ID_APP_ABOUT), Separator(), Item(u"Properties", ID_VIEW_PROPERTIES),
+                        Item(u"Data", ID_VIEW_DATA), Separator(), Item(u"Font", ID_VIEW_FONT)}),
+    }};
+
+    table.menuBars[IDR_MAINFRAME] = MenuBarResource{
+        IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
+
+    table.toolBars[IDR_MAINFRAME] = ToolBarResource{IDB_TOOLBAR, 16, 16, {ID_VIEW_DATA, 0, ID_APP_ABOUT}};
+
+    table.accelerators[IDR_MAINFRAME] = {
+        Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE),  Ctrl('Q', ID_APP_EXIT),
+        Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
+    };
+
+    table.dialogs[IDD_ABOUTBOX] = DialogResource{
+        0x80C00040, 0, 0, 160, 140, u"About Quillory", 8, u"Tahoma",
+        {
+            {u"Static", u"128", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_ICON, 11, 17, 21, 20},
+            {u"Static", u"Quillory Version 1.0.2", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 63, 10, 93, 8},
+            {u"Static", u"Made by Varnhold. Browses database files and never writes to them.", 0xFFFF,
+             WS_CHILD | WS_VISIBLE | SS_LEFT, 63, 25, 93, 34},
+        }};
+
+    table.dialogs[IDD_OPENDATABASE] = DialogResource{
+        0x80C800C0, 0, 0, 160, 95, u"Dialog", 8, u"Tahoma",
+        {
+            {u"Static", u"File name:", IDC_FILE_NAME_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 2, 16, 110, 8},
+            {u"Edit", u"", IDC_FILE_NAME, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 2, 26, 110,
+             12},
+            {u"Button", u"Browse", IDC_BROWSE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 118, 26, 40, 14},
+            {u"Static", u"Password:", IDC_PASSWORD_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 2, 42, 110, 8},
+            {u"Edit", u"", IDC_PASSWORD, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL | ES_PASSWORD,
+             2, 52, 110, 12},
+            {u"Button", u"Encrypted", IDC_ENCRYPTED, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 2, 68, 49,
+             10},
+        }};
+
+    table.icons = {
+        {IDR_MAINFRAME, {icon128}}, {137, {icon137}}, {138, {icon138}}, {139, {icon139}}, {143, {icon143}},
+        {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},
+        {149, {icon149}},           {151, {icon151}}, {152, {icon152}}, {153, {icon153}},
+    };
+    table.bitmaps = {{IDB_TOOLBAR, {bitmap128}}, {IDB_CLOSE, {bitmap156}}};
+    return table;
+}
+
+} // namespace
+
+const ResourceTable& ProgramResources()
+{
+    static const ResourceTable table = Build();
+    return table;
+}

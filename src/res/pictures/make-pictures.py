@@ -1,0 +1,266 @@
+#!/usr/bin/env python3
+"""Draws Quillory's icons and bitmaps and writes them as XPM files beside this script.
+
+The pictures are small enough to be drawn from a few shapes each; the XPM files are committed, and
+this script is what made them:  python3 src/res/pictures/make-pictures.py
+"""
+import os
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# The standard 16-colour palette, and transparency.
+PALETTE = {
+    'None': None,
+    'black': (0, 0, 0), 'maroon': (128, 0, 0), 'green': (0, 128, 0), 'olive': (128, 128, 0),
+    'navy': (0, 0, 128), 'purple': (128, 0, 128), 'teal': (0, 128, 128), 'silver': (192, 192, 192),
+    'gray': (128, 128, 128), 'red': (255, 0, 0), 'lime': (0, 255, 0), 'yellow': (255, 255, 0),
+    'blue': (0, 0, 255), 'magenta': (255, 0, 255), 'cyan': (0, 255, 255), 'white': (255, 255, 255),
+}
+
+
+class Canvas:
+    def __init__(self, width, height, fill='None'):
+        self.width, self.height = width, height
+        self.pixels = [[fill] * width for _ in range(height)]
+
+    def set(self, x, y, colour):
+        if 0 <= x < self.width and 0 <= y < self.height:
+            self.pixels[y][x] = colour
+
+    def rect(self, x0, y0, x1, y1, colour):
+        """Filled, both corners included."""
+        for y in range(y0, y1 + 1):
+            for x in range(x0, x1 + 1):
+                self.set(x, y, colour)
+
+    def frame(self, x0, y0, x1, y1, colour):
+        for x in range(x0, x1 + 1):
+            self.set(x, y0, colour)
+            self.set(x, y1, colour)
+        for y in range(y0, y1 + 1):
+            self.set(x0, y, colour)
+            self.set(x1, y, colour)
+
+    def line(self, x0, y0, x1, y1, colour):
+        dx, dy = abs(x1 - x0), -abs(y1 - y0)
+        sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
+        err = dx + dy
+        while True:
+            self.set(x0, y0, colour)
+            if x0 == x1 and y0 == y1:
+                return
+            e2 = 2 * err
+            if e2 >= dy:
+                err += dy
+                x0 += sx
+            if e2 <= dx:
+                err += dx
+                y0 += sy
+
+    def disc(self, cx, cy, r, colour):
+        """cx, cy may be half-integers: the centre between pixels."""
+        for y in range(self.height):
+            for x in range(self.width):
+                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
+                    self.set(x, y, colour)
+
+    def ring(self, cx, cy, r, colour):
+        for y in range(self.height):
+            for x in range(self.width):
+                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
+                if r - 1 < d <= r:
+                    self.set(x, y, colour)
+
+    def ellipse(self, cx, cy, rx, ry, colour):
+        for y in range(self.height):
+            for x in range(self.width):
+                if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
+                    self.set(x, y, colour)
+
+    def paste(self, other, x0, y0):
+        for y in range(other.height):
+            for x in range(other.width):
+                if other.pixels[y][x] != 'None':
+                    self.set(x0 + x, y0 + y, other.pixels[y][x])
+
+
+def write_xpm(name, canvas):
+    colours = sorted({c for row in canvas.pixels for c in row})
+    keys = ' .XoO+@#$%&*=-;:>,<1234567890'
+    code = {c: keys[i] for i, c in enumerate(colours)}
+    lines = ['/* XPM */', 'static const char* const %s[] = {' % name,
+             '"%d %d %d 1",' % (canvas.width, canvas.height, len(colours))]
+    for c in colours:
+        value = 'None' if PALETTE[c] is None else '#%02X%02X%02X' % PALETTE[c]
+        lines.append('"%s c %s",' % (code[c], value))
+    for i, row in enumerate(canvas.pixels):
+        end = ',' if i + 1 < len(canvas.pixels) else ''
+        lines.append('"%s"%s' % (''.join(code[c] for c in row), end))
+    lines.append('};')
+    with open(os.path.join(HERE, name + '.xpm'), 'w') as out:
+        out.write('\n'.join(lines) + '\n')
+
+
+def cylinder(size=16, body='yellow', rim='olive'):
+    c = Canvas(size, size)
+    s = size / 16
+    x0, x1 = int(2 * s), int(13 * s)
+    top, bottom = int(3 * s), int(12 * s)
+    ry = max(1.5, 2 * s)
+    c.ellipse((x0 + x1) / 2, bottom, (x1 - x0) / 2 + 0.5, ry, rim)
+    c.rect(x0, top, x1, bottom, body)
+    c.ellipse((x0 + x1) / 2, bottom - 0.5, (x1 - x0) / 2 - 0.3, ry - 0.5, body)
+    c.line(x0, top, x0, bottom, rim)
+    c.line(x1, top, x1, bottom, rim)
+    c.ellipse((x0 + x1) / 2, top, (x1 - x0) / 2 + 0.5, ry, rim)
+    c.ellipse((x0 + x1) / 2, top, (x1 - x0) / 2 - 0.5, ry - 0.7, 'white' if size > 16 else body)
+    # The bands of a stack of disks.
+    for band in (int(6 * s), int(9 * s)):
+        for x in range(x0 + 1, x1):
+            c.set(x, band, rim)
+    return c
+
+
+def grid(colour):
+    c = Canvas(16, 16)
+    c.rect(1, 2, 14, 13, 'white')
+    c.rect(1, 2, 14, 4, colour)
+    c.frame(1, 2, 14, 13, colour)
+    for y in (7, 10):
+        c.line(1, y, 14, y, colour)
+    for x in (5, 10):
+        c.line(x, 2, x, 13, colour)
+    return c
+
+
+def folder(open_):
+    c = Canvas(16, 16)
+    c.rect(1, 3, 6, 4, 'olive')
+    c.rect(1, 4, 14, 13, 'olive')
+    c.rect(2, 5, 13, 12, 'yellow')
+    if open_:
+        # The front flap tilted open.
+        for i, y in enumerate(range(7, 14)):
+            c.line(3 + (6 - i) // 3, y, 15 - i // 3, y, 'olive' if y in (7, 13) else 'yellow')
+        c.line(3, 7, 15, 7, 'olive')
+        c.line(1, 13, 13, 13, 'olive')
+        c.line(15, 7, 13, 13, 'olive')
+    return c
+
+
+def bar(pressed):
+    c = Canvas(16, 16)
+    light, dark = ('white', 'gray') if not pressed else ('gray', 'white')
+    c.rect(2, 6, 13, 10, 'blue' if not pressed else 'navy')
+    c.line(2, 6, 13, 6, light)
+    c.line(2, 6, 2, 10, light)
+    c.line(2, 10, 13, 10, dark)
+    c.line(13, 6, 13, 10, dark)
+    return c
+
+
+def key(colour, shade):
+    c = Canvas(16, 16)
+    c.disc(4.5, 7.5, 3.5, shade)
+    c.disc(4.5, 7.5, 2.6, colour)
+    c.disc(4.5, 7.5, 1.0, 'None')
+    c.rect(8, 6, 14, 8, colour)
+    c.line(8, 8, 14, 8, shade)
+    c.rect(11, 9, 11, 10, shade)
+    c.rect(13, 9, 13, 11, shade)
+    return c
+
+
+def arrows(colour):
+    c = Canvas(16, 16)
+    # Up arrow on the left, down arrow on the right.
+    c.line(4, 2, 4, 13, colour)
+    for i in range(4):
+        c.line(4 - i, 2 + i, 4 + i, 2 + i, colour)
+    c.line(11, 2, 11, 13, colour)
+    for i in range(4):
+        c.line(11 - i, 13 - i, 11 + i, 13 - i, colour)
+    return c
+
+
+def joined_boxes(colour):
+    c = Canvas(16, 16)
+    c.rect(0, 1, 6, 6, 'white')
+    c.frame(0, 1, 6, 6, colour)
+    c.rect(1, 2, 5, 3, colour)
+    c.rect(9, 9, 15, 14, 'white')
+    c.frame(9, 9, 15, 14, colour)
+    c.rect(10, 10, 14, 11, colour)
+    c.line(3, 7, 3, 11, colour)
+    c.line(3, 11, 8, 11, colour)
+    return c
+
+
+def program_icon():
+    c = cylinder(32)
+    # A quill laid across the database.
+    for i in range(12):
+        c.line(29 - i, 2 + i, 31 - i, 2 + i, 'white')
+    c.line(31, 1, 14, 18, 'black')
+    c.line(30, 1, 13, 18, 'gray')
+    c.line(14, 18, 11, 22, 'black')
+    return c
+
+
+def toolbar():
+    c = Canvas(32, 16, 'None')
+    # Data: rows of a table.
+    data = Canvas(16, 16)
+    data.rect(1, 1, 14, 14, 'white')
+    data.rect(1, 1, 14, 3, 'navy')
+    data.frame(1, 1, 14, 14, 'navy')
+    for y in (6, 9, 12):
+        data.line(3, y, 12, y, 'gray')
+    data.line(6, 4, 6, 13, 'silver')
+    c.paste(data, 0, 0)
+    # About: an i in a blue disc.
+    about = Canvas(16, 16)
+    about.disc(7.5, 7.5, 7, 'blue')
+    about.rect(7, 3, 8, 4, 'white')
+    about.rect(7, 6, 8, 11, 'white')
+    about.rect(6, 11, 9, 11, 'white')
+    c.paste(about, 16, 0)
+    return c
+
+
+def close_button():
+    c = Canvas(34, 17, 'magenta')
+    for offset, disc, mark in ((0, 'red', 'white'), (17, 'white', 'red')):
+        part = Canvas(17, 17, 'magenta')
+        part.disc(8, 8, 8, 'gray' if disc == 'white' else disc)
+        part.disc(8, 8, 7.1, disc)
+        for d in range(-3, 4):
+            part.set(8 + d, 8 + d, mark)
+            part.set(8 + d, 8 - d, mark)
+            part.set(9 + d, 8 + d, mark)
+            part.set(9 + d, 8 - d, mark)
+        c.paste(part, offset, 0)
+    return c
+
+
+def main():
+    write_xpm('icon128', program_icon())
+    write_xpm('icon137', cylinder())
+    write_xpm('icon138', grid('blue'))
+    write_xpm('icon139', grid('red'))
+    write_xpm('icon143', folder(False))
+    write_xpm('icon144', folder(True))
+    write_xpm('icon145', bar(False))
+    write_xpm('icon146', bar(True))
+    write_xpm('icon147', key('yellow', 'olive'))
+    write_xpm('icon148', key('red', 'maroon'))
+    write_xpm('icon149', arrows('black'))
+    write_xpm('icon151', arrows('red'))
+    write_xpm('icon152', joined_boxes('blue'))
+    write_xpm('icon153', joined_boxes('red'))
+    write_xpm('bitmap128', toolbar())
+    write_xpm('bitmap156', close_button())
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,197 @@
+#include "schema/SchemaTree.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <string_view>
+
+#include "platform/classlib/ResourceTable.h"
+#include "db/TableDefinitionReader.h"
+#include "db/TableListReader.h"
+#include "schema/PropertyList.h"
+#include "schema/SchemaTreeItems.h"
+#include "schema/TableNode.h"
+
+namespace {
+
+constexpr int kImageSize = 16;
+constexpr int kImageCapacity = 32;
+constexpr int kImageGrowth = 16;
+
+// A fixed name field up to its terminating zero, never past the field.
+template <std::size_t N>
+std::u16string_view FieldText(const WCHAR (&field)[N])
+{
+    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
+    return std::u16string_view(field, static_cast<std::size_t>(end - std::begin(field)));
+}
+
+CSchemaNode* NodeOf(LPARAM data)
+{
+    return reinterpret_cast<CSchemaNode*>(data);
+}
+
+} // namespace
+
+CSchemaTree::CSchemaTree() = default;
+
+CSchemaTree::~CSchemaTree()
+{
+    DeleteNodes();
+}
+
+BOOL CSchemaTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_CREATE:
+        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return TRUE;
+    default:
+        return CTreeCtrl::OnWndMsg(message, wParam, lParam, result);
+    }
+}
+
+BOOL CSchemaTree::OnReflectedNotify(NMHDR* header, LRESULT* result)
+{
+    switch (header->code) {
+    case TVN_SELCHANGEDW:
+        OnSelChanged(header, result);
+        return TRUE;
+    case TVN_ITEMEXPANDINGW:
+        OnItemExpanding(header, result);
+        return TRUE;
+    default:
+        return CTreeCtrl::OnReflectedNotify(header, result);
+    }
+}
+
+int CSchemaTree::OnCreate(CREATESTRUCT*)
+{
+    if (Default() == -1)
+        return -1;
+    if (!m_imageList.Create(kImageSize, kImageSize, ILC_COLOR | ILC_MASK, kImageCapacity, kImageGrowth))
+        return -1;
+    for (int icon : kSchemaImageIcons)
+        m_imageList.Add(LoadIcon(static_cast<UINT>(icon)));
+    SetImageList(&m_imageList, TVSIL_NORMAL);
+    return 0;
+}
+
+void CSchemaTree::OnLButtonDown(UINT flags, POINT point)
+{
+    DefWindowProc(WM_LBUTTONDOWN, flags, MAKELPARAM(static_cast<unsigned>(point.x), static_cast<unsigned>(point.y)));
+}
+
+void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
+{
+    m_ppSession = session;
+    m_pCurrentNode = nullptr;
+    if (m_pPropertyList)
+        m_pPropertyList->ShowProperties(nullptr);
+    DeleteAllItems();
+    DeleteNodes();
+
+    const TreeItemSpec rootSpec = RootItem(fileName);
+    HTREEITEM root = InsertSpecItem(rootSpec, TVI_ROOT);
+    if (!root)
+        return;
+
+    CTableListReader reader;
+    if (SUCCEEDED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE"))) {
+        while (reader.MoveNext() == S_OK) {
+            const std::u16string_view name = FieldText(reader.GetRecord().TABLE_NAME);
+            std::unique_ptr<CTableNode> node;
+            try {
+                node = std::make_unique<CTableNode>(name);
+            } catch (const std::bad_alloc&) {
+            }
+            if (node) {
+                const TreeItemSpec spec = TableItem(*node);
+                HTREEITEM item = InsertSpecItem(spec, root);
+                if (!item)
+                    continue;
+                m_tableNodes.push_back(std::move(node));
+                for (const TreeItemSpec& child : spec.children)
+                    InsertSpecItem(child, item);
+            } else {
+                // Without a node the item keeps its placeholder and shows no rows.
+                HTREEITEM item = InsertItem(std::u16string(name).c_str(), kImageTable, kImageTableSelected, root);
+                if (!item)
+                    continue;
+                const TreeItemSpec placeholder = PlaceholderItem();
+                InsertSpecItem(placeholder, item);
+            }
+        }
+    }
+    Expand(root, TVE_EXPAND);
+    reader.Close();
+}
+
+bool CSchemaTree::IsTableSelected() const
+{
+    return m_pCurrentNode && m_pCurrentNode->IsTable();
+}
+
+void CSchemaTree::ShowSelectedData(IOpenRowset** session)
+{
+    if (m_pCurrentNode)
+        m_pCurrentNode->ShowData(session);
+}
+
+void CSchemaTree::DeleteNodes()
+{
+    m_tableNodes.clear();
+}
+
+HTREEITEM CSchemaTree::InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent)
+{
+    HTREEITEM item = InsertItem(spec.text.c_str(), spec.image, spec.selectedImage, parent, TVI_LAST);
+    if (item && spec.node)
+        SetItemData(item, reinterpret_cast<LPARAM>(spec.node));
+    return item;
+}
+
+void CSchemaTree::InsertSpec(const TreeItemSpec& spec, HTREEITEM parent)
+{
+    HTREEITEM item = InsertSpecItem(spec, parent);
+    if (!item)
+        return;
+    for (const TreeItemSpec& child : spec.children)
+        InsertSpec(child, item);
+}
+
+void CSchemaTree::OnItemExpanding(NMHDR* header, LRESULT* result)
+{
+    *result = 0;
+    auto* notify = reinterpret_cast<NMTREEVIEWW*>(header);
+    HTREEITEM item = notify->itemNew.hItem;
+    if (!item || notify->action != TVE_EXPAND)
+        return;
+    CSchemaNode* node = NodeOf(GetItemData(item));
+    if (!node || !node->IsTable())
+        return;
+    HTREEITEM first = GetChildItem(item);
+    if (!first || GetItemText(first) != kPlaceholderText)
+        return;
+    DeleteItem(first);
+
+    auto* table = static_cast<CTableNode*>(node);
+    if (FAILED(ReadTableDefinition(*table, m_ppSession)))
+        return;
+    for (const TreeItemSpec& group : BuildTableItems(*table))
+        InsertSpec(group, item);
+    // The new children arrive under an item that is already open.
+    Expand(item, TVE_EXPAND);
+}
+
+void CSchemaTree::OnSelChanged(NMHDR* header, LRESULT* result)
+{
+    auto* notify = reinterpret_cast<NMTREEVIEWW*>(header);
+    m_pCurrentNode = notify->itemNew.hItem ? NodeOf(notify->itemNew.lParam) : nullptr;
+    if (m_pPropertyList)
+        m_pPropertyList->ShowProperties(m_pCurrentNode ? &m_pCurrentNode->GetProperties() : nullptr);
+    *result = 0;
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/classlib/ImageList.h"
+#include "platform/classlib/TreeCtrl.h"
+
+class CPropertyList;
+class CSchemaNode;
+class CTableNode;
+class IOpenRowset;
+struct TreeItemSpec;
+
+// The upper pane of the main view: the open database as a root item, its tables below it, and,
+// once a table is first expanded, its "Columns", "Indexes" and "Foreign Keys". Table definitions are
+// read lazily, on a table's first expansion. Selecting an item shows its node's rows in the
+// property list.
+class CSchemaTree : public CTreeCtrl {
+public:
+    CSchemaTree();
+    ~CSchemaTree() override;
+
+    // Rebuilds the tree for a newly opened database: fileName is the root's text, session the place
+    // that holds the connection's session (read now and at every later expansion; not owned).
+    void Fill(const std::u16string& fileName, IOpenRowset** session);
+    // True while the item selected last carries a table node.
+    bool IsTableSelected() const;
+    // Shows the rows of the selected node, when there is one (only a table has rows to show).
+    void ShowSelectedData(IOpenRowset** session);
+    // The list that shows the selected node's rows; not owned.
+    void SetPropertyList(CPropertyList* propertyList) { m_pPropertyList = propertyList; }
+    // Destroys every table node (each destroys its children) and empties the list of them.
+    void DeleteNodes();
+
+    // The node of the item selected last, or null; owned by the tree's table nodes.
+    CSchemaNode* GetCurrentNode() const { return m_pCurrentNode; }
+
+protected:
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnReflectedNotify(NMHDR* header, LRESULT* result) override;
+    int OnCreate(CREATESTRUCT* create);
+    void OnLButtonDown(UINT flags, POINT point);
+    void OnSelChanged(NMHDR* header, LRESULT* result);
+    void OnItemExpanding(NMHDR* header, LRESULT* result);
+
+private:
+    // Inserts the item under parent and, when that worked, everything the spec has below it.
+    void InsertSpec(const TreeItemSpec& spec, HTREEITEM parent);
+    HTREEITEM InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent);
+
+    CImageList m_imageList;
+    IOpenRowset** m_ppSession = nullptr;                  // not owned; null until the first Fill
+    std::vector<std::unique_ptr<CTableNode>> m_tableNodes; // owned, in insertion order
+    CSchemaNode* m_pCurrentNode = nullptr;                // not owned
+    CPropertyList* m_pPropertyList = nullptr;             // not owned
+};

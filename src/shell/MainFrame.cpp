@@ -1,0 +1,100 @@
+#include "shell/MainFrame.h"
+
+#include <algorithm>
+
+#include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WndClass.h"
+#include "res/Resource.h"
+
+namespace {
+
+constexpr UINT kToolTipStrings[CMainFrame::kToolTipCount] = {IDS_TOOLTIP_FILE, IDS_TOOLTIP_HELP, IDS_TOOLTIP_CUT,
+                                                             IDS_TOOLTIP_COPY, IDS_TOOLTIP_PASTE, IDS_TOOLTIP_ABOUT};
+constexpr int kToolTipBuffer = 256;
+constexpr DWORD kBarStyle = 0x50002800; // WS_CHILD, WS_VISIBLE, aligned at the top
+constexpr DWORD kBarToolTipStyle = 0x32; // tooltips, fly-by texts, fixed size
+
+} // namespace
+
+CMainFrame::CMainFrame() = default;
+
+CMainFrame::~CMainFrame() = default;
+
+BOOL CMainFrame::PrepareWindowClass(CREATESTRUCT& create)
+{
+    if (!CFrameWnd::PrepareWindowClass(create))
+        return FALSE;
+    create.lpszClass = AfxRegisterWndClass(0, nullptr, nullptr, nullptr);
+    return TRUE;
+}
+
+BOOL CMainFrame::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (m_wndView.RouteCommand(id, code, extra, handlerInfo))
+        return TRUE;
+    return CFrameWnd::RouteCommand(id, code, extra, handlerInfo);
+}
+
+BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    switch (message) {
+    case WM_CREATE:
+        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
+        return TRUE;
+    case WM_SETFOCUS:
+        OnSetFocus(nullptr);
+        return TRUE;
+    default:
+        return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    }
+}
+
+BOOL CMainFrame::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (id == ID_FILE_EXIT && code == CN_COMMAND) {
+        if (RunHandler(this, handlerInfo))
+            OnFileExit();
+        return TRUE;
+    }
+    return CFrameWnd::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+int CMainFrame::OnCreate(CREATESTRUCT* create)
+{
+    if (CFrameWnd::OnCreate(create) == -1)
+        return -1;
+    if (!m_wndView.Create(u"Split", this))
+        return -1;
+
+    for (std::size_t i = 0; i < kToolTipCount; ++i) {
+        WCHAR buffer[kToolTipBuffer];
+        const int length = LoadStringW(kToolTipStrings[i], buffer, kToolTipBuffer);
+        m_ToolTips[i] = std::make_unique<WCHAR[]>(static_cast<std::size_t>(length) + 1);
+        std::copy_n(buffer, length + 1, m_ToolTips[i].get());
+        m_pToolTipTexts[i] = m_ToolTips[i].get();
+    }
+
+    if (!m_wndCommandBar.Create(this, kBarStyle, AFX_IDW_TOOLBAR))
+        return -1;
+    if (!m_wndCommandBar.InsertMenuBar(IDR_MAINFRAME, 0xFFFF))
+        return -1;
+    if (!m_wndCommandBar.AddAdornments(0))
+        return -1;
+    if (!m_wndCommandBar.LoadToolBar(IDR_MAINFRAME))
+        return -1;
+    if (!m_wndCommandBar.SendMessage(TB_SETTOOLTIPS, kToolTipCount,
+                                     reinterpret_cast<LPARAM>(m_pToolTipTexts.data())))
+        return -1;
+    m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | kBarToolTipStyle);
+    return 0;
+}
+
+void CMainFrame::OnSetFocus(CWnd*)
+{
+    m_wndView.SetFocus();
+}
+
+void CMainFrame::OnFileExit()
+{
+    SendMessage(WM_CLOSE, 0, 0);
+}

@@ -1,0 +1,120 @@
+#include "shell/SchemaView.h"
+
+#include <string>
+
+#include "platform/classlib/CmdUI.h"
+#include "dialogs/OpenDatabaseDlg.h"
+#include "ppc/FontSettings.h"
+#include "res/Resource.h"
+
+namespace {
+
+constexpr DWORD kTreeStyle = WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT;
+constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL;
+
+} // namespace
+
+CSchemaView::CSchemaView() = default;
+
+CSchemaView::~CSchemaView() = default;
+
+BOOL CSchemaView::CreatePanes(CREATESTRUCT* create)
+{
+    RECT client;
+    GetClientRect(&client);
+    if (!CSplitPane::CreatePanes(create))
+        return FALSE;
+    LoadMainFont();
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), FALSE);
+    if (!m_wndTree.Create(kTreeStyle, client, this, IDC_SCHEMA_TREE))
+        return FALSE;
+    if (!m_wndProperties.Create(kListStyle, client, this, IDC_PROPERTY_LIST))
+        return FALSE;
+    SetTopPane(&m_wndTree);
+    SetBottomPane(&m_wndProperties);
+    m_wndTree.SetPropertyList(&m_wndProperties);
+    ShowWindow(SW_SHOW);
+    return TRUE;
+}
+
+void CSchemaView::LoadMainFont()
+{
+    ReadFontSettings(kMainFontSection, m_logFont);
+    m_font.CreateFontIndirect(&m_logFont);
+}
+
+BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (code == CN_COMMAND) {
+        switch (id) {
+        case ID_FILE_OPEN:
+            if (RunHandler(this, handlerInfo))
+                OnFileOpen();
+            return TRUE;
+        case ID_VIEW_PROPERTIES:
+            if (RunHandler(this, handlerInfo))
+                OnViewProperties();
+            return TRUE;
+        case ID_VIEW_DATA:
+            if (RunHandler(this, handlerInfo))
+                OnViewData();
+            return TRUE;
+        default:
+            break;
+        }
+    } else if (code == CN_UPDATE_COMMAND_UI) {
+        switch (id) {
+        case ID_VIEW_PROPERTIES:
+            OnUpdateViewProperties(static_cast<CCmdUI*>(extra));
+            return TRUE;
+        case ID_VIEW_DATA:
+            OnUpdateViewData(static_cast<CCmdUI*>(extra));
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CSplitPane::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void CSchemaView::OnFileOpen()
+{
+    COpenDatabaseDlg dialog(this);
+    if (dialog.DoModal() != IDOK)
+        return;
+    HRESULT hr = m_connection.Open(dialog.m_strFileName.c_str(), dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
+    if (FAILED(hr)) {
+        const std::u16string text = u"Cannot open database file: " + dialog.m_strFileName;
+        MessageBox(text.c_str(), u"Error", MB_ICONERROR | MB_OK);
+        return;
+    }
+    hr = m_connection.OpenSession();
+    if (FAILED(hr)) {
+        MessageBox(u"Failed to open session.", u"Error", MB_ICONERROR | MB_OK);
+        return;
+    }
+    m_wndTree.Fill(dialog.m_strFileName, m_connection.GetSession());
+}
+
+void CSchemaView::OnViewProperties()
+{
+    if (GetBottomPane())
+        SetBottomPane(nullptr);
+    else
+        SetBottomPane(&m_wndProperties);
+}
+
+void CSchemaView::OnUpdateViewProperties(CCmdUI* cmdUI)
+{
+    cmdUI->SetCheck(GetBottomPane() ? 1 : 0);
+}
+
+void CSchemaView::OnUpdateViewData(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_wndTree.IsTableSelected() ? TRUE : FALSE);
+}
+
+void CSchemaView::OnViewData()
+{
+    m_wndTree.ShowSelectedData(m_connection.GetSession());
+}

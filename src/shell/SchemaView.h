@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/classlib/Font.h"
+#include "platform/classlib/LogFont.h"
+#include "db/DbConnection.h"
+#include "schema/PropertyList.h"
+#include "schema/SchemaTree.h"
+#include "shell/SplitPane.h"
+
+class CCmdUI;
+
+// The main frame's client window: the schema tree above, the property list below. It owns the
+// database connection and the main font, and handles Open, Properties and Data.
+class CSchemaView : public CSplitPane {
+public:
+    CSchemaView();
+    // Releases the session, then the data source, then the font; then the panes go.
+    ~CSchemaView() override;
+
+    BOOL CreatePanes(CREATESTRUCT* create) override;
+
+    CSchemaTree& GetTree() { return m_wndTree; }
+    CPropertyList& GetPropertyList() { return m_wndProperties; }
+    const LOGFONTW& GetLogFont() const { return m_logFont; }
+
+protected:
+    BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
+    void OnFileOpen();
+    void OnViewProperties();
+    void OnUpdateViewProperties(CCmdUI* cmdUI);
+    void OnUpdateViewData(CCmdUI* cmdUI);
+    void OnViewData();
+
+private:
+    // Fills m_logFont from the "MainFont" section and makes m_font from it.
+    void LoadMainFont();
+
+    CSchemaTree m_wndTree;
+    CPropertyList m_wndProperties;
+    CFont m_font;
+    CDbConnection m_connection;
+    LOGFONTW m_logFont{};
+};
