@@ -1,5 +1,6 @@
 #include "provider/DataSource.h"
 
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -45,23 +46,67 @@ DBPROPSTATUS Check(Property property, const DBPROP& prop, bool initialized)
 
 bool DataSource::Secret::Assign(const OLECHAR* text, std::size_t length)
 {
-    Wipe();
+    Release();
     if (length == 0)
         return true;
-    m_text.reset(new (std::nothrow) OLECHAR[length]);
-    if (!m_text)
+    // Three bytes per code unit at most: a surrogate pair (two units) takes four.
+    if (length > SIZE_MAX / 3)
         return false;
-    std::memcpy(m_text.get(), text, length * sizeof(OLECHAR));
-    m_length = length;
+    const std::size_t capacity = length * 3;
+    m_bytes.reset(new (std::nothrow) unsigned char[capacity]);
+    if (!m_bytes)
+        return false;
+    m_capacity = capacity;
+    unsigned char* out = m_bytes.get();
+    std::size_t n = 0;
+    for (std::size_t i = 0; i < length; ++i) {
+        char32_t cp = text[i];
+        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
+            ++i;
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            cp = 0xFFFD;
+        }
+        if (cp < 0x80) {
+            out[n++] = static_cast<unsigned char>(cp);
+        } else if (cp < 0x800) {
+            out[n++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
+            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else if (cp < 0x10000) {
+            out[n++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
+            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        } else {
+            out[n++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
+            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
+            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
+            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
+        }
+    }
+    m_length = n;
     return true;
 }
 
 void DataSource::Secret::Wipe()
 {
-    if (m_text)
-        explicit_bzero(m_text.get(), m_length * sizeof(OLECHAR));
-    m_text.reset();
+    if (m_bytes)
+        explicit_bzero(m_bytes.get(), m_capacity);
     m_length = 0;
+}
+
+void DataSource::Secret::Release()
+{
+    Wipe();
+    m_bytes.reset();
+    m_capacity = 0;
+}
+
+bool DataSource::Secret::wiped() const
+{
+    for (std::size_t i = 0; i < m_capacity; ++i)
+        if (m_bytes[i] != 0)
+            return false;
+    return m_length == 0;
 }
 
 HRESULT DataSource::Create(REFIID riid, void** ppv)
@@ -112,18 +157,20 @@ HRESULT DataSource::Initialize()
 {
     if (m_db)
         return DB_E_ALREADYINITIALIZED;
-    // Only the plain engine is there: a password is not needed for a plain file, and the
-    // encrypted flag changes nothing, because an encrypted file would be known by its content.
-    const SqliteEngine* engine = PlainEngine();
+    // An encrypted file is known by its content, not by the encrypted flag: a plain file needs no
+    // password and ignores one, and any other file can only be an encrypted one when a password came.
     HRESULT hr = E_FAIL;
     try {
-        if (engine)
-            hr = Database::Open(*engine, m_fileName, &m_db);
+        if (m_password.empty() || Database::IsPlainFile(m_fileName)) {
+            if (const SqliteEngine* engine = PlainEngine())
+                hr = Database::Open(*engine, m_fileName, &m_db);
+        } else if (const SqliteEngine* engine = KeyedEngine()) {
+            hr = Database::OpenEncrypted(*engine, m_fileName, m_password.data(), m_password.size(), &m_db);
+        }
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }
     m_password.Wipe();
-    m_hasPassword = false;
     return hr;
 }
 
@@ -173,7 +220,6 @@ HRESULT DataSource::SetProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[
             case Property::Password:
                 if (!m_password.Assign(text, text ? SysStringLen(text) : 0))
                     return E_OUTOFMEMORY;
-                m_hasPassword = !m_password.empty();
                 break;
             case Property::Encrypted:
                 m_encrypted = !isEmpty && prop.vValue.boolVal == VARIANT_TRUE;

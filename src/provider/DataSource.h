@@ -21,9 +21,12 @@ public:
     ULONG AddRef() override;
     ULONG Release() override;
 
-    // IDBInitialize: opens the file named by property 59. DB_E_ALREADYINITIALIZED the second time;
-    // a negative result when the file cannot be opened as a database. The password is wiped from
-    // memory once this returns, whatever the outcome.
+    // IDBInitialize: opens the file named by property 59. A file that starts as a plain database file
+    // opens with the plain engine, and a password is not needed for it; any other file opens only with
+    // a password (property 113, not empty), through the keyed engine, and only when that password is
+    // its own. The encrypted flag (property 114) changes nothing. DB_E_ALREADYINITIALIZED the second
+    // time; a negative result when the file cannot be opened as a database. The password is wiped
+    // from memory once this returns, whatever the outcome.
     HRESULT Initialize() override;
 
     // IDBProperties: DBPROPSET_DBINIT 59 (VT_BSTR file name) and DBPROPSET_PROVIDERINIT 113 (VT_BSTR
@@ -36,23 +39,36 @@ public:
     // IDBCreateSession: E_UNEXPECTED before Initialize.
     HRESULT CreateSession(IUnknown* outer, REFIID riid, IUnknown** ppSession) override;
 
+    // Whether the memory that held the password holds nothing but zero bytes now, so that tests can
+    // see it wiped after Initialize; true when no password was ever held.
+    bool PasswordWipedForTesting() const { return m_password.wiped(); }
+
 private:
-    // A password held in memory of its own that is overwritten before it is let go, so that it
-    // lingers nowhere (a std::u16string would leave copies behind when it grows).
+    // A password held as UTF-8 bytes in memory of its own, overwritten when it is wiped and again
+    // before it is let go, so that it lingers nowhere (a std::string would leave copies behind when it
+    // grows). Wiping keeps the zeroed memory until the next Assign or the end, so that a test can look.
     class Secret {
     public:
         Secret() = default;
-        ~Secret() { Wipe(); }
+        ~Secret() { Release(); }
         Secret(const Secret&) = delete;
         Secret& operator=(const Secret&) = delete;
-        // Replaces the held text by a copy of length characters; false when out of memory.
+        // Replaces the held bytes by the UTF-8 form of length UTF-16 code units at text (a lone
+        // surrogate becomes U+FFFD, as everywhere in the program); false when out of memory.
         bool Assign(const OLECHAR* text, std::size_t length);
         void Wipe();
         bool empty() const { return m_length == 0; }
+        // The held bytes, owned by the secret; valid until the next Assign, Wipe or the end.
+        const unsigned char* data() const { return m_bytes.get(); }
+        std::size_t size() const { return m_length; }
+        bool wiped() const;
 
     private:
-        std::unique_ptr<OLECHAR[]> m_text;
-        std::size_t m_length = 0;
+        void Release();
+
+        std::unique_ptr<unsigned char[]> m_bytes;
+        std::size_t m_capacity = 0; // bytes at m_bytes
+        std::size_t m_length = 0;   // bytes of the password, at most m_capacity
     };
 
     DataSource() = default;
@@ -60,8 +76,7 @@ private:
 
     std::atomic<ULONG> m_refs{1};
     std::u16string m_fileName; // property 59
-    Secret m_password;         // property 113; wiped by Initialize
-    bool m_hasPassword = false;
+    Secret m_password;         // property 113; empty means no password; wiped by Initialize
     bool m_encrypted = false;  // property 114: accepted; an encrypted file is known by its content
     DatabasePtr m_db;          // set once Initialize succeeded
 };

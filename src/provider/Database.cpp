@@ -58,6 +58,13 @@ private:
     sqlite3* m_handle = nullptr;
 };
 
+constexpr char kPlainMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
+
+// The smallest encrypted file: one page of the keyed engine's default format (SQLCipher 3 uses pages of
+// 1024 bytes). Anything shorter, an empty file above all, the keyed engine would take for a new
+// database and open with no tables.
+constexpr long long kEncryptedPageBytes = 1024;
+
 unsigned ReadBigEndian16(const unsigned char* p)
 {
     return (unsigned(p[0]) << 8) | p[1];
@@ -68,8 +75,7 @@ unsigned ReadBigEndian16(const unsigned char* p)
 // database.
 bool IsSoundHeader(const unsigned char* header, long long fileSize)
 {
-    static const char kMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
-    if (std::memcmp(header, kMagic, sizeof kMagic) != 0)
+    if (std::memcmp(header, kPlainMagic, sizeof kPlainMagic) != 0)
         return false;
     unsigned pageSize = ReadBigEndian16(header + 16);
     if (pageSize == 1)
@@ -87,9 +93,10 @@ bool IsSoundHeader(const unsigned char* header, long long fileSize)
     return fileSize >= static_cast<long long>(pageSize);
 }
 
-// Reads the header of the file at path; false unless it is a readable regular file with a sound
-// header. A FIFO or device is turned away before it is opened, so opening never blocks.
-bool HasDatabaseHeader(const std::string& path)
+// Reads the first 100 bytes of the file at path into header and its size into *fileSize; false
+// unless it is a readable regular file at least that long. A FIFO or device is turned away before it
+// is opened, so opening never blocks.
+bool ReadHeader(const std::string& path, unsigned char (&header)[kHeaderBytes], long long* fileSize)
 {
     struct stat info {};
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
@@ -99,7 +106,6 @@ bool HasDatabaseHeader(const std::string& path)
         return false;
     if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
-    unsigned char header[kHeaderBytes];
     std::size_t got = 0;
     while (got < kHeaderBytes) {
         const ssize_t n = read(fd.get(), header + got, kHeaderBytes - got);
@@ -109,7 +115,22 @@ bool HasDatabaseHeader(const std::string& path)
             return false;
         got += static_cast<std::size_t>(n);
     }
-    return IsSoundHeader(header, static_cast<long long>(info.st_size));
+    *fileSize = static_cast<long long>(info.st_size);
+    return true;
+}
+
+// The name as an absolute path, or false for a name no file can have: empty, or with an embedded
+// NUL, which would make the engine open a shorter name than the one given.
+bool AbsolutePath(std::u16string_view fileName, std::string* path)
+{
+    if (fileName.empty() || fileName.find(u'\0') != std::u16string_view::npos)
+        return false;
+    std::error_code error;
+    const std::filesystem::path absolute = std::filesystem::absolute(Utf16ToUtf8(fileName), error);
+    if (error)
+        return false;
+    *path = absolute.string();
+    return true;
 }
 
 // The absolute path as a file: URI whose every byte outside the unreserved set is %-escaped, so that
@@ -171,22 +192,15 @@ Database::~Database()
         m_engine.close_v2(m_handle);
 }
 
-HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db)
-{
-    if (!db)
-        return E_POINTER;
-    *db = nullptr;
-    // An embedded NUL would make the engine open a shorter name than the one given.
-    if (fileName.empty() || fileName.find(u'\0') != std::u16string_view::npos)
-        return E_FAIL;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(Utf16ToUtf8(fileName), error);
-    if (error)
-        return E_FAIL;
-    const std::string path = absolute.string();
-    if (!HasDatabaseHeader(path))
-        return E_FAIL;
+namespace {
 
+// Opens the file at path (already checked) read-only through the read-only file system layer,
+// keys the connection when key is not null, hardens it and reads the schema.
+HRESULT OpenChecked(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
+                    DatabasePtr* db)
+{
+    if (key && (!engine.key || keyBytes == 0 || keyBytes > static_cast<std::size_t>(INT32_MAX)))
+        return E_FAIL;
     const char* vfs = ReadOnlyVfsName(engine);
     if (!vfs)
         return E_FAIL;
@@ -194,6 +208,9 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     int rc = engine.open_v2(ReadOnlyUri(path).c_str(), handle.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, vfs);
     if (rc == SQLITE_OK && !handle.get())
         rc = SQLITE_NOMEM;
+    // The key goes in as bytes before the first read; a wrong one shows only when a page is read.
+    if (rc == SQLITE_OK && key)
+        rc = engine.key(handle.get(), key, static_cast<int>(keyBytes));
     if (rc == SQLITE_OK)
         rc = HardenConnection(engine, handle.get());
     if (rc != SQLITE_OK)
@@ -205,6 +222,44 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
         return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
     *db = std::move(opened);
     return S_OK;
+}
+
+} // namespace
+
+HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db)
+{
+    if (!db)
+        return E_POINTER;
+    *db = nullptr;
+    std::string path;
+    unsigned char header[kHeaderBytes];
+    long long fileSize = 0;
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize))
+        return E_FAIL;
+    return OpenChecked(engine, path, nullptr, 0, db);
+}
+
+HRESULT Database::OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
+                                std::size_t keyBytes, DatabasePtr* db)
+{
+    if (!db || !key)
+        return E_POINTER;
+    *db = nullptr;
+    std::string path;
+    unsigned char header[kHeaderBytes];
+    long long fileSize = 0;
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
+        return E_FAIL;
+    return OpenChecked(keyedEngine, path, key, keyBytes, db);
+}
+
+bool Database::IsPlainFile(std::u16string_view fileName)
+{
+    std::string path;
+    unsigned char header[kHeaderBytes];
+    long long fileSize = 0;
+    return AbsolutePath(fileName, &path) && ReadHeader(path, header, &fileSize) &&
+           std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
 Statement::Statement(const Database& db, const std::string& sql) : m_db(db)
@@ -274,4 +329,14 @@ std::string QuoteIdentifier(const std::string& name)
     }
     quoted.push_back('"');
     return quoted;
+}
+
+std::string PragmaOn(std::string_view pragma, const std::string& name)
+{
+    std::string sql = "PRAGMA main.";
+    sql += pragma;
+    sql += '(';
+    sql += QuoteIdentifier(name);
+    sql += ')';
+    return sql;
 }

@@ -27,6 +27,19 @@ public:
     // created, changed or deleted. *db receives the new connection, or null with a negative result.
     static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);
 
+    // Opens an encrypted file read-only with the keyed engine and reads its schema once, as Open does.
+    // The key is keyBytes bytes at key (the password as UTF-8), handed to the engine with sqlite3_key
+    // before anything is read, never as SQL text; the engine copies it, so the caller may wipe its
+    // bytes as soon as this returns. A wrong key, like a file that is no database, fails when the
+    // schema is read. *db receives the new connection, or null with a negative result.
+    static HRESULT OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
+                                 std::size_t keyBytes, DatabasePtr* db);
+
+    // Whether the file starts as every plain database file starts, with "SQLite format 3" and a NUL;
+    // an encrypted file starts with random bytes instead. False for a name that Open refuses, a file
+    // that cannot be read or one shorter than that.
+    static bool IsPlainFile(std::u16string_view fileName);
+
     const SqliteEngine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle; }
 
@@ -71,3 +84,9 @@ private:
 
 // The identifier as a double-quoted SQL identifier: inner quotes doubled. NUL-free UTF-8 in and out.
 std::string QuoteIdentifier(const std::string& name);
+
+// The statement that runs the named pragma (fixed text of the provider's, such as "table_info") on
+// the main database's object name, which reaches it only quoted. The statement form works on every
+// engine the provider loads; the table-valued pragma functions are missing from older ones
+// (SQLCipher's engine among them).
+std::string PragmaOn(std::string_view pragma, const std::string& name);

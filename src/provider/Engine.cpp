@@ -2,7 +2,13 @@
 
 #include <dlfcn.h>
 
+#include <map>
+#include <mutex>
+#include <string>
+
 namespace {
+
+constexpr char kKeyedLibrary[] = "libsqlcipher.so.0";
 
 // Looks up one entry point; false when the library does not have it.
 template <typename Fn>
@@ -70,4 +76,40 @@ const SqliteEngine* PlainEngine()
 {
     static const SqliteEngine* const engine = LoadEngine("libsqlite3.so.0", false);
     return engine;
+}
+
+namespace {
+
+// Which library KeyedEngine loads, and every keyed engine loaded so far by library name (null for one
+// that could not be loaded), so that naming a library again finds the same table.
+struct KeyedEngines {
+    std::mutex lock;
+    std::string library = kKeyedLibrary;
+    std::map<std::string, const SqliteEngine*> loaded;
+};
+
+KeyedEngines& Keyed()
+{
+    // Never destroyed: the tables it holds stay in use until the process ends.
+    static auto* engines = new KeyedEngines;
+    return *engines;
+}
+
+} // namespace
+
+const SqliteEngine* KeyedEngine()
+{
+    KeyedEngines& engines = Keyed();
+    std::lock_guard<std::mutex> guard(engines.lock);
+    auto found = engines.loaded.find(engines.library);
+    if (found == engines.loaded.end())
+        found = engines.loaded.emplace(engines.library, LoadEngine(engines.library.c_str(), true)).first;
+    return found->second;
+}
+
+void SetKeyedEngineLibraryForTesting(const char* library)
+{
+    KeyedEngines& engines = Keyed();
+    std::lock_guard<std::mutex> guard(engines.lock);
+    engines.library = library ? library : kKeyedLibrary;
 }

@@ -44,13 +44,25 @@ struct SqliteEngine {
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
-    // SQLCipher only; null in the plain engine.
+    // SQLCipher only; null in the plain engine. Takes the key's bytes (copied by the engine) for the
+    // connection before anything is read.
     int (*key)(sqlite3* db, const void* key, int keyBytes) = nullptr;
 };
 
 // The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
 // entry point. The table lives for the rest of the process (the library is never unloaded).
 const SqliteEngine* PlainEngine();
+
+// The keyed engine for encrypted files, libsqlcipher.so.0 (SQLCipher 3 format), loaded on first
+// use; null when it cannot be loaded or lacks an entry point, sqlite3_key included. The table lives
+// for the rest of the process.
+const SqliteEngine* KeyedEngine();
+
+// Makes KeyedEngine load library (a name for dlopen) from now on; null restores libsqlcipher.so.0.
+// Only tests call it, to stand in a missing or unsuitable library: the library is named in code, never
+// taken from the environment, so no outside setting can choose the code the provider runs. The name
+// is copied. Engines loaded before stay loaded.
+void SetKeyedEngineLibraryForTesting(const char* library);
 
 // Loads the library (a name for dlopen) and fills a table of its entry points; null when the library
 // cannot be loaded or misses one of them. withKey: the library must also offer sqlite3_key (SQLCipher).

@@ -77,14 +77,13 @@ struct IndexEntry {
 
 HRESULT ListIndexes(const Database& db, const std::string& table, std::vector<IndexEntry>* indexes)
 {
-    Statement list(db, "SELECT name, \"unique\", origin FROM pragma_index_list(?1, 'main')");
+    // Rows of seq, name, unique, origin, partial.
+    Statement list(db, PragmaOn("index_list", table));
     if (!list.ok())
         return EngineFailure(list.prepareResult());
-    if (!list.BindText(1, table))
-        return E_FAIL;
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
-        indexes->push_back({list.ColumnText(0), list.ColumnInt(1) != 0, list.ColumnText(2) == "pk"});
+        indexes->push_back({list.ColumnText(1), list.ColumnInt(2) != 0, list.ColumnText(3) == "pk"});
     list.Reset();
     return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
 }
@@ -98,16 +97,21 @@ struct IndexKeyColumn {
 
 HRESULT ListKeyColumns(const Database& db, const std::string& index, std::vector<IndexKeyColumn>* columns)
 {
-    Statement list(db, "SELECT seqno, name, \"desc\" FROM pragma_index_xinfo(?1, 'main') WHERE key ORDER BY seqno");
+    // Rows of seqno, cid, name, desc, coll, key in seqno order; the rows that are not key columns
+    // (the rowid and the table's key that an index carries along) come last and are skipped.
+    Statement list(db, PragmaOn("index_xinfo", index));
     if (!list.ok())
         return EngineFailure(list.prepareResult());
-    if (!list.BindText(1, index))
-        return E_FAIL;
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
-        columns->push_back({list.ColumnInt(0) + 1, list.ColumnText(1), list.ColumnInt(2) != 0});
+        if (list.ColumnInt(5) != 0)
+            columns->push_back({list.ColumnInt(0) + 1, list.ColumnText(2), list.ColumnInt(3) != 0});
     list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+    if (rc != SQLITE_DONE)
+        return EngineFailure(rc);
+    std::stable_sort(columns->begin(), columns->end(),
+                     [](const IndexKeyColumn& a, const IndexKeyColumn& b) { return a.position < b.position; });
+    return S_OK;
 }
 
 SqlValue Text(const std::u16string& text)

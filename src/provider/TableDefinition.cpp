@@ -57,16 +57,22 @@ HRESULT FindTable(const Database& db, const std::string& wanted, std::string* na
 // The primary-key columns of a table in key order; empty when it has none or does not exist.
 HRESULT ReadKeyColumns(const Database& db, const std::string& table, std::vector<std::string>* columns)
 {
-    Statement key(db, "SELECT name FROM pragma_table_info(?1, 'main') WHERE pk > 0 ORDER BY pk");
-    if (!key.ok())
-        return EngineFailure(key.prepareResult());
-    if (!key.BindText(1, table))
-        return E_FAIL;
+    // Rows of cid, name, type, notnull, dflt_value, pk (the column's place in the key, from 1).
+    Statement info(db, PragmaOn("table_info", table));
+    if (!info.ok())
+        return EngineFailure(info.prepareResult());
+    std::vector<std::pair<std::int64_t, std::string>> key;
     int rc;
-    while ((rc = key.Step()) == SQLITE_ROW)
-        columns->push_back(key.ColumnText(0));
-    key.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+    while ((rc = info.Step()) == SQLITE_ROW)
+        if (const std::int64_t position = info.ColumnInt(5); position > 0)
+            key.emplace_back(position, info.ColumnText(1));
+    info.Reset();
+    if (rc != SQLITE_DONE)
+        return EngineFailure(rc);
+    std::stable_sort(key.begin(), key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& entry : key)
+        columns->push_back(std::move(entry.second));
+    return S_OK;
 }
 
 // Whether the engine keeps an index for the primary key. A rowid table's INTEGER PRIMARY KEY needs
@@ -74,37 +80,41 @@ HRESULT ReadKeyColumns(const Database& db, const std::string& table, std::vector
 // to which column is the rowid alias, DESC and type spelling included.
 HRESULT HasKeyIndex(const Database& db, const std::string& table, bool* hasIndex)
 {
-    Statement list(db, "SELECT 1 FROM pragma_index_list(?1, 'main') WHERE origin = 'pk'");
+    // Rows of seq, name, unique, origin, partial.
+    Statement list(db, PragmaOn("index_list", table));
     if (!list.ok())
         return EngineFailure(list.prepareResult());
-    if (!list.BindText(1, table))
-        return E_FAIL;
-    const int rc = list.Step();
-    *hasIndex = rc == SQLITE_ROW;
+    *hasIndex = false;
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        if (list.ColumnText(3) == "pk")
+            *hasIndex = true;
     list.Reset();
-    return rc == SQLITE_ROW || rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
 }
 
 HRESULT ReadColumns(const Database& db, const std::string& table, TableDefinition* definition,
                     std::vector<std::string>* keyColumns)
 {
-    Statement columns(db, "SELECT name, type, \"notnull\", pk, hidden FROM pragma_table_xinfo(?1, 'main')");
+    // Rows of cid, name, type, notnull, dflt_value, pk, and from table_xinfo hidden. Engines before
+    // 3.26 have only table_info, which lists every column there can be in them: generated columns
+    // came later.
+    const bool extended = db.engine().libversion_number() >= 3026000;
+    Statement columns(db, PragmaOn(extended ? "table_xinfo" : "table_info", table));
     if (!columns.ok())
         return EngineFailure(columns.prepareResult());
-    if (!columns.BindText(1, table))
-        return E_FAIL;
     std::vector<std::pair<std::int64_t, std::string>> key;
     int rc;
     while ((rc = columns.Step()) == SQLITE_ROW) {
         // Hidden columns of a virtual table are not among the table's rows; generated columns are.
-        if (columns.ColumnInt(4) == 1)
+        if (extended && columns.ColumnInt(6) == 1)
             continue;
         TableDefinition::Column column;
-        column.name = columns.ColumnText(0);
-        column.declaredType = columns.ColumnText(1);
+        column.name = columns.ColumnText(1);
+        column.declaredType = columns.ColumnText(2);
         column.type = MapDeclaredType(column.declaredType);
-        column.nullable = columns.ColumnInt(2) == 0;
-        if (const std::int64_t position = columns.ColumnInt(3); position > 0)
+        column.nullable = columns.ColumnInt(3) == 0;
+        if (const std::int64_t position = columns.ColumnInt(5); position > 0)
             key.emplace_back(position, column.name);
         definition->columns.push_back(std::move(column));
     }
@@ -120,14 +130,11 @@ HRESULT ReadColumns(const Database& db, const std::string& table, TableDefinitio
 HRESULT ReadForeignKeys(const Database& db, const std::string& table, const CreateTableText& text,
                         TableDefinition* definition)
 {
-    // The engine numbers foreign keys last declared first; descending ids give declaration order.
-    Statement list(db,
-                   "SELECT id, \"table\", \"from\", \"to\", on_update, on_delete "
-                   "FROM pragma_foreign_key_list(?1, 'main') ORDER BY id DESC, seq");
+    // Rows of id, seq, table, from, to, on_update, on_delete, match. The engine numbers foreign keys
+    // last declared first; descending ids give declaration order.
+    Statement list(db, PragmaOn("foreign_key_list", table));
     if (!list.ok())
         return EngineFailure(list.prepareResult());
-    if (!list.BindText(1, table))
-        return E_FAIL;
     struct Pair {
         std::string from;
         std::optional<std::string> to; // empty when REFERENCES names no columns
@@ -139,26 +146,38 @@ HRESULT ReadForeignKeys(const Database& db, const std::string& table, const Crea
     };
     std::vector<ForeignKey> keys;
     int rc;
+    struct Row {
+        std::int64_t id;
+        std::int64_t seq;
+        std::string table, from, onUpdate, onDelete;
+        std::optional<std::string> to;
+    };
+    std::vector<Row> rowsRead;
     while ((rc = list.Step()) == SQLITE_ROW) {
-        const std::int64_t id = list.ColumnInt(0);
-        if (keys.empty() || keys.back().id != id) {
-            ForeignKey key;
-            key.id = id;
-            key.constraint.type = DBCONSTRAINTTYPE_FOREIGNKEY;
-            key.constraint.referencedTable = list.ColumnText(1);
-            key.constraint.updateRule = RuleFromText(list.ColumnText(4));
-            key.constraint.deleteRule = RuleFromText(list.ColumnText(5));
-            keys.push_back(std::move(key));
-        }
-        Pair pair;
-        pair.from = list.ColumnText(2);
-        if (!list.ColumnIsNull(3))
-            pair.to = list.ColumnText(3);
-        keys.back().pairs.push_back(std::move(pair));
+        Row row{list.ColumnInt(0), list.ColumnInt(1), list.ColumnText(2), list.ColumnText(3),
+                list.ColumnText(5), list.ColumnText(6), std::nullopt};
+        if (!list.ColumnIsNull(4))
+            row.to = list.ColumnText(4);
+        rowsRead.push_back(std::move(row));
     }
     list.Reset();
     if (rc != SQLITE_DONE)
         return EngineFailure(rc);
+    std::stable_sort(rowsRead.begin(), rowsRead.end(), [](const Row& a, const Row& b) {
+        return a.id != b.id ? a.id > b.id : a.seq < b.seq;
+    });
+    for (Row& row : rowsRead) {
+        if (keys.empty() || keys.back().id != row.id) {
+            ForeignKey key;
+            key.id = row.id;
+            key.constraint.type = DBCONSTRAINTTYPE_FOREIGNKEY;
+            key.constraint.referencedTable = std::move(row.table);
+            key.constraint.updateRule = RuleFromText(row.onUpdate);
+            key.constraint.deleteRule = RuleFromText(row.onDelete);
+            keys.push_back(std::move(key));
+        }
+        keys.back().pairs.push_back({std::move(row.from), std::move(row.to)});
+    }
 
     // The text's names are used only when the text and the engine agree on how many keys there are.
     const bool namesFit = text.foreignKeyNames.size() == keys.size();
