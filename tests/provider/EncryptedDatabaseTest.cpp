@@ -1,0 +1,521 @@
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ProviderTesting.h"
+#include "provider/DataSource.h"
+#include "provider/Database.h"
+#include "provider/Engine.h"
+#include "provider/SchemaRowsets.h"
+#include "provider/TableDefinition.h"
+#include "provider/TableRowset.h"
+#include "../support/EncryptedFixtureDb.h"
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
+
+namespace {
+
+const char kSchema[] =
+    "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+    "INSERT INTO t(b) VALUES ('one'), ('two');";
+
+const std::u16string kPassword = u"correct horse battery staple";
+const std::u16string kQuoted = u"it's \"quoted\"; isn't it";
+const std::u16string kNonAscii = u"Gr\u00FC\u00DFe aus \u0141\u00F3d\u017A, \u6771\u4EAC \U0001F642";
+
+std::u16string LongPassword()
+{
+    std::u16string text;
+    const std::u16string pattern = u"Pa\u00DF-w\u00F6rd'\"7 ";
+    while (text.size() < 200)
+        text += pattern;
+    text.resize(200);
+    return text;
+}
+
+// Statements that, spliced into the text of a key pragma, would end it and create a file beside the
+// database in the current folder.
+const std::u16string kLooksLikeSql = u"x'; ATTACH DATABASE 'evil.db' AS evil; CREATE TABLE evil.t(a); --";
+
+std::string Utf8(const std::u16string& text)
+{
+    return Utf16ToUtf8(text);
+}
+
+// Runs a test body with the current folder set to dir, so that a file made by a relative name in SQL
+// lands where the snapshot sees it.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& dir) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+// Names the keyed engine's library for the life of the guard, then the usual one again.
+class KeyedLibrary {
+public:
+    explicit KeyedLibrary(const char* library) { SetKeyedEngineLibraryForTesting(library); }
+    ~KeyedLibrary() { SetKeyedEngineLibraryForTesting(nullptr); }
+    KeyedLibrary(const KeyedLibrary&) = delete;
+    KeyedLibrary& operator=(const KeyedLibrary&) = delete;
+};
+
+// What the caller hands the data source besides the file name: property 113 when password is set,
+// property 114 when encrypted is set.
+struct Credentials {
+    std::optional<std::u16string> password;
+    std::optional<bool> encrypted;
+};
+
+// Sets property 59 and the credentials as required properties; returns the result of SetProperties.
+HRESULT Configure(IDBInitialize* source, const std::string& fileName, const Credentials& credentials)
+{
+    Ref<IDBProperties> properties;
+    HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.outVoid());
+    if (FAILED(hr))
+        return hr;
+    Bstr name(U16(fileName));
+    Bstr password(credentials.password.value_or(u""));
+    DBPROP init{};
+    init.dwPropertyID = DBPROP_INIT_DATASOURCE;
+    init.vValue.vt = VT_BSTR;
+    init.vValue.bstrVal = name.get();
+    DBPROP provider[2] = {};
+    ULONG count = 0;
+    if (credentials.password) {
+        provider[count].dwPropertyID = DBPROP_PROVIDER_PASSWORD;
+        provider[count].vValue.vt = VT_BSTR;
+        provider[count].vValue.bstrVal = password.get();
+        ++count;
+    }
+    if (credentials.encrypted) {
+        provider[count].dwPropertyID = DBPROP_PROVIDER_ENCRYPT;
+        provider[count].vValue.vt = VT_BOOL;
+        provider[count].vValue.boolVal = *credentials.encrypted ? VARIANT_TRUE : VARIANT_FALSE;
+        ++count;
+    }
+    DBPROPSET sets[2] = {{&init, 1, DBPROPSET_DBINIT}, {provider, count, DBPROPSET_PROVIDERINIT}};
+    return properties->SetProperties(count > 0 ? 2 : 1, sets);
+}
+
+// Creates, configures and initialises a data source; returns Initialize's result.
+HRESULT OpenWith(const std::string& fileName, const Credentials& credentials, Ref<IDBInitialize>& source)
+{
+    HRESULT hr = CreateDataSource(source);
+    if (SUCCEEDED(hr))
+        hr = Configure(source.get(), fileName, credentials);
+    if (SUCCEEDED(hr))
+        hr = source->Initialize();
+    return hr;
+}
+
+// A session on the initialised data source, or an empty reference when there is none.
+void SessionOf(IDBInitialize* source, Ref<IOpenRowset>& session)
+{
+    Ref<IDBCreateSession> create;
+    ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.outVoid()), S_OK);
+    ASSERT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.outUnknown()), S_OK);
+}
+
+std::string RandomBytes(std::size_t size)
+{
+    std::string bytes(size, '\0');
+    unsigned state = 4242;
+    for (char& c : bytes) {
+        state = state * 1103515245u + 12345u;
+        c = static_cast<char>(state >> 16);
+    }
+    return bytes;
+}
+
+// The file a case opens, made in dir; returns its name.
+using MakeFile = std::function<std::string(const TempDir&)>;
+
+MakeFile Encrypted(const std::u16string& key)
+{
+    return [key](const TempDir& dir) {
+        CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(key), kSchema);
+        return dir.File("secret.sdf");
+    };
+}
+
+std::string Plain(const TempDir& dir)
+{
+    CreateDatabase(dir.File("plain.sdf"), kSchema);
+    return dir.File("plain.sdf");
+}
+
+struct OpenCase {
+    const char* name;
+    MakeFile make;
+    Credentials given;
+    bool opens;
+};
+
+void PrintTo(const OpenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class OpenWithCredentials : public testing::TestWithParam<OpenCase> {};
+
+// Every case leaves the folder as it was, holds the password only until Initialize, and either opens
+// the file so that its table can be read or fails with nothing to make a session on.
+TEST_P(OpenWithCredentials, OpensOnlyWithItsOwnPasswordAndChangesNothing)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    const OpenCase& c = GetParam();
+    TempDir dir;
+    CurrentFolder here(dir.path());
+    const std::string fileName = c.make(dir);
+    const auto before = SnapshotFolder(dir.path());
+    {
+        Ref<IDBInitialize> source;
+        ASSERT_EQ(CreateDataSource(source), S_OK);
+        ASSERT_EQ(Configure(source.get(), fileName, c.given), S_OK);
+        auto* dataSource = static_cast<DataSource*>(source.get());
+        const bool holdsPassword = c.given.password && !c.given.password->empty();
+        EXPECT_EQ(dataSource->PasswordWipedForTesting(), !holdsPassword);
+
+        const HRESULT hr = source->Initialize();
+        EXPECT_TRUE(dataSource->PasswordWipedForTesting());
+        if (c.opens) {
+            ASSERT_EQ(hr, S_OK);
+            Ref<IOpenRowset> session;
+            SessionOf(source.get(), session);
+            EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+        } else {
+            EXPECT_LT(hr, 0);
+            Ref<IDBCreateSession> create;
+            ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.outVoid()), S_OK);
+            Ref<IUnknown> session;
+            EXPECT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.out()), E_UNEXPECTED);
+        }
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+std::u16string Upper(std::u16string text)
+{
+    for (char16_t& c : text)
+        if (c >= u'a' && c <= u'z')
+            c = static_cast<char16_t>(c - 32);
+    return text;
+}
+
+const OpenCase kOpenCases[] = {
+    {"RightPassword", Encrypted(kPassword), {kPassword, true}, true},
+    // The flag changes nothing: the file is known to be encrypted by its content.
+    {"RightPasswordWithoutEncryptedFlag", Encrypted(kPassword), {kPassword, std::nullopt}, true},
+    {"RightPasswordWithEncryptedFlagCleared", Encrypted(kPassword), {kPassword, false}, true},
+    {"WrongPassword", Encrypted(kPassword), {u"wrong password", true}, false},
+    {"PasswordInAnotherCase", Encrypted(kPassword), {Upper(kPassword), true}, false},
+    {"NoPassword", Encrypted(kPassword), {std::nullopt, std::nullopt}, false},
+    {"EncryptedFlagWithoutPassword", Encrypted(kPassword), {std::nullopt, true}, false},
+    {"EmptyPasswordWithEncryptedFlag", Encrypted(kPassword), {u"", true}, false},
+    {"PasswordForAPlainFile", Plain, {kPassword, std::nullopt}, true},
+    {"PasswordAndEncryptedFlagForAPlainFile", Plain, {kPassword, true}, true},
+    {"EmptyPasswordWithEncryptedFlagForAPlainFile", Plain, {u"", true}, true},
+    {"PasswordWithQuotes", Encrypted(kQuoted), {kQuoted, true}, true},
+    {"PasswordWithQuotesGivenWithoutThem", Encrypted(kQuoted), {u"its quoted; isnt it", true}, false},
+    // The key is the password's UTF-8 bytes.
+    {"PasswordWithNonAsciiLetters", Encrypted(kNonAscii), {kNonAscii, true}, true},
+    {"PasswordOf200Characters", Encrypted(LongPassword()), {LongPassword(), true}, true},
+    {"PasswordOf200CharactersLessItsLast", Encrypted(LongPassword()), {LongPassword().substr(0, 199), true}, false},
+    {"PasswordThatLooksLikeSql", Encrypted(kLooksLikeSql), {kLooksLikeSql, true}, true},
+    {"WrongPasswordThatLooksLikeSql", Encrypted(kPassword), {kLooksLikeSql, true}, false},
+    {"EncryptedFileWithOneByteChanged",
+     [](const TempDir& dir) {
+         const std::string path = Encrypted(kPassword)(dir);
+         std::string bytes = ReadFileBytes(path);
+         bytes[200] = static_cast<char>(bytes[200] ^ 0x01);
+         WriteFileBytes(path, bytes);
+         return path;
+     },
+     {kPassword, true}, false},
+    // The keyed engine would take an empty file for a new database without tables.
+    {"ZeroLengthFileWithPassword",
+     [](const TempDir& dir) {
+         WriteFileBytes(dir.File("empty.sdf"), "");
+         return dir.File("empty.sdf");
+     },
+     {kPassword, true}, false},
+    {"FileShorterThanAPageWithPassword",
+     [](const TempDir& dir) {
+         WriteFileBytes(dir.File("short.sdf"), RandomBytes(1000));
+         return dir.File("short.sdf");
+     },
+     {kPassword, true}, false},
+    {"RandomBytesWithPassword",
+     [](const TempDir& dir) {
+         WriteFileBytes(dir.File("random.sdf"), RandomBytes(4096));
+         return dir.File("random.sdf");
+     },
+     {kPassword, true}, false},
+    {"MissingFileWithPassword", [](const TempDir& dir) { return dir.File("missing.sdf"); }, {kPassword, true}, false},
+    {"DirectoryWithPassword",
+     [](const TempDir& dir) {
+         std::filesystem::create_directory(dir.File("folder.sdf"));
+         return dir.File("folder.sdf");
+     },
+     {kPassword, true}, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Credentials, OpenWithCredentials, testing::ValuesIn(kOpenCases),
+                         [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
+
+struct LibraryCase {
+    const char* name;
+    const char* library;
+};
+
+void PrintTo(const LibraryCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class KeyedEngineLibrary : public testing::TestWithParam<LibraryCase> {};
+
+// Without a usable keyed engine an encrypted file fails as a damaged one does, even with its right
+// password, and plain files open as before.
+TEST_P(KeyedEngineLibrary, WithoutItEncryptedFilesFailAndPlainFilesOpen)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    TempDir dir;
+    const std::string encrypted = Encrypted(kPassword)(dir);
+    const std::string plain = Plain(dir);
+    const auto before = SnapshotFolder(dir.path());
+    {
+        KeyedLibrary library(GetParam().library);
+        EXPECT_EQ(KeyedEngine(), nullptr);
+        Ref<IDBInitialize> source;
+        EXPECT_LT(OpenWith(encrypted, {kPassword, true}, source), 0);
+        EXPECT_TRUE(static_cast<DataSource*>(source.get())->PasswordWipedForTesting());
+        source.Reset();
+        EXPECT_EQ(OpenWith(plain, {kPassword, true}, source), S_OK);
+        source.Reset();
+        EXPECT_EQ(OpenWith(plain, {}, source), S_OK);
+    }
+    // The usual library again.
+    Ref<IDBInitialize> source;
+    EXPECT_EQ(OpenWith(encrypted, {kPassword, true}, source), S_OK);
+    source.Reset();
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+const LibraryCase kLibraryCases[] = {
+    {"MissingLibrary", "libquillory-no-such-engine.so.0"},
+    // The plain engine has everything but sqlite3_key: no keyed engine.
+    {"LibraryWithoutKeyEntryPoint", "libsqlite3.so.0"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Libraries, KeyedEngineLibrary, testing::ValuesIn(kLibraryCases),
+                         [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
+
+// A schema with every kind of object the readers report: a rowid alias, a WITHOUT ROWID table with a
+// composite key, named and unnamed constraints, foreign keys with and without target columns, unique
+// and descending indexes, a view, and enough rows that reading goes through more than one batch.
+const char kTwinSchema[] = R"sql(
+CREATE TABLE Parent (Id INTEGER PRIMARY KEY, Code NVARCHAR(10) NOT NULL UNIQUE, Note TEXT, Amount MONEY,
+                     Picture BLOB);
+CREATE UNIQUE INDEX UX_Parent_Code ON Parent (Code DESC, Note);
+CREATE TABLE Child (
+  ParentId INT NOT NULL REFERENCES Parent ON DELETE CASCADE,
+  Line SMALLINT NOT NULL,
+  Made DATETIME,
+  CONSTRAINT PK_Child PRIMARY KEY (Line, ParentId)
+) WITHOUT ROWID;
+CREATE TABLE Link (
+  x INT, y INT,
+  CONSTRAINT FK_Link_Child FOREIGN KEY (y, x) REFERENCES Child (ParentId, Line) ON UPDATE SET NULL,
+  FOREIGN KEY (x) REFERENCES Parent (Id) ON DELETE SET DEFAULT
+);
+CREATE INDEX IX_Link ON Link (y DESC, x);
+CREATE VIEW V AS SELECT Id, Code FROM Parent;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 300)
+  INSERT INTO Parent SELECT i, 'c' || i, CASE WHEN i % 5 = 0 THEN NULL ELSE 'Gr' || char(252) || 'n ' || i END,
+                            i * 1.25, CASE WHEN i % 7 = 0 THEN x'00FF10' END FROM n;
+WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 120)
+  INSERT INTO Child SELECT 1 + i % 40, i, datetime(1600000000 + i * 3600, 'unixepoch') FROM n;
+INSERT INTO Link VALUES (1, 2), (NULL, 3), (4, NULL);
+)sql";
+
+std::string ValueText(const SqlValue& value)
+{
+    switch (value.kind) {
+    case SqlValue::Kind::Null:
+        return "NULL";
+    case SqlValue::Kind::Integer:
+        return std::to_string(value.integer);
+    case SqlValue::Kind::Real:
+        return std::to_string(value.real);
+    case SqlValue::Kind::Text:
+        return "'" + value.bytes + "'";
+    case SqlValue::Kind::Blob:
+        return "blob " + std::to_string(value.bytes.size());
+    }
+    return "?";
+}
+
+void AppendRows(const SchemaRows& rows, std::string& out)
+{
+    for (const auto& row : rows) {
+        for (const SqlValue& value : row)
+            out += ValueText(value) + "|";
+        out += "\n";
+    }
+}
+
+void AppendDefinition(const TableDefinition& definition, std::string& out)
+{
+    for (const auto& column : definition.columns)
+        out += "column " + column.name + " " + column.declaredType + " " + std::to_string(column.type.type) + " " +
+               std::to_string(column.type.size) + " " + std::to_string(column.nullable) + " " +
+               std::to_string(column.identity) + "\n";
+    for (const auto& constraint : definition.constraints) {
+        out += "constraint " + std::to_string(constraint.type) + " " + constraint.name + " " +
+               constraint.referencedTable + " " + std::to_string(constraint.updateRule) + " " +
+               std::to_string(constraint.deleteRule) + ":";
+        for (std::size_t i = 0; i < constraint.columns.size(); ++i)
+            out += " " + constraint.columns[i] +
+                   (i < constraint.referencedColumns.size() ? "=" + constraint.referencedColumns[i] : "");
+        out += "\n";
+    }
+}
+
+constexpr DBLENGTH kTextSlot = 2 * 301;
+
+// Every row of the table through the rowset, each cell bound as a string: its status, then its text.
+void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::string& out)
+{
+    IUnknown* unknown = nullptr;
+    ASSERT_EQ(OpenTableRowset(db, table, 0, nullptr, IID_IRowset, &unknown), S_OK);
+    Ref<IRowset> rowset;
+    *rowset.out() = static_cast<IRowset*>(static_cast<void*>(unknown));
+    Ref<IColumnsInfo> info;
+    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+    DBORDINAL columnCount = 0;
+    DBCOLUMNINFO* columns = nullptr;
+    OLECHAR* names = nullptr;
+    ASSERT_EQ(info->GetColumnInfo(&columnCount, &columns, &names), S_OK);
+    std::vector<DBBINDING> bindings;
+    for (DBORDINAL i = 0; i < columnCount; ++i) {
+        DBBINDING b{};
+        b.iOrdinal = columns[i].iOrdinal;
+        b.obValue = i * (kTextSlot + 8);
+        b.obLength = b.obValue + kTextSlot;
+        b.obStatus = b.obLength + 4;
+        b.dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
+        b.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
+        b.eParamIO = DBPARAMIO_NOTPARAM;
+        b.cbMaxLen = kTextSlot;
+        b.wType = DBTYPE_WSTR;
+        bindings.push_back(b);
+    }
+    CoTaskMemFree(columns);
+    CoTaskMemFree(names);
+    Ref<IAccessor> accessor;
+    ASSERT_EQ(rowset->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    const DBLENGTH rowSize = columnCount * (kTextSlot + 8);
+    HACCESSOR handle = 0;
+    ASSERT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &handle,
+                                       nullptr),
+              S_OK);
+    HRESULT hr;
+    for (;;) {
+        HROW row = 0;
+        HROW* rows = &row;
+        DBCOUNTITEM obtained = 0;
+        hr = rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &obtained, &rows);
+        if (hr != S_OK || obtained != 1)
+            break;
+        std::vector<BYTE> buffer(rowSize, 0);
+        // A blob that is not UTF-8 text cannot be had as a string: DB_S_ERRORSOCCURRED and its status.
+        EXPECT_GE(rowset->GetData(row, handle, buffer.data()), 0);
+        for (DBORDINAL i = 0; i < columnCount; ++i) {
+            DBSTATUS status;
+            std::memcpy(&status, buffer.data() + bindings[i].obStatus, sizeof status);
+            out += std::to_string(status) + ":";
+            if (status == DBSTATUS_S_OK || status == DBSTATUS_S_TRUNCATED)
+                out += Utf16ToUtf8(reinterpret_cast<const char16_t*>(buffer.data() + bindings[i].obValue));
+            out += "|";
+        }
+        out += "\n";
+        rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr);
+    }
+    EXPECT_EQ(hr, DB_S_ENDOFROWSET);
+    accessor->ReleaseAccessor(handle, nullptr);
+}
+
+// Everything the provider reports of a database: the TABLES and INDEXES rows, each table's
+// definition and its rows.
+std::string Describe(const DatabasePtr& db)
+{
+    std::string out;
+    SchemaRows tables, indexes;
+    EXPECT_EQ(ReadTablesRows(*db, {}, &tables), S_OK);
+    EXPECT_EQ(ReadIndexesRows(*db, {}, &indexes), S_OK);
+    AppendRows(tables, out);
+    AppendRows(indexes, out);
+    for (const auto& row : tables) {
+        const std::u16string name = Utf8ToUtf16(row[2].bytes);
+        out += "table " + row[2].bytes + "\n";
+        TableDefinition definition;
+        EXPECT_EQ(LoadTableDefinition(*db, name, &definition), S_OK) << row[2].bytes;
+        AppendDefinition(definition, out);
+        AppendTableRows(db, name, out);
+    }
+    return out;
+}
+
+// An encrypted database reads, through the keyed engine, exactly as the same database kept plain.
+TEST(EncryptedDatabase, ReadsAsItsPlainTwin)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    TempDir dir;
+    CreateDatabase(dir.File("plain.sdf"), kTwinSchema);
+    CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), kTwinSchema);
+    const auto before = SnapshotFolder(dir.path());
+
+    const SqliteEngine* keyed = KeyedEngine();
+    ASSERT_NE(keyed, nullptr);
+    DatabasePtr plain, encrypted;
+    ASSERT_EQ(Database::Open(*PlainEngine(), U16(dir.File("plain.sdf")), &plain), S_OK);
+    const std::string key = Utf8(kPassword);
+    ASSERT_EQ(Database::OpenEncrypted(*keyed, U16(dir.File("secret.sdf")), key.data(), key.size(), &encrypted),
+              S_OK);
+    const std::string expected = Describe(plain);
+    ASSERT_NE(expected.find("table Link\n"), std::string::npos);
+    ASSERT_NE(expected.find("c300"), std::string::npos);
+    ASSERT_NE(expected.find("FK_Link_Child"), std::string::npos);
+    ASSERT_NE(expected.find("'UX_Parent_Code'"), std::string::npos);
+    EXPECT_EQ(Describe(encrypted), expected);
+    plain.reset();
+    encrypted.reset();
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+// The plain engine cannot read an encrypted file, whatever the password: only the keyed engine can.
+TEST(EncryptedDatabase, PlainEngineRefusesAnEncryptedFile)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    TempDir dir;
+    CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), kSchema);
+    EXPECT_FALSE(Database::IsPlainFile(U16(dir.File("secret.sdf"))));
+    DatabasePtr db;
+    EXPECT_LT(Database::Open(*PlainEngine(), U16(dir.File("secret.sdf")), &db), 0);
+    EXPECT_EQ(db, nullptr);
+}
+
+} // namespace
