@@ -748,20 +748,36 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
     return S_OK;
 }
 
+bool RowLocator::InBatch(std::uint64_t position) const
+{
+    return m_batchCount > 0 && position >= m_batchStart && position - m_batchStart < m_batchCount;
+}
+
+bool RowLocator::HoldsDeferred(std::uint64_t position) const
+{
+    const std::vector<std::uint8_t>& deferred = m_batch[static_cast<std::size_t>(position - m_batchStart)].data.deferred;
+    return std::find(deferred.begin(), deferred.end(), 1) != deferred.end();
+}
+
 HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
 {
-    if (m_batchCount > 0 && position >= m_batchStart && position - m_batchStart < m_batchCount) {
+    // A row read ahead is handed out as it was read. One with values left in the file is not, once
+    // the file has changed: those values are read later by the row's key, and the key may by then
+    // name another row, or a later version of this one.
+    if (InBatch(position) && !HoldsDeferred(position)) {
         *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
         return S_OK;
     }
     // Reading in order reads further ahead each time, which saves statements and transactions; a
     // jump reads a screenful or so.
     const bool inOrder = m_batchCount > 0 && position == m_batchStart + m_batchCount;
-    m_batchRows = inOrder ? std::min(2 * m_batchRows, kMaxBatchRows) : kBatchRows;
     Snapshot snapshot(*this);
     HRESULT hr = snapshot.result();
-    if (SUCCEEDED(hr))
+    // Still read ahead when the file is as it was; otherwise the check forgot the batch.
+    if (SUCCEEDED(hr) && !InBatch(position)) {
+        m_batchRows = inOrder ? std::min(2 * m_batchRows, kMaxBatchRows) : kBatchRows;
         hr = FetchBatch(position);
+    }
     const HRESULT finished = snapshot.Finish();
     if (FAILED(hr)) {
         m_batchCount = 0;
@@ -769,18 +785,31 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
     }
     if (FAILED(finished))
         return finished;
-    if (m_batchCount == 0)
+    if (!InBatch(position))
         return DB_E_DELETEDROW;
-    *row = &m_batch[0].data;
+    *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
     return S_OK;
 }
 
 HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlValue* value)
 {
-    if (m_keyKind == KeyKind::None || column >= m_plainTerms.size() || m_batchCount == 0 ||
-        position < m_batchStart || position - m_batchStart >= m_batchCount)
+    if (m_keyKind == KeyKind::None || column >= m_plainTerms.size() || !InBatch(position))
         return E_UNEXPECTED;
-    const std::vector<SqlValue>& key = m_batch[static_cast<std::size_t>(position - m_batchStart)].key;
+    Snapshot snapshot(*this);
+    HRESULT hr = snapshot.result();
+    // The key names the row that was read only while the file is as it was then.
+    if (SUCCEEDED(hr) && !InBatch(position))
+        hr = DB_E_DELETEDROW;
+    if (SUCCEEDED(hr))
+        hr = ReadWholeValue(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, value);
+    const HRESULT finished = snapshot.Finish();
+    if (FAILED(hr))
+        return hr;
+    return finished;
+}
+
+HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value)
+{
     std::unique_ptr<Statement>& slot = m_wholeValue[column];
     if (!slot) {
         std::vector<std::string> equal;

@@ -45,7 +45,8 @@ public:
     HRESULT Row(std::uint64_t position, const RowData** row);
 
     // The whole of a deferred value of the row that the last Row call gave. DB_E_DELETEDROW when
-    // that row is gone from the file.
+    // that row is gone from the file, or the file has changed since the row was read (its key may
+    // name another row now).
     HRESULT WholeValue(std::uint64_t position, std::size_t column, SqlValue* value);
 
     // A real as the engine writes it as text.
@@ -81,6 +82,10 @@ private:
     HRESULT MeasureDensity();
     HRESULT RememberKeys();
     HRESULT FetchBatch(std::uint64_t position);
+    bool InBatch(std::uint64_t position) const;
+    // Whether the row read ahead at position (InBatch) left a value in the file.
+    bool HoldsDeferred(std::uint64_t position) const;
+    HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
     bool BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key);
     HRESULT ReadKey(Statement& statement, std::vector<SqlValue>* key);
