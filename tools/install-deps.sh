@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-0 libsqlite3-dev sqlite3 libsqlcipher0
+  libsqlite3-0 libsqlite3-dev sqlite3 libsqlcipher0 sqlcipher
 )
 
 missing=()

@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# Creates the sample database for Quillory with the sqlite3 command line tool.
+# Creates the sample databases for Quillory with the sqlite3 and sqlcipher command line tools.
 #
 #   tools/make-sample.sh OUTPUT           the sample: related tables, keys, indexes, every column type,
-#                                         and a table of 1,000,000 rows
+#                                         and a table of 1,000,000 rows; beside it the same database
+#                                         encrypted (SQLCipher 3 format) with the sample password:
+#                                         OUTPUT without its .sdf, then -encrypted.sdf
 #   tools/make-sample.sh --rows N OUTPUT  just the table t with N rows of mixed columns (benchmarks)
 #
-# Any old OUTPUT is replaced. The database is built in a temporary file beside OUTPUT without a
-# journal and moved into place only when it is complete, so no -journal or -wal file is left behind
-# and a failed run leaves the old file as it was.
+# Any old output is replaced. Each database is built in a temporary file beside it without a
+# journal and moved into place only when both are complete, so no -journal or -wal file is left
+# behind and a failed run leaves the old files as they were.
 set -euo pipefail
+
+# Sample data, like the rows: README.md gives it, so that the encrypted sample can be opened.
+sample_password="quill-and-ink"
 
 usage() {
   echo "usage: tools/make-sample.sh [--rows N] OUTPUT" >&2
@@ -49,6 +54,14 @@ if ! command -v sqlite3 >/dev/null 2>&1; then
   echo "make-sample.sh: the sqlite3 command line tool is missing (Debian package sqlite3)" >&2
   exit 1
 fi
+encrypted=""
+if [ -z "$rows" ]; then
+  if ! command -v sqlcipher >/dev/null 2>&1; then
+    echo "make-sample.sh: the sqlcipher command line tool is missing (Debian package sqlcipher)" >&2
+    exit 1
+  fi
+  encrypted="${output%.sdf}-encrypted.sdf"
+fi
 
 dir=$(dirname -- "$output")
 if [ ! -d "$dir" ]; then
@@ -56,13 +69,24 @@ if [ ! -d "$dir" ]; then
   exit 1
 fi
 
-tmp=$(mktemp -- "$output.tmp.XXXXXX")
-# mktemp makes the file private; the sample gets the permissions of any new file.
-chmod -- "$(printf '%o' $(( 0666 & ~0$(umask) )))" "$tmp"
+tmp=""
+tmp_encrypted=""
 cleanup() {
-  rm -f -- "$tmp" "$tmp-journal" "$tmp-wal" "$tmp-shm"
+  local file
+  for file in "$tmp" "$tmp_encrypted"; do
+    [ -n "$file" ] && rm -f -- "$file" "$file-journal" "$file-wal" "$file-shm"
+  done
+  return 0
 }
 trap cleanup EXIT
+# mktemp makes a file private; a sample gets the permissions of any new file.
+mode=$(printf '%o' $(( 0666 & ~0$(umask) )))
+tmp=$(mktemp -- "$output.tmp.XXXXXX")
+chmod -- "$mode" "$tmp"
+if [ -n "$encrypted" ]; then
+  tmp_encrypted=$(mktemp -- "$encrypted.tmp.XXXXXX")
+  chmod -- "$mode" "$tmp_encrypted"
+fi
 
 # The table of mixed columns, named $1, filled with $2 rows.
 mixed_table_sql() {
@@ -227,7 +251,8 @@ SQL
   mixed_table_sql Measurements 1000000
 }
 
-{
+# The statements that fill a database.
+database_sql() {
   # No journal: the file is private until it is moved into place.
   echo "PRAGMA journal_mode = OFF;"
   echo "BEGIN;"
@@ -237,8 +262,24 @@ SQL
     sample_sql
   fi
   echo "COMMIT;"
-} | sqlite3 -bail -batch "$tmp" >/dev/null
+}
 
-# A stale -journal or -wal of the old file would be taken for the new one's.
+database_sql | sqlite3 -bail -batch "$tmp" >/dev/null
+if [ -n "$encrypted" ]; then
+  # The key comes first, on standard input, so it shows in no process listing; the tool's default
+  # cipher settings make the SQLCipher 3 format.
+  {
+    echo "PRAGMA key = '$sample_password';"
+    database_sql
+  } | sqlcipher -bail -batch "$tmp_encrypted" >/dev/null
+fi
+
+# A stale -journal or -wal of an old file would be taken for the new one's.
 rm -f -- "$output-journal" "$output-wal" "$output-shm"
 mv -f -- "$tmp" "$output"
+tmp=""
+if [ -n "$encrypted" ]; then
+  rm -f -- "$encrypted-journal" "$encrypted-wal" "$encrypted-shm"
+  mv -f -- "$tmp_encrypted" "$encrypted"
+  tmp_encrypted=""
+fi

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "EncryptedFixtureDb.h"
 #include "FixtureDb.h"
 #include "RunProgram.h"
 #include "TempDir.h"
@@ -205,6 +206,51 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
         EXPECT_EQ(result.out.find("s3cr3t"), std::string::npos) << c.name;
         EXPECT_EQ(result.err.find("s3cr3t"), std::string::npos) << c.name;
     }
+}
+
+// An encrypted file opens with its password from standard input and then shows exactly what the same
+// database kept plain shows; without the password, or with a wrong one, it does not open. The
+// password never reaches the output or an error text.
+TEST(DumpTest, EncryptedFile)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F" "e";
+    TempDir dir;
+    const std::string file = dir.File("secret.sdf");
+    CreateEncryptedDatabase(file, password, kSmallSchema);
+    const auto before = SnapshotFolder(dir.path());
+    const std::string tree = ReplaceAll(kSmallTree, "@FILE@", file);
+    const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
+    const std::string refused = "Cannot open database file: " + file + "\n";
+
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::string input;
+        int exitCode;
+        std::string out;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"right password", {"--password-stdin", file}, password + "\n", 0, tree, ""},
+        {"right password, encrypted flag", {"--encrypted", "--password-stdin", file}, password + "\n", 0, tree, ""},
+        {"right password with CRLF", {"--password-stdin", file}, password + "\r\n", 0, tree, ""},
+        {"right password, rows", {"--password-stdin", "--rows", "Parent", file}, password + "\n", 0, rows, ""},
+        {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", refused},
+        {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", refused},
+        {"no password", {file}, "", 1, "", refused},
+        {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", refused},
+        {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = Dump(c.args, c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err.find("s3cr3t"), std::string::npos);
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
 TEST(DumpTest, FilesThatDoNotOpen)

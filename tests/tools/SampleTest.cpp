@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -102,18 +103,45 @@ TEST(SampleTest, UsageErrorsCreateNothing)
     }
 }
 
-TEST(SampleTest, TheSampleDatabase)
+// The sample's password, as README.md gives it.
+const std::string kSamplePassword = "quill-and-ink";
+
+// The sample databases, made once for the tests that read them.
+class TheSample : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        s_made = new ProgramResult(MakeSample({s_dir->File("sample.sdf")}));
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_made;
+        delete s_dir;
+        s_made = nullptr;
+        s_dir = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(s_made->exitCode, 0) << s_made->err; }
+
+    static std::string Plain() { return s_dir->File("sample.sdf"); }
+    static std::string Encrypted() { return s_dir->File("sample-encrypted.sdf"); }
+    static std::set<std::string> Made() { return FolderNames(s_dir->path()); }
+
+    static inline TempDir* s_dir = nullptr;
+    static inline ProgramResult* s_made = nullptr;
+};
+
+const std::set<std::string> kSampleFiles = {"sample.sdf", "sample-encrypted.sdf"};
+
+TEST_F(TheSample, TheSampleDatabase)
 {
-    TempDir dir;
-    const std::string file = dir.File("sample.sdf");
-    const ProgramResult result = MakeSample({file});
-    ASSERT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"sample.sdf"});
+    const std::string file = Plain();
+    EXPECT_EQ(Made(), kSampleFiles);
     EXPECT_EQ(Query(file, "SELECT count(*) FROM Measurements;"), "1000000\n");
 
     const ProgramResult dump = RunProgram({QUILLORY_DUMP, file});
     ASSERT_EQ(dump.exitCode, 0) << dump.err;
-    EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"sample.sdf"});
+    EXPECT_EQ(Made(), kSampleFiles);
 
     std::vector<std::string> tables;
     std::set<std::string> types;
@@ -146,6 +174,56 @@ TEST(SampleTest, TheSampleDatabase)
     EXPECT_EQ(types, expectedTypes);
     const std::set<std::string> expectedRules = {"NO ACTION", "CASCADE", "SET NULL", "SET DEFAULT"};
     EXPECT_EQ(rules, expectedRules);
+}
+
+// The encrypted sample holds the plain sample's tables and rows, opens only with the password that
+// README.md gives, and is read without a file changing or appearing beside it.
+TEST_F(TheSample, TheEncryptedSample)
+{
+    const auto before = SnapshotFolder(s_dir->path());
+    const std::string password = kSamplePassword + "\n";
+
+    const ProgramResult plainTree = RunProgram({QUILLORY_DUMP, Plain()});
+    const ProgramResult encryptedTree = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, password);
+    ASSERT_EQ(plainTree.exitCode, 0) << plainTree.err;
+    ASSERT_EQ(encryptedTree.exitCode, 0) << encryptedTree.err;
+    // The same tree under another root.
+    EXPECT_EQ(encryptedTree.out.substr(encryptedTree.out.find('\n')), plainTree.out.substr(plainTree.out.find('\n')));
+
+    for (const std::vector<std::string>& window : std::vector<std::vector<std::string>>{
+             {"--rows", "AllTypes"},
+             {"--rows", "Shipments"},
+             {"--rows", "Measurements", "--first", "999990"},
+         }) {
+        std::vector<std::string> plainArgs = {QUILLORY_DUMP};
+        plainArgs.insert(plainArgs.end(), window.begin(), window.end());
+        std::vector<std::string> encryptedArgs = plainArgs;
+        plainArgs.push_back(Plain());
+        encryptedArgs.push_back("--password-stdin");
+        encryptedArgs.push_back(Encrypted());
+        const ProgramResult plainRows = RunProgram(plainArgs);
+        const ProgramResult encryptedRows = RunProgram(encryptedArgs, password);
+        EXPECT_EQ(plainRows.exitCode, 0) << plainRows.err;
+        EXPECT_EQ(encryptedRows.exitCode, 0) << encryptedRows.err;
+        EXPECT_EQ(encryptedRows.out, plainRows.out) << window[1];
+        EXPECT_GT(Lines(plainRows.out).size(), 1u) << window[1];
+    }
+
+    for (const std::string& input : {std::string(), std::string("quill-and-Ink\n")}) {
+        const ProgramResult refused = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, input);
+        EXPECT_EQ(refused.exitCode, 1);
+        EXPECT_EQ(refused.err, "Cannot open database file: " + Encrypted() + "\n");
+    }
+    EXPECT_EQ(SnapshotFolder(s_dir->path()), before);
+}
+
+TEST(SampleTest, ReadmeGivesTheSamplePassword)
+{
+    const char* source = std::getenv("QUILLORY_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string readme = ReadFileBytes(std::string(source) + "/README.md");
+    EXPECT_NE(readme.find("sample-encrypted.sdf"), std::string::npos);
+    EXPECT_NE(readme.find("`" + kSamplePassword + "`"), std::string::npos);
 }
 
 } // namespace
