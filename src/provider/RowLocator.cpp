@@ -753,18 +753,22 @@ bool RowLocator::InBatch(std::uint64_t position) const
     return m_batchCount > 0 && position >= m_batchStart && position - m_batchStart < m_batchCount;
 }
 
-bool RowLocator::HoldsDeferred(std::uint64_t position) const
+bool RowLocator::HoldsLongValue(std::uint64_t position) const
 {
     const std::vector<std::uint8_t>& deferred = m_batch[static_cast<std::size_t>(position - m_batchStart)].data.deferred;
-    return std::find(deferred.begin(), deferred.end(), 1) != deferred.end();
+    for (std::size_t i = 0; i < deferred.size(); ++i)
+        if (deferred[i] && !m_deferredByType[i])
+            return true;
+    return false;
 }
 
 HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
 {
-    // A row read ahead is handed out as it was read. One with values left in the file is not, once
-    // the file has changed: those values are read later by the row's key, and the key may by then
-    // name another row, or a later version of this one.
-    if (InBatch(position) && !HoldsDeferred(position)) {
+    // A row read ahead is handed out as it was read. One with a value too long to read ahead is
+    // not, once the file has changed: that value is read later by the row's key, and the key may by
+    // then name another row, or a later version of this one. (The values of long columns are left
+    // in the file too, but are seldom read whole; WholeValue refuses those of a changed file.)
+    if (InBatch(position) && !HoldsLongValue(position)) {
         *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
         return S_OK;
     }

@@ -83,8 +83,9 @@ private:
     HRESULT RememberKeys();
     HRESULT FetchBatch(std::uint64_t position);
     bool InBatch(std::uint64_t position) const;
-    // Whether the row read ahead at position (InBatch) left a value in the file.
-    bool HoldsDeferred(std::uint64_t position) const;
+    // Whether the row read ahead at position (InBatch) left a value of an ordinary column in the
+    // file because it was too long.
+    bool HoldsLongValue(std::uint64_t position) const;
     HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
     bool BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key);
