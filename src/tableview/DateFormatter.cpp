@@ -15,17 +15,38 @@ const LocaleInfo& SharedNames()
     return names;
 }
 
-// The field letters, in the order of the run counters.
-constexpr char16_t kLetters[] = u"dMywqghHmst";
+// The field letters d M y w q g h H m s t, in the order of the run counters.
 enum Letter { kDay, kMonth, kYear, kWeek, kQuarter, kEra, kHour12, kHour24, kMinute, kSecond, kDesignator };
 
+// Every character of a picture is looked up, so the lookup is one switch rather than a search.
 int LetterIndex(char16_t c)
 {
-    for (int i = 0; kLetters[i]; ++i) {
-        if (kLetters[i] == c)
-            return i;
+    switch (c) {
+    case u'd':
+        return kDay;
+    case u'M':
+        return kMonth;
+    case u'y':
+        return kYear;
+    case u'w':
+        return kWeek;
+    case u'q':
+        return kQuarter;
+    case u'g':
+        return kEra;
+    case u'h':
+        return kHour12;
+    case u'H':
+        return kHour24;
+    case u'm':
+        return kMinute;
+    case u's':
+        return kSecond;
+    case u't':
+        return kDesignator;
+    default:
+        return -1;
     }
-    return -1;
 }
 
 // Days before each month in a common year; the 13th entry is the whole year.
@@ -52,8 +73,10 @@ constexpr long long kDaysToOleEpoch = 693959;
 
 CDateFormatter::CDateFormatter()
     : m_nYear(0), m_nMonth(0), m_nDay(0), m_nHour(0), m_nMinute(0), m_nSecond(0), m_nRunCount{},
-      m_szBuffer{}, m_pszOutput(m_szBuffer), m_nCapacity(kOwnCapacity), m_nLength(0)
+      m_pszOutput(m_szBuffer), m_nCapacity(kOwnCapacity), m_nLength(0)
 {
+    // One formatter is made for every timestamp cell drawn: only the first character is emptied.
+    m_szBuffer[0] = 0;
     SharedNames();
 }
 
@@ -170,42 +193,44 @@ void CDateFormatter::Format(const WCHAR* picture)
     if (!picture)
         return;
 
-    // Literal text goes straight to the output: a run always ends before the next literal
-    // character, so nothing is ever written out of the picture's order.
-    bool runPending = false;
+    // A run of a field letter ends at the first character that differs from it, so the whole run is
+    // counted at once and written in its place; literal text goes straight to the output.
     bool inQuotes = false;
-    WCHAR previous = 0;
-    for (const WCHAR* p = picture; *p; ++p) {
+    for (const WCHAR* p = picture; *p;) {
         const WCHAR c = *p;
-        if (runPending && c != previous) {
-            AppendRun(LetterIndex(previous), m_nRunCount[LetterIndex(previous)]);
-            runPending = false;
-        }
         if (inQuotes) {
             if (c == u'\'')
                 inQuotes = false;
             else
-                Append(&c, 1);
-        } else if (c == u'\'') {
-            inQuotes = true;
-        } else if (const int letter = LetterIndex(c); letter >= 0) {
-            if (m_nRunCount[letter] < INT_MAX)
-                ++m_nRunCount[letter];
-            runPending = true;
-        } else {
-            Append(&c, 1);
+                Put(c);
+            ++p;
+            continue;
         }
-        previous = c;
+        if (c == u'\'') {
+            inQuotes = true;
+            ++p;
+            continue;
+        }
+        const int letter = LetterIndex(c);
+        if (letter < 0) {
+            Put(c);
+            ++p;
+            continue;
+        }
+        int& count = m_nRunCount[letter];
+        for (; *p == c; ++p) {
+            if (count < INT_MAX)
+                ++count;
+        }
+        AppendRun(letter, count);
     }
-    if (runPending)
-        AppendRun(LetterIndex(previous), m_nRunCount[LetterIndex(previous)]);
+    if (m_nCapacity > 0)
+        m_pszOutput[m_nLength] = 0;
 }
 
 void CDateFormatter::AppendRun(int letter, int count)
 {
-    for (int& runCount : m_nRunCount)
-        runCount = 0;
-    const LocaleInfo& names = SharedNames();
+    m_nRunCount[letter] = 0;
     const bool monthValid = m_nMonth >= 1 && m_nMonth <= 12;
     switch (letter) {
     case kDay:
@@ -216,6 +241,7 @@ void CDateFormatter::AppendRun(int letter, int count)
             if (weekday < 0) {
                 AppendUnknown();
             } else {
+                const LocaleInfo& names = SharedNames();
                 const std::u16string& name =
                     count == 3 ? names.abbrevDayNames[weekday] : names.dayNames[weekday];
                 AppendName(name.data(), name.size());
@@ -228,6 +254,7 @@ void CDateFormatter::AppendRun(int letter, int count)
         if (count <= 2) {
             FormatDecimal(m_nMonth, count);
         } else if (count <= 4 && monthValid) {
+            const LocaleInfo& names = SharedNames();
             const std::u16string& name =
                 count == 3 ? names.abbrevMonthNames[m_nMonth - 1] : names.monthNames[m_nMonth - 1];
             AppendName(name.data(), name.size());
@@ -279,6 +306,7 @@ void CDateFormatter::AppendRun(int letter, int count)
         break;
     case kDesignator:
         if (count <= 2) {
+            const LocaleInfo& names = SharedNames();
             const std::u16string& designator = m_nHour < 12 ? names.am : names.pm;
             AppendName(designator.data(), designator.size());
         } else {
@@ -292,11 +320,8 @@ void CDateFormatter::AppendRun(int letter, int count)
 
 void CDateFormatter::Append(const char16_t* text, int length)
 {
-    if (m_nCapacity <= 0)
-        return;
     for (int i = 0; i < length && m_nLength < m_nCapacity - 1; ++i)
         m_pszOutput[m_nLength++] = text[i];
-    m_pszOutput[m_nLength] = 0;
 }
 
 void CDateFormatter::AppendName(const char16_t* text, std::size_t length)
@@ -311,6 +336,13 @@ void CDateFormatter::AppendUnknown()
 
 void CDateFormatter::FormatDecimal(long long value, int minimumDigits)
 {
+    // Most fields are numbers below 100 of one or two digits.
+    if (value >= 0 && value < 100 && minimumDigits <= 2) {
+        if (value >= 10 || minimumDigits == 2)
+            Put(static_cast<char16_t>(u'0' + value / 10));
+        Put(static_cast<char16_t>(u'0' + value % 10));
+        return;
+    }
     // The magnitude as unsigned, so that the most negative value has one too.
     unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
                                              : static_cast<unsigned long long>(value);

@@ -56,6 +56,12 @@ private:
     static constexpr int kLetterCount = 11;
     static constexpr int kOwnCapacity = 128;
 
+    // Appends within the capacity; Format writes the terminating zero when it ends.
+    void Put(char16_t c)
+    {
+        if (m_nLength < m_nCapacity - 1)
+            m_pszOutput[m_nLength++] = c;
+    }
     void Append(const char16_t* text, int length);
     void AppendName(const char16_t* text, std::size_t length);
     void FormatDecimal(long long value, int minimumDigits);
