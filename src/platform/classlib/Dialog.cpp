@@ -172,6 +172,9 @@ int CDialog::DoModal()
         m_pWindow->exec();
     }
     const int result = m_nResult;
+    // The owner takes the keyboard back, as it does when a device's dialog goes.
+    if (QWidget* owner = m_pWindow->parentWidget())
+        owner->activateWindow();
     m_commandBar.DestroyWindow();
     DestroyWindow();
     m_pWindow->Detach();

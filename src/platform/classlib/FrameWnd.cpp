@@ -82,7 +82,7 @@ void CFrameWnd::RecalcLayout()
     RECT client;
     GetClientRect(&client);
     int top = 0;
-    if (CWnd* bar = GetDlgItem(AFX_IDW_TOOLBAR); bar && bar->IsWindowVisible()) {
+    if (CWnd* bar = GetDlgItem(AFX_IDW_TOOLBAR); bar && (bar->GetStyle() & WS_VISIBLE)) {
         const int height = CCommandBar::kHeight;
         bar->MoveWindow(0, 0, client.right, height, TRUE);
         top = height;

@@ -3,6 +3,7 @@
 #include "platform/classlib/DC.h"
 
 class CWnd;
+class HostBase;
 
 // The context of a paint: constructed in a WM_PAINT handler (begin painting), it draws into the
 // area being painted; its destruction ends the paint. Outside a paint it draws nothing.
@@ -10,4 +11,7 @@ class CPaintDC : public CDC {
 public:
     explicit CPaintDC(CWnd* wnd);
     ~CPaintDC() override;
+
+private:
+    HostBase* m_pHost = nullptr; // the window being painted; not owned
 };

@@ -10,6 +10,7 @@
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QString>
@@ -68,6 +69,7 @@ public:
     DWORD m_dwStyle = 0;           // WS_* and control style bits
     HFONT m_hFont = nullptr;       // the font of WM_SETFONT; not owned
     QPaintEvent* m_pPaintEvent = nullptr; // the paint being dispatched, for a paint device context
+    QPainter* m_pPaintPainter = nullptr;  // the painter of the paint device context alive now; not owned
 
 private:
     struct Pending {

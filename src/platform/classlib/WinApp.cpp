@@ -1,6 +1,7 @@
 #include "platform/classlib/WinApp.h"
 
 #include <QApplication>
+#include <QEventLoop>
 #include <QFileInfo>
 #include <QFont>
 #include <QFontDatabase>
@@ -17,6 +18,7 @@ namespace {
 
 CWinApp* g_pApp = nullptr;
 bool g_bIdleUpdatePending = false;
+QEventLoop* g_pRunLoop = nullptr; // the loop of Run while it runs
 
 
 QString Key(const WCHAR* section, const WCHAR* entry)
@@ -53,7 +55,11 @@ int CWinApp::Run()
 {
     if (!m_pMainWnd || !QCoreApplication::instance())
         return 0;
-    return QCoreApplication::exec();
+    QEventLoop loop;
+    g_pRunLoop = &loop;
+    const int exitCode = loop.exec();
+    g_pRunLoop = nullptr;
+    return exitCode;
 }
 
 void CWinApp::SetRegistryKey(const WCHAR* key)
@@ -143,9 +149,15 @@ CWinApp* AfxGetApp()
 
 void AfxPostQuitMessage(int exitCode)
 {
+    // Only the loop of Run ends; outside Run (a test driving the windows) there is nothing to end.
     if (QCoreApplication::instance())
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [exitCode] { QCoreApplication::exit(exitCode); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [exitCode] {
+                if (g_pRunLoop)
+                    g_pRunLoop->exit(exitCode);
+            },
+            Qt::QueuedConnection);
 }
 
 void AfxRequestIdleUpdate()

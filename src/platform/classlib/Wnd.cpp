@@ -503,7 +503,7 @@ DWORD CWnd::GetStyle() const
     if (!host)
         return 0;
     DWORD style = host->m_dwStyle & ~WS_VISIBLE;
-    if (m_pWidget->isVisible())
+    if (!m_pWidget->isHidden())
         style |= WS_VISIBLE;
     return style;
 }

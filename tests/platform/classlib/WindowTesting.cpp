@@ -1,0 +1,163 @@
+#include "WindowTesting.h"
+
+#include <deque>
+#include <filesystem>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QMessageBox>
+#include <QPointer>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include "platform/classlib/QtHost.h"
+
+namespace {
+
+std::deque<std::function<void(QWidget*)>>& ModalActions()
+{
+    static std::deque<std::function<void(QWidget*)>> actions;
+    return actions;
+}
+
+QPointer<QWidget> g_pLastModal;
+bool g_bPolling = false;
+
+void PollModal()
+{
+    if (ModalActions().empty()) {
+        g_bPolling = false;
+        return;
+    }
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal && modal != g_pLastModal && modal->isVisible()) {
+        g_pLastModal = modal;
+        auto action = std::move(ModalActions().front());
+        ModalActions().pop_front();
+        action(modal);
+    } else if (!modal) {
+        g_pLastModal = nullptr;
+    }
+    QTimer::singleShot(0, qApp, PollModal);
+}
+
+QWindow* WindowOf(QWidget* widget, QPoint& point)
+{
+    QWidget* top = widget->window();
+    point = widget->mapTo(top, point);
+    return top->windowHandle();
+}
+
+} // namespace
+
+QWidget* WidgetOf(const CWnd* wnd)
+{
+    return WndAccess::Widget(wnd);
+}
+
+QWidget* ClientOf(const CWnd* wnd)
+{
+    HostBase* host = WndAccess::Host(wnd);
+    return host ? host->ClientWidget() : nullptr;
+}
+
+QWidget* ControlById(QWidget* widget, UINT id)
+{
+    for (QWidget* child : widget->findChildren<QWidget*>())
+        if (HostBase* host = HostBase::FromWidget(child); host && host->m_nID == id)
+            return child;
+    return nullptr;
+}
+
+QAbstractButton* ButtonByText(QWidget* widget, const QString& text)
+{
+    for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
+        if (button->text() == text)
+            return button;
+    return nullptr;
+}
+
+void Pump()
+{
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void Press(QWidget* widget, QPoint point)
+{
+    QWindow* window = WindowOf(widget, point);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, point);
+    Pump();
+}
+
+void Move(QWidget* widget, QPoint point)
+{
+    QWindow* window = WindowOf(widget, point);
+    QTest::mouseMove(window, point);
+    Pump();
+}
+
+void Release(QWidget* widget, QPoint point)
+{
+    QWindow* window = WindowOf(widget, point);
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, point);
+    Pump();
+}
+
+void Tap(QWidget* widget, QPoint point)
+{
+    Press(widget, point);
+    Release(widget, point);
+}
+
+QImage ScreenImage(QWidget* widget)
+{
+    QWidget* top = widget->window();
+    const QPoint offset = widget->mapTo(top, QPoint(0, 0));
+    return top->screen()
+        ->grabWindow(top->winId(), offset.x(), offset.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void WhenModalOpens(std::function<void(QWidget*)> action)
+{
+    ModalActions().push_back(std::move(action));
+    if (!g_bPolling) {
+        g_bPolling = true;
+        QTimer::singleShot(0, qApp, PollModal);
+    }
+}
+
+void ClearModalActions()
+{
+    ModalActions().clear();
+}
+
+void AcceptNextMessageBox(MessageBoxSeen& seen)
+{
+    WhenModalOpens([&seen](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        if (!box) {
+            modal->close();
+            return;
+        }
+        seen.seen = true;
+        seen.caption = box->windowTitle().toStdString();
+        seen.text = box->text().toStdString();
+        seen.errorIcon = box->icon() == QMessageBox::Critical;
+        QAbstractButton* ok = box->button(QMessageBox::Ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+    });
+}
+
+void ClearProfile()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(ProfileFolder(), error))
+        std::filesystem::remove_all(entry.path(), error);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include <QImage>
+#include <QPoint>
+#include <QWidget>
+
+#include "platform/classlib/Wnd.h"
+
+// Helpers for tests that drive real windows on the offscreen platform. The test programs' main
+// (WindowTestMain.cpp) sets the platform up: offscreen, no high-dpi scaling, the profile in a
+// temporary folder, Tahoma registered, the program's resources and the provider in place.
+
+// The widget that carries a window (for sending Qt Test events and reading pixels).
+QWidget* WidgetOf(const CWnd* wnd);
+// The part of it where client coordinates start (a tree's or a list's viewport).
+QWidget* ClientOf(const CWnd* wnd);
+
+// Serves queued events (posted messages, paints, deferred deletions) until none are left.
+void Pump();
+
+// Stylus actions as the user makes them: through the window system, so that Qt picks the widget
+// under the point and mouse grabs apply. point is in widget's coordinates.
+void Press(QWidget* widget, QPoint point);
+void Move(QWidget* widget, QPoint point);
+void Release(QWidget* widget, QPoint point);
+void Tap(QWidget* widget, QPoint point);
+
+// The control with the id among widget's descendants (a dialog's controls), or null.
+QWidget* ControlById(QWidget* widget, UINT id);
+// The button with the text among widget's descendants (the command bar's buttons), or null.
+class QAbstractButton;
+QAbstractButton* ButtonByText(QWidget* widget, const QString& text);
+
+// What the screen shows of the widget's area now (the window's surface, not a fresh paint).
+QImage ScreenImage(QWidget* widget);
+
+// Runs action on the next modal window (dialog or message box) that opens, once the event loop
+// serves it. The action must close that window (or the test hangs in its modal loop).
+void WhenModalOpens(std::function<void(QWidget* modal)> action);
+// Cancels the actions that found no window.
+void ClearModalActions();
+
+// The texts of a message box: its caption, its text and whether it carries the error icon.
+struct MessageBoxSeen {
+    std::string caption;
+    std::string text;
+    bool errorIcon = false;
+    bool seen = false;
+};
+// Reads the message box that opens next and presses its OK button.
+void AcceptNextMessageBox(MessageBoxSeen& seen);
+
+// The folder that holds this run's profile (XDG_CONFIG_HOME).
+const std::string& ProfileFolder();
+// Removes every profile value written so far.
+void ClearProfile();

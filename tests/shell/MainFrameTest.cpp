@@ -1,0 +1,166 @@
+#include <functional>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QAction>
+#include <QMenu>
+#include <QTest>
+#include <QToolButton>
+
+#include "FixtureDb.h"
+#include "ShellTesting.h"
+#include "TempDir.h"
+#include "res/Resource.h"
+
+namespace {
+
+// The toolbar button of a command.
+QToolButton* ToolButton(CMainFrame& frame, UINT command)
+{
+    for (QToolButton* button : WidgetOf(&frame.GetCommandBar())->findChildren<QToolButton*>())
+        if (button->property("command").toUInt() == command && button->text().isEmpty())
+            return button;
+    return nullptr;
+}
+
+class MainFrameTest : public AppTest {};
+
+TEST_F(MainFrameTest, OpensTitledQuilloryAt240By320)
+{
+    QWidget* frame = WidgetOf(&Frame());
+    EXPECT_EQ(frame->windowTitle().toStdString(), "Quillory");
+    EXPECT_EQ(frame->size(), QSize(240, 320));
+    EXPECT_TRUE(frame->isVisible());
+}
+
+TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
+{
+    struct Menu {
+        const char* caption;
+        std::vector<std::string> items;
+    };
+    const std::vector<Menu> menus = {
+        {"File", {"Open", "", "Exit"}},
+        {"View", {"About Quillory...", "", "Properties", "Data", "", "Font"}},
+    };
+    for (const Menu& expected : menus) {
+        QMenu* menu = OpenMenu(QString::fromLatin1(expected.caption));
+        ASSERT_NE(menu, nullptr) << expected.caption;
+        std::vector<std::string> items;
+        for (QAction* action : menu->actions())
+            items.push_back(action->isSeparator() ? "" : action->text().toStdString());
+        EXPECT_EQ(items, expected.items) << expected.caption;
+        menu->hide();
+        Pump();
+    }
+    EXPECT_NE(ToolButton(Frame(), ID_VIEW_DATA), nullptr);
+    EXPECT_NE(ToolButton(Frame(), ID_APP_ABOUT), nullptr);
+}
+
+TEST_F(MainFrameTest, StartsWithPropertiesCheckedAndDataDisabled)
+{
+    EXPECT_TRUE(MenuItemState("View", "Properties").checked);
+    EXPECT_FALSE(MenuItemState("View", "Data").enabled);
+    EXPECT_FALSE(ToolButton(Frame(), ID_VIEW_DATA)->isEnabled());
+    EXPECT_TRUE(ToolButton(Frame(), ID_APP_ABOUT)->isEnabled());
+}
+
+TEST_F(MainFrameTest, PropertiesHidesAndShowsTheListWithItsCheckMark)
+{
+    QWidget* list = WidgetOf(&Properties());
+    ASSERT_TRUE(list->isVisible());
+    Choose("View", "Properties");
+    EXPECT_FALSE(list->isVisible());
+    EXPECT_FALSE(MenuItemState("View", "Properties").checked);
+    EXPECT_EQ(WidgetOf(&Tree())->height(), WidgetOf(&View())->height());
+
+    Choose("View", "Properties");
+    EXPECT_TRUE(list->isVisible());
+    EXPECT_TRUE(MenuItemState("View", "Properties").checked);
+    EXPECT_LT(WidgetOf(&Tree())->height(), WidgetOf(&View())->height());
+}
+
+TEST_F(MainFrameTest, DataIsEnabledExactlyWhileATableIsSelected)
+{
+    TempDir dir;
+    const std::string path = dir.File("shop.db");
+    CreateDatabase(path, "CREATE TABLE Orders (id INTEGER PRIMARY KEY, total REAL);");
+    OpenDatabase(path);
+    HTREEITEM root = Tree().GetRootItem();
+    ASSERT_NE(root, nullptr);
+    HTREEITEM orders = Child(root, u"Orders");
+    ASSERT_NE(orders, nullptr);
+
+    struct Case {
+        const char* name;
+        std::function<HTREEITEM()> item;
+        bool enabled;
+    };
+    const std::vector<Case> cases = {
+        {"root", [&] { return root; }, false},
+        {"table", [&] { return orders; }, true},
+        {"columns group", [&] { return Child(orders, u"Columns"); }, false},
+        {"column", [&] { return Child(Child(orders, u"Columns"), u"total"); }, false},
+        {"table again", [&] { return orders; }, true},
+    };
+    ExpandItem(orders);
+    ExpandItem(Child(orders, u"Columns"));
+    for (const Case& c : cases) {
+        HTREEITEM item = c.item();
+        ASSERT_NE(item, nullptr) << c.name;
+        TapItem(item);
+        EXPECT_EQ(ToolButton(Frame(), ID_VIEW_DATA)->isEnabled(), c.enabled) << c.name;
+        EXPECT_EQ(MenuItemState("View", "Data").enabled, c.enabled) << c.name;
+    }
+}
+
+TEST_F(MainFrameTest, AboutBoxOpensBeforeAnyDatabaseAndClosesLeavingTheFrame)
+{
+    std::string caption;
+    std::string version;
+    WhenModalOpens([&](QWidget* about) {
+        caption = about->windowTitle().toStdString();
+        for (QLabel* label : about->findChildren<QLabel*>())
+            if (label->text().startsWith("Quillory"))
+                version = label->text().toStdString();
+        QTest::mouseClick(ButtonByText(about, "OK"), Qt::LeftButton);
+    });
+    QTest::mouseClick(ToolButton(Frame(), ID_APP_ABOUT), Qt::LeftButton);
+    Pump();
+    EXPECT_EQ(caption, "About Quillory");
+    EXPECT_EQ(version, "Quillory Version 1.0.2");
+    EXPECT_TRUE(WidgetOf(&Frame())->isVisible());
+    EXPECT_EQ(Tree().GetCount(), 0u);
+}
+
+TEST_F(MainFrameTest, CtrlORunsOpenWhicheverPaneHasTheFocus)
+{
+    for (CWnd* pane : {static_cast<CWnd*>(&Tree()), static_cast<CWnd*>(&Properties())}) {
+        pane->SetFocus();
+        bool opened = false;
+        WhenModalOpens([&](QWidget* dialog) {
+            opened = ControlById(dialog, IDC_FILE_NAME) != nullptr;
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+        QTest::keyClick(WidgetOf(pane), Qt::Key_O, Qt::ControlModifier);
+        Pump();
+        EXPECT_TRUE(opened);
+        ClearModalActions();
+    }
+}
+
+TEST_F(MainFrameTest, ExitClosesTheFrame)
+{
+    Choose("File", "Exit");
+    EXPECT_EQ(m_app.m_pMainWnd, nullptr);
+}
+
+TEST_F(MainFrameTest, CtrlQClosesTheFrame)
+{
+    QTest::keyClick(WidgetOf(&Tree()), Qt::Key_Q, Qt::ControlModifier);
+    Pump();
+    EXPECT_EQ(m_app.m_pMainWnd, nullptr);
+}
+
+} // namespace

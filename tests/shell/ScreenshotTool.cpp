@@ -1,0 +1,112 @@
+// quillory-screenshot DATABASE OUTPUT.png
+//
+// Starts Quillory on the offscreen platform, opens DATABASE with the Open command as a user does,
+// expands the table "Orders" and its columns, selects the column "CustomerId", and saves what the
+// main window shows. tools/screenshot.sh runs it for the picture in README.md.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+#include <QTreeWidget>
+
+#include "WindowTesting.h"
+#include "platform/classlib/ResourceTable.h"
+#include "provider/Provider.h"
+#include "res/Resource.h"
+#include "res/Resources.h"
+#include "shell/BrowserApp.h"
+#include "shell/MainFrame.h"
+
+namespace {
+
+std::string g_profile;
+
+HTREEITEM Child(CTreeCtrl& tree, HTREEITEM item, const std::u16string& text)
+{
+    for (HTREEITEM child = tree.GetChildItem(item); child; child = tree.GetNextSiblingItem(child))
+        if (tree.GetItemText(child) == text)
+            return child;
+    return nullptr;
+}
+
+void TapItem(CTreeCtrl& tree, HTREEITEM item, bool onButton)
+{
+    auto* widget = qobject_cast<QTreeWidget*>(WidgetOf(&tree));
+    const QRect rect = widget->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+    const QPoint point = onButton ? QPoint(rect.left() - widget->indentation() / 2, rect.center().y()) : rect.center();
+    Tap(ClientOf(&tree), point);
+}
+
+} // namespace
+
+const std::string& ProfileFolder()
+{
+    return g_profile;
+}
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fputs("usage: quillory-screenshot DATABASE OUTPUT.png\n", stderr);
+        return 2;
+    }
+    const std::string database = argv[1];
+    const std::string output = argv[2];
+    std::string folder = (std::filesystem::temp_directory_path() / "quillory-shot-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return 1;
+    g_profile = folder;
+    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+
+    int result = 1;
+    {
+        QApplication application(argc, argv);
+        AfxInitPlatform();
+        AfxSetResourceTable(&ProgramResources());
+        RegisterProvider();
+        CBrowserApp app;
+        if (app.StartUp()) {
+            auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
+            Pump();
+            WhenModalOpens([&](QWidget* dialog) {
+                QTest::keyClicks(qobject_cast<QLineEdit*>(ControlById(dialog, IDC_FILE_NAME)),
+                                 QString::fromStdString(database));
+                QTest::mouseClick(ButtonByText(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            });
+            frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, 0), 0);
+            Pump();
+            CSchemaTree& tree = frame->GetView().GetTree();
+            HTREEITEM orders = Child(tree, tree.GetRootItem(), u"Orders");
+            if (orders) {
+                TapItem(tree, orders, true);
+                HTREEITEM columns = Child(tree, orders, u"Columns");
+                if (columns) {
+                    TapItem(tree, columns, true);
+                    if (HTREEITEM column = Child(tree, columns, u"CustomerId"))
+                        TapItem(tree, column, false);
+                }
+            }
+            Pump();
+            const bool saved = WidgetOf(frame)->grab().save(QString::fromStdString(output));
+            result = saved && orders ? 0 : 1;
+            frame->SendMessage(WM_CLOSE);
+            Pump();
+        }
+        app.ShutDown();
+    }
+    std::error_code error;
+    std::filesystem::remove_all(folder, error);
+    if (result != 0)
+        std::fputs("quillory-screenshot: could not open the database or save the picture\n", stderr);
+    return result;
+}
