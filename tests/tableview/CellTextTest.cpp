@@ -215,6 +215,16 @@ TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
         reals.push_back(mantissa(random) * std::pow(10.0, exponent(random)));
     for (int i = 0; i < 2000; ++i)
         reals.push_back(static_cast<double>(static_cast<long long>(random() % 2000000)) / 8 - 125000);
+    // Next to a half of the sixth digit and next to a power of ten, at every size, with both neighbours.
+    for (int e = -14; e <= 24; ++e) {
+        for (double m : {1.234565, 9.999995, 5.000005, 1.0, 9.9999949999}) {
+            const double centre = m * std::pow(10.0, e);
+            for (double v : {std::nextafter(centre, 0.0), centre, std::nextafter(centre, 1e300)}) {
+                reals.push_back(v);
+                reals.push_back(-v);
+            }
+        }
+    }
 
     WCHAR buffer[kCell];
     char expected[64];

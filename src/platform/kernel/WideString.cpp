@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <system_error>
 
@@ -124,12 +125,103 @@ int FormatDecimal(long long value, WCHAR* buffer, int capacity)
     return WidenInto(digits, static_cast<int>(end.ptr - digits), buffer, capacity);
 }
 
+namespace {
+
+// 1e0 to 1e22: every power of ten a double holds exactly.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// "%g" of the common numbers, without the library's exact conversion: the value is scaled to six
+// integer digits with one rounding (a product or a quotient by an exact power of ten), whose error is
+// far below a thousandth of the last digit, so the rounding to six digits comes out as printf's
+// unless the scaled value lies next to a half. Those, and values outside 1e-10 to 1e20 (zero, the
+// non-numbers), return false and go the exact way. Writes at most 12 characters.
+bool FormatGeneralFast(double value, char* text, int* length)
+{
+    const double magnitude = std::fabs(value);
+    if (!(magnitude >= 1e-10 && magnitude < 1e20))
+        return false;
+    // The decimal exponent: 10^exponent <= magnitude < 10^(exponent + 1), give or take the inexact
+    // powers below 1; the scaled value's range check below corrects it.
+    int exponent = 0;
+    if (magnitude >= 1.0) {
+        while (magnitude >= kPowersOfTen[exponent + 1])
+            ++exponent;
+    } else {
+        while (magnitude * kPowersOfTen[-exponent] < 1.0)
+            --exponent;
+    }
+    const auto scale = [magnitude](int e) {
+        const int shift = 5 - e;
+        return shift >= 0 ? magnitude * kPowersOfTen[shift] : magnitude / kPowersOfTen[-shift];
+    };
+    double scaled = scale(exponent);
+    if (scaled < 1e5)
+        scaled = scale(--exponent);
+    else if (scaled >= 1e6)
+        scaled = scale(++exponent);
+    const double whole = std::floor(scaled);
+    const double fraction = scaled - whole;
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return false;
+    auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    if (digits == 1000000) {
+        digits = 100000;
+        ++exponent;
+    }
+    char d[6];
+    for (int i = 5; i >= 0; --i, digits /= 10)
+        d[i] = static_cast<char>('0' + digits % 10);
+    // Significant digits left once the trailing zeros are dropped.
+    int kept = 6;
+    while (kept > 1 && d[kept - 1] == '0')
+        --kept;
+
+    char* out = text;
+    if (value < 0)
+        *out++ = '-';
+    if (exponent < -4 || exponent >= 6) {
+        *out++ = d[0];
+        if (kept > 1) {
+            *out++ = '.';
+            for (int i = 1; i < kept; ++i)
+                *out++ = d[i];
+        }
+        *out++ = 'e';
+        *out++ = exponent < 0 ? '-' : '+';
+        const int e = exponent < 0 ? -exponent : exponent;
+        *out++ = static_cast<char>('0' + e / 10);
+        *out++ = static_cast<char>('0' + e % 10);
+    } else if (exponent >= 0) {
+        for (int i = 0; i <= exponent; ++i)
+            *out++ = d[i];
+        if (kept > exponent + 1) {
+            *out++ = '.';
+            for (int i = exponent + 1; i < kept; ++i)
+                *out++ = d[i];
+        }
+    } else {
+        *out++ = '0';
+        *out++ = '.';
+        for (int i = -1; i > exponent; --i)
+            *out++ = '0';
+        for (int i = 0; i < kept; ++i)
+            *out++ = d[i];
+    }
+    *length = static_cast<int>(out - text);
+    return true;
+}
+
+} // namespace
+
 int FormatGeneral(double value, WCHAR* buffer, int capacity)
 {
     // Six significant digits and a three-digit exponent at most: "-1.79769e+308" is 13 characters.
     char text[32];
     int length;
-    if (std::isnan(value)) {
+    if (FormatGeneralFast(value, text, &length)) {
+        // Done.
+    } else if (std::isnan(value)) {
         length = std::snprintf(text, sizeof text, "%g", value);
     } else {
         const std::to_chars_result end =
