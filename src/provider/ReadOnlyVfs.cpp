@@ -1,5 +1,7 @@
 #include "provider/ReadOnlyVfs.h"
 
+#include <sys/types.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -34,6 +36,26 @@ int RefuseDelete(sqlite3_vfs*, const char*, int)
     return SQLITE_IOERR_DELETE;
 }
 
+// Stands in for fchown in the engine's file system. A process running as root hands every journal,
+// -wal and -shm file it opens, even read-only, to the database file's owner; for a reader that
+// changes the files beside a database (their owner, or at least their status time), and can lock
+// the owner of a log out of it. Nothing in this process creates such files, so nothing needs them
+// handed over.
+int KeepOwner(int, uid_t, gid_t)
+{
+    return 0;
+}
+
+// Makes the engine's own file system leave the owners of files alone. SQLITE_NOTFOUND: an engine
+// that has no such call does not change owners either.
+bool LeaveOwnersAlone(sqlite3_vfs* base)
+{
+    if (base->iVersion < 3 || !base->xSetSystemCall)
+        return true;
+    const int rc = base->xSetSystemCall(base, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&KeepOwner));
+    return rc == SQLITE_OK || rc == SQLITE_NOTFOUND;
+}
+
 } // namespace
 
 const char* ReadOnlyVfsName(const SqliteEngine& engine)
@@ -45,7 +67,7 @@ const char* ReadOnlyVfsName(const SqliteEngine& engine)
     if (registered->count(&engine))
         return kVfsName;
     sqlite3_vfs* base = engine.vfs_find(nullptr);
-    if (!base || base->iVersion < 1 || !base->xOpen)
+    if (!base || base->iVersion < 1 || !base->xOpen || !LeaveOwnersAlone(base))
         return nullptr;
     auto layer = std::make_unique<ReadOnlyVfs>();
     layer->vfs = *base;

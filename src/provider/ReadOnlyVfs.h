@@ -6,6 +6,8 @@
 // database read-only and never creates or deletes one: no journal, -wal or -shm file can appear or
 // vanish because of us, whatever the engine would otherwise decide (SQLite creates a -wal file even
 // for a read-only connection). Temporary files without a name (sort space) pass through, since they
-// live in the temporary folder and are gone when closed. Null when the layer cannot be registered.
+// live in the temporary folder and are gone when closed. Registering it also keeps the engine's file
+// system, for the whole process, from handing the files it opens to the database's owner, which it
+// does when running as root. Null when the layer cannot be registered.
 // The name is a static string.
 const char* ReadOnlyVfsName(const SqliteEngine& engine);
