@@ -16,15 +16,21 @@
 // command opens it, and tables opened as the table page opens them and read as the list reads them
 // (cache hints, then one cell request per cell into the list's 260-character buffer).
 
-// Opens the file through the program's connection: false when the Open command would report
-// "Cannot open database file: " or "Failed to open session.".
-inline bool OpenDatabase(CDbConnection& connection, const std::string& path)
+// Registers the provider and initialises COM, once per process, as the program does at start-up.
+inline bool StartProvider()
 {
     static const bool ready = [] {
         RegisterProvider();
         return SUCCEEDED(CoInitializeEx(nullptr, COINIT_MULTITHREADED));
     }();
-    if (!ready)
+    return ready;
+}
+
+// Opens the file through the program's connection: false when the Open command would report
+// "Cannot open database file: " or "Failed to open session.".
+inline bool OpenDatabase(CDbConnection& connection, const std::string& path)
+{
+    if (!StartProvider())
         return false;
     const std::u16string name = Utf8ToUtf16(path);
     return SUCCEEDED(connection.Open(name.c_str(), nullptr, FALSE)) && SUCCEEDED(connection.OpenSession());

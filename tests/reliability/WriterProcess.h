@@ -109,6 +109,19 @@ public:
         return m_exitedCleanly;
     }
 
+    // Ends the writer at once, as a crash or a power cut would, leaving its files as they are.
+    void Kill()
+    {
+        if (m_pid <= 0)
+            return;
+        kill(m_pid, SIGKILL);
+        close(m_in);
+        close(m_out);
+        int status = 0;
+        waitpid(m_pid, &status, 0);
+        m_pid = -1;
+    }
+
     // Transactions answered so far: committed, refused as busy, failed otherwise.
     int commits() const { return m_commits; }
     int busy() const { return m_busy; }

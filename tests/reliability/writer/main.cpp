@@ -8,7 +8,7 @@
 //   'c'                one transaction of inserts, updates and deletes, committed: '+' when it
 //                      committed, 'B' when the engine said the database was busy, 'E' on another error
 //   'f'                commits one transaction after another, answering each as 'c' does, until
-//                      any byte arrives; then '.'
+//                      any byte arrives; then '.'. It pauses for a millisecond between two.
 //   'q' or end of input   closes the connection and exits: status 0 when everything closed cleanly
 //
 // The writer waits up to kBusyTimeoutMs for a lock, as programs that share a file usually do; a
@@ -29,6 +29,9 @@
 namespace {
 
 constexpr int kBusyTimeoutMs = 5000;
+// Between two transactions of a free run: a program that writes all the time, but lets go of the file
+// between its transactions for as long as it takes to prepare the next.
+constexpr int kPauseMs = 1;
 
 const SqliteEngine* g_engine = nullptr;
 sqlite3* g_db = nullptr;
@@ -292,11 +295,11 @@ bool Setup(const std::string& mode, int rows)
     return failure.code == SQLITE_OK;
 }
 
-// Whether a byte waits on standard input (end of input counts).
-bool InputWaiting()
+// Whether a byte arrives on standard input (end of input counts) within waitMs.
+bool InputWaiting(int waitMs)
 {
     pollfd in = {STDIN_FILENO, POLLIN, 0};
-    return poll(&in, 1, 0) > 0;
+    return poll(&in, 1, waitMs) > 0;
 }
 
 } // namespace
@@ -327,7 +330,7 @@ int main(int argc, char** argv)
                 break;
         } else if (command == 'f') {
             bool answered = true;
-            while (answered && !InputWaiting())
+            while (answered && !InputWaiting(kPauseMs))
                 answered = Answer(Commit(random));
             char stop = 0;
             if (read(STDIN_FILENO, &stop, 1) != 1 || !Answer('.'))
