@@ -70,7 +70,8 @@ AppTest::ItemState AppTest::MenuItemState(const QString& menuCaption, const QStr
     return state;
 }
 
-void AppTest::OpenDatabase(const std::string& fileName, const std::string& password, bool encrypted)
+void AppTest::OpenDatabase(const std::string& fileName, MessageBoxSeen* message, const std::string& password,
+                           bool encrypted)
 {
     WhenModalOpens([=](QWidget* dialog) {
         auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_FILE_NAME));
@@ -84,6 +85,8 @@ void AppTest::OpenDatabase(const std::string& fileName, const std::string& passw
             QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(ButtonByText(dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
+    if (message)
+        AcceptNextMessageBox(*message);
     Choose(QStringLiteral("File"), QStringLiteral("Open"));
 }
 

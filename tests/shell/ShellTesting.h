@@ -36,8 +36,10 @@ protected:
     };
     ItemState MenuItemState(const QString& menu, const QString& item);
 
-    // The Open command as the user runs it: File, Open, the file name typed, OK tapped.
-    void OpenDatabase(const std::string& fileName, const std::string& password = "", bool encrypted = false);
+    // The Open command as the user runs it: File, Open, the file name typed, OK tapped; with message
+    // set, the message box that follows is read and closed.
+    void OpenDatabase(const std::string& fileName, MessageBoxSeen* message = nullptr,
+                      const std::string& password = "", bool encrypted = false);
 
     // Taps the tree item.
     void TapItem(HTREEITEM item);

@@ -1,0 +1,160 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "FixtureDb.h"
+#include "RecordingProvider.h"
+#include "ShellTesting.h"
+#include "TempDir.h"
+#include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+
+#include <QTest>
+
+namespace {
+
+class OpenCommandTest : public AppTest {
+protected:
+    std::vector<std::u16string> TopLevelTexts()
+    {
+        std::vector<std::u16string> texts;
+        HTREEITEM root = Tree().GetRootItem();
+        if (!root)
+            return texts;
+        texts.push_back(Tree().GetItemText(root));
+        for (HTREEITEM item = Tree().GetChildItem(root); item; item = Tree().GetNextSiblingItem(item))
+            texts.push_back(Tree().GetItemText(item));
+        return texts;
+    }
+
+    TempDir m_dir;
+};
+
+TEST_F(OpenCommandTest, OpenShowsTheTablesUnderARootNamedAfterTheFile)
+{
+    const std::string path = m_dir.File("shop.sdf");
+    CreateDatabase(path, "CREATE TABLE Orders (id INTEGER PRIMARY KEY); CREATE TABLE Customers (id INT);"
+                         "CREATE VIEW V AS SELECT * FROM Orders;");
+    OpenDatabase(path);
+    EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(path), u"Customers", u"Orders"}));
+    EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
+}
+
+TEST_F(OpenCommandTest, CancelChangesNothingAndCallsNoProvider)
+{
+    rec::ScopedRecordingProvider provider;
+    WhenModalOpens([](QWidget* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    Choose("File", "Open");
+    EXPECT_TRUE(rec::Rec().events.empty());
+    EXPECT_EQ(Tree().GetCount(), 0u);
+}
+
+TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
+{
+    const std::string good = m_dir.File("good.sdf");
+    CreateDatabase(good, "CREATE TABLE Orders (id INTEGER PRIMARY KEY, total REAL);");
+    const std::string damaged = m_dir.File("damaged.sdf");
+    WriteFileBytes(damaged, "SQLite format 3 but not really a database at all, just text");
+    struct Case {
+        const char* name;
+        std::string fileName;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", m_dir.File("missing.sdf"), "Cannot open database file: " + m_dir.File("missing.sdf")},
+        {"damaged file", damaged, "Cannot open database file: " + damaged},
+        {"empty name", "", "Cannot open database file: "},
+        {"folder", m_dir.path(), "Cannot open database file: " + m_dir.path()},
+    };
+    OpenDatabase(good);
+    for (const Case& c : cases) {
+        const auto before = SnapshotFolder(m_dir.path());
+        MessageBoxSeen seen;
+        OpenDatabase(c.fileName, &seen);
+        EXPECT_TRUE(seen.seen) << c.name;
+        EXPECT_EQ(seen.text, c.message) << c.name;
+        EXPECT_EQ(seen.caption, "Error") << c.name;
+        EXPECT_TRUE(seen.errorIcon) << c.name;
+        EXPECT_EQ(SnapshotFolder(m_dir.path()), before) << c.name;
+        ClearModalActions();
+
+        // The tree still shows the first database, and its tables still read through its session.
+        EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(good), u"Orders"})) << c.name;
+    }
+    HTREEITEM orders = Child(Tree().GetRootItem(), u"Orders");
+    ExpandItem(orders);
+    EXPECT_NE(Child(orders, u"Columns"), nullptr);
+}
+
+TEST_F(OpenCommandTest, SessionFailureIsReported)
+{
+    rec::ScopedRecordingProvider provider;
+    rec::Rec().failures["CreateSession"] = E_FAIL;
+    MessageBoxSeen seen;
+    OpenDatabase("recorded.sdf", &seen);
+    EXPECT_TRUE(seen.seen);
+    EXPECT_EQ(seen.text, "Failed to open session.");
+    EXPECT_EQ(seen.caption, "Error");
+    EXPECT_TRUE(seen.errorIcon);
+    EXPECT_EQ(Tree().GetCount(), 0u);
+}
+
+TEST_F(OpenCommandTest, OpeningAnotherDatabaseReplacesTheTreeAndClearsTheSelection)
+{
+    const std::string first = m_dir.File("first.sdf");
+    const std::string second = m_dir.File("second.sdf");
+    CreateDatabase(first, "CREATE TABLE Alpha (a INT);");
+    CreateDatabase(second, "CREATE TABLE Beta (b INT);");
+    OpenDatabase(first);
+    TapItem(Child(Tree().GetRootItem(), u"Alpha"));
+    ASSERT_EQ(Properties().GetItemCount(), 1);
+    ASSERT_TRUE(MenuItemState("View", "Data").enabled);
+
+    OpenDatabase(second);
+    EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(second), u"Beta"}));
+    EXPECT_EQ(Properties().GetItemCount(), 0);
+    EXPECT_FALSE(MenuItemState("View", "Data").enabled);
+}
+
+TEST_F(OpenCommandTest, OpeningTheSameFileAgainReadsItsTablesAfresh)
+{
+    const std::string path = m_dir.File("same.sdf");
+    CreateDatabase(path, "CREATE TABLE T (a INT);");
+    OpenDatabase(path);
+    HTREEITEM table = Child(Tree().GetRootItem(), u"T");
+    ExpandItem(table);
+    ASSERT_NE(Child(table, u"Columns"), nullptr);
+
+    OpenDatabase(path);
+    table = Child(Tree().GetRootItem(), u"T");
+    ASSERT_NE(table, nullptr);
+    EXPECT_FALSE(Tree().IsExpanded(table));
+    EXPECT_EQ(Tree().GetItemText(Tree().GetChildItem(table)), u"*");
+}
+
+TEST_F(OpenCommandTest, ExitReleasesTheSessionThenTheDataSourceBeforeComGoes)
+{
+    rec::ScopedRecordingProvider provider;
+    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    OpenDatabase("recorded.sdf");
+    ASSERT_EQ(Tree().GetItemText(Tree().GetRootItem()), u"recorded.sdf");
+    rec::Rec().events.clear();
+
+    Choose("File", "Exit");
+    ASSERT_EQ(m_app.m_pMainWnd, nullptr);
+    const std::vector<std::string> destroyed = rec::EventsStartingWith({"destroy session", "destroy data source"});
+    ASSERT_EQ(destroyed.size(), 2u);
+    EXPECT_EQ(destroyed[0].rfind("destroy session", 0), 0u);
+    EXPECT_EQ(destroyed[1].rfind("destroy data source", 0), 0u);
+    EXPECT_EQ(rec::Rec().liveObjects, 0);
+    // COM is still initialised while the provider's objects go: a further initialisation only
+    // counts up.
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE);
+    CoUninitialize();
+
+    m_app.ShutDown();
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    // TearDown shuts down once more, which takes this initialisation back.
+}
+
+} // namespace
