@@ -1,0 +1,292 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QTreeWidget>
+
+#include "FixtureDb.h"
+#include "RecordingProvider.h"
+#include "TempDir.h"
+#include "WindowTesting.h"
+#include "platform/classlib/GdiObject.h"
+#include "platform/classlib/WndClass.h"
+#include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+#include "db/DbConnection.h"
+#include "schema/PropertyList.h"
+#include "schema/SchemaNode.h"
+#include "schema/SchemaTree.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An item as the user sees it: text, images, and the items below it (only those of open items).
+struct Shown {
+    std::u16string text;
+    int image;
+    int selectedImage;
+    std::vector<Shown> children;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& item)
+{
+    out << Utf16ToUtf8(item.text) << " " << item.image << "/" << item.selectedImage;
+    if (!item.children.empty()) {
+        out << " {";
+        for (const Shown& child : item.children)
+            out << " " << child;
+        out << " }";
+    }
+    return out;
+}
+
+// The tree and the list in a window of their own, on a database built by the test.
+class SchemaTreeTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const WCHAR* white = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        ASSERT_TRUE(m_parent.CreateEx(0, white, u"Parent", WS_OVERLAPPED, RECT{0, 0, 240, 600}, nullptr, 0));
+        ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
+                                  RECT{0, 0, 240, 440}, &m_parent, 101));
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 440, 240, 600},
+                                  &m_parent, 102));
+        m_tree.SetPropertyList(&m_list);
+        m_parent.ShowWindow(SW_SHOW);
+        Pump();
+    }
+    void TearDown() override
+    {
+        m_parent.DestroyWindow();
+        Pump();
+        CoUninitialize();
+    }
+
+    void Open(const std::string& sql, const std::u16string& name = u"test.sdf")
+    {
+        const std::string path = m_dir.File("test.sdf");
+        CreateDatabase(path, sql);
+        ASSERT_TRUE(SUCCEEDED(m_connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE)));
+        ASSERT_TRUE(SUCCEEDED(m_connection.OpenSession()));
+        m_tree.Fill(name, m_connection.GetSession());
+        Pump();
+    }
+
+    Shown ShownItem(HTREEITEM item)
+    {
+        Shown shown{m_tree.GetItemText(item), 0, 0, {}};
+        m_tree.GetItemImage(item, shown.image, shown.selectedImage);
+        for (HTREEITEM child = m_tree.GetChildItem(item); child; child = m_tree.GetNextSiblingItem(child))
+                shown.children.push_back(ShownItem(child));
+        return shown;
+    }
+    Shown Everything() { return ShownItem(m_tree.GetRootItem()); }
+
+    HTREEITEM Find(const std::vector<std::u16string>& path)
+    {
+        HTREEITEM item = m_tree.GetRootItem();
+        for (const std::u16string& text : path) {
+            HTREEITEM child = m_tree.GetChildItem(item);
+            while (child && m_tree.GetItemText(child) != text)
+                child = m_tree.GetNextSiblingItem(child);
+            item = child;
+            if (!item)
+                return nullptr;
+        }
+        return item;
+    }
+
+    // The user's tap on the item's button.
+    void Expand(HTREEITEM item)
+    {
+        auto* widget = qobject_cast<QTreeWidget*>(WidgetOf(&m_tree));
+        const QRect rect = widget->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+        ASSERT_FALSE(rect.isEmpty());
+        Tap(ClientOf(&m_tree), QPoint(rect.left() - widget->indentation() / 2, rect.center().y()));
+    }
+    void Select(HTREEITEM item)
+    {
+        auto* widget = qobject_cast<QTreeWidget*>(WidgetOf(&m_tree));
+        const QRect rect = widget->visualItemRect(reinterpret_cast<QTreeWidgetItem*>(item));
+        ASSERT_FALSE(rect.isEmpty());
+        Tap(ClientOf(&m_tree), rect.center());
+    }
+
+    std::vector<std::pair<std::u16string, std::u16string>> Rows()
+    {
+        std::vector<std::pair<std::u16string, std::u16string>> rows;
+        for (int i = 0; i < m_list.GetItemCount(); ++i)
+            rows.emplace_back(m_list.GetItemText(i, 0), m_list.GetItemText(i, 1));
+        return rows;
+    }
+
+    TempDir m_dir;
+    CDbConnection m_connection;
+    CWnd m_parent;
+    CSchemaTree m_tree;
+    CPropertyList m_list;
+};
+
+Shown Item(const char16_t* text, int image, int selected, std::vector<Shown> children = {})
+{
+    return Shown{text, image, selected, std::move(children)};
+}
+
+TEST_F(SchemaTreeTest, FillShowsTheRootOpenWithEachTableClosedOverItsPlaceholder)
+{
+    Open("CREATE TABLE b (x INT); CREATE TABLE A (y INT); CREATE VIEW v AS SELECT * FROM b;", u"my file.sdf");
+    EXPECT_EQ(Everything(), Item(u"my file.sdf", 0, 0,
+                                 {Item(u"A", 1, 2, {Item(u"*", 3, 4)}), Item(u"b", 1, 2, {Item(u"*", 3, 4)})}));
+    EXPECT_TRUE(m_tree.IsExpanded(m_tree.GetRootItem()));
+    EXPECT_FALSE(m_tree.IsExpanded(Find({u"A"})));
+}
+
+TEST_F(SchemaTreeTest, DatabaseWithoutTablesShowsTheRootAlone)
+{
+    Open("CREATE VIEW v AS SELECT 1;");
+    EXPECT_EQ(Everything(), Item(u"test.sdf", 0, 0));
+}
+
+TEST_F(SchemaTreeTest, ExpandingATableShowsItsGroupsWithTheirImages)
+{
+    Open("CREATE TABLE Customers (Id INTEGER PRIMARY KEY);"
+         "CREATE TABLE Orders (Id INTEGER PRIMARY KEY, CustomerId INT CONSTRAINT FK_Cust REFERENCES Customers (Id),"
+         " Total REAL);"
+         "CREATE INDEX IX_Total ON Orders (Total, CustomerId);");
+    HTREEITEM orders = Find({u"Orders"});
+    Expand(orders);
+    for (const char16_t* group : {u"Columns", u"Indexes", u"Foreign Keys"})
+        Expand(Find({u"Orders", group}));
+    Expand(Find({u"Orders", u"Indexes", u"IX_Total"}));
+    Expand(Find({u"Orders", u"Foreign Keys", u"FK_Cust"}));
+    const Shown expected = Item(
+        u"Orders", 1, 2,
+        {Item(u"Columns", 3, 4, {Item(u"Id", 7, 8), Item(u"CustomerId", 5, 6), Item(u"Total", 5, 6)}),
+         Item(u"Indexes", 3, 4,
+              {Item(u"PK_Orders", 7, 8, {Item(u"Id", 7, 8)}),
+               Item(u"IX_Total", 9, 10, {Item(u"Total", 7, 8), Item(u"CustomerId", 7, 8)})}),
+         Item(u"Foreign Keys", 3, 4, {Item(u"FK_Cust", 11, 12, {Item(u"CustomerId", 7, 8)})})});
+    EXPECT_EQ(ShownItem(orders), expected);
+}
+
+TEST_F(SchemaTreeTest, TableWithoutIndexesOrForeignKeysShowsOnlyColumns)
+{
+    Open("CREATE TABLE T (a INT, b TEXT);");
+    HTREEITEM table = Find({u"T"});
+    Expand(table);
+    EXPECT_EQ(ShownItem(table), Item(u"T", 1, 2, {Item(u"Columns", 3, 4, {Item(u"a", 5, 6), Item(u"b", 5, 6)})}));
+}
+
+TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
+{
+    Open("CREATE TABLE T (Id INTEGER PRIMARY KEY, Name NVARCHAR(20) NOT NULL);");
+    Expand(Find({u"T"}));
+    Expand(Find({u"T", u"Columns"}));
+    using RowTexts = std::vector<std::pair<std::u16string, std::u16string>>;
+    struct Case {
+        const char* name;
+        std::vector<std::u16string> path;
+        std::size_t rows;
+        bool table;
+    };
+    const std::vector<Case> cases = {
+        {"table", {u"T"}, 1, true},
+        {"root", {}, 0, false},
+        {"group", {u"T", u"Columns"}, 0, false},
+        {"column", {u"T", u"Columns", u"Name"}, 6, false},
+        {"identity column", {u"T", u"Columns", u"Id"}, 8, false},
+    };
+    for (const Case& c : cases) {
+        Select(Find(c.path));
+        EXPECT_EQ(Rows().size(), c.rows) << c.name;
+        EXPECT_EQ(m_tree.IsTableSelected(), c.table) << c.name;
+    }
+    Select(Find({u"T"}));
+    EXPECT_EQ(Rows(), (RowTexts{{u"Name", u"T"}}));
+}
+
+TEST_F(SchemaTreeTest, PlaceholderSelectedEmptiesTheList)
+{
+    Open("CREATE TABLE T (a INT);");
+    Select(Find({u"T"}));
+    ASSERT_EQ(m_list.GetItemCount(), 1);
+    m_tree.SelectItem(Find({u"T", u"*"}));
+    Pump();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_FALSE(m_tree.IsTableSelected());
+}
+
+TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
+{
+    Open("CREATE TABLE \"  odd \"\"name\"\" * \" (\"*\" INT, [x y] TEXT);");
+    HTREEITEM table = Find({u"  odd \"name\" * "});
+    ASSERT_NE(table, nullptr);
+    Expand(table);
+    Expand(Find({u"  odd \"name\" * ", u"Columns"}));
+    EXPECT_EQ(ShownItem(table), Item(u"  odd \"name\" * ", 1, 2,
+                                     {Item(u"Columns", 3, 4, {Item(u"*", 5, 6), Item(u"x y", 5, 6)})}));
+}
+
+TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
+{
+    rec::ScopedRecordingProvider provider;
+    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    rec::Rec().definition.columns = {rec::DefColumn{u"a", DBTYPE_I4, 4, 0, 0, {}, false}};
+    CDbConnection recorded;
+    ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(recorded.OpenSession()));
+    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    Pump();
+    HTREEITEM table = Find({u"T"});
+    for (int round = 0; round < 3; ++round)
+        Expand(table); // opens, closes, opens
+    EXPECT_EQ(rec::EventsStartingWith({"GetTableDefinition"}).size(), 1u);
+    EXPECT_TRUE(m_tree.IsExpanded(table));
+    EXPECT_NE(Find({u"T", u"Columns"}), nullptr);
+    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+}
+
+TEST_F(SchemaTreeTest, ATableWhoseDefinitionFailsIsLeftWithoutChildrenAndNotReadAgain)
+{
+    rec::ScopedRecordingProvider provider;
+    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    rec::Rec().failures["GetTableDefinition"] = E_FAIL;
+    CDbConnection recorded;
+    ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
+    ASSERT_TRUE(SUCCEEDED(recorded.OpenSession()));
+    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    Pump();
+    HTREEITEM table = Find({u"T"});
+    Expand(table);
+    EXPECT_EQ(m_tree.GetChildItem(table), nullptr);
+    m_tree.Expand(table, TVE_COLLAPSE);
+    m_tree.Expand(table, TVE_EXPAND);
+    EXPECT_EQ(rec::EventsStartingWith({"GetTableDefinition"}).size(), 1u);
+    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+}
+
+TEST_F(SchemaTreeTest, AnIndexWhoseFirstColumnIsNamedStarOnlyOpens)
+{
+    Open("CREATE TABLE T (\"*\" INT, b INT); CREATE INDEX IX ON T (\"*\", b);");
+    Expand(Find({u"T"}));
+    Expand(Find({u"T", u"Indexes"}));
+    HTREEITEM index = Find({u"T", u"Indexes", u"IX"});
+    Expand(index);
+    EXPECT_EQ(ShownItem(index), Item(u"IX", 9, 10, {Item(u"*", 7, 8), Item(u"b", 7, 8)}));
+}
+
+TEST_F(SchemaTreeTest, RefillingEmptiesTheListAndForgetsTheSelection)
+{
+    Open("CREATE TABLE T (a INT);");
+    Select(Find({u"T"}));
+    ASSERT_TRUE(m_tree.IsTableSelected());
+    m_tree.Fill(u"again.sdf", m_connection.GetSession());
+    EXPECT_FALSE(m_tree.IsTableSelected());
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_EQ(m_tree.GetItemText(m_tree.GetRootItem()), u"again.sdf");
+}
+
+} // namespace
