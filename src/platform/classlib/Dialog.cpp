@@ -115,6 +115,7 @@ bool CDialog::CreateFromTemplate()
     WndAccess::Attach(this, host);
     QWidget* client = host->Widget();
     m_pWindow->layout()->addWidget(client);
+    client->show();
     host->DefaultProc(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont.GetSafeHandle()), FALSE);
 
     for (const DialogItemResource& item : dialog.items) {
