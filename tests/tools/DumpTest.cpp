@@ -208,13 +208,14 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
     }
 }
 
-// An encrypted file opens with its password from standard input and then shows exactly what the same
-// database kept plain shows; without the password, or with a wrong one, it does not open. The
+// An encrypted file opens with its password (of 300 characters and more) from standard input and then
+// shows exactly what the same database kept plain shows; without the password, or with a wrong one, it does not open. The
 // password never reaches the output or an error text.
 TEST(DumpTest, EncryptedFile)
 {
     ASSERT_TRUE(EncryptedEngineAvailable());
-    const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F" "e";
+    // Longer than the line the dump reads at first, so that reading it grows the line.
+    const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F" "e " + std::string(300, 'p');
     TempDir dir;
     const std::string file = dir.File("secret.sdf");
     CreateEncryptedDatabase(file, password, kSmallSchema);

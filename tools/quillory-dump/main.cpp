@@ -97,13 +97,24 @@ void Wipe(String& text)
     text.clear();
 }
 
-// The first line of standard input, without its line end.
+// The first line of standard input, without its line end. Standard input is read unbuffered, so that
+// no buffer of the C library keeps a copy of the password, and a longer line moves to a larger string
+// only after its old one is wiped.
 std::string ReadPasswordLine()
 {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
     std::string line;
     line.reserve(256);
-    for (int ch; (ch = std::getchar()) != EOF && ch != '\n';)
+    for (int ch; (ch = std::getchar()) != EOF && ch != '\n';) {
+        if (line.size() == line.capacity()) {
+            std::string larger;
+            larger.reserve(line.capacity() * 2);
+            larger.append(line);
+            Wipe(line);
+            line.swap(larger);
+        }
         line.push_back(static_cast<char>(ch));
+    }
     if (!line.empty() && line.back() == '\r')
         line.pop_back();
     return line;
