@@ -1,0 +1,167 @@
+#include "ChildReading.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <thread>
+
+#include "platform/com/Com.h"
+#include "TempDir.h"
+
+namespace {
+
+constexpr int kResultComplete = 0x51;
+
+void PutNumber(std::string& out, std::uint64_t value)
+{
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutText(std::string& out, const std::string& text)
+{
+    PutNumber(out, text.size());
+    out += text;
+}
+
+class Unpacker {
+public:
+    explicit Unpacker(const std::string& bytes) : m_bytes(bytes) {}
+    bool ok() const { return m_ok; }
+    std::uint64_t Number()
+    {
+        if (m_at + 8 > m_bytes.size()) {
+            m_ok = false;
+            return 0;
+        }
+        std::uint64_t value = 0;
+        for (int i = 0; i < 8; ++i)
+            value |= static_cast<std::uint64_t>(static_cast<unsigned char>(m_bytes[m_at + i])) << (8 * i);
+        m_at += 8;
+        return value;
+    }
+    std::string Text()
+    {
+        const std::uint64_t size = Number();
+        if (!m_ok || size > m_bytes.size() - m_at) {
+            m_ok = false;
+            return {};
+        }
+        std::string text = m_bytes.substr(m_at, size);
+        m_at += size;
+        return text;
+    }
+
+private:
+    const std::string& m_bytes;
+    std::size_t m_at = 0;
+    bool m_ok = true;
+};
+
+std::string Pack(const Reading& reading)
+{
+    std::string out;
+    PutNumber(out, static_cast<std::uint64_t>(reading.treeExit));
+    PutText(out, reading.treeOut);
+    PutText(out, reading.treeErr);
+    PutNumber(out, reading.listed);
+    PutNumber(out, reading.tables.size());
+    for (const TableReading& table : reading.tables) {
+        PutText(out, table.name);
+        PutNumber(out, static_cast<std::uint64_t>(table.rowsExit));
+        PutText(out, table.rowsOut);
+        PutText(out, table.rowsErr);
+        PutNumber(out, table.backwardOpened ? 1 : 0);
+        PutNumber(out, table.backward.size());
+        for (const std::string& line : table.backward)
+            PutText(out, line);
+    }
+    PutNumber(out, kResultComplete);
+    return out;
+}
+
+bool Unpack(const std::string& bytes, Reading& reading)
+{
+    Unpacker in(bytes);
+    reading.treeExit = static_cast<int>(in.Number());
+    reading.treeOut = in.Text();
+    reading.treeErr = in.Text();
+    reading.listed = static_cast<std::size_t>(in.Number());
+    const std::uint64_t tables = in.Number();
+    for (std::uint64_t i = 0; in.ok() && i < tables; ++i) {
+        TableReading table;
+        table.name = in.Text();
+        table.rowsExit = static_cast<int>(in.Number());
+        table.rowsOut = in.Text();
+        table.rowsErr = in.Text();
+        table.backwardOpened = in.Number() != 0;
+        const std::uint64_t lines = in.Number();
+        for (std::uint64_t j = 0; in.ok() && j < lines; ++j)
+            table.backward.push_back(in.Text());
+        reading.tables.push_back(std::move(table));
+    }
+    return in.Number() == kResultComplete && in.ok();
+}
+
+[[noreturn]] void RunChild(const std::string& path, const std::vector<std::string>& extraTables,
+                           const std::string& resultPath, const std::string& logPath)
+{
+    const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (log >= 0) {
+        dup2(log, STDERR_FILENO);
+        close(log);
+    }
+    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    const std::string packed = Pack(ReadEverything(path, extraTables));
+    CoUninitialize();
+    WriteFileBytes(resultPath, packed);
+    std::fflush(nullptr);
+    _exit(0);
+}
+
+} // namespace
+
+ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds)
+{
+    ChildReading result;
+    TempDir scratch;
+    const std::string resultPath = scratch.File("reading");
+    const std::string logPath = scratch.File("log");
+
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid < 0)
+        return result;
+    if (pid == 0)
+        RunChild(path, extraTables, resultPath, logPath);
+
+    // Polls rather than blocks, so that a child that never ends can be killed at the limit.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid)
+            break;
+        if (done < 0 && errno != EINTR)
+            return result;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            result.end = ChildReading::End::TimedOut;
+            result.log = ReadFileBytes(logPath);
+            return result;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    result.log = ReadFileBytes(logPath);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && Unpack(ReadFileBytes(resultPath), result.reading))
+        result.end = ChildReading::End::Finished;
+    return result;
+}

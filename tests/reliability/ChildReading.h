@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ReadEverything.h"
+
+// ReadEverything in a child process of its own, so that a crash, a sanitizer report or a hang in
+// one damaged file is seen, named and ended instead of taking the whole test program down.
+struct ChildReading {
+    enum class End { Finished, Failed, TimedOut };
+    End end = End::Failed; // Failed: the child died or left no complete reading
+    int status = 0;        // the child's exit code, or 128 + the signal that ended it
+    std::string log;       // what the child wrote to standard error (sanitizer reports end up here)
+    Reading reading;       // valid when end is Finished
+};
+
+// limitSeconds: how long the child may take before it is killed and the reading counts as a hang.
+ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds);

@@ -1,0 +1,423 @@
+// Damaged database files: every case either fails to open with the Open command's message, or shows
+// what can be read (the tree, and every table's rows forward and backward) without a crash, a hang
+// or a sanitizer report, never with one row's values in another row, and never changes the file or
+// its folder. The rows are held against what the engine itself reads of the same bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <iostream>
+#include <optional>
+#include <set>
+#include <sstream>
+
+#include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+#include "db/DbConnection.h"
+#include "db/TableCursor.h"
+#include "provider/ColumnTypes.h"
+#include "provider/Provider.h"
+#include "tableview/GridReader.h"
+#include "quillory-dump/DumpText.h"
+#include "ChildReading.h"
+#include "DamagedCorpus.h"
+#include "EngineFile.h"
+#include "FixtureDb.h"
+#include "TempDir.h"
+
+namespace {
+
+// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
+[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
+
+// A reading that takes longer than this is a hang; the slowest case takes well under a second.
+constexpr int kHangSeconds = 120;
+// Characters a cell shows: the list's 260-character buffer less its terminating zero.
+constexpr std::size_t kCellCharacters = 259;
+// The most characters the table list gives of a name.
+constexpr std::size_t kNameCharacters = 128;
+// Faults listed in a failure message; the count is always given.
+constexpr std::size_t kReportedFaults = 40;
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t at; (at = text.find(separator, start)) != std::string::npos; start = at + 1)
+        parts.push_back(text.substr(start, at - start));
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The lines of an output in which every line ends with a newline; nullopt if the last one does not.
+std::optional<std::vector<std::string>> Lines(const std::string& text)
+{
+    if (text.empty())
+        return std::vector<std::string>();
+    if (text.back() != '\n')
+        return std::nullopt;
+    return Split(text.substr(0, text.size() - 1), '\n');
+}
+
+bool IsValidUtf8(const std::string& text)
+{
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        std::size_t n;
+        char32_t code;
+        if (c < 0x80) {
+            ++i;
+            continue;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = 1, code = c & 0x1F;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            n = 2, code = c & 0x0F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            n = 3, code = c & 0x07;
+        } else {
+            return false;
+        }
+        if (i + n >= text.size())
+            return false;
+        for (std::size_t k = 1; k <= n; ++k) {
+            const unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            code = (code << 6) | (d & 0x3F);
+        }
+        if ((n == 2 && code < 0x800) || (n == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+            (code >= 0xD800 && code <= 0xDFFF))
+            return false;
+        i += n + 1;
+    }
+    return true;
+}
+
+// What a cell must show for a value the engine read: exactly one text, one of a few (a value cut
+// to its slot or to the cell), or anything (a pairing of value and column type whose text is not
+// worth spelling out here; such cells are still covered by the row-tag check).
+struct ExpectedCell {
+    bool any = false;
+    std::vector<std::string> texts;
+    bool Matches(const std::string& cell) const
+    {
+        return any || std::find(texts.begin(), texts.end(), cell) != texts.end();
+    }
+};
+
+ExpectedCell Text(std::u16string text, std::size_t slotCharacters)
+{
+    const std::size_t limit = std::min(slotCharacters, kCellCharacters);
+    if (text.size() <= limit)
+        return {false, {EscapeText(text)}};
+    // Cut to the slot or the cell; one less when the cut would split a surrogate pair.
+    return {false, {EscapeText(text.substr(0, limit)), EscapeText(text.substr(0, limit - (limit > 0)))}};
+}
+
+ExpectedCell Expect(const EngineValue& value, const std::string& declared)
+{
+    const ColumnType type = MapDeclaredType(declared);
+    if (value.type == 5)
+        return {false, {"(null)"}};
+    // Long columns are bound as stream objects and never fetched.
+    if (type.isLong || type.size > 1024)
+        return {false, {"(blob)"}};
+    const bool integer = value.type == 1;
+    switch (type.type) {
+    case DBTYPE_I8:
+        if (integer)
+            return {false, {std::to_string(value.integer)}};
+        break;
+    case DBTYPE_I4:
+        if (integer)
+            return {false, {value.integer >= INT32_MIN && value.integer <= INT32_MAX ? std::to_string(value.integer)
+                                                                                     : "(error)"}};
+        break;
+    case DBTYPE_I2:
+        if (integer)
+            return {false, {value.integer >= INT16_MIN && value.integer <= INT16_MAX ? std::to_string(value.integer)
+                                                                                     : "(error)"}};
+        break;
+    case DBTYPE_WSTR:
+        if (integer)
+            return Text(Utf8ToUtf16(std::to_string(value.integer)), type.size);
+        if (value.type == 3 && IsValidUtf8(value.bytes) && value.bytes.find('\0') == std::string::npos)
+            return Text(Utf8ToUtf16(value.bytes), type.size);
+        break;
+    default:
+        break;
+    }
+    return {true, {}};
+}
+
+bool RowMatches(const std::vector<std::string>& cells, const EngineRow& row, const std::vector<EngineColumn>& columns)
+{
+    if (cells.size() != row.size() || row.size() != columns.size())
+        return false;
+    for (std::size_t i = 0; i < cells.size(); ++i)
+        if (!Expect(row[i], columns[i].declared).Matches(cells[i]))
+            return false;
+    return true;
+}
+
+bool IsEmptyRow(const std::vector<std::string>& cells)
+{
+    return std::all_of(cells.begin(), cells.end(), [](const std::string& c) { return c.empty(); });
+}
+
+// The row numbers the fixtures write into their texts ("r7-name"): one row's cells carry one number.
+std::set<long> RowTags(const std::vector<std::string>& cells)
+{
+    std::set<long> tags;
+    for (const std::string& cell : cells) {
+        for (std::size_t at = 0; (at = cell.find('r', at)) != std::string::npos; ++at) {
+            if (at > 0 && std::isalnum(static_cast<unsigned char>(cell[at - 1])))
+                continue;
+            std::size_t end = at + 1;
+            while (end < cell.size() && std::isdigit(static_cast<unsigned char>(cell[end])))
+                ++end;
+            if (end > at + 1 && end < cell.size() && cell[end] == '-' && end - at < 12)
+                tags.insert(std::stol(cell.substr(at + 1, end - at - 1)));
+        }
+    }
+    return tags;
+}
+
+std::optional<long long> AsInteger(const std::string& cell)
+{
+    if (cell.empty() || cell.size() > 19)
+        return std::nullopt;
+    std::size_t used = 0;
+    try {
+        const long long value = std::stoll(cell, &used);
+        if (used == cell.size())
+            return value;
+    } catch (...) {
+    }
+    return std::nullopt;
+}
+
+std::string Cut(const std::string& name)
+{
+    const std::u16string wide = Utf8ToUtf16(name);
+    return Utf16ToUtf8(wide.substr(0, kNameCharacters));
+}
+
+struct Figures {
+    int cases = 0;
+    int refused = 0;          // failed to open with the Open command's message
+    int refusedSound = 0;     // ... although the engine finds nothing wrong with the file
+    int opened = 0;
+    int tablesRead = 0;       // tables whose rows came out
+    int tablesRefused = 0;    // "Cannot open table: "
+    long rowsShown = 0;       // rows with at least one cell
+    long rowsEmpty = 0;       // rows that could not be reached, drawn empty
+    long rowsByPosition = 0;  // rows held against the engine's row at the same position
+    long rowsByKey = 0;       // rows held against the engine's row of the same rowid
+    long rowsByTag = 0;       // rows whose values the engine cannot give back, checked by their tags
+};
+
+class DamagedFiles : public ::testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterProvider();
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    }
+    static void TearDownTestSuite() { CoUninitialize(); }
+
+    // Checks one case; every fault found goes to problems, named after the case.
+    void Check(const DamagedCase& c, Figures& figures, std::vector<std::string>& problems);
+
+private:
+    // sound: the engine finds the file's b-trees in order, so its scan gives every row's position.
+    void CheckRows(const DamagedCase& c, const TableReading& table, EngineFile& engine, bool sound,
+                   Figures& figures, std::vector<std::string>& problems);
+};
+
+void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std::string>& problems)
+{
+    auto fault = [&](const std::string& what) { problems.push_back(c.name + ": " + what); };
+    ++figures.cases;
+
+    TempDir folder, reference;
+    const std::string path = folder.File("damaged.sdf");
+    WriteFileBytes(path, c.bytes);
+    WriteFileBytes(reference.File("damaged.sdf"), c.bytes);
+    const auto before = SnapshotFolder(folder.path());
+
+    const ChildReading child = ReadInChild(path, c.tables, kHangSeconds);
+
+    if (SnapshotFolder(folder.path()) != before)
+        fault("the file or its folder changed");
+    if (child.end == ChildReading::End::TimedOut) {
+        fault("no end within " + std::to_string(kHangSeconds) + " s\n" + child.log);
+        return;
+    }
+    if (child.end != ChildReading::End::Finished) {
+        fault("crashed (status " + std::to_string(child.status) + ")\n" + child.log);
+        return;
+    }
+    if (!child.log.empty())
+        fault("wrote to standard error:\n" + child.log);
+
+    const Reading& r = child.reading;
+    if (r.treeExit != 0) {
+        ++figures.refused;
+        if (r.treeErr != "Cannot open database file: " + path + "\n" && r.treeErr != "Failed to open session.\n")
+            fault("failed without the Open command's message: " + r.treeErr);
+        if (!r.treeOut.empty())
+            fault("printed a tree although it failed");
+        EngineFile engine(reference.File("damaged.sdf"));
+        if (engine.PassesIntegrityCheck())
+            ++figures.refusedSound;
+        return;
+    }
+    ++figures.opened;
+    if (!r.treeErr.empty())
+        fault("tree with an error: " + r.treeErr);
+    if (r.treeOut.rfind(path + "\n", 0) != 0)
+        fault("the tree does not start with the root item");
+
+    EngineFile engine(reference.File("damaged.sdf"));
+    if (engine.ReadsSchema()) {
+        std::vector<std::string> expected;
+        for (const std::string& name : engine.UserTables())
+            expected.push_back(Cut(name));
+        std::vector<std::string> listed;
+        for (std::size_t i = 0; i < r.listed && i < r.tables.size(); ++i)
+            listed.push_back(r.tables[i].name);
+        std::sort(expected.begin(), expected.end());
+        std::sort(listed.begin(), listed.end());
+        if (listed != expected)
+            fault("the tree lists other tables than the schema holds");
+    }
+    const bool sound = engine.PassesIntegrityCheck();
+    for (const TableReading& table : r.tables)
+        CheckRows(c, table, engine, sound, figures, problems);
+}
+
+void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, EngineFile& engine, bool sound,
+                             Figures& figures, std::vector<std::string>& problems)
+{
+    auto fault = [&](const std::string& what) { problems.push_back(c.name + ": table " + table.name + ": " + what); };
+    if (table.rowsExit != 0) {
+        ++figures.tablesRefused;
+        if (table.rowsErr != "Cannot open table: " + table.name + "\n")
+            fault("failed without the table's message: " + table.rowsErr);
+        if (!table.rowsOut.empty())
+            fault("printed rows although it failed");
+        return;
+    }
+    ++figures.tablesRead;
+    if (!table.rowsErr.empty())
+        fault("rows with an error: " + table.rowsErr);
+    const auto lines = Lines(table.rowsOut);
+    if (!lines || lines->empty()) {
+        fault("no heading line, or a line without its end");
+        return;
+    }
+
+    const EngineTable scan = engine.ScanTable(table.name);
+    const std::size_t columns = Split(lines->front(), '\t').size();
+    if (scan.prepared) {
+        std::string heading;
+        for (std::size_t i = 0; i < scan.columns.size(); ++i)
+            heading += (i ? "\t" : "") + EscapeText(Utf8ToUtf16(scan.columns[i].name));
+        if (heading != lines->front())
+            fault("headings " + lines->front() + " where the engine has " + heading);
+    }
+    // On a sound file every row stands in the engine's position for it. On a damaged one the order
+    // of the rows is whatever each query makes of the damage, so a row shown must be one the engine
+    // reads there or elsewhere in the table, whole, or one it finds by its rowid.
+    const bool strict = sound && scan.complete;
+    for (std::size_t i = 1; i < lines->size(); ++i) {
+        const std::size_t row = i - 1;
+        const std::string& line = (*lines)[i];
+        const std::vector<std::string> cells = Split(line, '\t');
+        const std::string where = "row " + std::to_string(row) + " [" + line.substr(0, 200) + "]: ";
+        if (cells.size() != columns) {
+            fault(where + "not one cell per heading");
+            continue;
+        }
+        if (table.backwardOpened && row < table.backward.size() && table.backward[row] != line &&
+            !IsEmptyRow(Split(table.backward[row], '\t')) && !IsEmptyRow(cells))
+            fault(where + "read backward it shows [" + table.backward[row].substr(0, 200) + "]");
+        if (IsEmptyRow(cells)) {
+            ++figures.rowsEmpty;
+            continue;
+        }
+        ++figures.rowsShown;
+        if (RowTags(cells).size() > 1)
+            fault(where + "values of more than one row");
+        if (!scan.prepared)
+            continue;
+        if (strict) {
+            ++figures.rowsByPosition;
+            if (row >= scan.rows.size())
+                fault(where + "the engine has no row there");
+            else if (!RowMatches(cells, scan.rows[row], scan.columns))
+                fault(where + "the engine's row there differs");
+            continue;
+        }
+        if (row < scan.rows.size() && RowMatches(cells, scan.rows[row], scan.columns)) {
+            ++figures.rowsByPosition;
+            continue;
+        }
+        EngineRow byKey;
+        const auto key = AsInteger(cells.front());
+        if (std::any_of(scan.rows.begin(), scan.rows.end(),
+                        [&](const EngineRow& e) { return RowMatches(cells, e, scan.columns); }) ||
+            (scan.hasRowid && key && engine.RowByRowid(table.name, *key, &byKey) &&
+             RowMatches(cells, byKey, scan.columns))) {
+            ++figures.rowsByKey;
+            continue;
+        }
+        ++figures.rowsByTag;
+        if (scan.complete)
+            fault(where + "no row of the engine's has these values");
+    }
+    if (table.backwardOpened && table.backward.size() != lines->size() - 1)
+        fault("read backward it has " + std::to_string(table.backward.size()) + " rows");
+}
+
+TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
+{
+    TempDir work;
+    const std::vector<Fixture> fixtures = BuildFixtures(work.path());
+    ASSERT_EQ(fixtures.size(), 3u);
+    const std::vector<DamagedCase> cases = BuildCases(GetParam(), fixtures, work.path());
+    ASSERT_FALSE(cases.empty());
+
+    // QUILLORY_CORPUS_KEEP names a folder that receives the bytes of every case with a fault.
+    const char* keep = std::getenv("QUILLORY_CORPUS_KEEP");
+    Figures figures;
+    std::vector<std::string> problems;
+    for (const DamagedCase& c : cases) {
+        const std::size_t before = problems.size();
+        Check(c, figures, problems);
+        if (keep && problems.size() > before) {
+            std::string name = c.name;
+            for (char& ch : name)
+                ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '-';
+            WriteFileBytes(std::string(keep) + "/" + name + ".sdf", c.bytes);
+        }
+    }
+
+    std::cout << GetParam() << ": " << figures.cases << " cases, " << figures.refused << " refused (" << figures.refusedSound
+              << " of them sound to the engine), "
+              << figures.opened << " opened; tables read " << figures.tablesRead << ", refused "
+              << figures.tablesRefused << "; rows shown " << figures.rowsShown << " (by position "
+              << figures.rowsByPosition << ", by key " << figures.rowsByKey << ", by tag only " << figures.rowsByTag
+              << "), drawn empty " << figures.rowsEmpty << "\n";
+    std::ostringstream report;
+    for (std::size_t i = 0; i < problems.size() && i < kReportedFaults; ++i)
+        report << problems[i] << "\n";
+    EXPECT_TRUE(problems.empty()) << problems.size() << " faults:\n" << report.str();
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedFiles, ::testing::ValuesIn(CaseFamilies()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+} // namespace

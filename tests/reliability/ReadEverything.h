@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Everything quillory-dump shows of one database file, read in-process through the same code: the
+// tree with every table expanded, then the rows of every table the tree lists, forward as the dump
+// prints them and backward, screen by screen from the last one, as a grid scrolled up from the end
+// reads them. The damaged-file tests and the fuzz target both read files through this.
+
+// One table's rows.
+struct TableReading {
+    std::string name;                  // UTF-8, as the table list gives it
+    int rowsExit = 0;                  // what the dump's rows mode returned (0, or 1 on a failure)
+    std::string rowsOut;               // the rows mode's output: headings, then one line per row
+    std::string rowsErr;               // the rows mode's error line, if any
+    bool backwardOpened = false;       // the grid opened the table for the backward reading
+    std::vector<std::string> backward; // row lines without their newline, by row number
+};
+
+// The whole file.
+struct Reading {
+    int treeExit = 0;     // 0, or 1 when the file or its session did not open
+    std::string treeOut;  // the tree as the dump prints it
+    std::string treeErr;  // the dump's error line, if any
+    std::vector<TableReading> tables; // the listed tables, then the extra names not listed
+    std::size_t listed = 0;           // how many of the tables the table list gave
+};
+
+// Reads the file at path (UTF-8). extraTables: names (UTF-8) whose rows are read as well when the
+// table list does not have them. COM must be initialised and the provider registered.
+Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables);
