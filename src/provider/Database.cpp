@@ -168,6 +168,20 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
         if (rc == SQLITE_OK)
             rc = engine.db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     }
+    // Without this check the engine takes a cell that starts near the end of a damaged page as it
+    // stands and reads its rowid from the memory past the page: the table then shows rows that are
+    // not in the file. With it, such a page fails as corrupt when it is read.
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt* check = nullptr;
+        rc = engine.prepare_v2(handle, "PRAGMA cell_size_check = ON", -1, &check, nullptr);
+        if (rc == SQLITE_OK && check) {
+            rc = engine.step(check);
+            if (rc == SQLITE_DONE)
+                rc = SQLITE_OK;
+        }
+        if (check)
+            engine.finalize(check);
+    }
     return rc;
 }
 

@@ -417,6 +417,40 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
     EXPECT_TRUE(problems.empty()) << problems.size() << " faults:\n" << report.str();
 }
 
+// A leaf page whose first cell pointer points at the page's last byte: the engine, left to itself,
+// reads that cell's rowid from the memory past the page and counts the page's cells as rows. Such a
+// page is refused as corrupt instead, so the table gets no rows made of bytes that are not in the file.
+TEST_F(DamagedFiles, CellRunningPastItsPageGivesNoRows)
+{
+    TempDir folder;
+    const std::string path = folder.File("log.sdf");
+    CreateDatabase(path, "PRAGMA page_size = 512;"
+                         "CREATE TABLE Log (Id INTEGER PRIMARY KEY, Msg TEXT);"
+                         "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 100)"
+                         "INSERT INTO Log SELECT n, 'r' || n || '-' || hex(zeroblob(10)) FROM c;");
+    std::vector<std::string> leaves;
+    {
+        EngineFile engine(path);
+        leaves = engine.Texts("SELECT pageno FROM dbstat WHERE name = 'Log' AND pagetype = 'leaf' ORDER BY pageno");
+    }
+    ASSERT_GE(leaves.size(), 2u);
+    std::string bytes = ReadFileBytes(path);
+    const std::size_t page = (std::stoul(leaves.front()) - 1) * 512;
+    ASSERT_EQ(static_cast<unsigned char>(bytes[page]), 13); // a table leaf
+    bytes[page + 8] = static_cast<char>(511 >> 8);
+    bytes[page + 9] = static_cast<char>(511 & 0xFF);
+    WriteFileBytes(path, bytes);
+
+    CDbConnection connection;
+    const std::u16string fileName = Utf8ToUtf16(path);
+    ASSERT_EQ(connection.Open(fileName.c_str(), nullptr, FALSE), S_OK);
+    ASSERT_EQ(connection.OpenSession(), S_OK);
+    CTableCursor cursor;
+    CGridReader grid;
+    EXPECT_TRUE(FAILED(grid.OpenTable(connection.GetSession(), u"Log", cursor)));
+    EXPECT_EQ(grid.GetRowCount(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, DamagedFiles, ::testing::ValuesIn(CaseFamilies()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
