@@ -165,6 +165,23 @@ HRESULT RowsetCore::GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBRO
 {
     if (!pcRowsObtained || !prghRows)
         return E_INVALIDARG;
+    // The next row into the caller's array, as a count walks every row and the grid reads them.
+    if (cRows == 1 && lRowsOffset == 0 && hChapter == DB_NULL_HCHAPTER && m_countKnown && m_next < m_count &&
+        *prghRows) {
+        const HROW row = m_rows.Add(m_next);
+        if (row != 0) {
+            (*prghRows)[0] = row;
+            ++m_next;
+            *pcRowsObtained = 1;
+            return S_OK;
+        }
+    }
+    return NextRowHandles(hChapter, lRowsOffset, cRows, pcRowsObtained, prghRows);
+}
+
+HRESULT RowsetCore::NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows,
+                                   DBCOUNTITEM* pcRowsObtained, HROW** prghRows)
+{
     *pcRowsObtained = 0;
     if (hChapter != DB_NULL_HCHAPTER)
         return DB_E_BADCHAPTER;
@@ -201,18 +218,17 @@ HRESULT RowsetCore::GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBRO
         if (!handles)
             return E_OUTOFMEMORY;
     }
-    std::uint64_t made = 0;
-    try {
-        for (; made < obtained; ++made)
-            handles[made] = m_rows.Add(start + made);
-    } catch (const std::bad_alloc&) {
-        // Give back the handles made so far; the position stays where it was.
-        DBREFCOUNT ignored;
-        for (std::uint64_t i = 0; i < made; ++i)
-            m_rows.Release(handles[i], &ignored);
-        if (allocated)
-            CoTaskMemFree(handles);
-        return E_OUTOFMEMORY;
+    for (std::uint64_t made = 0; made < obtained; ++made) {
+        handles[made] = m_rows.Add(start + made);
+        if (handles[made] == 0) {
+            // Give back the handles made so far; the position stays where it was.
+            DBREFCOUNT ignored;
+            for (std::uint64_t i = 0; i < made; ++i)
+                m_rows.Release(handles[i], &ignored);
+            if (allocated)
+                CoTaskMemFree(handles);
+            return E_OUTOFMEMORY;
+        }
     }
     m_next = start + obtained;
     *prghRows = handles;
@@ -225,6 +241,10 @@ HRESULT RowsetCore::ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOP
 {
     if (cRows > 0 && !rghRows)
         return E_INVALIDARG;
+    if (cRows == 1 && !rgRefCounts && !rgRowStatus) {
+        DBREFCOUNT remaining;
+        return m_rows.Release(rghRows[0], &remaining) ? S_OK : DB_E_ERRORSOCCURRED;
+    }
     DBCOUNTITEM failed = 0;
     for (DBCOUNTITEM i = 0; i < cRows; ++i) {
         DBREFCOUNT remaining = 0;

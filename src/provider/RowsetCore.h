@@ -74,6 +74,9 @@ protected:
     std::size_t DataColumnCount() const { return m_columns.size() - (m_hasBookmark ? 1 : 0); }
 
 private:
+    // GetNextRows in full, for everything but the next single row into the caller's array.
+    HRESULT NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
+                           HROW** prghRows);
     // Writes one binding's parts for value (the value part only when it is bound); true unless the
     // status is an error.
     bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
