@@ -1,8 +1,11 @@
 #include "platform/classlib/Dialog.h"
 
+#include <cmath>
+
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QRawFont>
 #include <QVBoxLayout>
 
 #include "platform/classlib/DC.h"
@@ -60,11 +63,33 @@ struct BaseUnits {
     int ToY(int units) const { return (units * y + 4) / 8; }
 };
 
+int BigEndian16(const QByteArray& table, int offset)
+{
+    return (static_cast<unsigned char>(table[offset]) << 8) | static_cast<unsigned char>(table[offset + 1]);
+}
+
+// The font's cell height as the device measures it: its Windows ascent and descent, each rounded.
+// Qt measures from other tables of the font, which makes Tahoma two pixels shorter.
+int CellHeight(const QFont& font)
+{
+    const QRawFont raw = QRawFont::fromFont(font);
+    const QByteArray os2 = raw.fontTable("OS/2");
+    const QByteArray head = raw.fontTable("head");
+    if (os2.size() >= 78 && head.size() >= 20) {
+        const int unitsPerEm = BigEndian16(head, 18);
+        if (unitsPerEm > 0) {
+            const double scale = raw.pixelSize() / unitsPerEm;
+            return static_cast<int>(std::lround(BigEndian16(os2, 74) * scale) + std::lround(BigEndian16(os2, 76) * scale));
+        }
+    }
+    return QFontMetrics(font).height();
+}
+
 BaseUnits BaseUnitsOf(const QFont& font)
 {
     const QFontMetrics metrics(font);
     const int width = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
-    return BaseUnits{(width / 26 + 1) / 2, metrics.height()};
+    return BaseUnits{(width / 26 + 1) / 2, CellHeight(font)};
 }
 
 } // namespace

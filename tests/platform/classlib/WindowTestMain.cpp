@@ -1,6 +1,7 @@
 // The main of the window test programs: the offscreen platform at 96 dpi, a profile of their own,
 // the program's resources and the provider.
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -17,6 +18,15 @@
 namespace {
 
 std::string g_profileFolder;
+
+// The offscreen platform says, for every window shown, what a real screen would do that it does
+// not; those lines say nothing about the program.
+void QuietPlatform(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
 
 } // namespace
 
@@ -39,6 +49,7 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", g_profileFolder.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
 
+    qInstallMessageHandler(QuietPlatform);
     int result = 0;
     {
         QApplication application(argc, argv);

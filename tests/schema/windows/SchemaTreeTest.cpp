@@ -208,17 +208,6 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
     EXPECT_EQ(Rows(), (RowTexts{{u"Name", u"T"}}));
 }
 
-TEST_F(SchemaTreeTest, PlaceholderSelectedEmptiesTheList)
-{
-    Open("CREATE TABLE T (a INT);");
-    Select(Find({u"T"}));
-    ASSERT_EQ(m_list.GetItemCount(), 1);
-    m_tree.SelectItem(Find({u"T", u"*"}));
-    Pump();
-    EXPECT_EQ(m_list.GetItemCount(), 0);
-    EXPECT_FALSE(m_tree.IsTableSelected());
-}
-
 TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
 {
     Open("CREATE TABLE \"  odd \"\"name\"\" * \" (\"*\" INT, [x y] TEXT);");

@@ -1,0 +1,135 @@
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractButton>
+#include <QFontInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include "WindowTesting.h"
+#include "dialogs/OpenDatabaseDlg.h"
+#include "platform/pocketpc/InputPanel.h"
+#include "res/Resource.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+int RunDialog(COpenDatabaseDlg& dialog, const std::function<void(QWidget* window)>& action)
+{
+    WhenModalOpens([&](QWidget* window) {
+        Pump();
+        action(window);
+    });
+    const int result = dialog.DoModal();
+    ClearModalActions();
+    return result;
+}
+
+void PressOk(QWidget* window)
+{
+    QTest::mouseClick(ButtonByText(window, "OK"), Qt::LeftButton);
+}
+
+TEST(OpenDatabaseDlgTest, OkWithNothingTypedGivesEmptyValues)
+{
+    COpenDatabaseDlg dialog;
+    EXPECT_EQ(RunDialog(dialog, PressOk), IDOK);
+    EXPECT_EQ(dialog.m_strFileName, u"");
+    EXPECT_EQ(dialog.m_strPassword, u"");
+    EXPECT_EQ(dialog.m_bEncrypted, FALSE);
+}
+
+TEST(OpenDatabaseDlgTest, OkGivesWhatWasTypedExactly)
+{
+    COpenDatabaseDlg dialog;
+    const int result = RunDialog(dialog, [](QWidget* window) {
+        QTest::keyClicks(ControlById(window, IDC_FILE_NAME), " /data/My Shop.sdf ");
+        QTest::keyClicks(ControlById(window, IDC_PASSWORD), "s3cret pass");
+        QTest::mouseClick(qobject_cast<QAbstractButton*>(ControlById(window, IDC_ENCRYPTED)), Qt::LeftButton);
+        PressOk(window);
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(dialog.m_strFileName, u" /data/My Shop.sdf ");
+    EXPECT_EQ(dialog.m_strPassword, u"s3cret pass");
+    EXPECT_EQ(dialog.m_bEncrypted, TRUE);
+}
+
+TEST(OpenDatabaseDlgTest, CancelAndTheCloseButtonLeaveTheValuesUnread)
+{
+    const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
+        {"escape", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }},
+        {"close button",
+         [](QWidget* window) {
+             QWidget* client = ControlById(window, IDC_FILE_NAME)->parentWidget();
+             Tap(client, QPoint(client->width() - 13, 11));
+         }},
+    };
+    for (const auto& [name, close] : ways) {
+        COpenDatabaseDlg dialog;
+        const int result = RunDialog(dialog, [&](QWidget* window) {
+            QTest::keyClicks(ControlById(window, IDC_FILE_NAME), "typed.sdf");
+            close(window);
+        });
+        EXPECT_EQ(result, IDCANCEL) << name;
+        EXPECT_EQ(dialog.m_strFileName, u"") << name;
+    }
+}
+
+TEST(OpenDatabaseDlgTest, ShowsItsCaptionLabelsInBoldAndHidesThePassword)
+{
+    COpenDatabaseDlg dialog;
+    bool bold = false;
+    bool hidden = false;
+    std::vector<std::string> labels;
+    bool belowStrip = true;
+    RunDialog(dialog, [&](QWidget* window) {
+        for (UINT id : {IDC_FILE_NAME_LABEL, IDC_PASSWORD_LABEL}) {
+            auto* label = qobject_cast<QLabel*>(ControlById(window, id));
+            labels.push_back(label->text().toStdString());
+            bold = QFontInfo(label->font()).bold();
+        }
+        hidden = qobject_cast<QLineEdit*>(ControlById(window, IDC_PASSWORD))->echoMode() == QLineEdit::Password;
+        for (UINT id : {IDC_FILE_NAME_LABEL, IDC_FILE_NAME, IDC_BROWSE, IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_ENCRYPTED})
+            belowStrip = belowStrip && ControlById(window, id)->y() > 22;
+        PressOk(window);
+    });
+    EXPECT_EQ(labels, (std::vector<std::string>{"File name:", "Password:"}));
+    EXPECT_TRUE(bold);
+    EXPECT_TRUE(hidden);
+    EXPECT_TRUE(belowStrip);
+}
+
+TEST(OpenDatabaseDlgTest, InputPanelIsUpWhileATextFieldHasTheFocus)
+{
+    COpenDatabaseDlg dialog;
+    std::vector<std::pair<std::string, SIPSTATE>> seen;
+    RunDialog(dialog, [&](QWidget* window) {
+        seen.emplace_back("opened on the file name", SipLastRequest());
+        const int before = SipRequestCount();
+        ControlById(window, IDC_PASSWORD)->setFocus(Qt::TabFocusReason);
+        Pump();
+        seen.emplace_back("moved to the password", SipLastRequest());
+        EXPECT_EQ(SipRequestCount() - before, 2); // lowered by the one, raised by the other
+        ControlById(window, IDC_BROWSE)->setFocus(Qt::TabFocusReason);
+        Pump();
+        seen.emplace_back("moved to Browse", SipLastRequest());
+        ControlById(window, IDC_FILE_NAME)->setFocus(Qt::TabFocusReason);
+        Pump();
+        ControlById(window, IDC_ENCRYPTED)->setFocus(Qt::TabFocusReason);
+        Pump();
+        seen.emplace_back("moved to Encrypted", SipLastRequest());
+        PressOk(window);
+    });
+    const std::vector<std::pair<std::string, SIPSTATE>> expected = {
+        {"opened on the file name", SIP_UP},
+        {"moved to the password", SIP_UP},
+        {"moved to Browse", SIP_DOWN},
+        {"moved to Encrypted", SIP_DOWN},
+    };
+    EXPECT_EQ(seen, expected);
+}
+
+} // namespace
