@@ -1,3 +1,6 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -504,6 +507,66 @@ TEST(EncryptedDatabase, ReadsAsItsPlainTwin)
     plain.reset();
     encrypted.reset();
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+// An encrypted database in WAL mode whose writer, in another process, has it open: read through the
+// writer's -wal and -shm files, which stay as they are, and closed after the writer is done with it.
+TEST(EncryptedDatabase, WalDatabaseOpenInAWriterIsReadThroughItsFilesUnchanged)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    TempDir dir;
+    const std::string path = dir.File("live.sdf");
+    const std::string key = Utf8(kPassword);
+    int ready[2], go[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(go), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        close(go[1]);
+        int status = 1;
+        {
+            EncryptedConnection writer(path, key);
+            char byte = 1;
+            if (writer.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                            "INSERT INTO t(b) VALUES ('kept in the log');") &&
+                write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1 &&
+                writer.Exec("INSERT INTO t(b) VALUES ('after');"))
+                status = testing::Test::HasFailure() ? 1 : 0;
+        }
+        _exit(status);
+    }
+    close(ready[1]);
+    close(go[0]);
+    char byte = 0;
+    const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+    if (started) {
+        EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
+        EXPECT_TRUE(std::filesystem::exists(path + "-shm"));
+        const auto before = SnapshotFolder(dir.path());
+        {
+            Ref<IDBInitialize> source;
+            EXPECT_EQ(OpenWith(path, {kPassword, true}, source), S_OK);
+            if (source) {
+                Ref<IOpenRowset> session;
+                SessionOf(source.get(), session);
+                // The table is only in the writer's log so far.
+                if (session) {
+                    EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+                }
+            }
+        }
+        EXPECT_EQ(SnapshotFolder(dir.path()), before);
+    }
+    byte = 1;
+    EXPECT_EQ(write(go[1], &byte, 1), 1);
+    close(go[1]);
+    close(ready[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(started);
+    // The writer went on writing after we read.
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 // The plain engine cannot read an encrypted file, whatever the password: only the keyed engine can.

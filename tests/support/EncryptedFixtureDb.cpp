@@ -6,9 +6,10 @@
 
 #include <gtest/gtest.h>
 
+struct sqlite3;
+
 namespace {
 
-struct sqlite3;
 using OpenFn = int (*)(const char*, sqlite3**, int, const char*);
 using KeyFn = int (*)(sqlite3*, const void*, int);
 using ExecFn = int (*)(sqlite3*, const char*, void*, void*, char**);
@@ -53,20 +54,46 @@ bool EncryptedEngineAvailable()
 
 void CreateEncryptedDatabase(const std::string& path, const std::string& key, const std::string& sql)
 {
-    const CipherEngine& engine = Engine();
-    ASSERT_TRUE(engine.ready()) << "libsqlcipher.so.0 could not be loaded";
     ASSERT_FALSE(key.empty()) << "an encrypted fixture needs a key";
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
+    EncryptedConnection connection(path, key);
+    connection.Exec(sql);
+}
+
+EncryptedConnection::EncryptedConnection(const std::string& path, const std::string& key)
+{
+    const CipherEngine& engine = Engine();
+    EXPECT_TRUE(engine.ready()) << "libsqlcipher.so.0 could not be loaded";
+    if (!engine.ready())
+        return;
     sqlite3* db = nullptr;
-    ASSERT_EQ(engine.open(path.c_str(), &db, kOpenReadWriteCreate, nullptr), 0) << path;
-    int rc = engine.key(db, key.data(), static_cast<int>(key.size()));
+    const int rc = engine.open(path.c_str(), &db, kOpenReadWriteCreate, nullptr);
+    EXPECT_EQ(rc, 0) << path;
+    if (rc != 0) {
+        engine.close(db);
+        return;
+    }
+    EXPECT_EQ(engine.key(db, key.data(), static_cast<int>(key.size())), 0) << path;
+    m_db = db;
+}
+
+EncryptedConnection::~EncryptedConnection()
+{
+    if (m_db)
+        Engine().close(m_db);
+}
+
+bool EncryptedConnection::Exec(const std::string& sql)
+{
+    if (!m_db)
+        return false;
+    const CipherEngine& engine = Engine();
     char* error = nullptr;
-    if (rc == 0)
-        rc = engine.exec(db, sql.c_str(), nullptr, nullptr, &error);
+    const int rc = engine.exec(m_db, sql.c_str(), nullptr, nullptr, &error);
     const std::string message = error ? error : "";
     if (error)
         engine.free(error);
-    engine.close(db);
-    ASSERT_EQ(rc, 0) << message << "\nin: " << sql.substr(0, 400);
+    EXPECT_EQ(rc, 0) << message << "\nin: " << sql.substr(0, 400);
+    return rc == 0;
 }
