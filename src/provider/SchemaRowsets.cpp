@@ -55,12 +55,20 @@ struct SchemaTable {
     bool isVirtual;
 };
 
-// The tables (not views) of the schema, in the schema table's order.
-HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables)
+// The tables (not views) of the schema, in the schema table's order; with onlyName, only those that
+// may carry that name once turned into UTF-16, so that reading the indexes of one table among
+// thousands does not read them all.
+HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const std::u16string* onlyName = nullptr)
 {
-    Statement list(db, "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
+    // Names that are not UTF-8 turn into U+FFFD, so a name holding one may stand for bytes that only
+    // a full scan finds; any other name has exactly the bytes of its UTF-8 form.
+    const bool byName = onlyName && onlyName->find(u'\uFFFD') == std::u16string::npos;
+    Statement list(db, byName ? "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                              : "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
+    if (byName && !list.BindText(1, Utf16ToUtf8(*onlyName)))
+        return E_OUTOFMEMORY;
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
         tables->push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2) == 0});
@@ -233,7 +241,7 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
     }
 
     std::vector<SchemaTable> tables;
-    HRESULT hr = ListTables(db, &tables);
+    HRESULT hr = ListTables(db, &tables, restrictions.size() > 4 && restrictions[4] ? &*restrictions[4] : nullptr);
     if (FAILED(hr))
         return hr;
 
