@@ -7,7 +7,7 @@ SAMPLE ?= $(BUILD_DIR)/sample.sdf
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build build-asan test run sample bench clean
+.PHONY: all deps build build-asan test run sample bench clean screenshot
 
 all: build
 
@@ -30,8 +30,21 @@ test: build build-asan
 sample: build
 	tools/make-sample.sh $(SAMPLE)
 
+# Quillory runs in the build folder, beside the sample database: File, Open, "sample.sdf", OK.
+# Without a screen it says so and prints the sample's tree instead.
 run: sample
-	$(BUILD_DIR)/tools/quillory-dump $(SAMPLE)
+	@if [ -n "$$DISPLAY" ] || [ -n "$$WAYLAND_DISPLAY" ]; then \
+	  echo "Starting Quillory. Open the sample with File, Open: type sample.sdf and tap OK."; \
+	  cd $(dir $(SAMPLE)) && $(abspath $(BUILD_DIR))/src/shell/quillory; \
+	else \
+	  echo "No display (neither DISPLAY nor WAYLAND_DISPLAY is set), so Quillory cannot open its window."; \
+	  echo "This is the tree it would show for $(SAMPLE):"; \
+	  $(BUILD_DIR)/tools/quillory-dump $(SAMPLE); \
+	fi
+
+# The picture of the main window in README.md, made on the offscreen platform.
+screenshot: sample
+	tools/screenshot.sh $(BUILD_DIR) docs/main-window.png
 
 bench: build sample
 	bench/run.sh $(BUILD_DIR)

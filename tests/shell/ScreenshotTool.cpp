@@ -1,8 +1,8 @@
 // quillory-screenshot DATABASE OUTPUT.png
 //
 // Starts Quillory on the offscreen platform, opens DATABASE with the Open command as a user does,
-// expands the table "Orders" and its columns, selects the column "CustomerId", and saves what the
-// main window shows. tools/screenshot.sh runs it for the picture in README.md.
+// drags the band down, expands the table "Orders" and its columns, selects the column
+// "CustomerId", and saves what the main window shows. tools/screenshot.sh runs it for the picture in README.md.
 
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +27,12 @@
 namespace {
 
 std::string g_profile;
+
+void QuietPlatform(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("This plugin does not support")))
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+}
 
 HTREEITEM Child(CTreeCtrl& tree, HTREEITEM item, const std::u16string& text)
 {
@@ -68,6 +74,7 @@ int main(int argc, char** argv)
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
     setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
 
+    qInstallMessageHandler(QuietPlatform);
     int result = 1;
     {
         QApplication application(argc, argv);
@@ -85,7 +92,13 @@ int main(int argc, char** argv)
             });
             frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_FILE_OPEN, 0), 0);
             Pump();
-            CSchemaTree& tree = frame->GetView().GetTree();
+            // More room for the tree: the band dragged down, as the user would.
+            CSchemaView& view = frame->GetView();
+            const int band = view.GetSplitterRect().top + 3;
+            Press(WidgetOf(&view), QPoint(120, band));
+            Move(WidgetOf(&view), QPoint(120, band + 50));
+            Release(WidgetOf(&view), QPoint(120, band + 50));
+            CSchemaTree& tree = view.GetTree();
             HTREEITEM orders = Child(tree, tree.GetRootItem(), u"Orders");
             if (orders) {
                 TapItem(tree, orders, true);

@@ -122,6 +122,7 @@ public:
         m_pHeader = new HeaderWidget(this);
         setHeader(m_pHeader);
         setModel(&m_model);
+        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setUniformRowHeights(true);

@@ -34,6 +34,8 @@ public:
     {
         setColumnCount(1);
         setHeaderHidden(true);
+        // A control has a frame only when its style asks for one.
+        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
         setIconSize(QSize(16, 16));
         setRootIsDecorated((style & TVS_LINESATROOT) != 0);
         setItemsExpandable(true);
