@@ -1,13 +1,15 @@
 # The two commands of README.md: `make run` and `make test`.
 BUILD_DIR ?= build
 ASAN_BUILD_DIR ?= build-asan
+FUZZ_BUILD_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
 SAMPLE ?= $(BUILD_DIR)/sample.sdf
 
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build build-asan test run sample bench clean screenshot
+.PHONY: all deps build build-asan fuzz-build fuzz test run sample bench clean screenshot
 
 all: build
 
@@ -22,9 +24,20 @@ build-asan: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -DCMAKE_BUILD_TYPE=Debug -DQUILLORY_SANITIZE=ON
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS)
 
-# Every test, then every test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: build build-asan
+# The fuzz target over database bytes needs clang's libFuzzer, so it has a build folder of its own.
+fuzz-build: deps
+	cmake -S fuzz -B $(FUZZ_BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14
+	cmake --build $(FUZZ_BUILD_DIR) -j $(JOBS)
+
+# Fuzzes for FUZZ_SECONDS; what it learns stays in $(FUZZ_BUILD_DIR)/corpus, findings go to findings/.
+fuzz: fuzz-build
+	fuzz/run.sh $(FUZZ_BUILD_DIR) $(FUZZ_SECONDS)
+
+# Every test, a short fuzz run with a fixed seed, then every test again under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+test: build build-asan fuzz-build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	fuzz/run.sh --smoke $(FUZZ_BUILD_DIR)
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 sample: build
@@ -50,4 +63,4 @@ bench: build sample
 	bench/run.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(FUZZ_BUILD_DIR)
