@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-0 libsqlite3-dev sqlite3 libsqlcipher0 sqlcipher
   qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
+  clang-14 libclang-rt-14-dev
 )
 
 missing=()
