@@ -46,8 +46,13 @@ BSTR SysAllocString(const OLECHAR* psz)
 
 void SysFreeString(BSTR bstr)
 {
-    if (bstr)
-        CoTaskMemFree(LengthWord(bstr));
+    if (!bstr)
+        return;
+    // Strings carry passwords on their way to the provider; none is left behind in freed memory.
+    volatile OLECHAR* text = bstr;
+    for (UINT i = 0, n = SysStringLen(bstr); i < n; ++i)
+        text[i] = 0;
+    CoTaskMemFree(LengthWord(bstr));
 }
 
 UINT SysStringLen(BSTR bstr)
