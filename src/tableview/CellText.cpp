@@ -166,14 +166,20 @@ DBLENGTH ReadableBytes(const CellValue& value)
 
 void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 {
-    const DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
-    TextWriter out(buffer, capacity);
-    for (DBLENGTH i = 0; i < characters && out.HasRoom(); ++i) {
-        const auto c = ReadValue<WCHAR>(value.pValue + i * sizeof(WCHAR));
+    DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
+    if (characters > static_cast<DBLENGTH>(capacity - 1))
+        characters = static_cast<DBLENGTH>(capacity - 1);
+    // Every cell of a text column comes here, so this is one plain loop; the slot may be unaligned.
+    const BYTE* in = value.pValue;
+    DBLENGTH n = 0;
+    for (; n < characters; ++n) {
+        WCHAR c;
+        std::memcpy(&c, in + n * sizeof(WCHAR), sizeof c);
         if (c == 0)
             break;
-        out.Put(c);
+        buffer[n] = c;
     }
+    buffer[n] = 0;
 }
 
 // Narrow strings are UTF-8 on this platform; a byte that starts no valid sequence shows as U+FFFD.
@@ -234,11 +240,53 @@ void WriteDateTime(CDateFormatter& formatter, const WCHAR* picture, WCHAR* buffe
     formatter.Format(picture);
 }
 
+// Appends value in decimal with at least minimumDigits digits, zeros in front, as the date formatter
+// writes its number fields.
+WCHAR* PutField(WCHAR* out, int value, int minimumDigits)
+{
+    if (value >= 0 && value < 100 && minimumDigits == 2) {
+        *out++ = static_cast<WCHAR>(u'0' + value / 10);
+        *out++ = static_cast<WCHAR>(u'0' + value % 10);
+        return out;
+    }
+    unsigned magnitude = value < 0 ? 0u - static_cast<unsigned>(value) : static_cast<unsigned>(value);
+    WCHAR digits[12];
+    int count = 0;
+    do {
+        digits[count++] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    while (count < minimumDigits)
+        digits[count++] = u'0';
+    if (value < 0)
+        *out++ = u'-';
+    while (count > 0)
+        *out++ = digits[--count];
+    return out;
+}
+
+// The timestamp picture has number fields only: its text, the formatter's to the character, is
+// written here without a formatter, since every timestamp cell of every paint comes this way.
 void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
 {
-    CDateFormatter formatter;
-    formatter.SetFromTimestamp(ReadValue<DBTIMESTAMP>(slot));
-    WriteDateTime(formatter, kCellTimestampPicture, buffer, capacity);
+    const auto t = ReadValue<DBTIMESTAMP>(slot);
+    WCHAR text[48]; // "yyyy-MM-dd HH:mm:ss" with every field at its widest
+    WCHAR* out = PutField(text, t.year, 4);
+    *out++ = u'-';
+    out = PutField(out, t.month, 2);
+    *out++ = u'-';
+    out = PutField(out, t.day, 2);
+    *out++ = u' ';
+    out = PutField(out, t.hour, 2);
+    *out++ = u':';
+    out = PutField(out, t.minute, 2);
+    *out++ = u':';
+    out = PutField(out, t.second, 2);
+    const int length = static_cast<int>(out - text);
+    const int n = length < capacity - 1 ? length : capacity - 1;
+    for (int i = 0; i < n; ++i)
+        buffer[i] = text[i];
+    buffer[n] = 0;
 }
 
 void WriteDate(const BYTE* slot, WCHAR* buffer, int capacity)

@@ -251,6 +251,36 @@ TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
     }
 }
 
+// A timestamp cell is the date formatter's text of the cell picture, for any field values, cut to
+// any capacity.
+TEST(CellTextTest, TimestampsAreTheFormattersTextOfTheCellPicture)
+{
+    std::vector<DBTIMESTAMP> stamps = {Timestamp(2004, 10, 22, 13, 5, 9), Timestamp(0, 1, 1, 0, 0, 0),
+                                       Timestamp(99, 12, 31, 23, 59, 59), Timestamp(-1, 1, 1, 0, 0, 0),
+                                       Timestamp(-32768, 0, 0, 0, 0, 0), Timestamp(32767, 65535, 65535, 65535, 65535, 65535),
+                                       Timestamp(10000, 100, 100, 100, 100, 100)};
+    std::mt19937 random(22);
+    for (int i = 0; i < 5000; ++i) {
+        const bool wild = i % 2 == 0;
+        const auto field = [&](int usual) { return wild ? static_cast<int>(random() % 65536) : static_cast<int>(random() % usual); };
+        stamps.push_back(Timestamp(static_cast<SHORT>(random()), field(13), field(32), field(24), field(60), field(60)));
+    }
+    for (const DBTIMESTAMP& stamp : stamps) {
+        for (int capacity : {kCell, 20, 19, 11, 5, 2, 1}) {
+            std::vector<WCHAR> expected(static_cast<std::size_t>(capacity), u'#');
+            CDateFormatter formatter;
+            formatter.SetFromTimestamp(stamp);
+            formatter.SetOutput(expected.data(), capacity);
+            formatter.Format(kCellTimestampPicture);
+
+            std::vector<WCHAR> buffer(static_cast<std::size_t>(capacity), u'#');
+            WriteCellText({DBTYPE_DBTIMESTAMP, reinterpret_cast<const BYTE*>(&stamp), sizeof stamp, sizeof stamp, OK},
+                          buffer.data(), capacity);
+            ASSERT_EQ(Utf16ToUtf8(buffer.data()), Utf16ToUtf8(expected.data())) << "capacity " << capacity;
+        }
+    }
+}
+
 TEST(CellTextTest, NullAndErrorStatusesWinOverTheType)
 {
     RunCases({

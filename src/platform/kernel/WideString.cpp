@@ -120,9 +120,26 @@ int WidenInto(const char* text, int length, WCHAR* buffer, int capacity)
 // exactly what printf's "%d" and "%g" print, without printf's parsing of a format.
 int FormatDecimal(long long value, WCHAR* buffer, int capacity)
 {
-    char digits[24];
-    const std::to_chars_result end = std::to_chars(digits, digits + sizeof digits, value);
-    return WidenInto(digits, static_cast<int>(end.ptr - digits), buffer, capacity);
+    if (buffer == nullptr || capacity < 1)
+        return 0;
+    // The digits straight into wide characters, last first; the magnitude as unsigned, so that the
+    // most negative value has one too.
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    WCHAR text[24];
+    int start = 24;
+    do {
+        text[--start] = static_cast<WCHAR>(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        text[--start] = u'-';
+    const int length = 24 - start;
+    const int n = length < capacity - 1 ? length : capacity - 1;
+    for (int i = 0; i < n; ++i)
+        buffer[i] = text[start + i];
+    buffer[n] = 0;
+    return n;
 }
 
 namespace {
