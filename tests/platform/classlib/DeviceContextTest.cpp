@@ -120,8 +120,9 @@ TEST_F(DeviceContextTest, SingleLineTextIsClippedToItsRectangle)
             const bool within = x >= 2 && x < 30 && y >= 2 && y < 14;
             if (dark && within)
                 ++inside;
-            if (!within)
+            if (!within) {
                 EXPECT_FALSE(dark) << x << "," << y;
+            }
         }
     EXPECT_GT(inside, 10);
 }
