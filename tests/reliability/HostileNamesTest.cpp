@@ -1,0 +1,481 @@
+// Hostile names and values: table, column, index and constraint names made of quotes, brackets,
+// comment markers, semicolons and control characters, names far longer than the fixed name fields,
+// huge text values, a table of as many columns as the engine allows and a database of ten thousand
+// tables. Each is shown exactly (a name longer than a fixed field cut where that field cuts it) or
+// fails cleanly, reads its own table and no other, and changes nothing in the file.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/kernel/WideString.h"
+#include "db/TableDefinitionReader.h"
+#include "db/TableListReader.h"
+#include "schema/SchemaTreeItems.h"
+#include "schema/TableNode.h"
+#include "quillory-dump/TreeDump.h"
+#include "FixtureDb.h"
+#include "GridPage.h"
+#include "TempDir.h"
+
+namespace {
+
+// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
+[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
+
+constexpr std::size_t kNameField = 128; // characters a table, column or index name field holds
+constexpr std::size_t kCellChars = GridPage::kCellCapacity - 1;
+
+std::string Quoted(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// The first chars UTF-16 units of a UTF-8 name, as a fixed field keeps it.
+std::string Cut(const std::string& name, std::size_t chars)
+{
+    return Utf16ToUtf8(Utf8ToUtf16(name).substr(0, chars));
+}
+
+// The dump's escapes, written out here so that the expected text does not come from the tool.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (char c : text) {
+        switch (c) {
+        case '\t': out += "\\t"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\\': out += "\\\\"; break;
+        default: out.push_back(c); break;
+        }
+    }
+    return out;
+}
+
+// The order of the table list: A to Z folded to a to z, then UTF-16 code units.
+bool ListedBefore(const std::string& a, const std::string& b)
+{
+    auto folded = [](const std::string& name) {
+        std::u16string units = Utf8ToUtf16(name);
+        for (char16_t& c : units)
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+        return units;
+    };
+    const std::u16string fa = folded(a), fb = folded(b);
+    return fa != fb ? fa < fb : Utf8ToUtf16(a) < Utf8ToUtf16(b);
+}
+
+class Lines {
+public:
+    Lines& operator()(int level, const std::string& text)
+    {
+        m_text += std::string(static_cast<std::size_t>(level) * 2, ' ') + Escaped(text) + "\n";
+        return *this;
+    }
+    const std::string& text() const { return m_text; }
+
+private:
+    std::string m_text;
+};
+
+// The table that every hostile name gets: the name is the table's, its text column's, and, with a
+// prefix, its index's and its two constraints'. Its one row holds the name as its text and 7.
+std::string HostileTableSql(const std::string& name)
+{
+    std::string literal = "'";
+    for (char c : name)
+        literal += c == '\'' ? std::string("''") : std::string(1, c);
+    literal += "'";
+    const std::string q = Quoted(name);
+    return "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER, CONSTRAINT " + Quoted("pk" + name) +
+           " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
+           "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC);" + "INSERT INTO " + q +
+           " VALUES (" + literal + ", 7);";
+}
+
+// What the tree shows of that table with every item expanded. The names of tables, columns and the
+// indexes of the index list come through fixed fields; constraint names and the names a foreign key
+// refers to come whole.
+void HostileTableItems(Lines& lines, const std::string& name)
+{
+    const std::string table = Cut(name, kNameField), column = Cut(name, kNameField);
+    lines(1, table)(2, "- Name: " + table);
+    lines(2, "Columns");
+    lines(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
+    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+    lines(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
+    lines(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+    lines(2, "Indexes");
+    lines(3, "pk" + name)(4, "- Name: pk" + name)(4, "- Primary key: Yes")(4, "- Unique: Yes");
+    lines(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
+    const std::string index = Cut("ix" + name, kNameField);
+    lines(3, index)(4, "- Name: " + index)(4, "- Primary key: No")(4, "- Unique: No");
+    lines(4, column)(5, "- Name: " + column)(5, "- Collation: DESC");
+    lines(2, "Foreign Keys");
+    lines(3, "fk" + name)(4, "- Name: fk" + name)(4, "- Target table: " + name);
+    lines(4, "- On update: NO ACTION")(4, "- On delete: NO ACTION");
+    lines(4, "id")(5, "- Name: id")(5, "- Match column: id");
+}
+
+// A table beside the hostile one that a name spliced into SQL would reach.
+const char kDecoyTable[] = "other";
+const char kDecoySql[] = "CREATE TABLE other(a); INSERT INTO other VALUES ('other row');";
+
+void DecoyItems(Lines& lines)
+{
+    lines(1, "other")(2, "- Name: other")(2, "Columns");
+    lines(3, "a")(4, "- Name: a")(4, "- Primary key: No")(4, "- Identity: No");
+    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+}
+
+std::string Tree(const std::string& path, CDbConnection& connection)
+{
+    std::string tree;
+    DumpTree(Utf8ToUtf16(path), connection.GetSession(), tree);
+    return tree;
+}
+
+std::vector<std::u16string> U16(const std::vector<std::string>& texts)
+{
+    std::vector<std::u16string> wide;
+    for (const std::string& text : texts)
+        wide.push_back(Utf8ToUtf16(text));
+    return wide;
+}
+
+struct NameCase {
+    const char* label;
+    std::string name; // UTF-8, NUL-free
+};
+
+const NameCase kNames[] = {
+    {"DoubleQuotes", "say \"hi\" \"\""},
+    {"SingleQuotes", "it's 'quoted'"},
+    {"Backquotes", "back`tick`"},
+    {"Brackets", "[bracketed] ]["},
+    {"LineComment", "a -- comment"},
+    {"BlockComment", "/* block */ name"},
+    {"UnclosedComment", "open /* comment"},
+    {"Semicolons", "a; b;"},
+    {"DropInjection", "x\"; DROP TABLE other; --"},
+    {"AttachInjection", "x\"); ATTACH 'evil.db' AS e; --"},
+    {"ParenthesisInjection", "t) UNION SELECT a, 7 FROM other --"},
+    {"ControlCharacters", "ctl\x01\x02\t\n\r\x0b\x0c\x1b\x1f\x7f" "end"},
+    {"Backslashes", "a\\b\\\\"},
+    {"FormatDirectives", "%s%n%d%%"},
+    {"Unicode", "Stra\xc3\x9f" "e \xe5\x90\x8d\xe5\x89\x8d \xf0\x9f\x98\x80"},
+    {"WholeNameField", std::string(kNameField, 'M')},
+};
+
+class HostileNames : public testing::TestWithParam<NameCase> {};
+
+TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
+{
+    const std::string& name = GetParam().name;
+    TempDir dir;
+    const std::string path = dir.File("hostile.db");
+    CreateDatabase(path, std::string(kDecoySql) + HostileTableSql(name));
+    const auto before = SnapshotFolder(dir.path());
+    {
+        CDbConnection connection;
+        ASSERT_TRUE(OpenDatabase(connection, path));
+
+        Lines expected;
+        expected(0, path);
+        if (ListedBefore(name, kDecoyTable)) {
+            HostileTableItems(expected, name);
+            DecoyItems(expected);
+        } else {
+            DecoyItems(expected);
+            HostileTableItems(expected, name);
+        }
+        EXPECT_EQ(Tree(path, connection), expected.text());
+
+        // The page opens the table by the name the tree holds.
+        GridPage page(connection.GetSession(), Utf8ToUtf16(Cut(name, kNameField)));
+        ASSERT_TRUE(page.opened());
+        EXPECT_EQ(page.Headings(), U16({name, "id"}));
+        ASSERT_EQ(page.rows(), 1);
+        page.Hint(0, 0);
+        EXPECT_EQ(page.Cells(0), U16({Cut(name, kCellChars), "7"}));
+
+        GridPage decoy(connection.GetSession(), u"other");
+        ASSERT_EQ(decoy.rows(), 1);
+        decoy.Hint(0, 0);
+        EXPECT_EQ(decoy.Cells(0), U16({"other row"}));
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, HostileNames, testing::ValuesIn(kNames),
+                         [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
+
+TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutNameIsNoTable)
+{
+    const std::string huge(10000, 'T');
+    const std::string column(10000, 'c'), index(10000, 'i'), primaryKey(10000, 'p'), foreignKey(10000, 'f'),
+        target(10000, 'a');
+    TempDir dir;
+    const std::string path = dir.File("long.db");
+    // The empty name is a table the engine accepts but nothing can ask for by name.
+    CreateDatabase(path, "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) + " INTEGER PRIMARY KEY);"
+                         "CREATE TABLE t(" + Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " + Quoted(primaryKey) +
+                         " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
+                         Quoted(huge) + "(" + Quoted(target) + "));"
+                         "CREATE INDEX " + Quoted(index) + " ON t(" + Quoted(column) + ");"
+                         "INSERT INTO t VALUES ('" + std::string(10000, 'v') + "', 1);"
+                         "CREATE TABLE \"\"(a); INSERT INTO \"\" VALUES (1);");
+    const auto before = SnapshotFolder(dir.path());
+    {
+        CDbConnection connection;
+        ASSERT_TRUE(OpenDatabase(connection, path));
+        Lines expected;
+        expected(0, path);
+        // The empty name and the cut one are listed, but no definition is found under them.
+        expected(1, "")(2, "- Name: ");
+        expected(1, "t")(2, "- Name: t")(2, "Columns");
+        const std::string shownColumn = Cut(column, kNameField);
+        expected(3, shownColumn)(4, "- Name: " + shownColumn)(4, "- Primary key: No")(4, "- Identity: No");
+        expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+        expected(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
+        expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+        expected(2, "Indexes");
+        expected(3, primaryKey)(4, "- Name: " + primaryKey)(4, "- Primary key: Yes")(4, "- Unique: Yes");
+        expected(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
+        const std::string shownIndex = Cut(index, kNameField);
+        expected(3, shownIndex)(4, "- Name: " + shownIndex)(4, "- Primary key: No")(4, "- Unique: No");
+        expected(4, shownColumn)(5, "- Name: " + shownColumn)(5, "- Collation: ASC");
+        expected(2, "Foreign Keys");
+        expected(3, foreignKey)(4, "- Name: " + foreignKey)(4, "- Target table: " + huge);
+        expected(4, "- On update: NO ACTION")(4, "- On delete: NO ACTION");
+        expected(4, "id")(5, "- Name: id")(5, "- Match column: " + target);
+        const std::string shownHuge = Cut(huge, kNameField);
+        expected(1, shownHuge)(2, "- Name: " + shownHuge);
+        EXPECT_EQ(Tree(path, connection), expected.text());
+
+        // Headings are not held in a fixed field; cells are cut by the list's buffer.
+        GridPage page(connection.GetSession(), u"t");
+        ASSERT_TRUE(page.opened());
+        EXPECT_EQ(page.Headings(), U16({column, "id"}));
+        page.Hint(0, 0);
+        EXPECT_EQ(page.Cells(0), U16({std::string(kCellChars, 'v'), "1"}));
+
+        for (const std::string& unreachable : {shownHuge, std::string()}) {
+            GridPage refused(connection.GetSession(), Utf8ToUtf16(unreachable));
+            EXPECT_FALSE(refused.opened()) << unreachable;
+            EXPECT_EQ(refused.columns(), 0);
+            EXPECT_EQ(refused.rows(), 0);
+        }
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+TEST(HostileNames, TwoTablesWhoseNamesDifferOnlyPastTheFieldShowUnderOneName)
+{
+    // The field keeps the first 128 characters, so the longer table is listed under the shorter
+    // one's name, and what is read under that name is the shorter table: its own definition and rows,
+    // never a mixture of the two.
+    const std::string shorter(kNameField, 'L'), longer(200, 'L');
+    TempDir dir;
+    const std::string path = dir.File("twins.db");
+    CreateDatabase(path, "CREATE TABLE " + Quoted(shorter) + "(s); INSERT INTO " + Quoted(shorter) +
+                             " VALUES ('shorter');"
+                             "CREATE TABLE " + Quoted(longer) + "(l1, l2); INSERT INTO " + Quoted(longer) +
+                             " VALUES ('longer', 2);");
+    CDbConnection connection;
+    ASSERT_TRUE(OpenDatabase(connection, path));
+    Lines item;
+    item(1, shorter)(2, "- Name: " + shorter)(2, "Columns");
+    item(3, "s")(4, "- Name: s")(4, "- Primary key: No")(4, "- Identity: No");
+    item(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+    EXPECT_EQ(Tree(path, connection), Lines()(0, path).text() + item.text() + item.text());
+    GridPage page(connection.GetSession(), Utf8ToUtf16(shorter));
+    EXPECT_EQ(page.Headings(), U16({"s"}));
+    page.Hint(0, 0);
+    EXPECT_EQ(page.Cells(0), U16({"shorter"}));
+}
+
+// The resident size of this process, in kilobytes: the figure the note reports.
+long PeakResidentKb()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST(HostileValues, TenMegabyteValuesAreCutInTheirCells)
+{
+    constexpr std::size_t kTenMegabytes = 10u << 20;
+    TempDir dir;
+    const std::string path = dir.File("huge.db");
+    // Text in one byte per character and in three; a blob in a text column; a blob column; a long
+    // text column; and a key of ten megabytes, which the reader keeps to find its row again.
+    CreateDatabase(path,
+                   "CREATE TABLE huge(id INTEGER PRIMARY KEY, ascii TEXT, wide TEXT, blobtext TEXT, bytes BLOB,"
+                   " memo NTEXT);"
+                   "INSERT INTO huge(ascii, wide, blobtext, bytes, memo) VALUES ("
+                   " printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'a'),"
+                   " replace(printf('%.*c', " + std::to_string(kTenMegabytes / 3) + ", 'x'), 'x', '\xe5\x90\x8d'),"
+                   " CAST(printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'b') AS BLOB),"
+                   " zeroblob(" + std::to_string(kTenMegabytes) + "),"
+                   " printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'm'));"
+                   "INSERT INTO huge(ascii) VALUES ('short');"
+                   "CREATE TABLE keyed(name TEXT PRIMARY KEY, n INTEGER) WITHOUT ROWID;"
+                   "INSERT INTO keyed VALUES (printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'k'), 1),"
+                   " (printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'j'), 2), ('plain', 3);");
+    const auto before = SnapshotFolder(dir.path());
+    {
+        CDbConnection connection;
+        ASSERT_TRUE(OpenDatabase(connection, path));
+        GridPage page(connection.GetSession(), u"huge");
+        ASSERT_TRUE(page.opened());
+        ASSERT_EQ(page.rows(), 2);
+        page.Hint(0, 1);
+        std::u16string wide;
+        for (std::size_t i = 0; i < kCellChars; ++i)
+            wide += u'\u540d';
+        EXPECT_EQ(page.Cells(0), (std::vector<std::u16string>{u"1", std::u16string(kCellChars, u'a'), wide,
+                                                               std::u16string(kCellChars, u'b'), u"(blob)", u"(blob)"}));
+        EXPECT_EQ(page.Cells(1), (std::vector<std::u16string>{u"2", u"short", u"(null)", u"(null)", u"(null)", u"(null)"}));
+
+        GridPage keyed(connection.GetSession(), u"keyed");
+        ASSERT_EQ(keyed.rows(), 3);
+        // From the end back to the start, so that each row is found again through its key.
+        for (int row = 2; row >= 0; --row)
+            keyed.Hint(row, row);
+        EXPECT_EQ(keyed.Cells(0), (std::vector<std::u16string>{std::u16string(kCellChars, u'j'), u"2"}));
+        EXPECT_EQ(keyed.Cells(1), (std::vector<std::u16string>{std::u16string(kCellChars, u'k'), u"1"}));
+        EXPECT_EQ(keyed.Cells(2), (std::vector<std::u16string>{u"plain", u"3"}));
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+    std::printf("[ figures  ] ten-megabyte values: peak resident size %ld kB\n", PeakResidentKb());
+}
+
+TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
+{
+    // As many columns as the engine allows in a table; every fourth one text.
+    constexpr int kColumns = 2000;
+    constexpr int kRows = 300;
+    std::string columns, values;
+    for (int c = 0; c < kColumns; ++c) {
+        columns += (c ? ", " : "") + std::string("c") + std::to_string(c) + (c % 4 == 3 ? " TEXT" : " INTEGER");
+        values += (c ? ", " : "") + (c % 4 == 3 ? "'t' || i || '.' || " + std::to_string(c) : "i * " + std::to_string(c));
+    }
+    TempDir dir;
+    const std::string path = dir.File("wide.db");
+    CreateDatabase(path, "CREATE TABLE wide(" + columns + ");"
+                         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                             std::to_string(kRows - 1) + ") INSERT INTO wide SELECT " + values + " FROM n;");
+    const auto before = SnapshotFolder(dir.path());
+    {
+        CDbConnection connection;
+        ASSERT_TRUE(OpenDatabase(connection, path));
+        const std::string tree = Tree(path, connection);
+        EXPECT_NE(tree.find("\n      c1999\n        - Name: c1999\n"), std::string::npos);
+        // The root, the table, its Name row, the group, then seven lines a column.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4 + 7 * kColumns);
+
+        GridPage page(connection.GetSession(), u"wide");
+        ASSERT_TRUE(page.opened());
+        ASSERT_EQ(page.columns(), kColumns);
+        ASSERT_EQ(page.rows(), kRows);
+        const std::vector<std::u16string> headings = page.Headings();
+        EXPECT_EQ(headings.front(), u"c0");
+        EXPECT_EQ(headings.back(), u"c1999");
+        // Forward screen by screen, then back, every cell checked.
+        std::vector<int> order;
+        for (int from = 0; from < kRows; from += GridPage::kScreenRows)
+            order.push_back(from);
+        for (int from = (kRows - 1) / GridPage::kScreenRows * GridPage::kScreenRows; from >= 0;
+             from -= GridPage::kScreenRows)
+            order.push_back(from);
+        int wrong = 0;
+        for (int from : order) {
+            const int to = std::min(from + GridPage::kScreenRows, kRows) - 1;
+            page.Hint(from, to);
+            for (int row = from; row <= to; ++row) {
+                const std::vector<std::u16string> cells = page.Cells(row);
+                for (int c = 0; c < kColumns; ++c) {
+                    const std::string value = c % 4 == 3 ? "t" + std::to_string(row) + "." + std::to_string(c)
+                                                         : std::to_string(static_cast<long long>(row) * c);
+                    if (cells[static_cast<std::size_t>(c)] != Utf8ToUtf16(value) && ++wrong <= 5)
+                        ADD_FAILURE() << "row " << row << " column " << c << ": "
+                                      << Utf16ToUtf8(cells[static_cast<std::size_t>(c)]);
+                }
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+    std::printf("[ figures  ] 2,000 columns: peak resident size %ld kB\n", PeakResidentKb());
+}
+
+TEST(HostileValues, TenThousandTablesAreAllListedAndEachExpands)
+{
+    constexpr int kTables = 10000;
+    std::string sql = "BEGIN;";
+    for (int t = 0; t < kTables; ++t)
+        sql += "CREATE TABLE \"t" + std::to_string(t) + "\"(id INTEGER PRIMARY KEY, v TEXT);";
+    sql += "INSERT INTO t9999(v) VALUES ('last'); COMMIT;";
+    TempDir dir;
+    const std::string path = dir.File("many.db");
+    CreateDatabase(path, sql);
+    const auto before = SnapshotFolder(dir.path());
+    {
+        CDbConnection connection;
+        ASSERT_TRUE(OpenDatabase(connection, path));
+        // The tree lists every table, in the list's order.
+        std::vector<std::string> names;
+        for (int t = 0; t < kTables; ++t)
+            names.push_back("t" + std::to_string(t));
+        std::sort(names.begin(), names.end(), ListedBefore);
+        std::vector<std::unique_ptr<CTableNode>> tables;
+        CTableListReader list;
+        ASSERT_EQ(list.Open(connection.GetSession(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
+        while (list.MoveNext() == S_OK)
+            tables.push_back(std::make_unique<CTableNode>(list.GetRecord().TABLE_NAME));
+        list.Close();
+        std::vector<std::string> listed;
+        for (const auto& table : tables)
+            listed.push_back(Utf16ToUtf8(table->GetName()));
+        ASSERT_EQ(listed, names);
+
+        // Any of them expands as the user opens it: every hundredth here, and the last.
+        std::vector<std::size_t> opened;
+        for (std::size_t i = 0; i < tables.size(); i += 100)
+            opened.push_back(i);
+        opened.push_back(tables.size() - 1);
+        for (std::size_t i : opened) {
+            CTableNode& table = *tables[i];
+            ASSERT_EQ(ReadTableDefinition(table, connection.GetSession()), S_OK) << listed[i];
+            const std::vector<TreeItemSpec> groups = BuildTableItems(table);
+            // Columns id and v; the key, unnamed, as PK_ and the table's name.
+            ASSERT_EQ(groups.size(), 2u) << listed[i];
+            ASSERT_EQ(groups[0].children.size(), 2u) << listed[i];
+            EXPECT_EQ(groups[0].children[0].text, u"id");
+            EXPECT_EQ(groups[0].children[1].text, u"v");
+            ASSERT_EQ(groups[1].children.size(), 1u) << listed[i];
+            EXPECT_EQ(groups[1].children[0].text, u"PK_" + table.GetName());
+        }
+
+        GridPage page(connection.GetSession(), u"t9999");
+        ASSERT_EQ(page.rows(), 1);
+        page.Hint(0, 0);
+        EXPECT_EQ(page.Cells(0), (std::vector<std::u16string>{u"1", u"last"}));
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+} // namespace
