@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QFontInfo>
 #include <QLabel>
 #include <QAction>
 #include <QMenu>
@@ -147,6 +148,61 @@ TEST_F(MainFrameTest, CtrlORunsOpenWhicheverPaneHasTheFocus)
         Pump();
         EXPECT_TRUE(opened);
         ClearModalActions();
+    }
+}
+
+TEST_F(MainFrameTest, AcceleratorsWithoutHandlersDoNothing)
+{
+    for (Qt::Key key : {Qt::Key_N, Qt::Key_S, Qt::Key_Z, Qt::Key_X, Qt::Key_C, Qt::Key_V}) {
+        bool modal = false;
+        WhenModalOpens([&](QWidget* window) {
+            modal = true;
+            window->close();
+        });
+        QTest::keyClick(WidgetOf(&Tree()), key, Qt::ControlModifier);
+        Pump();
+        ClearModalActions();
+        EXPECT_FALSE(modal) << key;
+        EXPECT_EQ(m_app.m_pMainWnd, &Frame()) << key;
+    }
+}
+
+TEST_F(MainFrameTest, FocusGoesToTheListWhenShownElseToTheTree)
+{
+    Frame().SetFocus();
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), &Properties());
+    Choose("View", "Properties");
+    Frame().SetFocus();
+    Pump();
+    EXPECT_EQ(CWnd::GetFocus(), &Tree());
+}
+
+TEST_F(MainFrameTest, PanesUseTheMainFontOfTheProfile)
+{
+    Frame().SendMessage(WM_CLOSE);
+    m_app.ShutDown();
+    m_app.WriteProfileInt(u"MainFont", u"Height", -16);
+    m_app.WriteProfileInt(u"MainFont", u"Weight", 700);
+    ASSERT_TRUE(m_app.StartUp());
+    m_pFrame = static_cast<CMainFrame*>(m_app.m_pMainWnd);
+    Pump();
+    for (QWidget* pane : {WidgetOf(&Tree()), WidgetOf(&Properties())}) {
+        const QFontInfo info(pane->font());
+        EXPECT_EQ(info.pixelSize(), 16);
+        EXPECT_TRUE(info.bold());
+        EXPECT_EQ(info.family().toStdString(), "Tahoma");
+    }
+    EXPECT_EQ(View().GetLogFont().lfHeight, -16);
+}
+
+TEST_F(MainFrameTest, PanesStartInTahomaOfElevenPixels)
+{
+    for (QWidget* pane : {WidgetOf(&Tree()), WidgetOf(&Properties())}) {
+        const QFontInfo info(pane->font());
+        EXPECT_EQ(info.pixelSize(), 11);
+        EXPECT_FALSE(info.bold());
+        EXPECT_EQ(info.family().toStdString(), "Tahoma");
     }
 }
 
