@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,12 @@ struct ModeCase {
     const char* name;
     const char* journalMode; // as the writer sets it
 };
+
+// Test names show the case's name rather than its bytes.
+void PrintTo(const ModeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const ModeCase kModes[] = {{"RollbackJournal", "delete"}, {"Wal", "wal"}};
 

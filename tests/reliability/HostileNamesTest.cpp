@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,12 @@ struct NameCase {
     const char* label;
     std::string name; // UTF-8, NUL-free
 };
+
+// Test names show the case's name rather than its bytes.
+void PrintTo(const NameCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
 
 const NameCase kNames[] = {
     {"DoubleQuotes", "say \"hi\" \"\""},

@@ -14,6 +14,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -152,6 +153,12 @@ struct PromiseCase {
     std::vector<std::string> beside; // the files that must be beside it when it is browsed
 };
 
+// Test names show the case's name rather than its bytes.
+void PrintTo(const PromiseCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 std::string RichDatabase(const TempDir& dir, const char* journalMode)
 {
     const std::string path = dir.File("rich.db");
@@ -281,9 +288,13 @@ TEST_P(ReadOnlyPromise, BrowsingEverythingLeavesTheFolderAsItWas)
                 c.name, c.opens ? "opened" : "refused", reading.tables.size(), rowLines, before.size(), bytes,
                 events.size());
 
-    // The reader left no lock behind: the writer still commits.
+    // The reader left no lock behind: the writer still commits, and when it closes, as the last
+    // connection, it removes its log and index as it would had nobody read the file.
     if (writer) {
         EXPECT_EQ(writer->CommitOnce(), '+');
+        EXPECT_TRUE(writer->Quit());
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
     }
 }
 
