@@ -3,10 +3,11 @@
 // reader, and the reader must show each row whole (every cell from one version of one row) or not at
 // all (empty cells), never cells of two rows.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -244,6 +245,33 @@ TEST_P(ConcurrentWriters, WriterCommittingThroughoutBrowsingIsNeverRefused)
     Report("writer committing throughout", writer->commits(), seen);
     EXPECT_GE(writer->commits(), kEnoughCommits);
     ExpectNoFaults(seen);
+}
+
+TEST_P(ConcurrentWriters, WriterDyingInTheMiddleOfATransactionShowsNothingItWrote)
+{
+    // Its changed pages are in the file (rollback journal: the journal beside it is hot) or in the
+    // log without a commit (WAL). The reader must neither show them nor repair the file.
+    ASSERT_NO_FATAL_FAILURE(Start(31));
+    Seen seen;
+    Jumps jumps(17);
+    const auto nothing = [] {};
+    ASSERT_NO_FATAL_FAILURE(PageThrough(connection.GetSession(), "items", jumps, seen, nothing));
+    ASSERT_EQ(writer->DieMidTransaction(), 'X');
+    EXPECT_TRUE(writer->Quit());
+    if (std::string(GetParam().journalMode) == "delete") {
+        ASSERT_TRUE(std::filesystem::exists(path + "-journal"));
+    }
+    const auto left = SnapshotFolder(dir.path());
+    const long long wholeBefore = seen.wholeRows;
+    for (const char* table : kTables)
+        ASSERT_NO_FATAL_FAILURE(PageThrough(connection.GetSession(), table, jumps, seen, nothing));
+    std::string tree;
+    DumpTree(Utf8ToUtf16(path), connection.GetSession(), tree);
+    EXPECT_EQ(SnapshotFolder(dir.path()), left);
+    std::printf("[ figures  ] %s writer died mid-transaction: %lld rows whole after it, %lld drawn empty, %zu mixed or "
+                "torn, %d table opens refused\n",
+                GetParam().name, seen.wholeRows - wholeBefore, seen.emptyRows, seen.faults.size(), seen.refusedOpens);
+    EXPECT_TRUE(seen.faults.empty()) << seen.faults.size() << " rows mixed or torn, the first: " << seen.faults.front();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ConcurrentWriters, testing::ValuesIn(kModes),

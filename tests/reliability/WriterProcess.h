@@ -109,6 +109,15 @@ public:
         return m_exitedCleanly;
     }
 
+    // The writer changes every item in a transaction whose pages reach the file, and dies before
+    // committing: 'X' once it has, 'E' when the changes failed, 0 when it was gone already.
+    char DieMidTransaction()
+    {
+        if (!Send('x'))
+            return 0;
+        return ReadAnswer();
+    }
+
     // Ends the writer at once, as a crash or a power cut would, leaving its files as they are.
     void Kill()
     {

@@ -9,6 +9,9 @@
 //                      committed, 'B' when the engine said the database was busy, 'E' on another error
 //   'f'                commits one transaction after another, answering each as 'c' does, until
 //                      any byte arrives; then '.'. It pauses for a millisecond between two.
+//   'x'                begins a transaction that changes every item (label "torn", amount -1) on a
+//                      cache so small that changed pages reach the file before the commit, then
+//                      answers 'X' and dies without committing or closing, as a crash would
 //   'q' or end of input   closes the connection and exits: status 0 when everything closed cleanly
 //
 // The writer waits up to kBusyTimeoutMs for a lock, as programs that share a file usually do; a
@@ -270,6 +273,17 @@ bool Answer(char byte)
     return write(STDOUT_FILENO, &byte, 1) == 1;
 }
 
+[[noreturn]] void DieMidTransaction()
+{
+    Failure failure;
+    Run("PRAGMA cache_size=2", failure);
+    Run("BEGIN IMMEDIATE", failure);
+    Run("UPDATE items SET label = 'torn', amount = -1", failure);
+    Run("UPDATE items SET note = note || ' torn'", failure);
+    Answer(failure.code == SQLITE_OK ? 'X' : 'E');
+    _exit(0);
+}
+
 bool Setup(const std::string& mode, int rows)
 {
     Failure failure;
@@ -328,6 +342,8 @@ int main(int argc, char** argv)
         if (command == 'c') {
             if (!Answer(Commit(random)))
                 break;
+        } else if (command == 'x') {
+            DieMidTransaction();
         } else if (command == 'f') {
             bool answered = true;
             while (answered && !InputWaiting(kPauseMs))
