@@ -386,6 +386,9 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
         if (!m_keyTerms.empty()) {
             m_keyKind = KeyKind::Rowid;
             m_keyDescending = {false};
+            for (std::size_t i = 0; i < names.size(); ++i)
+                if (!aliasColumn.empty() && names[i] == aliasColumn)
+                    m_aliasValue = i;
         }
     }
 
@@ -424,7 +427,8 @@ HRESULT RowLocator::PrepareStatements()
             order.push_back(m_keyTerms[i] + (m_keyDescending[i] ? " DESC" : ""));
         select = m_keyTerms;
         for (std::size_t i = 0; i < m_plainTerms.size(); ++i)
-            select.push_back(m_deferredByType[i] ? "typeof(" + m_plainTerms[i] + ")" : m_plainTerms[i]);
+            if (i != m_aliasValue)
+                select.push_back(m_deferredByType[i] ? "typeof(" + m_plainTerms[i] + ")" : m_plainTerms[i]);
         const std::string orderBy = " ORDER BY " + Join(order, ", ");
         const std::string head = "SELECT " + Join(select, ", ") + " " + m_from;
 
@@ -453,6 +457,7 @@ HRESULT RowLocator::PrepareStatements()
         m_keyKind = KeyKind::None;
         m_keyTerms.clear();
         m_keyDescending.clear();
+        m_aliasValue = kNoColumn;
     }
     // Without a key nothing can be read later: every value comes whole with its row.
     std::fill(m_deferredByType.begin(), m_deferredByType.end(), 0);
@@ -627,6 +632,8 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
     const std::size_t keyColumns = m_keyKind == KeyKind::None ? 0 : m_keyTerms.size();
     const std::size_t valueColumns = m_plainTerms.size();
     const bool mayDefer = m_keyKind != KeyKind::None;
+    // The rowid alias is not selected again: its value is the key's.
+    const std::size_t selectedValues = valueColumns - (m_aliasValue != kNoColumn ? 1 : 0);
     std::size_t rows = 0;
     std::size_t bytes = 0;
     while (rows < m_batchRows) {
@@ -636,7 +643,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         if (rc != SQLITE_ROW)
             return EngineFailure(rc);
         // A table changed under a prepared statement has other columns now: no row fits ours.
-        if (static_cast<std::size_t>(e.column_count(s)) != keyColumns + valueColumns)
+        if (static_cast<std::size_t>(e.column_count(s)) != keyColumns + selectedValues)
             return E_FAIL;
         if (m_batch.size() <= rows)
             m_batch.emplace_back();
@@ -647,35 +654,44 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
                 return hr;
         }
         row.data.values.resize(valueColumns);
-        if (mayDefer)
-            row.data.deferred.assign(valueColumns, 0);
-        else
-            row.data.deferred.clear();
+        // Flags only for a row that leaves a value in the file; most rows leave none.
+        row.data.deferred.clear();
+        auto defer = [&](std::size_t i) {
+            if (row.data.deferred.empty())
+                row.data.deferred.assign(valueColumns, 0);
+            row.data.deferred[i] = 1;
+        };
         row.bytes = 0;
+        int column = static_cast<int>(keyColumns);
         for (std::size_t i = 0; i < valueColumns; ++i) {
-            const int column = static_cast<int>(keyColumns + i);
             SqlValue& value = row.data.values[i];
+            if (i == m_aliasValue) {
+                value = row.key[0];
+                continue;
+            }
+            const int thisColumn = column++;
             if (m_deferredByType[i]) {
-                value.kind = KindNamed(e.column_text(s, column));
+                value.kind = KindNamed(e.column_text(s, thisColumn));
                 value.bytes.clear();
                 value.integer = 0;
                 value.real = 0;
-                row.data.deferred[i] = value.kind != SqlValue::Kind::Null;
+                if (value.kind != SqlValue::Kind::Null)
+                    defer(i);
                 continue;
             }
-            if (!ReadValue(e, s, column, &value))
+            if (!ReadValue(e, s, thisColumn, &value))
                 return E_OUTOFMEMORY;
             if (value.kind == SqlValue::Kind::Real && m_textReals[i]) {
                 // The engine's own text of the real, for a string column that shows it as text.
-                const unsigned char* text = e.column_text(s, column);
+                const unsigned char* text = e.column_text(s, thisColumn);
                 if (!text)
                     return E_OUTOFMEMORY;
                 value.bytes.assign(reinterpret_cast<const char*>(text),
-                                   static_cast<std::size_t>(e.column_bytes(s, column)));
+                                   static_cast<std::size_t>(e.column_bytes(s, thisColumn)));
             } else if (mayDefer && value.bytes.size() > kMaxInlineBytes) {
                 value.bytes.clear();
                 value.bytes.shrink_to_fit();
-                row.data.deferred[i] = 1;
+                defer(i);
             }
             row.bytes += value.bytes.size();
         }

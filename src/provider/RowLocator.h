@@ -102,6 +102,8 @@ private:
     std::vector<std::uint8_t> m_deferredByType; // per data column: 1 for a long column, selected by typeof()
     std::vector<std::uint8_t> m_textReals;      // per data column: 1 for a string column, whose reals need their text
     std::vector<std::string> m_plainTerms;   // per data column: its quoted name, to read a whole value
+    static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
+    std::size_t m_aliasValue = kNoColumn;    // the data column that is the rowid alias, or kNoColumn
 
     std::unique_ptr<Statement> m_begin;
     std::unique_ptr<Statement> m_commit;

@@ -1,5 +1,6 @@
 #include "provider/RowsetCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -317,8 +318,7 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
         std::size_t errors = 0;
         for (const DBBINDING& b : accessor->bindings) {
             if (b.iOrdinal == 0) {
-                if (!WriteBinding(b, SqlValue::Int(static_cast<std::int64_t>(position + 1)), m_columns[0].type.type,
-                                  data))
+                if (!WriteBookmark(b, position, data))
                     ++errors;
                 continue;
             }
@@ -338,7 +338,70 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
     }
 }
 
+bool RowsetCore::WriteBookmark(const DBBINDING& b, std::uint64_t position, BYTE* data)
+{
+    // The bookmark as its own type, as every table page binds it; any other type converts.
+    if (b.wType == DBTYPE_UI4 && position < std::numeric_limits<std::uint32_t>::max()) {
+        const auto bookmark = static_cast<std::uint32_t>(position + 1);
+        if (b.dwPart & DBPART_VALUE)
+            std::memcpy(data + b.obValue, &bookmark, sizeof bookmark);
+        WriteParts(b, DBSTATUS_S_OK, sizeof bookmark, data);
+        return true;
+    }
+    return WriteBinding(b, SqlValue::Int(static_cast<std::int64_t>(position + 1)), m_columns[0].type.type, data);
+}
+
+void RowsetCore::WriteParts(const DBBINDING& b, DBSTATUS status, DBLENGTH length, BYTE* data)
+{
+    if (b.dwPart & DBPART_STATUS)
+        PutWord(data + b.obStatus, status);
+    if (b.dwPart & DBPART_LENGTH)
+        PutWord(data + b.obLength, static_cast<std::uint32_t>(std::min<DBLENGTH>(length, std::numeric_limits<std::uint32_t>::max())));
+}
+
 bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE columnType, BYTE* data)
+{
+    // Every cell of a table comes here: the commonest pairs are written without the general
+    // conversion, exactly as it would write them.
+    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
+    switch (stored.kind) {
+    case SqlValue::Kind::Null:
+        if (b.dwPart & DBPART_STATUS) {
+            WriteParts(b, DBSTATUS_S_ISNULL, 0, data);
+            return true;
+        }
+        break;
+    case SqlValue::Kind::Integer:
+        if (b.wType == DBTYPE_I8) {
+            if (wantValue)
+                std::memcpy(data + b.obValue, &stored.integer, sizeof stored.integer);
+            WriteParts(b, DBSTATUS_S_OK, sizeof stored.integer, data);
+            return true;
+        }
+        if (b.wType == DBTYPE_I4 && stored.integer >= std::numeric_limits<std::int32_t>::min() &&
+            stored.integer <= std::numeric_limits<std::int32_t>::max()) {
+            const auto value = static_cast<std::int32_t>(stored.integer);
+            if (wantValue)
+                std::memcpy(data + b.obValue, &value, sizeof value);
+            WriteParts(b, DBSTATUS_S_OK, sizeof value, data);
+            return true;
+        }
+        break;
+    case SqlValue::Kind::Real:
+        if (b.wType == DBTYPE_R8) {
+            if (wantValue)
+                std::memcpy(data + b.obValue, &stored.real, sizeof stored.real);
+            WriteParts(b, DBSTATUS_S_OK, sizeof stored.real, data);
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return WriteConverted(b, stored, columnType, data);
+}
+
+bool RowsetCore::WriteConverted(const DBBINDING& b, const SqlValue& stored, DBTYPE columnType, BYTE* data)
 {
     // A real asked for as text is written as the engine writes it, unless its text came with it.
     if (stored.kind == SqlValue::Kind::Real && stored.bytes.empty() &&
@@ -347,7 +410,7 @@ bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE
         if (FAILED(RealText(stored.real, &withText.bytes)))
             withText.bytes.clear();
         if (!withText.bytes.empty())
-            return WriteBinding(b, withText, columnType, data);
+            return WriteConverted(b, withText, columnType, data);
     }
     const SqlValue& value = stored;
     const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
@@ -387,13 +450,6 @@ bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE
         }
         result = ConvertValue(value, b.wType, b.cbMaxLen, precision, scale, wantValue ? data + b.obValue : nullptr);
     }
-    if (b.dwPart & DBPART_STATUS)
-        PutWord(data + b.obStatus, result.status);
-    if (b.dwPart & DBPART_LENGTH) {
-        const DBLENGTH length = result.length > std::numeric_limits<std::uint32_t>::max()
-                                    ? std::numeric_limits<std::uint32_t>::max()
-                                    : result.length;
-        PutWord(data + b.obLength, static_cast<std::uint32_t>(length));
-    }
+    WriteParts(b, result.status, result.length, data);
     return !IsErrorStatus(result.status);
 }

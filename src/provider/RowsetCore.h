@@ -78,8 +78,13 @@ private:
     HRESULT NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
                            HROW** prghRows);
     // Writes one binding's parts for value (the value part only when it is bound); true unless the
-    // status is an error.
+    // status is an error. WriteConverted is the general way, WriteBinding takes shortcuts first.
     bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
+    bool WriteConverted(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
+    // The bookmark column's binding: the row's position from 1.
+    bool WriteBookmark(const DBBINDING& binding, std::uint64_t position, BYTE* data);
+    // The status and length parts, when they are bound; a length beyond 32 bits is cut to its largest.
+    static void WriteParts(const DBBINDING& binding, DBSTATUS status, DBLENGTH length, BYTE* data);
 
     ULONG m_refs = 1;
     std::vector<RowsetColumn> m_columns;

@@ -489,6 +489,36 @@ INSTANTIATE_TEST_SUITE_P(
                   "CREATE VIEW t AS SELECT v, 3000 - k AS pos FROM base ORDER BY k DESC;"}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
 
+// The rowid alias is the rowid itself, so it is not read twice: its cells must still be its own,
+// and the columns around it must keep theirs.
+TEST_F(TableRowsetTest, TheRowidAliasShowsItsValueWhereverItStands)
+{
+    struct AliasCase {
+        const char16_t* table;
+        std::vector<std::vector<std::string>> rows;
+    };
+    Create("CREATE TABLE first (id INTEGER PRIMARY KEY, s TEXT, r REAL);"
+           "INSERT INTO first VALUES (40, 'c', 2.0), (-7, 'a', 1.5), (3, NULL, NULL);"
+           "CREATE TABLE middle (s TEXT, id INTEGER PRIMARY KEY, r REAL);"
+           "INSERT INTO middle VALUES ('c', 40, 2.0), ('a', -7, 1.5), (NULL, 3, NULL);"
+           "CREATE TABLE afterLong (s TEXT, b BLOB, r REAL, id INTEGER PRIMARY KEY);"
+           "INSERT INTO afterLong VALUES ('c', x'71', 2.0, 40), ('a', NULL, 1.5, -7), (NULL, x'72', NULL, 3);"
+           "CREATE TABLE namesTaken (rowid TEXT, s TEXT, id INTEGER PRIMARY KEY, oid TEXT, _rowid_ REAL);"
+           "INSERT INTO namesTaken VALUES ('x', 'c', 40, 'o', 2.0), ('y', 'a', -7, 'p', 1.5),"
+           " (NULL, NULL, 3, NULL, NULL);");
+    const std::vector<AliasCase> cases = {
+        {u"first", {{"-7", "a", "1.5"}, {"3", "NULL", "NULL"}, {"40", "c", "2.0"}}},
+        {u"middle", {{"a", "-7", "1.5"}, {"NULL", "3", "NULL"}, {"c", "40", "2.0"}}},
+        {u"afterLong", {{"a", "NULL", "1.5", "-7"}, {"NULL", "r", "NULL", "3"}, {"c", "q", "2.0", "40"}}},
+        {u"namesTaken", {{"y", "a", "-7", "p", "1.5"}, {"NULL", "NULL", "3", "NULL", "NULL"}, {"x", "c", "40", "o", "2.0"}}},
+    };
+    for (const AliasCase& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.table));
+        OpenTable(c.table);
+        ExpectRows(Numbered(c.rows));
+    }
+}
+
 TEST_F(TableRowsetTest, NoTableIsNoTable)
 {
     Create("CREATE TABLE t (a);");
