@@ -279,6 +279,21 @@ bool Database::IsPlainFile(std::u16string_view fileName)
            std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
+namespace {
+
+// Frees the pages of the connection's cache that no statement holds; a failure only leaves them.
+void DropUnusedPages(const Database& db)
+{
+    const SqliteEngine& engine = db.engine();
+    sqlite3_stmt* shrink = nullptr;
+    if (engine.prepare_v2(db.handle(), "PRAGMA shrink_memory", -1, &shrink, nullptr) == SQLITE_OK && shrink)
+        engine.step(shrink);
+    if (shrink)
+        engine.finalize(shrink);
+}
+
+} // namespace
+
 Statement::Statement(const Database& db, const std::string& sql) : m_db(db)
 {
     m_prepareResult = db.engine().prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size() + 1),
@@ -297,7 +312,15 @@ Statement::~Statement()
 
 int Statement::Step()
 {
-    return m_stmt ? m_db.engine().step(m_stmt) : SQLITE_MISUSE;
+    if (!m_stmt)
+        return SQLITE_MISUSE;
+    const int rc = m_db.engine().step(m_stmt);
+    // A page that fails its check when it is read stays in the engine's cache marked as read, and
+    // the next statement would use it unchecked. Dropping every page not in use makes the next
+    // read of it check it again.
+    if ((rc & 0xFF) == SQLITE_CORRUPT)
+        DropUnusedPages(m_db);
+    return rc;
 }
 
 void Statement::Reset()

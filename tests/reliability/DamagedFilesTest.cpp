@@ -218,7 +218,27 @@ struct Figures {
     long rowsByTag = 0;       // rows whose values the engine cannot give back, checked by their tags
 };
 
-class DamagedFiles : public ::testing::TestWithParam<std::string> {
+// One family of damage done to one fixture: a test of its own, so that the parts run side by side.
+struct CorpusPart {
+    std::string family;
+    std::string fixture;
+};
+
+void PrintTo(const CorpusPart& part, std::ostream* out)
+{
+    *out << part.family << " " << part.fixture;
+}
+
+std::vector<CorpusPart> CorpusParts()
+{
+    std::vector<CorpusPart> parts;
+    for (const std::string& family : CaseFamilies())
+        for (const std::string& fixture : FixtureNames())
+            parts.push_back({family, fixture});
+    return parts;
+}
+
+class DamagedFiles : public ::testing::TestWithParam<CorpusPart> {
 protected:
     static void SetUpTestSuite()
     {
@@ -387,7 +407,10 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
     TempDir work;
     const std::vector<Fixture> fixtures = BuildFixtures(work.path());
     ASSERT_EQ(fixtures.size(), 3u);
-    const std::vector<DamagedCase> cases = BuildCases(GetParam(), fixtures, work.path());
+    std::vector<DamagedCase> cases;
+    for (DamagedCase& c : BuildCases(GetParam().family, fixtures, work.path()))
+        if (c.fixture == GetParam().fixture)
+            cases.push_back(std::move(c));
     ASSERT_FALSE(cases.empty());
 
     // QUILLORY_CORPUS_KEEP names a folder that receives the bytes of every case with a fault.
@@ -405,7 +428,7 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
         }
     }
 
-    std::cout << GetParam() << ": " << figures.cases << " cases, " << figures.refused << " refused (" << figures.refusedSound
+    std::cout << GetParam().family << " " << GetParam().fixture << ": " << figures.cases << " cases, " << figures.refused << " refused (" << figures.refusedSound
               << " of them sound to the engine), "
               << figures.opened << " opened; tables read " << figures.tablesRead << ", refused "
               << figures.tablesRefused << "; rows shown " << figures.rowsShown << " (by position "
@@ -419,7 +442,8 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
 
 // A leaf page whose first cell pointer points at the page's last byte: the engine, left to itself,
 // reads that cell's rowid from the memory past the page and counts the page's cells as rows. Such a
-// page is refused as corrupt instead, so the table gets no rows made of bytes that are not in the file.
+// page is refused as corrupt instead, every time it is read, so the table gets no rows made of bytes
+// that are not in the file, not even when it is opened again on the same connection.
 TEST_F(DamagedFiles, CellRunningPastItsPageGivesNoRows)
 {
     TempDir folder;
@@ -445,13 +469,18 @@ TEST_F(DamagedFiles, CellRunningPastItsPageGivesNoRows)
     const std::u16string fileName = Utf8ToUtf16(path);
     ASSERT_EQ(connection.Open(fileName.c_str(), nullptr, FALSE), S_OK);
     ASSERT_EQ(connection.OpenSession(), S_OK);
-    CTableCursor cursor;
-    CGridReader grid;
-    EXPECT_TRUE(FAILED(grid.OpenTable(connection.GetSession(), u"Log", cursor)));
-    EXPECT_EQ(grid.GetRowCount(), 0);
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        SCOPED_TRACE(attempt);
+        CTableCursor cursor;
+        CGridReader grid;
+        EXPECT_TRUE(FAILED(grid.OpenTable(connection.GetSession(), u"Log", cursor)));
+        EXPECT_EQ(grid.GetRowCount(), 0);
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P(Corpus, DamagedFiles, ::testing::ValuesIn(CaseFamilies()),
-                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+INSTANTIATE_TEST_SUITE_P(Corpus, DamagedFiles, ::testing::ValuesIn(CorpusParts()),
+                         [](const ::testing::TestParamInfo<CorpusPart>& info) {
+                             return info.param.family + "_" + info.param.fixture;
+                         });
 
 } // namespace
