@@ -103,7 +103,7 @@ std::uint64_t GetVarint(const std::string& b, std::size_t& at)
     return value;
 }
 
-std::string ReadPages(const std::string& path, const std::string& name, Fixture& fixture)
+void ReadPages(const std::string& path, const std::string& name, Fixture& fixture)
 {
     fixture.name = name;
     fixture.bytes = ReadFileBytes(path);
@@ -143,7 +143,6 @@ std::string ReadPages(const std::string& path, const std::string& name, Fixture&
                 fixture.pages[p - 1].kind = "ptrmap";
     }
     fixture.tables = engine.UserTables();
-    return fixture.name;
 }
 
 std::string PageLabel(const Fixture& f, const FixturePage& page)
@@ -156,7 +155,7 @@ std::string PageLabel(const Fixture& f, const FixturePage& page)
 
 DamagedCase Case(const std::string& family, const Fixture& f, const std::string& name, std::string bytes)
 {
-    return {family, name, std::move(bytes), f.tables};
+    return {family, f.name, name, std::move(bytes), f.tables};
 }
 
 // --- cut ---------------------------------------------------------------------------------------
@@ -648,11 +647,25 @@ std::vector<DamagedCase> MissingCases(const std::vector<Fixture>& fixtures)
 
 } // namespace
 
+namespace {
+
+const std::pair<const char*, const char*> kFixtureSources[] = {
+    {"people", kPeopleSql}, {"parts", kPartsSql}, {"log", kLogSql}};
+
+} // namespace
+
+std::vector<std::string> FixtureNames()
+{
+    std::vector<std::string> names;
+    for (const auto& source : kFixtureSources)
+        names.push_back(source.first);
+    return names;
+}
+
 std::vector<Fixture> BuildFixtures(const std::string& folder)
 {
-    const std::pair<const char*, const char*> sources[] = {{"people", kPeopleSql}, {"parts", kPartsSql}, {"log", kLogSql}};
     std::vector<Fixture> fixtures;
-    for (const auto& [name, sql] : sources) {
+    for (const auto& [name, sql] : kFixtureSources) {
         const std::string path = folder + "/" + name + ".db";
         CreateDatabase(path, sql);
         Fixture fixture;

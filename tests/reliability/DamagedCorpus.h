@@ -24,7 +24,8 @@ struct Fixture {
 };
 
 struct DamagedCase {
-    std::string family; // "cut", "header", "btree", "schema", "missing"
+    std::string family;  // "cut", "header", "btree", "schema", "missing"
+    std::string fixture; // the name of the fixture it was made from
     std::string name;   // what was done, readable, unique within the corpus
     std::string bytes;  // the damaged file
     std::vector<std::string> tables; // the tables of the fixture it was made from
@@ -40,3 +41,5 @@ std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector
 
 // The families, in the order the tests run them.
 std::vector<std::string> CaseFamilies();
+// The fixtures' names, in the order BuildFixtures makes them.
+std::vector<std::string> FixtureNames();
