@@ -59,6 +59,12 @@ TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
     EXPECT_NE(ToolButton(Frame(), ID_APP_ABOUT), nullptr);
 }
 
+TEST_F(MainFrameTest, ToolbarButtonsAreNamedByTheirCommands)
+{
+    EXPECT_EQ(ToolButton(Frame(), ID_VIEW_DATA)->toolTip().toStdString(), "Data");
+    EXPECT_EQ(ToolButton(Frame(), ID_APP_ABOUT)->toolTip().toStdString(), "About Quillory");
+}
+
 TEST_F(MainFrameTest, StartsWithPropertiesCheckedAndDataDisabled)
 {
     EXPECT_TRUE(MenuItemState("View", "Properties").checked);
