@@ -5,6 +5,7 @@
 #include <memory>
 #include <new>
 #include <string_view>
+#include <vector>
 
 #include "schema/TableNode.h"
 
@@ -45,6 +46,16 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
     const std::u16string& tableName = tableNode.GetName();
     if (reader.Open(session, nullptr, nullptr, nullptr, nullptr, tableName.c_str()) != S_OK)
         return;
+    // The indexes this reading added, each with the key position of its last column. The name field
+    // holds only the start of a long name, so two indexes may show the same name, and an index may
+    // carry the name the unnamed primary key is shown under: a row continues the latest index added
+    // under its name unless its key position goes back below that index's last one, which starts an
+    // index of its own. The primary key's node is never continued.
+    struct Added {
+        CIndexNode* node;
+        ULONG lastPosition;
+    };
+    std::vector<Added> added;
     const IndexRecord& row = reader.GetRecord();
     while (reader.MoveNext() == S_OK) {
         // The primary key came with the table's constraints.
@@ -53,13 +64,29 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
         const std::u16string_view indexName = FieldText(row.INDEX_NAME);
         if (FindByName(tableNode.GetForeignKeys(), indexName))
             continue;
-        CIndexNode* index = FindByName(tableNode.GetIndexes(), indexName);
-        if (!index) {
-            index = tableNode.GetIndexes().Add(MakeNode<CIndexNode>(indexName, false, row.UNIQUE == VARIANT_TRUE));
-            if (!index)
-                continue;
+        const ULONG position = row.ORDINAL_POSITION;
+        Added* index = nullptr;
+        for (auto it = added.rbegin(); it != added.rend(); ++it) {
+            if (it->node->GetName() == indexName) {
+                if (position >= it->lastPosition)
+                    index = &*it;
+                break;
+            }
         }
-        index->GetColumns().Add(MakeNode<CIndexColumnNode>(FieldText(row.COLUMN_NAME), row.COLLATION));
+        if (!index) {
+            CIndexNode* node =
+                tableNode.GetIndexes().Add(MakeNode<CIndexNode>(indexName, false, row.UNIQUE == VARIANT_TRUE));
+            if (!node)
+                continue;
+            try {
+                index = &added.emplace_back(Added{node, 0});
+            } catch (const std::bad_alloc&) {
+                continue; // out of memory: the index stays, without its columns
+            }
+        }
+        index->node->GetColumns().Add(MakeNode<CIndexColumnNode>(FieldText(row.COLUMN_NAME), row.COLLATION));
+        if (position != 0)
+            index->lastPosition = position;
     }
     reader.Close();
 }
