@@ -196,13 +196,3 @@ void CColumnBinder::FreeColumns()
     m_cbRowBuffer = 0;
 }
 
-bool CColumnBinder::GetColumnIndex(DBORDINAL ordinal, DBORDINAL& index) const
-{
-    if (m_cColumns == 0 || !m_rgColumns)
-        return false;
-    const DBORDINAL first = m_rgColumns[0].iOrdinal;
-    if (ordinal < first || ordinal - first >= m_cColumns)
-        return false;
-    index = ordinal - first;
-    return true;
-}

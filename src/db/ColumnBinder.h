@@ -34,7 +34,17 @@ public:
 
     // Translates a column ordinal into its index in the column table. False, with index untouched,
     // for an ordinal the table does not hold. With a bookmark column the index is the ordinal.
-    bool GetColumnIndex(DBORDINAL ordinal, DBORDINAL& index) const;
+    // Inline: the grid asks it for every cell it draws.
+    bool GetColumnIndex(DBORDINAL ordinal, DBORDINAL& index) const
+    {
+        if (m_cColumns == 0 || !m_rgColumns)
+            return false;
+        const DBORDINAL first = m_rgColumns[0].iOrdinal;
+        if (ordinal < first || ordinal - first >= m_cColumns)
+            return false;
+        index = ordinal - first;
+        return true;
+    }
 
     // Number of entries of the column table.
     DBORDINAL GetColumnCount() const { return m_cColumns; }

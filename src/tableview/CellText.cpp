@@ -164,21 +164,35 @@ DBLENGTH ReadableBytes(const CellValue& value)
     return value.cbLength < value.cbSlot ? value.cbLength : value.cbSlot;
 }
 
+// Characters before the first zero among the first `characters` of text (which may be unaligned),
+// four at a time.
+DBLENGTH TerminatedLength(const BYTE* text, DBLENGTH characters)
+{
+    constexpr std::uint64_t kOnes = 0x0001000100010001ull;
+    constexpr std::uint64_t kHighs = 0x8000800080008000ull;
+    DBLENGTH n = 0;
+    for (; n + 4 <= characters; n += 4) {
+        std::uint64_t units;
+        std::memcpy(&units, text + n * sizeof(WCHAR), sizeof units);
+        if (((units - kOnes) & ~units & kHighs) != 0)
+            break; // a zero among these four
+    }
+    for (; n < characters; ++n) {
+        WCHAR c;
+        std::memcpy(&c, text + n * sizeof(WCHAR), sizeof c);
+        if (c == 0)
+            break;
+    }
+    return n;
+}
+
 void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 {
     DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
     if (characters > static_cast<DBLENGTH>(capacity - 1))
         characters = static_cast<DBLENGTH>(capacity - 1);
-    // Every cell of a text column comes here, so this is one plain loop; the slot may be unaligned.
-    const BYTE* in = value.pValue;
-    DBLENGTH n = 0;
-    for (; n < characters; ++n) {
-        WCHAR c;
-        std::memcpy(&c, in + n * sizeof(WCHAR), sizeof c);
-        if (c == 0)
-            break;
-        buffer[n] = c;
-    }
+    const DBLENGTH n = TerminatedLength(value.pValue, characters);
+    std::memcpy(buffer, value.pValue, n * sizeof(WCHAR));
     buffer[n] = 0;
 }
 

@@ -45,11 +45,8 @@ CRowCache::RowCopy* CRowCache::FindSlot(int row)
     return nullptr;
 }
 
-const BYTE* CRowCache::Lookup(int row)
+const BYTE* CRowCache::LookupSlot(int row)
 {
-    // A row is drawn one column at a time, so the same row is asked for many times running.
-    if (row == m_nLastRow)
-        return m_pLastCopy;
     RowCopy* slot = FindSlot(row);
     m_nLastRow = row;
     m_pLastCopy = slot != nullptr ? slot->get() : nullptr;

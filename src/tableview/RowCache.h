@@ -41,7 +41,11 @@ public:
     // The copy held for the row, or null when none is. The cache keeps owning it; the pointer stays
     // valid until the next Store, PrepareRange, MoveMiddleWindow, SetRowCount or Clear. Constant
     // time; repeated lookups of one row cost a comparison.
-    const BYTE* Lookup(int row);
+    const BYTE* Lookup(int row)
+    {
+        // A row is drawn one column at a time, so the same row is asked for many times running.
+        return row == m_nLastRow ? m_pLastCopy : LookupSlot(row);
+    }
     // Puts the copy into the row's slot, releasing the copy held there, and takes the block (copy is
     // null afterwards): TRUE. FALSE when no window holds the row or copy is null; copy is then left
     // untouched and the caller still owns it.
@@ -73,6 +77,8 @@ public:
 private:
     // The slot that holds the row, or null when no window does.
     RowCopy* FindSlot(int row);
+    // Lookup of a row other than the last one looked up; remembers it.
+    const BYTE* LookupSlot(int row);
     // Widens the middle window to rows slots when it is narrower; new slots are empty and at its end.
     void GrowMiddleWindow(int rows);
     void ForgetLastLookup();

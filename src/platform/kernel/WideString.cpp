@@ -128,10 +128,16 @@ int FormatDecimal(long long value, WCHAR* buffer, int capacity)
         value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     WCHAR text[24];
     int start = 24;
-    do {
-        text[--start] = static_cast<WCHAR>(u'0' + magnitude % 10);
-        magnitude /= 10;
-    } while (magnitude != 0);
+    // Two digits a step.
+    while (magnitude >= 100) {
+        const auto pair = static_cast<unsigned>(magnitude % 100);
+        magnitude /= 100;
+        text[--start] = static_cast<WCHAR>(u'0' + pair % 10);
+        text[--start] = static_cast<WCHAR>(u'0' + pair / 10);
+    }
+    text[--start] = static_cast<WCHAR>(u'0' + magnitude % 10);
+    if (magnitude >= 10)
+        text[--start] = static_cast<WCHAR>(u'0' + magnitude / 10);
     if (value < 0)
         text[--start] = u'-';
     const int length = 24 - start;
