@@ -90,8 +90,10 @@ void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
     const CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
     for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
         const std::u16string_view name = IdName(&constraint.rgColumnList[j]);
+        // Column nodes hold names cut as their records cut them; the key's names come whole.
+        const std::u16string_view asRecorded = name.substr(0, kMaxColumnName);
         for (std::size_t c = 0; c < columns.GetCount(); ++c) {
-            if (columns.GetAt(c)->GetName() == name) {
+            if (columns.GetAt(c)->GetName() == asRecorded) {
                 columns.GetAt(c)->SetPrimaryKey(true);
                 break;
             }
