@@ -314,6 +314,56 @@ TEST(HostileNames, TwoTablesWhoseNamesDifferOnlyPastTheFieldShowUnderOneName)
     EXPECT_EQ(page.Cells(0), U16({"shorter"}));
 }
 
+TEST(HostileNames, IndexesThatShareAShownNameStayApart)
+{
+    // Two indexes whose names differ only past the field (the first of two columns, so that the
+    // second starts again at the first key position), and an index named as the unnamed key is
+    // shown: each stays an index of its own, with its own columns and uniqueness.
+    const std::string prefix(kNameField, 'I');
+    TempDir dir;
+    const std::string path = dir.File("indexes.db");
+    CreateDatabase(path, "CREATE TABLE t(a INTEGER PRIMARY KEY, x, y);"
+                         "CREATE INDEX \"PK_t\" ON t(x);"
+                         "CREATE INDEX " + Quoted(prefix + "a") + " ON t(x, y);"
+                         "CREATE UNIQUE INDEX " + Quoted(prefix + "b") + " ON t(y DESC);");
+    CDbConnection connection;
+    ASSERT_TRUE(OpenDatabase(connection, path));
+    Lines expected;
+    expected(0, path)(1, "t")(2, "- Name: t")(2, "Columns");
+    expected(3, "a")(4, "- Name: a")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
+    expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+    for (const char* column : {"x", "y"}) {
+        expected(3, column)(4, std::string("- Name: ") + column)(4, "- Primary key: No")(4, "- Identity: No");
+        expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+    }
+    expected(2, "Indexes");
+    expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: Yes")(4, "- Unique: Yes");
+    expected(4, "a")(5, "- Name: a")(5, "- Collation: ASC");
+    expected(3, prefix)(4, "- Name: " + prefix)(4, "- Primary key: No")(4, "- Unique: No");
+    expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
+    expected(4, "y")(5, "- Name: y")(5, "- Collation: ASC");
+    expected(3, prefix)(4, "- Name: " + prefix)(4, "- Primary key: No")(4, "- Unique: Yes");
+    expected(4, "y")(5, "- Name: y")(5, "- Collation: DESC");
+    expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: No")(4, "- Unique: No");
+    expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
+    EXPECT_EQ(Tree(path, connection), expected.text());
+}
+
+TEST(HostileNames, AKeyColumnWhoseNameIsLongerThanItsFieldIsShownAsTheKey)
+{
+    const std::string key(200, 'K');
+    TempDir dir;
+    const std::string path = dir.File("key.db");
+    CreateDatabase(path, "CREATE TABLE k(" + Quoted(key) + " INTEGER PRIMARY KEY, v);");
+    CDbConnection connection;
+    ASSERT_TRUE(OpenDatabase(connection, path));
+    const std::string shown = Cut(key, kNameField);
+    const std::string tree = Tree(path, connection);
+    EXPECT_NE(tree.find("      " + shown + "\n        - Name: " + shown + "\n        - Primary key: Yes\n"),
+              std::string::npos)
+        << tree;
+}
+
 // The resident size of this process, in kilobytes: the figure the note reports.
 long PeakResidentKb()
 {
