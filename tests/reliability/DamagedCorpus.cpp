@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "provider/Engine.h"
 #include "EngineFile.h"
 #include "FixtureDb.h"
 #include "TempDir.h"
@@ -155,7 +156,7 @@ std::string PageLabel(const Fixture& f, const FixturePage& page)
 
 DamagedCase Case(const std::string& family, const Fixture& f, const std::string& name, std::string bytes)
 {
-    return {family, f.name, name, std::move(bytes), f.tables};
+    return {family, f.name, name, std::move(bytes), f.tables, {}};
 }
 
 // --- cut ---------------------------------------------------------------------------------------
@@ -645,6 +646,101 @@ std::vector<DamagedCase> MissingCases(const std::vector<Fixture>& fixtures)
     return cases;
 }
 
+// --- beside ------------------------------------------------------------------------------------
+
+// Runs one statement on an open connection; false when it fails.
+bool Run(const SqliteEngine& e, sqlite3* db, const char* sql)
+{
+    sqlite3_stmt* statement = nullptr;
+    int rc = e.prepare_v2(db, sql, -1, &statement, nullptr);
+    if (rc == SQLITE_OK && statement)
+        while ((rc = e.step(statement)) == SQLITE_ROW) {
+        }
+    if (statement)
+        e.finalize(statement);
+    return rc == SQLITE_OK || rc == SQLITE_DONE;
+}
+
+// The file and its journal as a crash in the middle of a transaction leaves them: the transaction
+// has written changed pages into the file (its cache is too small to hold them), the journal holds
+// the pages as they were. False when the engine did not get that far.
+bool InterruptedTransaction(const std::string& path, std::string* bytes, std::string* journal)
+{
+    const SqliteEngine* e = PlainEngine();
+    sqlite3* db = nullptr;
+    if (!e || e->open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        if (db)
+            e->close_v2(db);
+        return false;
+    }
+    const bool written = Run(*e, db, "PRAGMA cache_size = 10") && Run(*e, db, "BEGIN") &&
+                         Run(*e, db, "UPDATE People SET Name = 'r' || Id || '-changed', Note = NULL");
+    if (written) {
+        *bytes = ReadFileBytes(path);
+        *journal = ReadFileBytes(path + "-journal");
+    }
+    Run(*e, db, "ROLLBACK");
+    e->close_v2(db);
+    return written && !journal->empty();
+}
+
+std::string Junk(std::size_t size, unsigned salt)
+{
+    std::string junk(size, '\0');
+    for (std::size_t i = 0; i < size; ++i)
+        junk[i] = static_cast<char>((i * 151 + salt * 31 + 7) & 0xFF);
+    return junk;
+}
+
+// A database with files beside it that a crash or a careless copy leaves: a hot journal, journals
+// and write-ahead logs of junk. Whatever the engine would do with them, reading must not change
+// any of them or the database.
+std::vector<DamagedCase> BesideCases(const std::vector<Fixture>& fixtures, const std::string& folder)
+{
+    std::vector<DamagedCase> cases;
+    for (const Fixture& f : fixtures) {
+        std::string wal = f.bytes;
+        Put8(wal, 18, 2);
+        Put8(wal, 19, 2);
+        // A journal header's magic, then junk.
+        std::string journalHeader = std::string("\xd9\xd5\x05\xf9\x20\xa1\x63\xd7", 8) + Junk(1016, 3);
+        const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>> companions = {
+            {"a journal of junk", {{"-journal", Junk(2048, 1)}}},
+            {"a journal with a sound magic and junk after it", {{"-journal", journalHeader}}},
+            {"an empty journal", {{"-journal", ""}}},
+            {"a write-ahead log of junk beside a rollback-journal file", {{"-wal", Junk(4096, 2)}}},
+        };
+        for (const auto& [what, files] : companions) {
+            DamagedCase c = Case("beside", f, f.name + ": " + what, f.bytes);
+            c.beside = files;
+            cases.push_back(std::move(c));
+        }
+        DamagedCase walJunk = Case("beside", f, f.name + ": WAL mode, a write-ahead log of junk", wal);
+        walJunk.beside = {{"-wal", Junk(4096, 4)}};
+        cases.push_back(std::move(walJunk));
+        DamagedCase walAndShm = Case("beside", f, f.name + ": WAL mode, a log and an index of junk", wal);
+        walAndShm.beside = {{"-wal", Junk(4096, 5)}, {"-shm", Junk(32768, 6)}};
+        cases.push_back(std::move(walAndShm));
+        DamagedCase walEmpty = Case("beside", f, f.name + ": WAL mode, an empty log", wal);
+        walEmpty.beside = {{"-wal", ""}};
+        cases.push_back(std::move(walEmpty));
+
+        if (f.name == "people") {
+            const std::string path = folder + "/interrupted.db";
+            WriteFileBytes(path, f.bytes);
+            std::string bytes, journal;
+            if (InterruptedTransaction(path, &bytes, &journal)) {
+                DamagedCase hot = Case("beside", f, f.name + ": a hot journal left by a crash", bytes);
+                hot.beside = {{"-journal", journal}};
+                cases.push_back(std::move(hot));
+                // The journal lost: the file holds half a transaction.
+                cases.push_back(Case("beside", f, f.name + ": half a transaction, its journal lost", bytes));
+            }
+        }
+    }
+    return cases;
+}
+
 } // namespace
 
 namespace {
@@ -677,7 +773,7 @@ std::vector<Fixture> BuildFixtures(const std::string& folder)
 
 std::vector<std::string> CaseFamilies()
 {
-    return {"cut", "header", "btree", "schema", "missing"};
+    return {"cut", "header", "btree", "schema", "missing", "beside"};
 }
 
 std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
@@ -693,5 +789,7 @@ std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector
         return SchemaCases(fixtures, folder);
     if (family == "missing")
         return MissingCases(fixtures);
+    if (family == "beside")
+        return BesideCases(fixtures, folder);
     return {};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // The damaged files the reliability tests read: small real databases, built by the engine, then
@@ -24,17 +25,20 @@ struct Fixture {
 };
 
 struct DamagedCase {
-    std::string family;  // "cut", "header", "btree", "schema", "missing"
+    std::string family;  // "cut", "header", "btree", "schema", "missing", "beside"
     std::string fixture; // the name of the fixture it was made from
-    std::string name;   // what was done, readable, unique within the corpus
-    std::string bytes;  // the damaged file
+    std::string name;    // what was done, readable, unique within the corpus
+    std::string bytes;   // the damaged file
     std::vector<std::string> tables; // the tables of the fixture it was made from
+    // Files left beside it: the suffix after the database's name ("-journal", "-wal", "-shm") and
+    // the bytes.
+    std::vector<std::pair<std::string, std::string>> beside;
 };
 
 // The three fixtures, built in folder (which must exist).
 std::vector<Fixture> BuildFixtures(const std::string& folder);
 
-// Every case of one family, made from the fixtures (and, for "schema" and "missing", edited through
+// Every case of one family, made from the fixtures (and, for "schema" and "beside", edited through
 // the engine in folder).
 std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
                                     const std::string& folder);

@@ -265,6 +265,10 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
     const std::string path = folder.File("damaged.sdf");
     WriteFileBytes(path, c.bytes);
     WriteFileBytes(reference.File("damaged.sdf"), c.bytes);
+    for (const auto& [suffix, bytes] : c.beside) {
+        WriteFileBytes(path + suffix, bytes);
+        WriteFileBytes(reference.File("damaged.sdf") + suffix, bytes);
+    }
     const auto before = SnapshotFolder(folder.path());
 
     const ChildReading child = ReadInChild(path, c.tables, kHangSeconds);
@@ -283,13 +287,16 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
         fault("wrote to standard error:\n" + child.log);
 
     const Reading& r = child.reading;
+    // QUILLORY_CORPUS_LIST set: every case's outcome is listed on standard output.
+    if (std::getenv("QUILLORY_CORPUS_LIST"))
+        std::cout << (r.treeExit != 0 ? "refused" : "opened") << "\t" << c.name << "\n";
     if (r.treeExit != 0) {
         ++figures.refused;
         if (r.treeErr != "Cannot open database file: " + path + "\n" && r.treeErr != "Failed to open session.\n")
             fault("failed without the Open command's message: " + r.treeErr);
         if (!r.treeOut.empty())
             fault("printed a tree although it failed");
-        EngineFile engine(reference.File("damaged.sdf"));
+        EngineFile engine(reference.File("damaged.sdf"), !c.beside.empty());
         if (engine.PassesIntegrityCheck())
             ++figures.refusedSound;
         return;
@@ -300,7 +307,7 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
     if (r.treeOut.rfind(path + "\n", 0) != 0)
         fault("the tree does not start with the root item");
 
-    EngineFile engine(reference.File("damaged.sdf"));
+    EngineFile engine(reference.File("damaged.sdf"), !c.beside.empty());
     if (engine.ReadsSchema()) {
         std::vector<std::string> expected;
         for (const std::string& name : engine.UserTables())

@@ -77,11 +77,12 @@ std::string Quoted(const std::string& name)
     return quoted + "\"";
 }
 
-EngineFile::EngineFile(const std::string& path) : m_engine(PlainEngine())
+EngineFile::EngineFile(const std::string& path, bool recover) : m_engine(PlainEngine())
 {
     if (!m_engine)
         return;
-    if (m_engine->open_v2(path.c_str(), &m_db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK && m_db) {
+    const int flags = recover ? SQLITE_OPEN_READWRITE : SQLITE_OPEN_READONLY;
+    if (m_engine->open_v2(path.c_str(), &m_db, flags, nullptr) != SQLITE_OK && m_db) {
         m_engine->close_v2(m_db);
         m_db = nullptr;
     }

@@ -8,7 +8,7 @@ struct sqlite3;
 struct SqliteEngine;
 
 // A database file read straight through the engine, without the provider: the reference that the
-// damaged-file tests hold the program's output against. Opened read-only.
+// damaged-file tests hold the program's output against.
 struct EngineValue {
     int type = 5;              // the engine's storage class: 1 integer, 2 real, 3 text, 4 blob, 5 null
     std::int64_t integer = 0;  // for integers
@@ -36,7 +36,9 @@ struct EngineTable {
 
 class EngineFile {
 public:
-    explicit EngineFile(const std::string& path);
+    // Opens read-only; with recover, read-write, so that the engine rolls back a hot journal and
+    // replays a log beside the file as it would for a writer (only ever on a copy).
+    explicit EngineFile(const std::string& path, bool recover = false);
     ~EngineFile();
     EngineFile(const EngineFile&) = delete;
     EngineFile& operator=(const EngineFile&) = delete;
