@@ -1,5 +1,6 @@
 #include "provider/ValueConversion.h"
 
+#include <bit>
 #include <cfloat>
 #include <charconv>
 #include <cmath>
@@ -320,14 +321,29 @@ public:
         ++m_count;
     }
 
-    // Puts a run of ASCII bytes, one code unit each.
+    // Four bytes (the low 32 bits) as four little-endian 16-bit code units.
+    static std::uint64_t Spread(std::uint64_t four)
+    {
+        four = (four | (four << 16)) & 0x0000FFFF0000FFFFull;
+        return (four | (four << 8)) & 0x00FF00FF00FF00FFull;
+    }
+
+    // Puts a run of ASCII bytes, one code unit each, eight at a time (the slot may be unaligned).
     void PutAscii(const unsigned char* text, std::size_t count)
     {
         if (m_dest && m_count + 1 < m_room) {
             const DBLENGTH room = m_room - 1 - m_count;
             const std::size_t written = count < room ? count : static_cast<std::size_t>(room);
             BYTE* out = m_dest + 2 * m_count;
-            for (std::size_t i = 0; i < written; ++i) {
+            std::size_t i = 0;
+            // The spread words hold the units in memory order only on a little-endian machine.
+            for (; std::endian::native == std::endian::little && i + 8 <= written; i += 8) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, text + i, 8);
+                const std::uint64_t units[2] = {Spread(bytes & 0xFFFFFFFFu), Spread(bytes >> 32)};
+                std::memcpy(out + 2 * i, units, sizeof units);
+            }
+            for (; i < written; ++i) {
                 const char16_t unit = text[i];
                 std::memcpy(out + 2 * i, &unit, 2);
             }
@@ -380,15 +396,18 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
     while (p < end) {
         char32_t cp = *p;
         if (cp < 0x80) {
-            // A run of ASCII, found eight bytes at a time where it can be.
+            // A run of ASCII, found eight bytes at a time where it can be: no byte with its high bit
+            // set and none zero (a NUL makes the text unclean, so it is looked at byte by byte).
+            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
             const unsigned char* run = p;
             std::uint64_t word;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0))
+            while (end - p >= 8 && (std::memcpy(&word, p, 8), ((word | ((word - kOnes) & ~word)) & kHighs) == 0))
                 p += 8;
-            while (p < end && *p < 0x80)
-                ++p;
-            if (clean && std::memchr(run, 0, static_cast<std::size_t>(p - run)))
-                clean = false;
+            for (; p < end && *p < 0x80; ++p) {
+                if (*p == 0)
+                    clean = false;
+            }
             slot.PutAscii(run, static_cast<std::size_t>(p - run));
             continue;
         }

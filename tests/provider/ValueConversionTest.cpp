@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -559,6 +560,39 @@ TEST(ValueConversion, TextDecodesAsThePlatformDecodesUtf8)
         EXPECT_EQ(out.status, DBSTATUS_S_OK);
         EXPECT_EQ(out.length, expected.size() * 2);
         EXPECT_EQ(out.slot.substr(0, expected.size() * 2 + 2), Wide(expected)) << testing::PrintToString(bytes);
+    }
+}
+
+// Long ASCII runs are decoded eight bytes at a time: every length, cut at every slot size, and with a
+// NUL or a non-ASCII character at every place, against the platform's own decoding.
+TEST(ValueConversion, LongRunsDecodeAsTheyDoCharacterByCharacter)
+{
+    for (std::size_t length = 0; length <= 40; ++length) {
+        std::string ascii;
+        for (std::size_t i = 0; i < length; ++i)
+            ascii.push_back(static_cast<char>('!' + (i * 7) % 94));
+        std::vector<std::string> inputs = {ascii};
+        for (std::size_t at = 0; at < length; ++at) {
+            inputs.push_back(ascii.substr(0, at) + '\0' + ascii.substr(at + 1));
+            inputs.push_back(ascii.substr(0, at) + "\xC3\xA9" + ascii.substr(at + 1));
+        }
+        for (const std::string& bytes : inputs) {
+            const std::u16string units = Utf8ToUtf16(bytes);
+            const bool clean = bytes.find('\0') == std::string::npos;
+            for (DBLENGTH room = 0; room <= 2 * units.size() + 4; ++room) {
+                SCOPED_TRACE(testing::PrintToString(bytes) + " in " + std::to_string(room) + " bytes");
+                const Output text = Convert(SqlValue::Text(bytes), DBTYPE_WSTR, room);
+                const std::size_t kept = room >= 2 ? std::min<std::size_t>(units.size(), room / 2 - 1) : 0;
+                EXPECT_EQ(text.length, 2 * units.size());
+                const bool fits = room >= 2 && units.size() < room / 2; // with its terminator
+                EXPECT_EQ(text.status, fits ? DBSTATUS_S_OK : DBSTATUS_S_TRUNCATED);
+                if (room >= 2) {
+                    EXPECT_EQ(text.slot.substr(0, 2 * kept + 2), Wide(units.substr(0, kept)));
+                }
+                const Output blob = Convert(SqlValue::Blob(bytes), DBTYPE_WSTR, room);
+                EXPECT_EQ(blob.status, clean ? text.status : DBSTATUS_E_CANTCONVERTVALUE);
+            }
+        }
     }
 }
 
