@@ -81,6 +81,11 @@ std::string Pack(const Reading& reading)
         PutNumber(out, table.backward.size());
         for (const std::string& line : table.backward)
             PutText(out, line);
+        PutNumber(out, table.jumps.size());
+        for (const auto& [row, line] : table.jumps) {
+            PutNumber(out, static_cast<std::uint64_t>(row));
+            PutText(out, line);
+        }
     }
     PutNumber(out, kResultComplete);
     return out;
@@ -104,6 +109,11 @@ bool Unpack(const std::string& bytes, Reading& reading)
         const std::uint64_t lines = in.Number();
         for (std::uint64_t j = 0; in.ok() && j < lines; ++j)
             table.backward.push_back(in.Text());
+        const std::uint64_t jumps = in.Number();
+        for (std::uint64_t j = 0; in.ok() && j < jumps; ++j) {
+            const int row = static_cast<int>(in.Number());
+            table.jumps.emplace_back(row, in.Text());
+        }
         reading.tables.push_back(std::move(table));
     }
     return in.Number() == kResultComplete && in.ok();

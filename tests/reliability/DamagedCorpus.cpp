@@ -23,9 +23,9 @@ CREATE TABLE People (Id INTEGER PRIMARY KEY, Name NVARCHAR(40) NOT NULL, Qty INT
 CREATE INDEX IX_People_Name ON People (Name);
 CREATE TABLE Orders (OrderId INTEGER PRIMARY KEY, PersonId INT REFERENCES People (Id) ON DELETE CASCADE,
                      Amount INT, Memo NVARCHAR(30));
-WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 120)
+WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300)
 INSERT INTO People SELECT n, 'r' || n || '-name', CASE WHEN n % 10 = 0 THEN NULL ELSE n * 3 END,
-  'r' || n || '-note' || CASE WHEN n % 40 = 7 THEN '-' || replace(hex(zeroblob(600)), '00', 'xy') ELSE '' END,
+  'r' || n || '-note' || CASE WHEN n % 100 = 7 THEN '-' || replace(hex(zeroblob(600)), '00', 'xy') ELSE '' END,
   CASE WHEN n % 3 = 0 THEN x'0102' ELSE NULL END FROM c;
 WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 40)
 INSERT INTO Orders SELECT 1000 + n, n, n * 7, 'r' || (1000 + n) || '-memo' FROM c;
@@ -39,7 +39,7 @@ CREATE UNIQUE INDEX UX_Parts_Label ON Parts (Label);
 CREATE TABLE Stock (Bin INT, Code NVARCHAR(20), Count INT, CONSTRAINT PK_Stock PRIMARY KEY (Bin DESC, Code))
   WITHOUT ROWID;
 CREATE VIEW Cheap AS SELECT Code FROM Parts WHERE Line < 5;
-WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 90)
+WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200)
 INSERT INTO Parts SELECT 'r' || printf('%03d', n) || '-part', n % 100, 'r' || n || '-label' FROM c;
 WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 60)
 INSERT INTO Stock SELECT n % 7, 'r' || n || '-code', n FROM c;
@@ -52,7 +52,7 @@ PRAGMA page_size = 512;
 PRAGMA auto_vacuum = INCREMENTAL;
 CREATE TABLE Log (Id INTEGER PRIMARY KEY, At TEXT, Msg TEXT);
 CREATE TABLE Scratch (x);
-WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200)
+WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300)
 INSERT INTO Log SELECT n, '2024-01-01 00:' || printf('%02d', n % 60) || ':00',
   'r' || n || '-msg-' || substr(replace(hex(zeroblob(30)), '00', 'ab'), 1, 40) FROM c;
 WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200)

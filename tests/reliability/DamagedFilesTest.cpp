@@ -216,6 +216,7 @@ struct Figures {
     long rowsByPosition = 0;  // rows held against the engine's row at the same position
     long rowsByKey = 0;       // rows held against the engine's row of the same rowid
     long rowsByTag = 0;       // rows whose values the engine cannot give back, checked by their tags
+    long rowsAfterJumps = 0;  // rows read again after jumps to random screens
 };
 
 // One family of damage done to one fixture: a test of its own, so that the parts run side by side.
@@ -357,40 +358,36 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
     }
     // On a sound file every row stands in the engine's position for it. On a damaged one the order
     // of the rows is whatever each query makes of the damage, so a row shown must be one the engine
-    // reads there or elsewhere in the table, whole, or one it finds by its rowid.
+    // reads there or elsewhere in the table, whole, or one it finds by its rowid. The rows read
+    // backward and after jumps are held to the same rules as the rows read forward.
     const bool strict = sound && scan.complete;
-    for (std::size_t i = 1; i < lines->size(); ++i) {
-        const std::size_t row = i - 1;
-        const std::string& line = (*lines)[i];
+    auto check = [&](std::size_t row, const std::string& line, const char* how, bool counted) {
         const std::vector<std::string> cells = Split(line, '\t');
-        const std::string where = "row " + std::to_string(row) + " [" + line.substr(0, 200) + "]: ";
+        const std::string where = "row " + std::to_string(row) + " read " + how + " [" + line.substr(0, 200) + "]: ";
         if (cells.size() != columns) {
             fault(where + "not one cell per heading");
-            continue;
+            return;
         }
-        if (table.backwardOpened && row < table.backward.size() && table.backward[row] != line &&
-            !IsEmptyRow(Split(table.backward[row], '\t')) && !IsEmptyRow(cells))
-            fault(where + "read backward it shows [" + table.backward[row].substr(0, 200) + "]");
         if (IsEmptyRow(cells)) {
-            ++figures.rowsEmpty;
-            continue;
+            figures.rowsEmpty += counted;
+            return;
         }
-        ++figures.rowsShown;
+        figures.rowsShown += counted;
         if (RowTags(cells).size() > 1)
             fault(where + "values of more than one row");
         if (!scan.prepared)
-            continue;
+            return;
         if (strict) {
-            ++figures.rowsByPosition;
+            figures.rowsByPosition += counted;
             if (row >= scan.rows.size())
                 fault(where + "the engine has no row there");
             else if (!RowMatches(cells, scan.rows[row], scan.columns))
                 fault(where + "the engine's row there differs");
-            continue;
+            return;
         }
         if (row < scan.rows.size() && RowMatches(cells, scan.rows[row], scan.columns)) {
-            ++figures.rowsByPosition;
-            continue;
+            figures.rowsByPosition += counted;
+            return;
         }
         EngineRow byKey;
         const auto key = AsInteger(cells.front());
@@ -398,12 +395,24 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
                         [&](const EngineRow& e) { return RowMatches(cells, e, scan.columns); }) ||
             (scan.hasRowid && key && engine.RowByRowid(table.name, *key, &byKey) &&
              RowMatches(cells, byKey, scan.columns))) {
-            ++figures.rowsByKey;
-            continue;
+            figures.rowsByKey += counted;
+            return;
         }
-        ++figures.rowsByTag;
+        figures.rowsByTag += counted;
         if (scan.complete)
             fault(where + "no row of the engine's has these values");
+    };
+    const std::size_t rows = lines->size() - 1;
+    for (std::size_t row = 0; row < rows; ++row)
+        check(row, (*lines)[row + 1], "forward", true);
+    for (std::size_t row = 0; row < table.backward.size(); ++row)
+        check(row, table.backward[row], "backward", false);
+    for (const auto& [row, line] : table.jumps) {
+        figures.rowsAfterJumps += 1;
+        if (row < 0 || static_cast<std::size_t>(row) >= rows)
+            fault("a jump read row " + std::to_string(row) + " of " + std::to_string(rows));
+        else
+            check(static_cast<std::size_t>(row), line, "after a jump", false);
     }
     if (table.backwardOpened && table.backward.size() != lines->size() - 1)
         fault("read backward it has " + std::to_string(table.backward.size()) + " rows");
@@ -440,7 +449,7 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
               << figures.opened << " opened; tables read " << figures.tablesRead << ", refused "
               << figures.tablesRefused << "; rows shown " << figures.rowsShown << " (by position "
               << figures.rowsByPosition << ", by key " << figures.rowsByKey << ", by tag only " << figures.rowsByTag
-              << "), drawn empty " << figures.rowsEmpty << "\n";
+              << "), drawn empty " << figures.rowsEmpty << "; read again after jumps " << figures.rowsAfterJumps << "\n";
     std::ostringstream report;
     for (std::size_t i = 0; i < problems.size() && i < kReportedFaults; ++i)
         report << problems[i] << "\n";

@@ -1,6 +1,7 @@
 #include "ReadEverything.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 #include <sstream>
 
@@ -19,6 +20,8 @@ namespace {
 // One screen of the grid, and the list's buffer for one cell, as the dump uses them.
 constexpr int kScreenRows = 16;
 constexpr int kCellCapacity = 260;
+// Jumps to random screens after the backward reading.
+constexpr int kJumps = 8;
 
 template <std::size_t N>
 std::u16string FieldText(const WCHAR (&field)[N])
@@ -71,32 +74,68 @@ std::string RowLine(CGridReader& grid, int row, int columns)
     return line;
 }
 
-// The rows from the last screen up to the first, each screen announced by one cache hint, as a
-// grid scrolled up from the end reads them.
-void ReadBackward(const std::string& path, TableReading& table)
+// The screen of rows from..to, announced by one cache hint, into lines.
+void ReadScreen(CGridReader& grid, int from, int to, int columns, std::vector<std::pair<int, std::string>>& lines)
+{
+    NMLVCACHEHINT hint = {};
+    hint.iFrom = from;
+    hint.iTo = to;
+    grid.OnCacheHint(hint);
+    for (int row = from; row <= to; ++row)
+        lines.emplace_back(row, RowLine(grid, row, columns));
+}
+
+// A small generator of row numbers, the same for the same seed on every machine.
+std::uint64_t NextRandom(std::uint64_t& state)
+{
+    state += 0x9E3779B97F4A7C15ull;
+    std::uint64_t z = state;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The rows from the last screen up to the first, as a grid scrolled up from the end reads them;
+// then screens after jumps to rows picked at random, on a grid opened afresh.
+void ReadBackwardAndJumping(const std::string& path, TableReading& table)
 {
     CDbConnection connection;
     const std::u16string fileName = Utf8ToUtf16(path);
     if (FAILED(connection.Open(fileName.c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
         return;
+    const std::u16string name = Utf8ToUtf16(table.name);
+    {
+        CTableCursor cursor;
+        CGridReader grid;
+        if (FAILED(grid.OpenTable(connection.GetSession(), name.c_str(), cursor)))
+            return;
+        table.backwardOpened = true;
+        const CColumnBinder& binder = cursor.GetBinder();
+        const int columns = binder.GetColumnCount() > 1 ? static_cast<int>(binder.GetColumnCount() - 1) : 0;
+        const int rows = grid.GetRowCount();
+        table.backward.resize(static_cast<std::size_t>(rows));
+        std::vector<std::pair<int, std::string>> lines;
+        for (int to = rows - 1; to >= 0; to -= kScreenRows) {
+            lines.clear();
+            ReadScreen(grid, std::max(0, to - kScreenRows + 1), to, columns, lines);
+            for (auto& [row, line] : lines)
+                table.backward[static_cast<std::size_t>(row)] = std::move(line);
+        }
+    }
     CTableCursor cursor;
     CGridReader grid;
-    const std::u16string name = Utf8ToUtf16(table.name);
-    if (FAILED(grid.OpenTable(connection.GetSession(), name.c_str(), cursor)))
+    if (FAILED(grid.OpenTable(connection.GetSession(), name.c_str(), cursor)) || grid.GetRowCount() == 0)
         return;
-    table.backwardOpened = true;
     const CColumnBinder& binder = cursor.GetBinder();
     const int columns = binder.GetColumnCount() > 1 ? static_cast<int>(binder.GetColumnCount() - 1) : 0;
     const int rows = grid.GetRowCount();
-    table.backward.resize(static_cast<std::size_t>(rows));
-    for (int to = rows - 1; to >= 0; to -= kScreenRows) {
-        const int from = std::max(0, to - kScreenRows + 1);
-        NMLVCACHEHINT hint = {};
-        hint.iFrom = from;
-        hint.iTo = to;
-        grid.OnCacheHint(hint);
-        for (int row = from; row <= to; ++row)
-            table.backward[static_cast<std::size_t>(row)] = RowLine(grid, row, columns);
+    // FNV-1a of the name, so that every machine picks the same rows.
+    std::uint64_t state = 0xCBF29CE484222325ull ^ static_cast<std::uint64_t>(rows);
+    for (unsigned char c : table.name)
+        state = (state ^ c) * 0x100000001B3ull;
+    for (int jump = 0; jump < kJumps; ++jump) {
+        const int from = static_cast<int>(NextRandom(state) % static_cast<std::uint64_t>(rows));
+        ReadScreen(grid, from, std::min(rows - 1, from + kScreenRows - 1), columns, table.jumps);
     }
 }
 
@@ -120,7 +159,7 @@ Reading ReadEverything(const std::string& path, const std::vector<std::string>& 
         table.rowsExit = RunRowsMode(path, u"", false, name, 0, -1, out, err);
         table.rowsOut = out.str();
         table.rowsErr = err.str();
-        ReadBackward(path, table);
+        ReadBackwardAndJumping(path, table);
         reading.tables.push_back(std::move(table));
     }
     return reading;

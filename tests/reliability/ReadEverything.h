@@ -1,12 +1,13 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Everything quillory-dump shows of one database file, read in-process through the same code: the
 // tree with every table expanded, then the rows of every table the tree lists, forward as the dump
-// prints them and backward, screen by screen from the last one, as a grid scrolled up from the end
-// reads them. The damaged-file tests and the fuzz target both read files through this.
+// prints them, backward, screen by screen from the last one, as a grid scrolled up from the end
+// reads them, and screen by screen after jumps. The damaged-file tests and the fuzz target both read files through this.
 
 // One table's rows.
 struct TableReading {
@@ -16,6 +17,9 @@ struct TableReading {
     std::string rowsErr;               // the rows mode's error line, if any
     bool backwardOpened = false;       // the grid opened the table for the backward reading
     std::vector<std::string> backward; // row lines without their newline, by row number
+    // Screens read after jumps to rows picked at random (from a seed made of the table's name), as
+    // a grid dragged about by its scroll bar reads them: each row number with its line.
+    std::vector<std::pair<int, std::string>> jumps;
 };
 
 // The whole file.
