@@ -8,6 +8,11 @@ constexpr unsigned IDR_MAINFRAME = 128;
 // Dialog templates.
 constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_OPENDATABASE = 135;
+constexpr unsigned IDD_TABLEPAGE = 154;
+constexpr unsigned IDD_CHOOSEFONT = 155;
+
+// The table page's menu and menu bar.
+constexpr unsigned IDR_TABLEPAGE = 157;
 
 // Bitmaps.
 constexpr unsigned IDB_TOOLBAR = 128;
@@ -50,3 +55,17 @@ constexpr unsigned IDC_PASSWORD = 1004;
 constexpr unsigned IDC_ENCRYPTED = 1005;
 constexpr unsigned IDC_FILE_NAME_LABEL = 1006;
 constexpr unsigned IDC_PASSWORD_LABEL = 1007;
+
+// The table page's grid.
+constexpr unsigned IDC_TABLE_GRID = 1008;
+
+// Controls of the font chooser page.
+constexpr unsigned IDC_FONT_FACE = 1010;
+constexpr unsigned IDC_FONT_SIZE = 1011;
+constexpr unsigned IDC_FONT_STYLE_LABEL = 1012;
+constexpr unsigned IDC_FONT_BOLD = 1013;
+constexpr unsigned IDC_FONT_ITALIC = 1014;
+constexpr unsigned IDC_FONT_UNDERLINE = 1015;
+constexpr unsigned IDC_FONT_CLEARTYPE = 1016;
+constexpr unsigned IDC_FONT_PREVIEW_LABEL = 1017;
+constexpr unsigned IDC_FONT_PREVIEW = 1018;

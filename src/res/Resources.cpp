@@ -64,6 +64,8 @@ ResourceTable Build()
                         Item(u"Data", ID_VIEW_DATA), Separator(), Item(u"Font", ID_VIEW_FONT)}),
     }};
 
+    table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"View", {Item(u"Font", ID_VIEW_FONT)})}};
+    table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] = MenuBarResource{
         IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
 
@@ -97,6 +99,32 @@ ResourceTable Build()
              10},
         }};
 
+    table.dialogs[IDD_TABLEPAGE] = DialogResource{
+        0x80C800C0, 0, 0, 160, 95, u"Table", 8, u"Tahoma",
+        {
+            {u"SysListView32", u"List1", IDC_TABLE_GRID, 0x50019001, 12, 26, 126, 50},
+        }};
+    table.dialogs[IDD_CHOOSEFONT] = DialogResource{
+        0x80C800C0, 0, 0, 160, 150, u"Font", 8, u"Tahoma",
+        {
+            {u"Static", u"Font:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 5, 18, 8},
+            {u"ComboBox", u"", IDC_FONT_FACE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT,
+             46, 4, 110, 60},
+            {u"Static", u"Size:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 20, 16, 8},
+            {u"ComboBox", u"", IDC_FONT_SIZE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, 46, 18,
+             34, 60},
+            {u"Static", u"Style", IDC_FONT_STYLE_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 34, 152, 8},
+            {u"Button", u"Bold", IDC_FONT_BOLD, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 46, 29, 10},
+            {u"Button", u"Italic", IDC_FONT_ITALIC, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 58, 31, 10},
+            {u"Button", u"Underline", IDC_FONT_UNDERLINE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 86, 46,
+             46, 10},
+            {u"Button", u"ClearType", IDC_FONT_CLEARTYPE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 86, 58,
+             49, 10},
+            {u"Static", u"Preview", IDC_FONT_PREVIEW_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 70, 152, 8},
+            {u"Edit", u"", IDC_FONT_PREVIEW,
+             WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 82, 152,
+             64},
+        }};
     table.icons = {
         {IDR_MAINFRAME, {icon128}}, {137, {icon137}}, {138, {icon138}}, {139, {icon139}}, {143, {icon143}},
         {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},

@@ -6,6 +6,8 @@
 #include "dialogs/OpenDatabaseDlg.h"
 #include "ppc/FontSettings.h"
 #include "res/Resource.h"
+#include "schema/TableNode.h"
+#include "tableview/TablePage.h"
 
 namespace {
 
@@ -14,7 +16,11 @@ constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL;
 
 } // namespace
 
-CSchemaView::CSchemaView() = default;
+CSchemaView::CSchemaView()
+{
+    // The Data command reaches the table page through the selected table node.
+    CTableNode::SetDataPageRunner(&RunTablePage);
+}
 
 CSchemaView::~CSchemaView() = default;
 

@@ -1,6 +1,7 @@
 #include "platform/classlib/Font.h"
 
 #include <cmath>
+#include <utility>
 
 #include <QFontMetrics>
 
@@ -57,6 +58,12 @@ BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont)
     m_logFont = *logFont;
     m_hFont = new HFONT__{MakeQFont(*logFont)};
     return TRUE;
+}
+
+void CFont::Swap(CFont& other)
+{
+    std::swap(m_hFont, other.m_hFont);
+    std::swap(m_logFont, other.m_logFont);
 }
 
 BOOL CFont::DeleteObject()

@@ -15,6 +15,9 @@ public:
     BOOL CreateFontIndirect(const LOGFONTW* logFont);
     // Deletes the font; FALSE when there was none.
     BOOL DeleteObject();
+    // Exchanges the fonts (and their descriptions) of the two objects, so a window can be given a
+    // new font before the old one is deleted.
+    void Swap(CFont& other);
     // The font's handle, or null; owned by this object.
     HFONT GetSafeHandle() const { return m_hFont; }
     operator HFONT() const { return m_hFont; }

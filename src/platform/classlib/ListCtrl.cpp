@@ -1,11 +1,16 @@
 #include "platform/classlib/ListCtrl.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAbstractTableModel>
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
 #include <QTreeView>
 
+#include "platform/classlib/ListViewNotify.h"
 #include "platform/classlib/QtHost.h"
 #include "platform/classlib/WidgetFactory.h"
 
@@ -150,10 +155,189 @@ ListWidget* List(const CWnd* wnd)
     return dynamic_cast<ListWidget*>(WndAccess::Widget(wnd));
 }
 
+// The characters a cell's text may have, the terminating zero included, as the device's list asks.
+constexpr int kCellTextCapacity = 260;
+
+// The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
+// list's owner with LVN_GETDISPINFOW when it is drawn.
+class OwnerDataModel : public QAbstractTableModel {
+public:
+    explicit OwnerDataModel(HostBase& host) : m_host(host) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_nItems; }
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return CellText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
+        return QVariant();
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<std::size_t>(section)].heading;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    int InsertColumn(int position, const QString& heading, int format)
+    {
+        position = std::clamp(position, 0, columnCount());
+        beginInsertColumns(QModelIndex(), position, position);
+        m_columns.insert(m_columns.begin() + position, ListModel::Column{heading, format});
+        endInsertColumns();
+        return position;
+    }
+    void SetItemCount(int count)
+    {
+        beginResetModel();
+        m_nItems = count < 0 ? 0 : count;
+        endResetModel();
+    }
+    // The owner's text of a cell, asked for now.
+    QString CellText(int row, int column) const
+    {
+        if (row < 0 || row >= m_nItems || column < 0 || column >= columnCount())
+            return QString();
+        WCHAR buffer[kCellTextCapacity] = {};
+        NMLVDISPINFOW info{};
+        info.hdr.code = LVN_GETDISPINFOW;
+        info.item.mask = LVIF_TEXT;
+        info.item.iItem = row;
+        info.item.iSubItem = column;
+        info.item.pszText = buffer;
+        info.item.cchTextMax = kCellTextCapacity;
+        NotifyParent(m_host, info.hdr);
+        // Whatever the owner wrote, the text ends within the buffer.
+        buffer[kCellTextCapacity - 1] = 0;
+        return QString::fromUtf16(buffer);
+    }
+
+private:
+    Qt::Alignment Alignment(int column) const
+    {
+        const int format = m_columns[static_cast<std::size_t>(column)].format & 3;
+        if (format == LVCFMT_RIGHT)
+            return Qt::AlignRight;
+        if (format == LVCFMT_CENTER)
+            return Qt::AlignHCenter;
+        return Qt::AlignLeft;
+    }
+
+    HostBase& m_host;
+    std::vector<ListModel::Column> m_columns;
+    int m_nItems = 0;
+};
+
+// A report list in owner-data mode: a table view without a row heading or grid lines, whose rows
+// are all of one height, so that millions of them cost nothing until they are drawn. Before it
+// draws, it tells its owner which rows it is about to draw (LVN_ODCACHEHINT).
+class OwnerDataListWidget : public HostWidget<QTableView> {
+public:
+    OwnerDataListWidget(DWORD style, QWidget* parent) : HostWidget<QTableView>(parent), m_model(*this)
+    {
+        m_pHeader = new HeaderWidget(this);
+        setHorizontalHeader(m_pHeader);
+        setModel(&m_model);
+        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        setShowGrid(false);
+        setWordWrap(false);
+        setCornerButtonEnabled(false);
+        verticalHeader()->hide();
+        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                 : QAbstractItemView::ExtendedSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setTextElideMode(Qt::ElideRight);
+        m_pHeader->setStretchLastSection(false);
+        m_pHeader->setSectionsMovable(false);
+        m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
+        m_pHeader->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
+        m_pHeader->setHighlightSections(false);
+        m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        FitRowHeight();
+    }
+
+    QWidget* ClientWidget() override { return viewport(); }
+
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT result = HostWidget<QTableView>::DefaultProc(message, wParam, lParam);
+        if (message == WM_SETFONT)
+            FitRowHeight();
+        return result;
+    }
+
+    // The first row shown at the top, and how many rows fit wholly.
+    int TopIndex() const
+    {
+        const int row = rowAt(0);
+        return row < 0 ? 0 : row;
+    }
+    int CountPerPage() const
+    {
+        const int height = verticalHeader()->defaultSectionSize();
+        return height > 0 ? viewport()->height() / height : 0;
+    }
+
+    OwnerDataModel m_model;
+    HeaderWidget* m_pHeader;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        // The rows shown, announced before any of their texts is asked for. All of them, not only
+        // the ones this paint reaches, so the owner keeps every row on the screen at hand.
+        if (event->rect().intersects(viewport()->rect()) && m_model.rowCount() > 0 && m_model.columnCount() > 0) {
+            const int first = rowAt(0);
+            int last = rowAt(viewport()->height() - 1);
+            if (last < 0)
+                last = m_model.rowCount() - 1;
+            if (first >= 0) {
+                NMLVCACHEHINT hint{};
+                hint.hdr.code = LVN_ODCACHEHINT;
+                hint.iFrom = first;
+                hint.iTo = last;
+                NotifyParent(*this, hint.hdr);
+            }
+        }
+        HostWidget<QTableView>::paintEvent(event);
+    }
+
+private:
+    // Rows as tall as a line of the list's font with a pixel of room above and below.
+    void FitRowHeight()
+    {
+        const int height = QFontMetrics(font()).height() + 2;
+        verticalHeader()->setMinimumSectionSize(1);
+        verticalHeader()->setDefaultSectionSize(height);
+    }
+};
+
+OwnerDataListWidget* OwnerList(const CWnd* wnd)
+{
+    return dynamic_cast<OwnerDataListWidget*>(WndAccess::Widget(wnd));
+}
+
 } // namespace
 
 HostBase* CreateListWidget(DWORD style, QWidget* parent)
 {
+    if (style & LVS_OWNERDATA)
+        return new OwnerDataListWidget(style, parent);
     return new ListWidget(style, parent);
 }
 
@@ -171,6 +355,12 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 int CListCtrl::InsertColumn(int column, const WCHAR* heading, int format, int width, int)
 {
+    if (OwnerDataListWidget* owner = OwnerList(this)) {
+        const int position = owner->m_model.InsertColumn(column, ToQString(heading), format);
+        if (width >= 0)
+            owner->setColumnWidth(position, width);
+        return position;
+    }
     ListWidget* list = List(this);
     if (!list)
         return -1;
@@ -182,14 +372,39 @@ int CListCtrl::InsertColumn(int column, const WCHAR* heading, int format, int wi
 
 int CListCtrl::GetColumnCount() const
 {
+    if (OwnerDataListWidget* owner = OwnerList(this))
+        return owner->m_model.columnCount();
     ListWidget* list = List(this);
     return list ? list->m_model.columnCount() : 0;
 }
 
 int CListCtrl::GetColumnWidth(int column) const
 {
+    if (OwnerDataListWidget* owner = OwnerList(this))
+        return owner->columnWidth(column);
     ListWidget* list = List(this);
     return list ? list->columnWidth(column) : 0;
+}
+
+BOOL CListCtrl::SetItemCount(int count, DWORD)
+{
+    OwnerDataListWidget* owner = OwnerList(this);
+    if (!owner)
+        return FALSE;
+    owner->m_model.SetItemCount(count);
+    return TRUE;
+}
+
+int CListCtrl::GetTopIndex() const
+{
+    OwnerDataListWidget* owner = OwnerList(this);
+    return owner ? owner->TopIndex() : 0;
+}
+
+int CListCtrl::GetCountPerPage() const
+{
+    OwnerDataListWidget* owner = OwnerList(this);
+    return owner ? owner->CountPerPage() : 0;
 }
 
 int CListCtrl::InsertItem(int item, const WCHAR* text)
@@ -223,6 +438,8 @@ BOOL CListCtrl::DeleteAllItems()
 
 int CListCtrl::GetItemCount() const
 {
+    if (OwnerDataListWidget* owner = OwnerList(this))
+        return owner->m_model.rowCount();
     ListWidget* list = List(this);
     return list ? list->m_model.rowCount() : 0;
 }
@@ -243,6 +460,17 @@ int CListCtrl::GetNextItem(int item, UINT flags) const
 
 BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT) const
 {
+    if (OwnerDataListWidget* owner = OwnerList(this)) {
+        if (!rect || item < 0 || item >= owner->m_model.rowCount() || owner->m_model.columnCount() == 0)
+            return FALSE;
+        const int top = owner->rowViewportPosition(item);
+        const int height = owner->rowHeight(item);
+        int right = 0;
+        for (int column = 0; column < owner->m_model.columnCount(); ++column)
+            right = std::max(right, owner->columnViewportPosition(column) + owner->columnWidth(column));
+        *rect = RECT{owner->columnViewportPosition(0), top, right, top + height};
+        return TRUE;
+    }
     ListWidget* list = List(this);
     if (!list || !rect || item < 0 || item >= list->m_model.rowCount())
         return FALSE;
@@ -257,12 +485,16 @@ BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT) const
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl()
 {
-    ListWidget* list = List(this);
-    if (!list)
+    HeaderWidget* header = nullptr;
+    if (OwnerDataListWidget* owner = OwnerList(this))
+        header = owner->m_pHeader;
+    else if (ListWidget* list = List(this))
+        header = list->m_pHeader;
+    if (!header)
         return nullptr;
-    if (!m_header.GetSafeHwnd() && !HostBase::WndOf(list->m_pHeader)) {
-        list->m_pHeader->m_nID = 0;
-        WndAccess::Attach(&m_header, list->m_pHeader);
+    if (!m_header.GetSafeHwnd() && !HostBase::WndOf(header)) {
+        header->m_nID = 0;
+        WndAccess::Attach(&m_header, header);
     }
     return m_header.GetSafeHwnd() ? &m_header : nullptr;
 }

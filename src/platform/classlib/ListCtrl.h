@@ -15,7 +15,7 @@ public:
     CListCtrl();
     ~CListCtrl() override;
 
-    // LVS_REPORT with LVS_SINGLESEL, LVS_NOSORTHEADER and the WS_* bits.
+    // LVS_REPORT, LVS_OWNERDATA with LVS_SINGLESEL, LVS_NOSORTHEADER and the WS_* bits.
     virtual BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
 
     // Inserts a column before column (or at the end); width in pixels; format LVCFMT_*. Returns
@@ -30,6 +30,14 @@ public:
     std::u16string GetItemText(int item, int subItem) const;
     BOOL DeleteAllItems();
     int GetItemCount() const;
+    // A list in owner-data mode (LVS_OWNERDATA) holds no rows: it shows count rows and asks its
+    // parent for each cell's text (LVN_GETDISPINFOW) after announcing the rows it is about to draw
+    // (LVN_ODCACHEHINT). flags: LVSICF_*, not used. FALSE for a list that holds its own rows.
+    BOOL SetItemCount(int count, DWORD flags = 0);
+    // The row shown at the top (0 for an empty list or one that holds its own rows).
+    int GetTopIndex() const;
+    // The rows that fit wholly in the client area (owner-data lists; 0 for the others).
+    int GetCountPerPage() const;
     // The next row after item (-1: from the start) with the LVNI_* state; -1 when none.
     int GetNextItem(int item, UINT flags) const;
     // The row's rectangle in client coordinates; FALSE when it is not shown.

@@ -1,0 +1,6 @@
+#include "ppc/FontCommand.h"
+
+BOOL RunChooseFont(LOGFONTW&)
+{
+    return FALSE;
+}

@@ -1,0 +1,251 @@
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QFontInfo>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+
+#include "FixtureDb.h"
+#include "MixedTable.h"
+#include "TempDir.h"
+#include "WindowTesting.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+#include "db/DbConnection.h"
+#include "ppc/FontSettings.h"
+#include "res/Resource.h"
+#include "tableview/TablePage.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// What the grid shows: its headings, and the texts of the rows it has drawn.
+QTableView* GridOf(QWidget* window)
+{
+    return qobject_cast<QTableView*>(ControlById(window, IDC_TABLE_GRID));
+}
+
+std::vector<std::u16string> Headings(QTableView* grid)
+{
+    std::vector<std::u16string> headings;
+    for (int column = 0; column < grid->model()->columnCount(); ++column) {
+        const QString text = grid->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+        headings.push_back(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size()));
+    }
+    return headings;
+}
+
+std::u16string Cell(QTableView* grid, int row, int column)
+{
+    const QString text = grid->model()->data(grid->model()->index(row, column), Qt::DisplayRole).toString();
+    return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
+}
+
+// The rows whose top lies inside the grid's client area now.
+std::pair<int, int> VisibleRows(QTableView* grid)
+{
+    const int first = grid->rowAt(0);
+    int last = grid->rowAt(grid->viewport()->height() - 1);
+    if (last < 0)
+        last = grid->model()->rowCount() - 1;
+    return {first, last};
+}
+
+class TablePageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        ClearProfile();
+        m_app.SetRegistryKey(u"Varnhold");
+    }
+    void TearDown() override
+    {
+        m_connection.reset();
+        Pump();
+        CoUninitialize();
+    }
+
+    void OpenDatabase(const std::string& sql)
+    {
+        m_path = m_dir.File("page.sdf");
+        CreateDatabase(m_path, sql);
+        ASSERT_EQ(m_connection->Open(Utf8ToUtf16(m_path).c_str(), nullptr, FALSE), S_OK);
+        ASSERT_EQ(m_connection->OpenSession(), S_OK);
+    }
+
+    // Runs the page on table; action sees the page's window once it is shown, and the page closes
+    // after it.
+    void RunPage(const std::u16string& table, const std::function<void(CTablePage&, QWidget*)>& action)
+    {
+        CTablePage page(m_connection->GetSession(), table);
+        page.SetCaption(table);
+        WhenModalOpens([&](QWidget* window) {
+            Pump();
+            action(page, window);
+            QTest::keyClick(window, Qt::Key_Escape);
+        });
+        page.DoModal();
+        ClearModalActions();
+    }
+
+    CWinApp m_app{u"quillory"};
+    TempDir m_dir;
+    std::string m_path;
+    std::unique_ptr<CDbConnection> m_connection = std::make_unique<CDbConnection>();
+};
+
+TEST_F(TablePageTest, ColumnsAreTheTableColumnsEightyPixelsWideWithoutTheBookmark)
+{
+    OpenDatabase("CREATE TABLE parts(id INTEGER PRIMARY KEY, name TEXT, price REAL);"
+                 "INSERT INTO parts VALUES(1, 'bolt', 0.25), (2, 'nut', 0.5);");
+    RunPage(u"parts", [](CTablePage& page, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        ASSERT_NE(grid, nullptr);
+        EXPECT_EQ(Headings(grid), (std::vector<std::u16string>{u"id", u"name", u"price"}));
+        for (int column = 0; column < 3; ++column)
+            EXPECT_EQ(page.GetGrid().GetColumnWidth(column), 80) << column;
+        EXPECT_EQ(page.GetGrid().GetHeaderCtrl()->GetItemCount(), 3);
+        EXPECT_EQ(grid->model()->rowCount(), 2);
+        EXPECT_EQ(Cell(grid, 0, 1), u"bolt");
+        EXPECT_EQ(Cell(grid, 1, 2), u"0.5");
+    });
+}
+
+TEST_F(TablePageTest, AnEmptyTableShowsHeadingsAndNoRows)
+{
+    OpenDatabase("CREATE TABLE empty(a INTEGER, b TEXT);");
+    RunPage(u"empty", [](CTablePage&, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        EXPECT_EQ(Headings(grid), (std::vector<std::u16string>{u"a", u"b"}));
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+    });
+}
+
+TEST_F(TablePageTest, ATableThatCannotBeOpenedShowsAnEmptyPage)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER);");
+    RunPage(u"missing", [](CTablePage&, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        EXPECT_EQ(grid->model()->columnCount(), 0);
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_TRUE(grid->isVisible());
+    });
+}
+
+TEST_F(TablePageTest, EveryScreenOfAScrolledTableShowsTheRowsTexts)
+{
+    constexpr int kRows = 400;
+    const MixedTable table = BuildMixedTable(kRows);
+    OpenDatabase(table.sql);
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        ASSERT_EQ(Headings(grid), table.headings);
+        ASSERT_EQ(grid->model()->rowCount(), kRows);
+        QScrollBar* bar = grid->verticalScrollBar();
+        // Down a page at a time, then back up, as the user pages through it.
+        std::vector<int> tops;
+        for (int top = 0; top <= bar->maximum(); top += std::max(1, bar->pageStep()))
+            tops.push_back(top);
+        tops.push_back(bar->maximum());
+        const std::vector<int> down = tops;
+        tops.insert(tops.end(), down.rbegin(), down.rend());
+        for (int top : tops) {
+            bar->setValue(top);
+            Pump();
+            const auto [first, last] = VisibleRows(grid);
+            ASSERT_GE(first, 0);
+            for (int row = first; row <= last; ++row)
+                for (int column = 0; column < static_cast<int>(table.headings.size()); ++column)
+                    ASSERT_EQ(Utf16ToUtf8(Cell(grid, row, column)), Utf16ToUtf8(table.texts[row][column]))
+                        << "row " << row << ", column " << column;
+        }
+    });
+}
+
+TEST_F(TablePageTest, AWindowTallerThanSixtyFourRowsIsFilledCompletely)
+{
+    constexpr int kRows = 300;
+    const MixedTable table = BuildMixedTable(kRows);
+    OpenDatabase(table.sql);
+    RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+        window->resize(240, 2000);
+        Pump();
+        QTableView* grid = GridOf(window);
+        grid->verticalScrollBar()->setValue(100);
+        Pump();
+        const auto [first, last] = VisibleRows(grid);
+        ASSERT_GT(last - first + 1, 64);
+        EXPECT_GT(page.GetGrid().GetCountPerPage(), 64);
+        for (int row = first; row <= last; ++row)
+            ASSERT_EQ(Utf16ToUtf8(Cell(grid, row, 0)), Utf16ToUtf8(table.texts[row][0])) << "row " << row;
+    });
+}
+
+TEST_F(TablePageTest, TheGridSitsBelowTheCaptionAsWideAsThePageOnEverySize)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER);");
+    RunPage(u"t", [](CTablePage&, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        QWidget* client = grid->parentWidget();
+        for (const QSize size : {QSize(240, 320), QSize(320, 240), QSize(480, 600)}) {
+            window->resize(size);
+            Pump();
+            EXPECT_EQ(grid->geometry(), QRect(0, 23, client->width(), client->height() - 22))
+                << size.width() << "x" << size.height();
+        }
+    });
+}
+
+TEST_F(TablePageTest, HeadingClicksChangeNothing)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES(2, 'x'), (1, 'y');");
+    RunPage(u"t", [](CTablePage&, QWidget* window) {
+        QTableView* grid = GridOf(window);
+        QHeaderView* header = grid->horizontalHeader();
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(40, header->height() / 2));
+        Pump();
+        EXPECT_FALSE(header->sectionsClickable());
+        EXPECT_EQ(Cell(grid, 0, 0), u"2");
+        EXPECT_EQ(Cell(grid, 1, 0), u"1");
+    });
+}
+
+TEST_F(TablePageTest, TheTableFontComesFromTheProfile)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER); INSERT INTO t VALUES(1);");
+    struct Case {
+        const char* name;
+        LONG height;
+        LONG weight;
+    };
+    const std::vector<Case> cases = {{"defaults", 0, 0}, {"bold -16", -16, 700}};
+    for (const Case& c : cases) {
+        ClearProfile();
+        if (c.height != 0) {
+            LOGFONTW logFont{};
+            ReadFontSettings(kTableFontSection, logFont);
+            logFont.lfHeight = c.height;
+            logFont.lfWeight = c.weight;
+            WriteFontSettings(kTableFontSection, logFont);
+        }
+        RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+            QTableView* grid = GridOf(window);
+            const LONG height = c.height ? c.height : -11;
+            EXPECT_EQ(page.GetLogFont().lfHeight, height) << c.name;
+            EXPECT_EQ(grid->font().pixelSize(), -height) << c.name;
+            EXPECT_EQ(grid->horizontalHeader()->font().pixelSize(), -height) << c.name;
+            EXPECT_EQ(grid->font().bold(), c.weight == 700) << c.name;
+            EXPECT_EQ(QFontInfo(grid->font()).family(), "Tahoma") << c.name;
+        });
+    }
+}
+
+} // namespace
