@@ -83,6 +83,20 @@ INSERT INTO Sparse SELECT n * n * 7 - 500, 'v' || n FROM c;
 INSERT INTO Named VALUES ('a', 'b', 'c', 1), ('d', 'e', 'f', 2);
 "
 
+seed constraints "
+CREATE TABLE \"Odd \"\"Name\"\"\" (
+  [Key] INTEGER /* the key ) */ NOT NULL, \`Part\` NVARCHAR(8) COLLATE NOCASE -- a comment (
+  , Total NUMERIC ( 12 , 3 ) CHECK (Total <> ')'), Twice INT AS (Key * 2),
+  CONSTRAINT \"PK \"\"x\"\"\" PRIMARY KEY (Part, [Key]),
+  CONSTRAINT FK_One FOREIGN KEY (Part, [Key]) REFERENCES Parent (A, B) ON DELETE SET DEFAULT ON UPDATE RESTRICT,
+  FOREIGN KEY (Total) REFERENCES Parent ON DELETE NO ACTION
+) WITHOUT ROWID;
+CREATE TABLE Parent (A NVARCHAR(8), B INTEGER, PRIMARY KEY (A, B));
+CREATE INDEX IX_Expr ON Parent (lower(A), B DESC);
+INSERT INTO Parent VALUES ('a', 1), ('b', 2);
+INSERT INTO \"Odd \"\"Name\"\"\" (Key, Part, Total) VALUES (1, 'a', 1.5), (2, 'b', NULL);
+"
+
 seed empty "
 CREATE TABLE Blank (a);
 "

@@ -28,7 +28,8 @@ mkdir -p "$findings"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-halt_on_error=1:abort_on_error=1:detect_leaks=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}"
 # A reading that takes this long is a hang; the slowest seed takes a few milliseconds.
-common=(-timeout=30 -rss_limit_mb=3000 -artifact_prefix="$findings/" -print_final_stats=1)
+common=(-timeout=30 -rss_limit_mb=3000 -dict="$(dirname "$0")/quillory.dict" -artifact_prefix="$findings/"
+        -print_final_stats=1)
 
 if [ "$smoke" -eq 1 ]; then
   # New inputs go to a scratch folder, so the smoke run always starts from the seeds alone.
