@@ -201,7 +201,7 @@ protected:
     TempDir dir;
     std::string path;
     std::unique_ptr<WriterProcess> writer;
-    CDbConnection connection; // after the writer: closed before the writer is told to quit
+    CDbConnection connection; // still open when TearDown tells the writer to quit
 };
 
 TEST_P(ConcurrentWriters, CommitsBetweenAnyTwoReadsNeverMixRows)
@@ -225,7 +225,8 @@ TEST_P(ConcurrentWriters, CommitsBetweenAnyTwoReadsNeverMixRows)
 
 TEST_P(ConcurrentWriters, WriterCommittingThroughoutBrowsingIsNeverRefused)
 {
-    // The writer commits as fast as it can while the reader pages through every table and the tree.
+    // The writer commits one transaction after another, a millisecond apart, while the reader pages
+    // through every table and the tree.
     ASSERT_NO_FATAL_FAILURE(Start(23));
     Seen seen;
     Jumps jumps(5);
