@@ -1,7 +1,8 @@
 // Damaged database files: every case either fails to open with the Open command's message, or shows
-// what can be read (the tree, and every table's rows forward and backward) without a crash, a hang
-// or a sanitizer report, never with one row's values in another row, and never changes the file or
-// its folder. The rows are held against what the engine itself reads of the same bytes.
+// what can be read (the tree, and every table's rows forward, backward and after jumps) without a
+// crash, a hang or a sanitizer report, never with one row's values in another row, and never
+// changes the file or its folder. The rows are held against what the engine itself reads of the
+// same bytes.
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ struct ExpectedCell {
     }
 };
 
-ExpectedCell Text(std::u16string text, std::size_t slotCharacters)
+ExpectedCell ExpectText(const std::u16string& text, std::size_t slotCharacters)
 {
     const std::size_t limit = std::min(slotCharacters, kCellCharacters);
     if (text.size() <= limit)
@@ -141,9 +142,9 @@ ExpectedCell Expect(const EngineValue& value, const std::string& declared)
         break;
     case DBTYPE_WSTR:
         if (integer)
-            return Text(Utf8ToUtf16(std::to_string(value.integer)), type.size);
+            return ExpectText(Utf8ToUtf16(std::to_string(value.integer)), type.size);
         if (value.type == 3 && IsValidUtf8(value.bytes) && value.bytes.find('\0') == std::string::npos)
-            return Text(Utf8ToUtf16(value.bytes), type.size);
+            return ExpectText(Utf8ToUtf16(value.bytes), type.size);
         break;
     default:
         break;
@@ -239,7 +240,8 @@ std::vector<CorpusPart> CorpusParts()
     return parts;
 }
 
-class DamagedFiles : public ::testing::TestWithParam<CorpusPart> {
+// The provider registered and COM initialised, as the dump's main does.
+class WithProvider : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
@@ -247,7 +249,10 @@ protected:
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     }
     static void TearDownTestSuite() { CoUninitialize(); }
+};
 
+class DamagedFiles : public WithProvider, public ::testing::WithParamInterface<CorpusPart> {
+protected:
     // Checks one case; every fault found goes to problems, named after the case.
     void Check(const DamagedCase& c, Figures& figures, std::vector<std::string>& problems);
 
@@ -460,7 +465,9 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
 // reads that cell's rowid from the memory past the page and counts the page's cells as rows. Such a
 // page is refused as corrupt instead, every time it is read, so the table gets no rows made of bytes
 // that are not in the file, not even when it is opened again on the same connection.
-TEST_F(DamagedFiles, CellRunningPastItsPageGivesNoRows)
+using DamagedPage = WithProvider;
+
+TEST_F(DamagedPage, CellRunningPastItsPageGivesNoRows)
 {
     TempDir folder;
     const std::string path = folder.File("log.sdf");
