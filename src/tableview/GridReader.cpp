@@ -86,9 +86,8 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
     for (int row = from; row <= to; ++row) {
         if (!SeekRow(row))
             continue;
-        CRowCache::RowCopy copy = CRowCache::CopyRow(binder.GetRowBufferData(), binder.GetRowBufferSize());
-        // A refused or failed copy leaves the row uncached; the block, if any, goes with copy.
-        m_cache.Store(row, copy);
+        // A refused or failed copy leaves the row uncached.
+        m_cache.StoreCopy(row, binder.GetRowBufferData(), binder.GetRowBufferSize());
     }
     return 0;
 }

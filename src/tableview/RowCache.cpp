@@ -32,7 +32,7 @@ void CRowCache::SetRowCount(int rowCount)
         m_nTailFirst = rowCount - kWindowRows;
 }
 
-CRowCache::RowCopy* CRowCache::FindSlot(int row)
+CRowCache::Slot* CRowCache::FindSlot(int row)
 {
     if (row < 0 || row >= m_nRowCount)
         return nullptr;
@@ -47,9 +47,9 @@ CRowCache::RowCopy* CRowCache::FindSlot(int row)
 
 const BYTE* CRowCache::LookupSlot(int row)
 {
-    RowCopy* slot = FindSlot(row);
+    Slot* slot = FindSlot(row);
     m_nLastRow = row;
-    m_pLastCopy = slot != nullptr ? slot->get() : nullptr;
+    m_pLastCopy = slot != nullptr ? slot->Copy() : nullptr;
     return m_pLastCopy;
 }
 
@@ -57,10 +57,32 @@ BOOL CRowCache::Store(int row, RowCopy& copy)
 {
     if (!copy)
         return FALSE;
-    RowCopy* slot = FindSlot(row);
+    Slot* slot = FindSlot(row);
     if (slot == nullptr)
         return FALSE;
-    *slot = std::move(copy);
+    slot->block = std::move(copy);
+    slot->cbBlock = 0;
+    slot->held = true;
+    ForgetLastLookup();
+    return TRUE;
+}
+
+BOOL CRowCache::StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow)
+{
+    if (rowBuffer == nullptr || cbRow == 0)
+        return FALSE;
+    Slot* slot = FindSlot(row);
+    if (slot == nullptr)
+        return FALSE;
+    if (!slot->block || slot->cbBlock != cbRow) {
+        RowCopy block(new (std::nothrow) BYTE[cbRow]);
+        if (!block)
+            return FALSE;
+        slot->block = std::move(block);
+        slot->cbBlock = cbRow;
+    }
+    std::memcpy(slot->block.get(), rowBuffer, cbRow);
+    slot->held = true;
     ForgetLastLookup();
     return TRUE;
 }
@@ -119,18 +141,18 @@ void CRowCache::MoveMiddleWindow(int first)
     const int rows = GetMiddleRows();
     const int d = first - m_nMiddleFirst;
     if (d >= rows || d <= -rows) {
-        for (RowCopy& slot : m_middle)
-            slot.reset();
+        for (Slot& slot : m_middle)
+            slot.Release();
     } else if (d > 0) {
         // Toward later rows: the first d copies leave, the rest move down to slot 0.
         for (int i = 0; i < d; ++i)
-            m_middle[i].reset();
+            m_middle[i].Release();
         std::rotate(m_middle.begin(), m_middle.begin() + d, m_middle.end());
     } else {
         // Toward earlier rows: the last k copies leave, the rest move up by k slots.
         const int k = -d;
         for (int i = rows - k; i < rows; ++i)
-            m_middle[i].reset();
+            m_middle[i].Release();
         std::rotate(m_middle.begin(), m_middle.end() - k, m_middle.end());
     }
     m_nMiddleFirst = first;
@@ -139,12 +161,12 @@ void CRowCache::MoveMiddleWindow(int first)
 
 void CRowCache::Clear()
 {
-    for (RowCopy& slot : m_head)
-        slot.reset();
-    for (RowCopy& slot : m_middle)
-        slot.reset();
-    for (RowCopy& slot : m_tail)
-        slot.reset();
+    for (Slot& slot : m_head)
+        slot.Free();
+    for (Slot& slot : m_middle)
+        slot.Free();
+    for (Slot& slot : m_tail)
+        slot.Free();
     if (m_middle.size() > static_cast<std::size_t>(kWindowRows)) {
         // The next table starts with the usual window; its own tall hints grow it again.
         m_middle.resize(kWindowRows);
@@ -158,10 +180,18 @@ void CRowCache::Clear()
 
 int CRowCache::GetCopyCount() const
 {
-    const auto held = [](const RowCopy& slot) { return slot != nullptr; };
+    const auto held = [](const Slot& slot) { return slot.held; };
     return static_cast<int>(std::count_if(m_head.begin(), m_head.end(), held) +
                             std::count_if(m_middle.begin(), m_middle.end(), held) +
                             std::count_if(m_tail.begin(), m_tail.end(), held));
+}
+
+int CRowCache::GetSpareBlockCount() const
+{
+    const auto spare = [](const Slot& slot) { return !slot.held && slot.block != nullptr; };
+    return static_cast<int>(std::count_if(m_head.begin(), m_head.end(), spare) +
+                            std::count_if(m_middle.begin(), m_middle.end(), spare) +
+                            std::count_if(m_tail.begin(), m_tail.end(), spare));
 }
 
 void CRowCache::ForgetLastLookup()

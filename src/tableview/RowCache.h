@@ -50,6 +50,12 @@ public:
     // null afterwards): TRUE. FALSE when no window holds the row or copy is null; copy is then left
     // untouched and the caller still owns it.
     BOOL Store(int row, RowCopy& copy);
+    // Stores a copy of rowBuffer (cbRow bytes, read only) for the row, as CopyRow and Store would, but
+    // into the block the row's slot already has when it is of that size: a slot whose copy was
+    // released keeps its block for the next copy made here, so reading rows in order allocates
+    // nothing once the windows are full. FALSE when no window holds the row, rowBuffer is null or
+    // memory runs out; the slot then holds what it held.
+    BOOL StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow);
     // Prepares the cache for a hint of rows from to to (both included): places the middle window over
     // the rows no other window holds (growing it when the hint needs more than it has), then narrows
     // from and to past the rows already held at either end. TRUE when rows from to to remain to be
@@ -73,19 +79,45 @@ public:
     int GetMiddleRows() const { return static_cast<int>(m_middle.size()); }
     // Copies held in all three windows.
     int GetCopyCount() const;
+    // Blocks kept by slots whose copy was released, for StoreCopy to reuse.
+    int GetSpareBlockCount() const;
 
 private:
+    // One row's place in a window. A released copy made by StoreCopy leaves its block in the slot
+    // (held false), since the block of every such copy has the same size; any other block goes.
+    struct Slot {
+        RowCopy block;           // owned; the copy when held, else null or a spare block
+        std::size_t cbBlock = 0; // bytes of a block StoreCopy made; 0 for a block of unknown size
+        bool held = false;       // block is the row's copy
+
+        const BYTE* Copy() const { return held ? block.get() : nullptr; }
+        // Releases the copy, keeping a block of known size.
+        void Release()
+        {
+            held = false;
+            if (cbBlock == 0)
+                block.reset();
+        }
+        // Releases the copy and its block.
+        void Free()
+        {
+            held = false;
+            cbBlock = 0;
+            block.reset();
+        }
+    };
+
     // The slot that holds the row, or null when no window does.
-    RowCopy* FindSlot(int row);
+    Slot* FindSlot(int row);
     // Lookup of a row other than the last one looked up; remembers it.
     const BYTE* LookupSlot(int row);
     // Widens the middle window to rows slots when it is narrower; new slots are empty and at its end.
     void GrowMiddleWindow(int rows);
     void ForgetLastLookup();
 
-    std::array<RowCopy, kWindowRows> m_head;  // rows 0 to 63; owned copies, null when empty
-    std::vector<RowCopy> m_middle;            // rows m_nMiddleFirst onwards; owned, null when empty
-    std::array<RowCopy, kWindowRows> m_tail;  // rows m_nTailFirst to m_nTailFirst + 63; owned
+    std::array<Slot, kWindowRows> m_head;     // rows 0 to 63
+    std::vector<Slot> m_middle;               // rows m_nMiddleFirst onwards
+    std::array<Slot, kWindowRows> m_tail;     // rows m_nTailFirst to m_nTailFirst + 63
     int m_nMiddleFirst = -1;                  // first row of the middle window; -1 when none
     int m_nTailFirst = -1;                    // first row of the tail window; -1 when none
     int m_nRowCount = 0;                      // rows in the rowset; 0 when reset

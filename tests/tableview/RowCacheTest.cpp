@@ -67,14 +67,20 @@ struct RowTag {
     bool operator==(const RowTag&) const = default;
 };
 
-// A row buffer as the binder would leave it, marked with its row and version, copied as the grid
-// copies it.
-CRowCache::RowCopy MakeRow(int row, int version)
+// A row buffer as the binder would leave it, marked with its row and version.
+std::array<BYTE, kRowBytes> RowBuffer(int row, int version)
 {
     std::array<BYTE, kRowBytes> buffer{};
     std::memcpy(buffer.data(), &row, sizeof row);
     std::memcpy(buffer.data() + 4, &version, sizeof version);
     std::fill(buffer.begin() + 8, buffer.end(), static_cast<BYTE>(row));
+    return buffer;
+}
+
+// That row buffer in a copy of its own, for Store.
+CRowCache::RowCopy MakeRow(int row, int version)
+{
+    const std::array<BYTE, kRowBytes> buffer = RowBuffer(row, version);
     return CRowCache::CopyRow(buffer.data(), buffer.size());
 }
 
@@ -93,11 +99,15 @@ struct Hint {
     int to;
 };
 
+// How a reader hands its rows to the cache: copies of its own through Store, or its row buffer
+// through StoreCopy, as the grid does.
+enum class StoreWay { OwnCopies, CopiedByCache };
+
 // Reads hinted rows the way the grid does: prepare the range, then read and store every row of what
 // remains, in order; a refused copy is freed by the RowCopy going out of scope.
 class HintReader {
 public:
-    explicit HintReader(CRowCache& cache) : m_cache(cache) {}
+    explicit HintReader(CRowCache& cache, StoreWay way = StoreWay::OwnCopies) : m_cache(cache), m_way(way) {}
 
     // Returns the rows read for the hint. Every copy carries the number of the hint that read it.
     std::vector<int> Read(Hint hint)
@@ -109,8 +119,13 @@ public:
         if (m_cache.PrepareRange(from, to) == TRUE) {
             for (int row = from; row <= to; ++row) {
                 read.push_back(row);
-                CRowCache::RowCopy copy = MakeRow(row, m_nHints);
-                m_cache.Store(row, copy);
+                if (m_way == StoreWay::CopiedByCache) {
+                    const std::array<BYTE, kRowBytes> buffer = RowBuffer(row, m_nHints);
+                    m_cache.StoreCopy(row, buffer.data(), buffer.size());
+                } else {
+                    CRowCache::RowCopy copy = MakeRow(row, m_nHints);
+                    m_cache.Store(row, copy);
+                }
             }
         }
         return read;
@@ -120,6 +135,7 @@ public:
 
 private:
     CRowCache& m_cache;
+    StoreWay m_way;
     int m_nHints = 0;
 };
 
@@ -618,28 +634,70 @@ TEST(RowCacheTest, HeldRowsFollowTheReferenceModel)
         {"TallScreenOnShortTable", 300, {{0, 99}, {150, 249}, {200, 299}, {0, 299}, {100, 115}, {60, 75}}},
     };
     const long baseline = g_liveArrays;
-    for (const Scenario& s : scenarios) {
-        SCOPED_TRACE(s.name);
-        {
-            CRowCache cache;
-            cache.SetRowCount(s.rowCount);
-            HintReader reader(cache);
-            ModelCache model;
-            int tallest = 0;
-            for (Hint hint : s.hints) {
-                SCOPED_TRACE("hint " + std::to_string(hint.from) + " to " + std::to_string(hint.to));
-                tallest = std::max(tallest, hint.to - hint.from + 1);
-                const Windows before = WindowsOf(cache);
-                const std::vector<int> read = reader.Read(hint);
-                model.Apply(before, WindowsOf(cache), read, reader.Hints());
-                ASSERT_TRUE(HoldsEveryRow(cache, hint));
-                ASSERT_TRUE(MatchesModel(cache, model));
-                ASSERT_LE(cache.GetMiddleRows(), std::max(64, tallest));
-                ASSERT_LE(cache.GetCopyCount(), 64 + 64 + std::max(64, tallest));
+    for (StoreWay way : {StoreWay::OwnCopies, StoreWay::CopiedByCache}) {
+        for (const Scenario& s : scenarios) {
+            SCOPED_TRACE(std::string(s.name) + (way == StoreWay::CopiedByCache ? ", copied by the cache" : ""));
+            {
+                CRowCache cache;
+                cache.SetRowCount(s.rowCount);
+                HintReader reader(cache, way);
+                ModelCache model;
+                int tallest = 0;
+                for (Hint hint : s.hints) {
+                    SCOPED_TRACE("hint " + std::to_string(hint.from) + " to " + std::to_string(hint.to));
+                    tallest = std::max(tallest, hint.to - hint.from + 1);
+                    const Windows before = WindowsOf(cache);
+                    const std::vector<int> read = reader.Read(hint);
+                    model.Apply(before, WindowsOf(cache), read, reader.Hints());
+                    ASSERT_TRUE(HoldsEveryRow(cache, hint));
+                    ASSERT_TRUE(MatchesModel(cache, model));
+                    ASSERT_LE(cache.GetMiddleRows(), std::max(64, tallest));
+                    // Memory: the blocks of the copies and those kept for reuse, one a slot at most.
+                    ASSERT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
+                    ASSERT_LE(cache.GetCopyCount() + cache.GetSpareBlockCount(), 64 + 64 + std::max(64, tallest));
+                }
             }
+            EXPECT_EQ(g_liveArrays, baseline) << "every copy is released with the cache";
         }
-        EXPECT_EQ(g_liveArrays, baseline) << "every copy is released with the cache";
     }
+}
+
+// Reading screen after screen in order, the cache copies each row into the block of a copy it
+// released, so once its windows are full it allocates nothing, and a released copy is never looked up.
+TEST(RowCacheTest, ReadingInOrderReusesTheBlocksOfReleasedCopies)
+{
+    const long baseline = g_liveArrays;
+    {
+        CRowCache cache;
+        cache.SetRowCount(10000);
+        HintReader reader(cache, StoreWay::CopiedByCache);
+        for (int first = 0; first < 256; first += 16)
+            reader.Read({first, first + 15});
+        const long warmed = g_liveArrays;
+        EXPECT_EQ(warmed, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
+        for (int first = 256; first < 2000; first += 16) {
+            reader.Read({first, first + 15});
+            ASSERT_EQ(g_liveArrays, warmed) << "screen at " << first;
+            ASSERT_EQ(cache.Lookup(first - 64), nullptr) << "a released copy is looked up";
+            ASSERT_EQ(TagOf(cache.Lookup(first)), (RowTag{first, reader.Hints()}));
+        }
+        // Blocks of another size are not reused: the slot gets a new one and the old one goes.
+        const std::array<BYTE, 3> small = {1, 2, 3};
+        ASSERT_EQ(cache.StoreCopy(1990, small.data(), small.size()), TRUE);
+        EXPECT_EQ(g_liveArrays, warmed);
+        EXPECT_EQ(std::memcmp(cache.Lookup(1990), small.data(), small.size()), 0);
+        // A copy handed over through Store has no known size, so its block goes with it.
+        CRowCache::RowCopy copy = MakeRow(1991, 1);
+        ASSERT_EQ(cache.Store(1991, copy), TRUE);
+        const int spares = cache.GetSpareBlockCount();
+        cache.MoveMiddleWindow(5000);
+        EXPECT_EQ(cache.GetSpareBlockCount(), spares + cache.GetMiddleRows() - 1);
+        EXPECT_EQ(cache.GetCopyCount(), kWindow) << "only the head's rows stay";
+        EXPECT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
+        cache.Clear();
+        EXPECT_EQ(cache.GetSpareBlockCount(), 0);
+    }
+    EXPECT_EQ(g_liveArrays, baseline);
 }
 
 TEST(RowCacheTest, SecondSetRowCountReleasesEveryCopy)
