@@ -550,6 +550,14 @@ HRESULT RowLocator::MeasureDensity()
 HRESULT RowLocator::ReadKey(Statement& statement, std::vector<SqlValue>* key)
 {
     key->resize(m_keyTerms.size());
+    if (m_keyKind == KeyKind::Rowid) {
+        // A rowid is always an integer.
+        SqlValue& rowid = (*key)[0];
+        rowid.kind = SqlValue::Kind::Integer;
+        rowid.integer = m_db->engine().column_int64(statement.get(), 0);
+        rowid.bytes.clear();
+        return S_OK;
+    }
     for (std::size_t i = 0; i < key->size(); ++i)
         if (!ReadValue(m_db->engine(), statement.get(), static_cast<int>(i), &(*key)[i]))
             return E_OUTOFMEMORY;
