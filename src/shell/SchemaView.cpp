@@ -4,6 +4,7 @@
 
 #include "platform/classlib/CmdUI.h"
 #include "dialogs/OpenDatabaseDlg.h"
+#include "ppc/FontCommand.h"
 #include "ppc/FontSettings.h"
 #include "res/Resource.h"
 #include "schema/TableNode.h"
@@ -65,6 +66,10 @@ BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* h
             if (RunHandler(this, handlerInfo))
                 OnViewData();
             return TRUE;
+        case ID_VIEW_FONT:
+            if (RunHandler(this, handlerInfo))
+                OnViewFont();
+            return TRUE;
         default:
             break;
         }
@@ -123,4 +128,19 @@ void CSchemaView::OnUpdateViewData(CCmdUI* cmdUI)
 void CSchemaView::OnViewData()
 {
     m_wndTree.ShowSelectedData(m_connection.GetSession());
+}
+
+void CSchemaView::OnViewFont()
+{
+    LOGFONTW chosen = m_logFont;
+    if (!RunChooseFont(chosen))
+        return;
+    m_logFont = chosen;
+    // The old font is deleted only once the panes hold the new one.
+    CFont previous;
+    previous.CreateFontIndirect(&m_logFont);
+    m_font.Swap(previous);
+    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
+    previous.DeleteObject();
+    WriteFontSettings(kMainFontSection, m_logFont);
 }

@@ -30,6 +30,9 @@ protected:
     void OnUpdateViewProperties(CCmdUI* cmdUI);
     void OnUpdateViewData(CCmdUI* cmdUI);
     void OnViewData();
+    // Lets the user choose the main font; on OK the tree and the list get it at once and it is
+    // stored under "MainFont".
+    void OnViewFont();
 
 private:
     // Fills m_logFont from the "MainFont" section and makes m_font from it.

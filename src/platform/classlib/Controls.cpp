@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 
 #include "platform/classlib/QtGdi.h"
@@ -51,6 +52,29 @@ protected:
         HostWidget<QLineEdit>::focusOutEvent(event);
         NotifyParentCommand(*this, EN_KILLFOCUS);
     }
+};
+
+// An edit of several lines (ES_MULTILINE).
+class MultiLineEditWidget : public HostWidget<QPlainTextEdit> {
+public:
+    explicit MultiLineEditWidget(QWidget* parent) : HostWidget<QPlainTextEdit>(parent)
+    {
+        QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
+            if (!m_bSetting)
+                NotifyParentCommand(*this, EN_CHANGE);
+        });
+    }
+    QWidget* ClientWidget() override { return viewport(); }
+    QString Text() const override { return toPlainText(); }
+    void SetText(const QString& value) override
+    {
+        m_bSetting = true;
+        setPlainText(value);
+        m_bSetting = false;
+    }
+
+private:
+    bool m_bSetting = false; // text set by the program, not typed
 };
 
 class PushButtonWidget : public HostWidget<QPushButton> {
@@ -129,7 +153,12 @@ HostBase* CreateHostWidget(const WCHAR* className, DWORD style, QWidget* parent)
     } else if (name == u"SysListView32") {
         host = CreateListWidget(style, parent);
     } else if (name == u"Edit") {
-        host = new EditWidget(style, parent);
+        if (style & ES_MULTILINE)
+            host = new MultiLineEditWidget(parent);
+        else
+            host = new EditWidget(style, parent);
+    } else if (name == u"ComboBox") {
+        host = CreateComboWidget(style, parent);
     } else if (name == u"Button") {
         if ((style & 0xF) == BS_AUTOCHECKBOX)
             host = new CheckBoxWidget(parent);

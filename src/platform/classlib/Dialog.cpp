@@ -121,7 +121,7 @@ bool CDialog::CreateFromTemplate()
         owner = AfxGetApp()->m_pMainWnd;
     QWidget* ownerWidget = WndAccess::Widget(owner);
     m_pWindow = new DialogWindow(this, ownerWidget ? ownerWidget->window() : nullptr);
-    m_pWindow->setWindowTitle(ToQString(dialog.caption));
+    m_pWindow->setWindowTitle(ToQString(m_bTitleSet ? m_strTitle : dialog.caption));
     m_pWindow->setModal(true);
 
     LOGFONTW logFont{};
@@ -227,6 +227,14 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate)
     CDataExchange exchange(this, saveAndValidate);
     ExchangeData(&exchange);
     return TRUE;
+}
+
+void CDialog::SetTitle(const std::u16string& title)
+{
+    m_strTitle = title;
+    m_bTitleSet = true;
+    if (m_pWindow)
+        m_pWindow->setWindowTitle(ToQString(title));
 }
 
 CCommandBar* CDialog::GetCommandBar()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/classlib/CommandBar.h"
@@ -27,6 +28,8 @@ public:
     void EndDialog(int result);
     // saveAndValidate TRUE: controls to members; FALSE: members to controls. Through ExchangeData.
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
+    // The title of the modal window (the template's caption until set); may be set before DoModal.
+    void SetTitle(const std::u16string& title);
     // The dialog's command bar, or null before initialisation; owned by the dialog.
     CCommandBar* GetCommandBar();
 
@@ -54,6 +57,8 @@ private:
     std::vector<std::unique_ptr<CWnd>> m_controls; // the objects of the template's controls
     CCommandBar m_commandBar;
     CFont m_dialogFont;
+    std::u16string m_strTitle;   // the window's title when set; empty: the template's caption
+    bool m_bTitleSet = false;
     int m_nResult = IDCANCEL;
     bool m_bEnded = false; // EndDialog ran in this modal run
 };

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include <QFontDatabase>
 #include <QFontMetrics>
 
 #include "platform/classlib/QtGdi.h"
@@ -81,4 +82,25 @@ BOOL CFont::GetLogFont(LOGFONTW* logFont) const
         return FALSE;
     *logFont = m_logFont;
     return TRUE;
+}
+
+int EnumFontFamiliesW(CDC&, const WCHAR* family, FONTENUMPROCW proc, LPARAM lParam)
+{
+    if (!proc)
+        return 0;
+    int result = 1;
+    const QString wanted = ToQString(family);
+    for (const QString& name : QFontDatabase::families()) {
+        if (family && name.compare(wanted, Qt::CaseInsensitive) != 0)
+            continue;
+        LOGFONTW logFont{};
+        logFont.lfWeight = FW_NORMAL;
+        const std::u16string face = FromQString(name);
+        for (std::size_t i = 0; i < face.size() && i + 1 < LF_FACESIZE; ++i)
+            logFont.lfFaceName[i] = face[i];
+        result = proc(&logFont, lParam);
+        if (result == 0)
+            break;
+    }
+    return result;
 }

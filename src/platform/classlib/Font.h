@@ -28,3 +28,12 @@ private:
     HFONT m_hFont = nullptr; // owned
     LOGFONTW m_logFont{};
 };
+
+class CDC;
+
+// Called once per font family of a device with a description whose lfFaceName is the family's
+// name (the other fields as a default font has them); nonzero goes on, zero stops.
+using FONTENUMPROCW = int (*)(const LOGFONTW* logFont, LPARAM lParam);
+// Enumerates the font families the platform has for dc (family null: every family); the last
+// callback's result, or 1 when there were none.
+int EnumFontFamiliesW(CDC& dc, const WCHAR* family, FONTENUMPROCW proc, LPARAM lParam);

@@ -22,6 +22,18 @@ constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT BM_GETCHECK = 0x00F0; // result: BST_CHECKED or BST_UNCHECKED
 constexpr UINT BM_SETCHECK = 0x00F1; // wParam: BST_CHECKED or BST_UNCHECKED
 constexpr UINT WM_COMMAND = 0x0111;
+
+// Combo box messages. Positions count from 0; CB_ERR (-1) is "none".
+constexpr UINT CB_GETEDITSEL = 0x0140;
+constexpr UINT CB_ADDSTRING = 0x0143;       // lParam: WCHAR* text; result: its position
+constexpr UINT CB_GETCOUNT = 0x0146;        // result: number of entries
+constexpr UINT CB_GETCURSEL = 0x0147;       // result: the selected entry or CB_ERR
+constexpr UINT CB_GETLBTEXT = 0x0148;       // wParam: entry; lParam: WCHAR* buffer of 260; result: length
+constexpr UINT CB_GETLBTEXTLEN = 0x0149;    // wParam: entry; result: length or CB_ERR
+constexpr UINT CB_SELECTSTRING = 0x014D;    // wParam: entry to start after (-1: all); lParam: prefix
+constexpr UINT CB_SETCURSEL = 0x014E;       // wParam: entry, -1 for none
+constexpr UINT CB_FINDSTRINGEXACT = 0x0158; // wParam: entry to start after (-1: all); lParam: text
+constexpr int CB_ERR = -1;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -39,6 +51,8 @@ constexpr int BN_CLICKED = 0;
 constexpr int EN_SETFOCUS = 0x0100;
 constexpr int EN_KILLFOCUS = 0x0200;
 constexpr int EN_CHANGE = 0x0300;
+constexpr int CBN_SELCHANGE = 1;
+constexpr int CBN_EDITCHANGE = 5;
 
 // Toolbar messages the command bar answers.
 constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;  // wParam command; nonzero when enabled

@@ -15,3 +15,4 @@ HostBase* CreateHostWidget(const WCHAR* className, DWORD style, QWidget* parent)
 HostBase* CreateCommandBarWidget(QWidget* parent);
 HostBase* CreateTreeWidget(DWORD style, QWidget* parent);
 HostBase* CreateListWidget(DWORD style, QWidget* parent);
+HostBase* CreateComboWidget(DWORD style, QWidget* parent);

@@ -337,6 +337,15 @@ void CWnd::GetWindowRect(RECT* rect) const
     *rect = RECT{origin.x(), origin.y(), origin.x() + m_pWidget->width(), origin.y() + m_pWidget->height()};
 }
 
+void CWnd::ScreenToClient(RECT* rect) const
+{
+    HostBase* host = WndAccess::Host(this);
+    if (!host || !rect)
+        return;
+    const QPoint origin = host->ClientWidget()->mapToGlobal(QPoint(0, 0));
+    *rect = RECT{rect->left - origin.x(), rect->top - origin.y(), rect->right - origin.x(), rect->bottom - origin.y()};
+}
+
 void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
 {
     if (!m_pWidget)

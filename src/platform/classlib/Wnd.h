@@ -48,6 +48,8 @@ public:
     void GetClientRect(RECT* rect) const;
     // The window's rectangle in screen coordinates.
     void GetWindowRect(RECT* rect) const;
+    // Turns a rectangle in screen coordinates into this window's client coordinates.
+    void ScreenToClient(RECT* rect) const;
     // Moves and sizes the window (parent's client coordinates); repaints when asked.
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL SetWindowPos(CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);

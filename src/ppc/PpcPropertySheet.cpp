@@ -1,0 +1,86 @@
+#include "ppc/PpcPropertySheet.h"
+
+#include <algorithm>
+#include <string>
+
+#include "platform/classlib/PropertyPage.h"
+#include "platform/classlib/Rect.h"
+
+namespace {
+
+// One sheet runs at a time (they are modal): the title of the one constructed last, and the
+// callback the class library had installed before the first sheet replaced it.
+std::u16string g_strTitle;
+PFNPROPSHEETCALLBACK g_pfnPrevious = nullptr;
+
+constexpr int kCloseSize = 17;
+
+} // namespace
+
+CPpcPropertySheet::CPpcPropertySheet(const WCHAR* caption, CWnd* parent, UINT selectPage)
+    : CPropertySheet(caption, parent, selectPage)
+{
+    g_strTitle = caption ? caption : u"";
+    // The header holds the class library's callback here, never another sheet's: each sheet's
+    // header starts from the class library's own.
+    g_pfnPrevious = m_psh.pfnCallback;
+    m_psh.pfnCallback = &CPpcPropertySheet::SheetCallback;
+}
+
+CPpcPropertySheet::~CPpcPropertySheet() = default;
+
+int CPpcPropertySheet::SheetCallback(CWnd* window, UINT message, LPARAM lParam)
+{
+    if (message == PSCB_GETTITLE && !g_strTitle.empty() && lParam) {
+        // The buffer holds PSCB_TITLE_CAPACITY characters; a longer title is cut to fit.
+        auto* buffer = reinterpret_cast<WCHAR*>(lParam);
+        const std::size_t length = std::min<std::size_t>(g_strTitle.size(), PSCB_TITLE_CAPACITY - 1);
+        std::copy_n(g_strTitle.data(), length, buffer);
+        buffer[length] = 0;
+    }
+    return g_pfnPrevious ? g_pfnPrevious(window, message, lParam) : 0;
+}
+
+BOOL CPpcPropertySheet::HandleCommand(WPARAM wParam, LPARAM lParam)
+{
+    if (wParam == IDCANCEL) {
+        EndWithCancel();
+        return TRUE;
+    }
+    if (wParam == 0x10000001) {
+        EndWithOk();
+        return TRUE;
+    }
+    return CPropertySheet::HandleCommand(wParam, lParam);
+}
+
+void CPpcPropertySheet::EndWithOk()
+{
+    EndDialog(IDOK);
+}
+
+void CPpcPropertySheet::EndWithCancel()
+{
+    EndDialog(IDCANCEL);
+}
+
+RECT CPpcPropertySheet::CloseArea() const
+{
+    RECT client{0, 0, 0, 0};
+    if (CPropertyPage* page = GetActivePage())
+        page->GetClientRect(&client);
+    const int right = client.right - 4;
+    return RECT{right - kCloseSize, 3, right, 3 + kCloseSize};
+}
+
+void CPpcPropertySheet::OnLButtonDown(UINT, POINT)
+{
+    // The press would draw the pressed button; the sheet has no bitmap for it.
+}
+
+void CPpcPropertySheet::OnLButtonUp(UINT, POINT point)
+{
+    CPropertyPage* page = GetActivePage();
+    if (page && CRect(CloseArea()).PtInRect(point))
+        page->SendMessage(WM_COMMAND, IDCANCEL, 0);
+}

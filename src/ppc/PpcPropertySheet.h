@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/classlib/PropertySheet.h"
+
+// The property sheet of the Pocket PC: its title is asked of the sheet callback, which answers with
+// the caption of the sheet constructed last; it maps OK with the notification code 0x1000 and
+// Cancel to ending the sheet, and a tap released in the close area at the top right cancels it.
+class CPpcPropertySheet : public CPropertySheet {
+public:
+    // caption: the title; parent: the owner or null; selectPage: the page shown first. Installs
+    // SheetCallback in the header, keeping the callback it replaces.
+    CPpcPropertySheet(const WCHAR* caption, CWnd* parent = nullptr, UINT selectPage = 0);
+    ~CPpcPropertySheet() override;
+
+    // PSCB_GETTITLE: copies the shared title into the buffer at lParam (PSCB_TITLE_CAPACITY
+    // characters), cut to fit. Every message then goes to the previous callback, whose result it
+    // returns.
+    static int SheetCallback(CWnd* window, UINT message, LPARAM lParam);
+
+    // IDCANCEL (2): EndWithCancel. IDOK with the code 0x1000 (0x10000001): EndWithOk. Anything
+    // else: the class library's handling.
+    BOOL HandleCommand(WPARAM wParam, LPARAM lParam) override;
+    virtual void EndWithOk();
+    virtual void EndWithCancel();
+
+    void OnLButtonDown(UINT flags, POINT point) override;
+    void OnLButtonUp(UINT flags, POINT point) override;
+
+private:
+    // The 17 by 17 pixels at the top right where a tap ends the sheet, in the page's client
+    // coordinates.
+    RECT CloseArea() const;
+};
