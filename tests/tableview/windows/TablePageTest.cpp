@@ -3,7 +3,10 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QScrollBar>
@@ -247,5 +250,85 @@ TEST_F(TablePageTest, TheTableFontComesFromTheProfile)
         });
     }
 }
+
+} // namespace
+
+namespace {
+
+struct FontCommandCase {
+    const char* name;
+    bool confirm;
+};
+
+class TablePageFontTest : public TablePageTest, public ::testing::WithParamInterface<FontCommandCase> {};
+
+// Font on the page: Bold and 12 points, then OK or Cancel.
+TEST_P(TablePageFontTest, FontAppliesAndStoresOnOkAndChangesNothingOnCancel)
+{
+    const FontCommandCase& c = GetParam();
+    OpenDatabase("CREATE TABLE t(a INTEGER); INSERT INTO t VALUES(1);");
+    CTablePage page(m_connection->GetSession(), u"t");
+    page.SetCaption(u"t");
+    QFont gridFont;
+    QFont headerFont;
+    WhenModalOpens([&](QWidget*) {
+        Pump();
+        // The sheet opens inside the command, so the command is posted and the sheet handled next.
+        WhenModalOpens([&](QWidget* sheet) {
+            Pump();
+            QTest::mouseClick(qobject_cast<QAbstractButton*>(ControlById(sheet, IDC_FONT_BOLD)), Qt::LeftButton);
+            QLineEdit* size = qobject_cast<QComboBox*>(ControlById(sheet, IDC_FONT_SIZE))->lineEdit();
+            size->selectAll();
+            QTest::keyClicks(size, "12");
+            WhenModalOpens([&](QWidget* window) {
+                Pump();
+                gridFont = GridOf(window)->font();
+                headerFont = GridOf(window)->horizontalHeader()->font();
+                QTest::keyClick(window, Qt::Key_Escape);
+            });
+            if (c.confirm)
+                QTest::mouseClick(ButtonByText(sheet, "OK"), Qt::LeftButton);
+            else
+                QTest::keyClick(sheet, Qt::Key_Escape);
+        });
+        page.PostMessage(WM_COMMAND, ID_VIEW_FONT, 0);
+    });
+    page.DoModal();
+    ClearModalActions();
+
+    LOGFONTW stored{};
+    ReadFontSettings(kTableFontSection, stored);
+    LOGFONTW main{};
+    ReadFontSettings(kMainFontSection, main);
+    EXPECT_EQ(main.lfHeight, -11) << c.name;
+    EXPECT_EQ(main.lfWeight, 400) << c.name;
+    if (c.confirm) {
+        EXPECT_EQ(gridFont.pixelSize(), 16);
+        EXPECT_TRUE(gridFont.bold());
+        EXPECT_EQ(headerFont.pixelSize(), 16);
+        EXPECT_EQ(page.GetLogFont().lfHeight, -16);
+        EXPECT_EQ(stored.lfHeight, -16);
+        EXPECT_EQ(stored.lfWeight, 700);
+        EXPECT_EQ(stored.lfItalic, 0);
+        EXPECT_EQ(stored.lfUnderline, 0);
+        EXPECT_EQ(stored.lfQuality, 0);
+        EXPECT_EQ(Utf16ToUtf8(stored.lfFaceName), "Tahoma");
+        // The next page opens with it.
+        RunPage(u"t", [](CTablePage&, QWidget* window) {
+            EXPECT_EQ(GridOf(window)->font().pixelSize(), 16);
+            EXPECT_TRUE(GridOf(window)->font().bold());
+        });
+    } else {
+        EXPECT_EQ(gridFont.pixelSize(), 11);
+        EXPECT_FALSE(gridFont.bold());
+        EXPECT_EQ(page.GetLogFont().lfHeight, -11);
+        EXPECT_EQ(stored.lfHeight, -11);
+        EXPECT_EQ(stored.lfWeight, 400);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, TablePageFontTest,
+                         ::testing::Values(FontCommandCase{"ok", true}, FontCommandCase{"cancel", false}),
+                         [](const ::testing::TestParamInfo<FontCommandCase>& info) { return std::string(info.param.name); });
 
 } // namespace
