@@ -208,12 +208,53 @@ Conversion ToNumeric(const SqlValue& value, BYTE precision, BYTE scale, void* de
 
 enum class DatePart { Timestamp, Date, Time };
 
+// "YYYY-MM-DD HH:MM:SS", the form the engine's own date functions write and the commonest stored
+// one, read at its fixed places. False for any other text and for an impossible date or time; the
+// general parser then decides, so this never accepts what the parser would refuse.
+bool ReadPlainTimestamp(std::string_view text, CivilTime* t)
+{
+    if (text.size() != 19)
+        return false;
+    const auto* c = reinterpret_cast<const unsigned char*>(text.data());
+    if (c[4] != '-' || c[7] != '-' || c[10] != ' ' || c[13] != ':' || c[16] != ':')
+        return false;
+    // Each digit as its value; any other character gives a value above 9.
+    const auto digit = [c](int i) { return static_cast<unsigned>(c[i]) - 48u; };
+    const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d5 = digit(5), d6 = digit(6),
+                   d8 = digit(8), d9 = digit(9), d11 = digit(11), d12 = digit(12), d14 = digit(14), d15 = digit(15),
+                   d17 = digit(17), d18 = digit(18);
+    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d5 > 9) | (d6 > 9) | (d8 > 9) | (d9 > 9) | (d11 > 9) |
+        (d12 > 9) | (d14 > 9) | (d15 > 9) | (d17 > 9) | (d18 > 9))
+        return false;
+    const int year = static_cast<int>(d0 * 1000 + d1 * 100 + d2 * 10 + d3);
+    const unsigned month = d5 * 10 + d6;
+    const unsigned day = d8 * 10 + d9;
+    const unsigned hour = d11 * 10 + d12;
+    const unsigned minute = d14 * 10 + d15;
+    const unsigned second = d17 * 10 + d18;
+    static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
+        return false;
+    if (day > kDays[month - 1] &&
+        !(month == 2 && day == 29 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)))
+        return false;
+    t->year = year;
+    t->month = month;
+    t->day = day;
+    t->hour = hour;
+    t->minute = minute;
+    t->second = second;
+    t->fraction = 0;
+    return true;
+}
+
 Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
 {
     CivilTime t;
     TextForm form = TextForm::DateTime;
     if (value.kind == SqlValue::Kind::Text) {
-        form = ParseIsoDateTime(value.bytes, &t);
+        if (!ReadPlainTimestamp(value.bytes, &t))
+            form = ParseIsoDateTime(value.bytes, &t);
         if (form == TextForm::Invalid)
             return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     } else if (value.kind == SqlValue::Kind::Real) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/kernel/WideString.h"
+#include "provider/DateTimeValue.h"
 #include "provider/Engine.h"
 #include "provider/ValueConversion.h"
 
@@ -258,6 +259,42 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
 }
 
 // ---- Dates and times from text ----
+
+// Timestamps of the commonest form are read at their fixed places; any text of that length, with
+// fields in and out of range and every character in turn replaced, reads as the parser reads it.
+TEST(ValueConversion, TimestampTextReadsAsTheParserReadsIt)
+{
+    std::mt19937 random(1022);
+    const auto number = [&](unsigned below, int width) {
+        std::string digits = std::to_string(random() % below);
+        return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
+    };
+    const std::string replacements = "0123456789-: T.x/";
+    std::vector<std::string> texts = {"2004-02-29 00:00:00", "1900-02-29 12:00:00", "2000-02-29 23:59:59",
+                                      "0000-02-29 00:00:00", "2004-02-30 00:00:00", "2004-04-31 00:00:00"};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text = number(10000, 4) + "-" + number(15, 2) + "-" + number(34, 2) + " " + number(26, 2) + ":" +
+                           number(62, 2) + ":" + number(62, 2);
+        if (i % 2 == 1)
+            text[random() % text.size()] = replacements[random() % replacements.size()];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(text);
+        CivilTime parsed;
+        const TextForm form = ParseIsoDateTime(text, &parsed);
+        const Output out = Convert(SqlValue::Text(text), DBTYPE_DBTIMESTAMP);
+        if (form == TextForm::Invalid || form == TextForm::Time) {
+            ASSERT_EQ(out.status, DBSTATUS_E_CANTCONVERTVALUE);
+            continue;
+        }
+        ASSERT_EQ(out.status, DBSTATUS_S_OK);
+        DBTIMESTAMP expected{static_cast<SHORT>(parsed.year), static_cast<USHORT>(parsed.month),
+                             static_cast<USHORT>(parsed.day), static_cast<USHORT>(parsed.hour),
+                             static_cast<USHORT>(parsed.minute), static_cast<USHORT>(parsed.second), parsed.fraction};
+        ASSERT_EQ(out.slot, BytesOf(expected));
+    }
+}
 
 TEST(ValueConversion, DatesAndTimesFromStrictIsoText)
 {
