@@ -159,7 +159,7 @@ constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7
 // far below a thousandth of the last digit, so the rounding to six digits comes out as printf's
 // unless the scaled value lies next to a half. Those, and values outside 1e-10 to 1e20 (zero, the
 // non-numbers), return false and go the exact way. Writes at most 12 characters.
-bool FormatGeneralFast(double value, char* text, int* length)
+bool FormatGeneralFast(double value, WCHAR* text, int* length)
 {
     const double magnitude = std::fabs(value);
     if (!(magnitude >= 1e-10 && magnitude < 1e20))
@@ -183,51 +183,54 @@ bool FormatGeneralFast(double value, char* text, int* length)
         scaled = scale(--exponent);
     else if (scaled >= 1e6)
         scaled = scale(++exponent);
-    const double whole = std::floor(scaled);
-    const double fraction = scaled - whole;
+    // scaled lies in [1e5, 1e6], so truncation is its floor.
+    auto digits = static_cast<std::uint32_t>(scaled);
+    const double fraction = scaled - digits;
     if (std::fabs(fraction - 0.5) < 1e-6)
         return false;
-    auto digits = static_cast<std::uint32_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    digits += fraction > 0.5 ? 1 : 0;
     if (digits == 1000000) {
         digits = 100000;
         ++exponent;
     }
-    char d[6];
-    for (int i = 5; i >= 0; --i, digits /= 10)
-        d[i] = static_cast<char>('0' + digits % 10);
+    // The six digits, two at a time.
+    const std::uint32_t high = digits / 10000, middle = digits / 100 % 100, low = digits % 100;
+    const WCHAR d[6] = {static_cast<WCHAR>(u'0' + high / 10),   static_cast<WCHAR>(u'0' + high % 10),
+                        static_cast<WCHAR>(u'0' + middle / 10), static_cast<WCHAR>(u'0' + middle % 10),
+                        static_cast<WCHAR>(u'0' + low / 10),    static_cast<WCHAR>(u'0' + low % 10)};
     // Significant digits left once the trailing zeros are dropped.
     int kept = 6;
-    while (kept > 1 && d[kept - 1] == '0')
+    while (kept > 1 && d[kept - 1] == u'0')
         --kept;
 
-    char* out = text;
+    WCHAR* out = text;
     if (value < 0)
-        *out++ = '-';
+        *out++ = u'-';
     if (exponent < -4 || exponent >= 6) {
         *out++ = d[0];
         if (kept > 1) {
-            *out++ = '.';
+            *out++ = u'.';
             for (int i = 1; i < kept; ++i)
                 *out++ = d[i];
         }
-        *out++ = 'e';
-        *out++ = exponent < 0 ? '-' : '+';
+        *out++ = u'e';
+        *out++ = exponent < 0 ? u'-' : u'+';
         const int e = exponent < 0 ? -exponent : exponent;
-        *out++ = static_cast<char>('0' + e / 10);
-        *out++ = static_cast<char>('0' + e % 10);
+        *out++ = static_cast<WCHAR>(u'0' + e / 10);
+        *out++ = static_cast<WCHAR>(u'0' + e % 10);
     } else if (exponent >= 0) {
         for (int i = 0; i <= exponent; ++i)
             *out++ = d[i];
         if (kept > exponent + 1) {
-            *out++ = '.';
+            *out++ = u'.';
             for (int i = exponent + 1; i < kept; ++i)
                 *out++ = d[i];
         }
     } else {
-        *out++ = '0';
-        *out++ = '.';
+        *out++ = u'0';
+        *out++ = u'.';
         for (int i = -1; i > exponent; --i)
-            *out++ = '0';
+            *out++ = u'0';
         for (int i = 0; i < kept; ++i)
             *out++ = d[i];
     }
@@ -240,11 +243,19 @@ bool FormatGeneralFast(double value, char* text, int* length)
 int FormatGeneral(double value, WCHAR* buffer, int capacity)
 {
     // Six significant digits and a three-digit exponent at most: "-1.79769e+308" is 13 characters.
-    char text[32];
+    WCHAR fast[16];
     int length;
-    if (FormatGeneralFast(value, text, &length)) {
-        // Done.
-    } else if (std::isnan(value)) {
+    if (FormatGeneralFast(value, fast, &length)) {
+        if (buffer == nullptr || capacity < 1)
+            return 0;
+        const int n = length < capacity - 1 ? length : capacity - 1;
+        for (int i = 0; i < n; ++i)
+            buffer[i] = fast[i];
+        buffer[n] = 0;
+        return n;
+    }
+    char text[32];
+    if (std::isnan(value)) {
         length = std::snprintf(text, sizeof text, "%g", value);
     } else {
         const std::to_chars_result end =
