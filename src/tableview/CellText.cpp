@@ -285,6 +285,30 @@ void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     const auto t = ReadValue<DBTIMESTAMP>(slot);
     WCHAR text[48]; // "yyyy-MM-dd HH:mm:ss" with every field at its widest
+    if (t.year >= 0 && t.year <= 9999 && t.month < 100 && t.day < 100 && t.hour < 100 && t.minute < 100 &&
+        t.second < 100) {
+        // Every field at its least width: 19 characters at fixed places.
+        const auto two = [&text](int at, unsigned value) {
+            text[at] = static_cast<WCHAR>(u'0' + value / 10);
+            text[at + 1] = static_cast<WCHAR>(u'0' + value % 10);
+        };
+        two(0, static_cast<unsigned>(t.year) / 100);
+        two(2, static_cast<unsigned>(t.year) % 100);
+        text[4] = u'-';
+        two(5, t.month);
+        text[7] = u'-';
+        two(8, t.day);
+        text[10] = u' ';
+        two(11, t.hour);
+        text[13] = u':';
+        two(14, t.minute);
+        text[16] = u':';
+        two(17, t.second);
+        const int n = capacity - 1 < 19 ? capacity - 1 : 19;
+        std::memcpy(buffer, text, static_cast<std::size_t>(n) * sizeof(WCHAR));
+        buffer[n] = 0;
+        return;
+    }
     WCHAR* out = PutField(text, t.year, 4);
     *out++ = u'-';
     out = PutField(out, t.month, 2);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 std::size_t WideLength(const WCHAR* text)
@@ -122,10 +123,25 @@ int FormatDecimal(long long value, WCHAR* buffer, int capacity)
 {
     if (buffer == nullptr || capacity < 1)
         return 0;
-    // The digits straight into wide characters, last first; the magnitude as unsigned, so that the
-    // most negative value has one too.
+    // The magnitude as unsigned, so that the most negative value has one too.
     unsigned long long magnitude =
         value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    // Most cells hold small numbers: those that fit are written straight into the buffer.
+    if (magnitude < 10000 && capacity > 5) {
+        WCHAR* out = buffer;
+        if (value < 0)
+            *out++ = u'-';
+        const auto m = static_cast<unsigned>(magnitude);
+        if (m >= 1000)
+            *out++ = static_cast<WCHAR>(u'0' + m / 1000);
+        if (m >= 100)
+            *out++ = static_cast<WCHAR>(u'0' + m / 100 % 10);
+        if (m >= 10)
+            *out++ = static_cast<WCHAR>(u'0' + m / 10 % 10);
+        *out++ = static_cast<WCHAR>(u'0' + m % 10);
+        *out = 0;
+        return static_cast<int>(out - buffer);
+    }
     WCHAR text[24];
     int start = 24;
     // Two digits a step.
@@ -142,8 +158,7 @@ int FormatDecimal(long long value, WCHAR* buffer, int capacity)
         text[--start] = u'-';
     const int length = 24 - start;
     const int n = length < capacity - 1 ? length : capacity - 1;
-    for (int i = 0; i < n; ++i)
-        buffer[i] = text[start + i];
+    std::memcpy(buffer, text + start, static_cast<std::size_t>(n) * sizeof(WCHAR));
     buffer[n] = 0;
     return n;
 }
