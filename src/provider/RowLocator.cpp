@@ -82,7 +82,10 @@ bool ReadValue(const SqliteEngine& e, sqlite3_stmt* s, int column, SqlValue* out
         if (!text)
             return false;
         out->kind = SqlValue::Kind::Text;
-        out->bytes.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(e.column_bytes(s, column)));
+        // Most texts fit the room the value already has: a resize and a copy, not the general assign.
+        const auto bytes = static_cast<std::size_t>(e.column_bytes(s, column));
+        out->bytes.resize(bytes);
+        std::memcpy(out->bytes.data(), text, bytes);
         return true;
     }
     case SQLITE_BLOB: {

@@ -395,6 +395,15 @@ bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE
             return true;
         }
         break;
+    case SqlValue::Kind::Text:
+        // Text as a string or a timestamp needs no precision, scale or stream.
+        if (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_DBTIMESTAMP) {
+            const Conversion result =
+                ConvertValue(stored, b.wType, b.cbMaxLen, 0, 0, wantValue ? data + b.obValue : nullptr);
+            WriteParts(b, result.status, result.length, data);
+            return !IsErrorStatus(result.status);
+        }
+        break;
     default:
         break;
     }
