@@ -23,3 +23,11 @@ small=$("$build/bench/quillory-grid-bench" --memory "$data/t10000.sdf")
 large=$("$build/bench/quillory-grid-bench" --memory "$data/t1000000.sdf")
 grow=$(( (large - small) / 1024 ))
 echo "grid peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"
+
+echo "== grid window, 1,000,000 rows, every screen painted"
+"$build/bench/quillory-grid-window-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
+
+small=$("$build/bench/quillory-grid-window-bench" --memory "$data/t10000.sdf")
+large=$("$build/bench/quillory-grid-window-bench" --memory "$data/t1000000.sdf")
+grow=$(( (large - small) / 1024 ))
+echo "grid window peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"

@@ -6,7 +6,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QLineEdit>
-#include <QTableView>
+#include <QAbstractItemView>
 #include <QTest>
 
 #include "FixtureDb.h"
@@ -36,7 +36,7 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     WhenModalOpens([&](QWidget* window) {
         Pump();
         title = window->windowTitle();
-        auto* grid = qobject_cast<QTableView*>(ControlById(window, IDC_TABLE_GRID));
+        auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
         for (int column = 0; column < grid->model()->columnCount(); ++column)
             headings << grid->model()->headerData(column, Qt::Horizontal).toString();
         for (int row = 0; row < grid->model()->rowCount(); ++row)

@@ -151,8 +151,10 @@ bool CDialog::CreateFromTemplate()
         control->m_dwStyle = item.style;
         auto object = std::make_unique<CWnd>();
         WndAccess::Attach(object.get(), control);
-        control->Widget()->setGeometry(units.ToX(item.x), units.ToY(item.y), units.ToX(item.cx), units.ToY(item.cy));
         control->DefaultProc(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont.GetSafeHandle()), FALSE);
+        // A combo box's template height includes its dropped-down list; closed, it is one field high.
+        const int height = item.className == u"ComboBox" ? control->Widget()->sizeHint().height() : units.ToY(item.cy);
+        control->Widget()->setGeometry(units.ToX(item.x), units.ToY(item.y), units.ToX(item.cx), height);
         control->DefaultProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
         if (item.style & WS_DISABLED)
             control->Widget()->setEnabled(false);

@@ -7,7 +7,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableView>
+#include <QTextLayout>
 #include <QTreeView>
 
 #include "platform/classlib/ListViewNotify.h"
@@ -239,35 +239,33 @@ private:
     int m_nItems = 0;
 };
 
-// A report list in owner-data mode: a table view without a row heading or grid lines, whose rows
-// are all of one height, so that millions of them cost nothing until they are drawn. Before it
-// draws, it tells its owner which rows it is about to draw (LVN_ODCACHEHINT).
-class OwnerDataListWidget : public HostWidget<QTableView> {
+// A report list in owner-data mode. It keeps nothing per row (Qt's table and tree views keep a
+// record per row, megabytes for a million rows): rows are all of one height, the vertical scroll
+// bar counts rows, and the view paints the rows on the screen itself. Before it paints, it tells its
+// owner which rows it is about to draw (LVN_ODCACHEHINT).
+class OwnerDataListWidget : public HostWidget<QAbstractItemView> {
 public:
-    OwnerDataListWidget(DWORD style, QWidget* parent) : HostWidget<QTableView>(parent), m_model(*this)
+    OwnerDataListWidget(DWORD style, QWidget* parent) : HostWidget<QAbstractItemView>(parent), m_model(*this)
     {
-        m_pHeader = new HeaderWidget(this);
-        setHorizontalHeader(m_pHeader);
         setModel(&m_model);
+        m_pHeader = new HeaderWidget(this);
+        m_pHeader->setModel(&m_model);
         setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        setShowGrid(false);
-        setWordWrap(false);
-        setCornerButtonEnabled(false);
-        verticalHeader()->hide();
-        verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                  : QAbstractItemView::ExtendedSelection);
         setEditTriggers(QAbstractItemView::NoEditTriggers);
-        setTextElideMode(Qt::ElideRight);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         m_pHeader->setStretchLastSection(false);
         m_pHeader->setSectionsMovable(false);
         m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
         m_pHeader->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
         m_pHeader->setHighlightSections(false);
         m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QObject::connect(m_pHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
+        QObject::connect(m_pHeader, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
+        QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
         FitRowHeight();
     }
 
@@ -275,56 +273,219 @@ public:
 
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        const LRESULT result = HostWidget<QTableView>::DefaultProc(message, wParam, lParam);
+        const LRESULT result = HostWidget<QAbstractItemView>::DefaultProc(message, wParam, lParam);
         if (message == WM_SETFONT)
             FitRowHeight();
         return result;
     }
 
     // The first row shown at the top, and how many rows fit wholly.
-    int TopIndex() const
-    {
-        const int row = rowAt(0);
-        return row < 0 ? 0 : row;
-    }
-    int CountPerPage() const
-    {
-        const int height = verticalHeader()->defaultSectionSize();
-        return height > 0 ? viewport()->height() / height : 0;
-    }
+    int TopIndex() const { return verticalScrollBar()->value(); }
+    int CountPerPage() const { return m_nRowHeight > 0 ? viewport()->height() / m_nRowHeight : 0; }
+    int RowHeight() const { return m_nRowHeight; }
 
-    OwnerDataModel m_model;
-    HeaderWidget* m_pHeader;
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        if (point.y() < 0 || m_nRowHeight <= 0)
+            return QModelIndex();
+        const long long row = TopIndex() + point.y() / m_nRowHeight;
+        const int column = m_pHeader->logicalIndexAt(point.x());
+        if (row >= m_model.rowCount() || column < 0)
+            return QModelIndex();
+        return m_model.index(static_cast<int>(row), column);
+    }
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return QRect();
+        const long long top = (static_cast<long long>(index.row()) - TopIndex()) * m_nRowHeight;
+        if (top < -m_nRowHeight || top > viewport()->height())
+            return QRect();
+        return QRect(m_pHeader->sectionViewportPosition(index.column()), static_cast<int>(top),
+                     m_pHeader->sectionSize(index.column()), m_nRowHeight);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint) override
+    {
+        if (!index.isValid())
+            return;
+        const int page = std::max(1, CountPerPage());
+        if (index.row() < TopIndex())
+            verticalScrollBar()->setValue(index.row());
+        else if (index.row() >= TopIndex() + page)
+            verticalScrollBar()->setValue(index.row() - page + 1);
+    }
 
 protected:
+    int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+    int verticalOffset() const override { return TopIndex() * m_nRowHeight; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
+    {
+        const int rows = m_model.rowCount();
+        if (rows == 0 || m_model.columnCount() == 0)
+            return QModelIndex();
+        const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int page = std::max(1, CountPerPage());
+        int row = current;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            row = current - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            row = current + 1;
+            break;
+        case MovePageUp:
+            row = current - page;
+            break;
+        case MovePageDown:
+            row = current + page;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        default:
+            break;
+        }
+        return m_model.index(std::clamp(row, 0, rows - 1), 0);
+    }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override
+    {
+        const int rows = m_model.rowCount();
+        if (rows == 0 || m_model.columnCount() == 0 || m_nRowHeight <= 0)
+            return;
+        const QRect area = rect.normalized();
+        const int first = std::clamp(TopIndex() + std::max(0, area.top()) / m_nRowHeight, 0, rows - 1);
+        const int last = std::clamp(TopIndex() + std::max(0, area.bottom()) / m_nRowHeight, 0, rows - 1);
+        selectionModel()->select(
+            QItemSelection(m_model.index(first, 0), m_model.index(last, m_model.columnCount() - 1)),
+            flags | QItemSelectionModel::Rows);
+    }
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return QRegion(viewport()->rect()); }
+
+    void updateGeometries() override
+    {
+        const int headerHeight = m_pHeader->isHidden() ? 0 : m_pHeader->sizeHint().height();
+        setViewportMargins(0, headerHeight, 0, 0);
+        const QRect area = viewport()->geometry();
+        m_pHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+        const int rows = m_model.rowCount();
+        const int page = std::max(1, CountPerPage());
+        verticalScrollBar()->setRange(0, std::max(0, rows - page));
+        verticalScrollBar()->setPageStep(page);
+        verticalScrollBar()->setSingleStep(1);
+        horizontalScrollBar()->setRange(0, std::max(0, m_pHeader->length() - area.width()));
+        horizontalScrollBar()->setPageStep(std::max(1, area.width()));
+        horizontalScrollBar()->setSingleStep(8);
+        m_pHeader->setOffset(horizontalScrollBar()->value());
+        HostWidget<QAbstractItemView>::updateGeometries();
+    }
+    void scrollContentsBy(int, int) override
+    {
+        m_pHeader->setOffset(horizontalScrollBar()->value());
+        viewport()->update();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        HostWidget<QAbstractItemView>::resizeEvent(event);
+        updateGeometries();
+    }
+
     void paintEvent(QPaintEvent* event) override
     {
-        // The rows shown, announced before any of their texts is asked for. All of them, not only
-        // the ones this paint reaches, so the owner keeps every row on the screen at hand.
-        if (event->rect().intersects(viewport()->rect()) && m_model.rowCount() > 0 && m_model.columnCount() > 0) {
-            const int first = rowAt(0);
-            int last = rowAt(viewport()->height() - 1);
-            if (last < 0)
-                last = m_model.rowCount() - 1;
-            if (first >= 0) {
-                NMLVCACHEHINT hint{};
-                hint.hdr.code = LVN_ODCACHEHINT;
-                hint.iFrom = first;
-                hint.iTo = last;
-                NotifyParent(*this, hint.hdr);
-            }
+        const int rows = m_model.rowCount();
+        const int columns = m_model.columnCount();
+        const int first = TopIndex();
+        const int last = m_nRowHeight > 0
+                             ? static_cast<int>(std::min<long long>(
+                                   rows - 1, static_cast<long long>(first) + (viewport()->height() - 1) / m_nRowHeight))
+                             : -1;
+        // Every row on the screen is announced, not only the ones this paint reaches, so the owner
+        // keeps them all at hand; then their texts are asked for.
+        if (rows > 0 && columns > 0 && last >= first) {
+            NMLVCACHEHINT hint{};
+            hint.hdr.code = LVN_ODCACHEHINT;
+            hint.iFrom = first;
+            hint.iTo = last;
+            NotifyParent(*this, hint.hdr);
         }
-        HostWidget<QTableView>::paintEvent(event);
+        Dispatch(WM_PAINT, 0, 0, [&] { PaintRows(event->rect(), first, last); });
     }
 
 private:
+    void PaintRows(const QRect& area, int first, int last)
+    {
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        painter.fillRect(area, palette().base());
+        const int columns = m_model.columnCount();
+        for (int row = first; row <= last; ++row) {
+            const int top = (row - first) * m_nRowHeight;
+            const QRect line(0, top, viewport()->width(), m_nRowHeight);
+            if (!line.intersects(area))
+                continue;
+            const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
+            if (selected)
+                painter.fillRect(line, palette().highlight());
+            painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+            for (int column = 0; column < columns; ++column) {
+                const QRect cell(m_pHeader->sectionViewportPosition(column), top, m_pHeader->sectionSize(column),
+                                 m_nRowHeight);
+                if (!cell.intersects(area) || cell.width() <= 6)
+                    continue;
+                const QRect text = cell.adjusted(3, 0, -3, 0);
+                DrawCell(painter, text, column, m_model.CellText(row, column));
+            }
+        }
+    }
+
+    // One cell's text, shaped once: a text that fits is drawn from its layout, one that does not is
+    // cut with an ellipsis, as the device's list cuts it.
+    void DrawCell(QPainter& painter, const QRect& area, int column, const QString& value)
+    {
+        if (value.isEmpty())
+            return;
+        const auto alignment = m_model.data(m_model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        QTextLayout layout(value, font(), viewport());
+        QTextOption option(alignment);
+        option.setWrapMode(QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLineWidth(area.width());
+        layout.endLayout();
+        const qreal top = area.top() + (area.height() - line.height()) / 2;
+        if (line.naturalTextWidth() <= area.width() && line.textLength() == value.size()) {
+            layout.draw(&painter, QPointF(area.left(), top));
+            return;
+        }
+        const QFontMetrics metrics(font());
+        painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                         metrics.elidedText(value, Qt::ElideRight, area.width()));
+    }
+
     // Rows as tall as a line of the list's font with a pixel of room above and below.
     void FitRowHeight()
     {
-        const int height = QFontMetrics(font()).height() + 2;
-        verticalHeader()->setMinimumSectionSize(1);
-        verticalHeader()->setDefaultSectionSize(height);
+        m_nRowHeight = std::max(1, QFontMetrics(font()).height() + 2);
+        Relayout();
     }
+    void Relayout()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+public:
+    OwnerDataModel m_model;
+    HeaderWidget* m_pHeader = nullptr;
+
+private:
+    int m_nRowHeight = 1; // pixels
 };
 
 OwnerDataListWidget* OwnerList(const CWnd* wnd)
@@ -358,7 +519,7 @@ int CListCtrl::InsertColumn(int column, const WCHAR* heading, int format, int wi
     if (OwnerDataListWidget* owner = OwnerList(this)) {
         const int position = owner->m_model.InsertColumn(column, ToQString(heading), format);
         if (width >= 0)
-            owner->setColumnWidth(position, width);
+            owner->m_pHeader->resizeSection(position, width);
         return position;
     }
     ListWidget* list = List(this);
@@ -381,7 +542,7 @@ int CListCtrl::GetColumnCount() const
 int CListCtrl::GetColumnWidth(int column) const
 {
     if (OwnerDataListWidget* owner = OwnerList(this))
-        return owner->columnWidth(column);
+        return owner->m_pHeader->sectionSize(column);
     ListWidget* list = List(this);
     return list ? list->columnWidth(column) : 0;
 }
@@ -463,12 +624,11 @@ BOOL CListCtrl::GetItemRect(int item, RECT* rect, UINT) const
     if (OwnerDataListWidget* owner = OwnerList(this)) {
         if (!rect || item < 0 || item >= owner->m_model.rowCount() || owner->m_model.columnCount() == 0)
             return FALSE;
-        const int top = owner->rowViewportPosition(item);
-        const int height = owner->rowHeight(item);
-        int right = 0;
-        for (int column = 0; column < owner->m_model.columnCount(); ++column)
-            right = std::max(right, owner->columnViewportPosition(column) + owner->columnWidth(column));
-        *rect = RECT{owner->columnViewportPosition(0), top, right, top + height};
+        const QRect area = owner->visualRect(owner->m_model.index(item, 0));
+        if (area.isEmpty())
+            return FALSE;
+        const int left = owner->m_pHeader->sectionViewportPosition(0);
+        *rect = RECT{left, area.top(), left + owner->m_pHeader->length(), area.bottom() + 1};
         return TRUE;
     }
     ListWidget* list = List(this);

@@ -10,7 +10,6 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTableView>
 #include <QTest>
 
 #include "FixtureDb.h"
@@ -30,12 +29,12 @@
 namespace {
 
 // What the grid shows: its headings, and the texts of the rows it has drawn.
-QTableView* GridOf(QWidget* window)
+QAbstractItemView* GridOf(QWidget* window)
 {
-    return qobject_cast<QTableView*>(ControlById(window, IDC_TABLE_GRID));
+    return qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
 }
 
-std::vector<std::u16string> Headings(QTableView* grid)
+std::vector<std::u16string> Headings(QAbstractItemView* grid)
 {
     std::vector<std::u16string> headings;
     for (int column = 0; column < grid->model()->columnCount(); ++column) {
@@ -45,20 +44,25 @@ std::vector<std::u16string> Headings(QTableView* grid)
     return headings;
 }
 
-std::u16string Cell(QTableView* grid, int row, int column)
+std::u16string Cell(QAbstractItemView* grid, int row, int column)
 {
     const QString text = grid->model()->data(grid->model()->index(row, column), Qt::DisplayRole).toString();
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), text.size());
 }
 
-// The rows whose top lies inside the grid's client area now.
-std::pair<int, int> VisibleRows(QTableView* grid)
+// The rows the grid's client area shows now, whole or in part.
+std::pair<int, int> VisibleRows(QAbstractItemView* grid)
 {
-    const int first = grid->rowAt(0);
-    int last = grid->rowAt(grid->viewport()->height() - 1);
+    const int first = grid->indexAt(QPoint(0, 0)).row();
+    int last = grid->indexAt(QPoint(0, grid->viewport()->height() - 1)).row();
     if (last < 0)
         last = grid->model()->rowCount() - 1;
     return {first, last};
+}
+
+QHeaderView* HeaderOf(QAbstractItemView* grid)
+{
+    return grid->findChild<QHeaderView*>();
 }
 
 class TablePageTest : public ::testing::Test {
@@ -110,7 +114,7 @@ TEST_F(TablePageTest, ColumnsAreTheTableColumnsEightyPixelsWideWithoutTheBookmar
     OpenDatabase("CREATE TABLE parts(id INTEGER PRIMARY KEY, name TEXT, price REAL);"
                  "INSERT INTO parts VALUES(1, 'bolt', 0.25), (2, 'nut', 0.5);");
     RunPage(u"parts", [](CTablePage& page, QWidget* window) {
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         ASSERT_NE(grid, nullptr);
         EXPECT_EQ(Headings(grid), (std::vector<std::u16string>{u"id", u"name", u"price"}));
         for (int column = 0; column < 3; ++column)
@@ -126,7 +130,7 @@ TEST_F(TablePageTest, AnEmptyTableShowsHeadingsAndNoRows)
 {
     OpenDatabase("CREATE TABLE empty(a INTEGER, b TEXT);");
     RunPage(u"empty", [](CTablePage&, QWidget* window) {
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         EXPECT_EQ(Headings(grid), (std::vector<std::u16string>{u"a", u"b"}));
         EXPECT_EQ(grid->model()->rowCount(), 0);
     });
@@ -136,7 +140,7 @@ TEST_F(TablePageTest, ATableThatCannotBeOpenedShowsAnEmptyPage)
 {
     OpenDatabase("CREATE TABLE t(a INTEGER);");
     RunPage(u"missing", [](CTablePage&, QWidget* window) {
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         EXPECT_EQ(grid->model()->columnCount(), 0);
         EXPECT_EQ(grid->model()->rowCount(), 0);
         EXPECT_TRUE(grid->isVisible());
@@ -149,7 +153,7 @@ TEST_F(TablePageTest, EveryScreenOfAScrolledTableShowsTheRowsTexts)
     const MixedTable table = BuildMixedTable(kRows);
     OpenDatabase(table.sql);
     RunPage(u"t", [&](CTablePage&, QWidget* window) {
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         ASSERT_EQ(Headings(grid), table.headings);
         ASSERT_EQ(grid->model()->rowCount(), kRows);
         QScrollBar* bar = grid->verticalScrollBar();
@@ -181,7 +185,7 @@ TEST_F(TablePageTest, AWindowTallerThanSixtyFourRowsIsFilledCompletely)
     RunPage(u"t", [&](CTablePage& page, QWidget* window) {
         window->resize(240, 2000);
         Pump();
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         grid->verticalScrollBar()->setValue(100);
         Pump();
         const auto [first, last] = VisibleRows(grid);
@@ -196,7 +200,7 @@ TEST_F(TablePageTest, TheGridSitsBelowTheCaptionAsWideAsThePageOnEverySize)
 {
     OpenDatabase("CREATE TABLE t(a INTEGER);");
     RunPage(u"t", [](CTablePage&, QWidget* window) {
-        QTableView* grid = GridOf(window);
+        QAbstractItemView* grid = GridOf(window);
         QWidget* client = grid->parentWidget();
         for (const QSize size : {QSize(240, 320), QSize(320, 240), QSize(480, 600)}) {
             window->resize(size);
@@ -211,8 +215,8 @@ TEST_F(TablePageTest, HeadingClicksChangeNothing)
 {
     OpenDatabase("CREATE TABLE t(a INTEGER, b TEXT); INSERT INTO t VALUES(2, 'x'), (1, 'y');");
     RunPage(u"t", [](CTablePage&, QWidget* window) {
-        QTableView* grid = GridOf(window);
-        QHeaderView* header = grid->horizontalHeader();
+        QAbstractItemView* grid = GridOf(window);
+        QHeaderView* header = HeaderOf(grid);
         QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(40, header->height() / 2));
         Pump();
         EXPECT_FALSE(header->sectionsClickable());
@@ -240,11 +244,11 @@ TEST_F(TablePageTest, TheTableFontComesFromTheProfile)
             WriteFontSettings(kTableFontSection, logFont);
         }
         RunPage(u"t", [&](CTablePage& page, QWidget* window) {
-            QTableView* grid = GridOf(window);
+            QAbstractItemView* grid = GridOf(window);
             const LONG height = c.height ? c.height : -11;
             EXPECT_EQ(page.GetLogFont().lfHeight, height) << c.name;
             EXPECT_EQ(grid->font().pixelSize(), -height) << c.name;
-            EXPECT_EQ(grid->horizontalHeader()->font().pixelSize(), -height) << c.name;
+            EXPECT_EQ(HeaderOf(grid)->font().pixelSize(), -height) << c.name;
             EXPECT_EQ(grid->font().bold(), c.weight == 700) << c.name;
             EXPECT_EQ(QFontInfo(grid->font()).family(), "Tahoma") << c.name;
         });
@@ -283,7 +287,7 @@ TEST_P(TablePageFontTest, FontAppliesAndStoresOnOkAndChangesNothingOnCancel)
             WhenModalOpens([&](QWidget* window) {
                 Pump();
                 gridFont = GridOf(window)->font();
-                headerFont = GridOf(window)->horizontalHeader()->font();
+                headerFont = HeaderOf(GridOf(window))->font();
                 QTest::keyClick(window, Qt::Key_Escape);
             });
             if (c.confirm)
