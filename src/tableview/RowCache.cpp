@@ -69,12 +69,13 @@ BOOL CRowCache::Store(int row, RowCopy& copy)
 
 BOOL CRowCache::StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow)
 {
-    if (rowBuffer == nullptr || cbRow == 0)
+    if (rowBuffer == nullptr)
         return FALSE;
     Slot* slot = FindSlot(row);
     if (slot == nullptr)
         return FALSE;
-    if (!slot->block || slot->cbBlock != cbRow) {
+    // Only a block this function made, of this size, is written over.
+    if (!slot->block || slot->cbBlock == 0 || slot->cbBlock != cbRow) {
         RowCopy block(new (std::nothrow) BYTE[cbRow]);
         if (!block)
             return FALSE;
