@@ -7,7 +7,6 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
-#include <QTextLayout>
 #include <QTreeView>
 
 #include "platform/classlib/ListViewNotify.h"
@@ -443,29 +442,46 @@ private:
         }
     }
 
-    // One cell's text, shaped once: a text that fits is drawn from its layout, one that does not is
-    // cut with an ellipsis, as the device's list cuts it.
+    // One cell's text. A text whose characters' advances fit is drawn as it is (shaped once, on
+    // Qt's short path); a longer one is cut with an ellipsis, as the device's list cuts it.
     void DrawCell(QPainter& painter, const QRect& area, int column, const QString& value)
     {
         if (value.isEmpty())
             return;
         const auto alignment = m_model.data(m_model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
-        QTextLayout layout(value, font(), viewport());
-        QTextOption option(alignment);
-        option.setWrapMode(QTextOption::NoWrap);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLineWidth(area.width());
-        layout.endLayout();
-        const qreal top = area.top() + (area.height() - line.height()) / 2;
-        if (line.naturalTextWidth() <= area.width() && line.textLength() == value.size()) {
-            layout.draw(&painter, QPointF(area.left(), top));
+        const QFontMetrics metrics(font());
+        const int width = TextWidthBound(metrics, value);
+        if (width >= 0 && width <= area.width()) {
+            int x = area.left();
+            if (alignment & Qt::AlignRight)
+                x = area.right() + 1 - width;
+            else if (alignment & Qt::AlignHCenter)
+                x = area.left() + (area.width() - width) / 2;
+            const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+            painter.drawText(QPoint(x, baseline), value);
             return;
         }
-        const QFontMetrics metrics(font());
         painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
                          metrics.elidedText(value, Qt::ElideRight, area.width()));
+    }
+
+    // The text's width from its characters' own advances, for texts of printable ASCII only (whose
+    // glyphs do not combine); -1 for any other text, which is then measured by shaping it.
+    int TextWidthBound(const QFontMetrics& metrics, const QString& value)
+    {
+        if (m_strAdvancesFont != font().key()) {
+            m_strAdvancesFont = font().key();
+            for (int c = 0; c < 128; ++c)
+                m_advances[c] = c >= 32 && c < 127 ? metrics.horizontalAdvance(QChar(c)) : -1;
+        }
+        int width = 0;
+        for (QChar c : value) {
+            const char16_t code = c.unicode();
+            if (code >= 128 || m_advances[code] < 0)
+                return -1;
+            width += m_advances[code];
+        }
+        return width;
     }
 
     // Rows as tall as a line of the list's font with a pixel of room above and below.
@@ -486,6 +502,8 @@ public:
 
 private:
     int m_nRowHeight = 1; // pixels
+    QString m_strAdvancesFont; // the key of the font m_advances were measured in; empty: none yet
+    int m_advances[128] = {}; // pixels per printable ASCII character; -1 for the others
 };
 
 OwnerDataListWidget* OwnerList(const CWnd* wnd)

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QImage>
 #include <QTest>
 
 #include "FixtureDb.h"
@@ -208,6 +209,29 @@ TEST_F(TablePageTest, TheGridSitsBelowTheCaptionAsWideAsThePageOnEverySize)
             EXPECT_EQ(grid->geometry(), QRect(0, 23, client->width(), client->height() - 22))
                 << size.width() << "x" << size.height();
         }
+    });
+}
+
+TEST_F(TablePageTest, ALongTextIsCutWithinItsColumn)
+{
+    OpenDatabase("CREATE TABLE t(a TEXT, b TEXT, c TEXT);"
+                 "INSERT INTO t VALUES('WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW', '', 'short');"
+                 "INSERT INTO t VALUES('2020-12-19 00:05:12 and more', '', 'x');");
+    RunPage(u"t", [](CTablePage&, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        const QImage image = grid->viewport()->grab().toImage();
+        const QRect first = grid->visualRect(grid->model()->index(0, 0));
+        const QRgb background = image.pixel(first.right() + 40, first.center().y());
+        int inked = 0;
+        for (int y = first.top(); y <= first.bottom(); ++y)
+            for (int x = first.left(); x <= first.right(); ++x)
+                inked += image.pixel(x, y) != background;
+        EXPECT_GT(inked, 0);
+        // Column b is empty: nothing of column a's text reaches it.
+        const QRect second = grid->visualRect(grid->model()->index(0, 1)).united(grid->visualRect(grid->model()->index(1, 1)));
+        for (int y = second.top(); y <= second.bottom(); ++y)
+            for (int x = second.left(); x <= second.right(); ++x)
+                ASSERT_EQ(image.pixel(x, y), background) << x << "," << y;
     });
 }
 
