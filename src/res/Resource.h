@@ -10,6 +10,7 @@ constexpr unsigned IDD_ABOUTBOX = 100;
 constexpr unsigned IDD_OPENDATABASE = 135;
 constexpr unsigned IDD_TABLEPAGE = 154;
 constexpr unsigned IDD_CHOOSEFONT = 155;
+constexpr unsigned IDD_FILEFILTER = 158;
 
 // The table page's menu and menu bar.
 constexpr unsigned IDR_TABLEPAGE = 157;
@@ -69,3 +70,6 @@ constexpr unsigned IDC_FONT_UNDERLINE = 1015;
 constexpr unsigned IDC_FONT_CLEARTYPE = 1016;
 constexpr unsigned IDC_FONT_PREVIEW_LABEL = 1017;
 constexpr unsigned IDC_FONT_PREVIEW = 1018;
+
+// The file filter dialog's pattern field.
+constexpr unsigned IDC_FILTER = 1019;

@@ -125,6 +125,12 @@ ResourceTable Build()
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 82, 152,
              64},
         }};
+    table.dialogs[IDD_FILEFILTER] = DialogResource{
+        0x80C800C0, 0, 0, 160, 95, u"Filter", 8, u"Tahoma",
+        {
+            {u"Static", u"Filter by:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 30, 8},
+            {u"Edit", u"", IDC_FILTER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 17, 100, 12},
+        }};
     table.icons = {
         {IDR_MAINFRAME, {icon128}}, {137, {icon137}}, {138, {icon138}}, {139, {icon139}}, {143, {icon143}},
         {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},

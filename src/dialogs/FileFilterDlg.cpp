@@ -1,0 +1,44 @@
+#include "dialogs/FileFilterDlg.h"
+
+#include "platform/classlib/DataExchange.h"
+#include "platform/pocketpc/InputPanel.h"
+#include "res/Resource.h"
+
+CFileFilterDlg::CFileFilterDlg(CWnd* parent) : CPpcDialog(IDD_FILEFILTER, parent)
+{
+    // No close button is drawn, but a tap released where it would be still cancels.
+    m_strCaption = u"Select File Filter";
+}
+
+CFileFilterDlg::~CFileFilterDlg() = default;
+
+void CFileFilterDlg::ExchangeData(CDataExchange* exchange)
+{
+    CPpcDialog::ExchangeData(exchange);
+    DDX_Text(exchange, IDC_FILTER, m_strFilter);
+}
+
+BOOL CFileFilterDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    if (id == IDC_FILTER && code == EN_SETFOCUS) {
+        if (RunHandler(this, handlerInfo))
+            OnSetFocusFilter();
+        return TRUE;
+    }
+    if (id == IDC_FILTER && code == EN_KILLFOCUS) {
+        if (RunHandler(this, handlerInfo))
+            OnKillFocusFilter();
+        return TRUE;
+    }
+    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void CFileFilterDlg::OnSetFocusFilter()
+{
+    SHSipPreference(this, SIP_UP);
+}
+
+void CFileFilterDlg::OnKillFocusFilter()
+{
+    SHSipPreference(this, SIP_DOWN);
+}
