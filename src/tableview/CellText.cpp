@@ -110,7 +110,9 @@ void WriteScaled(UInt128 magnitude, int scale, bool negative, WCHAR* buffer, int
     }
 }
 
-void WriteNumeric(const BYTE* slot, WCHAR* buffer, int capacity)
+// The writers of the rarer or longer texts stay out of line (gnu::noinline), so that WriteCellText,
+// run for every cell, needs no large frame for them.
+[[gnu::noinline]] void WriteNumeric(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     DB_NUMERIC value;
     std::memcpy(&value, slot, sizeof value);
@@ -122,7 +124,7 @@ void WriteNumeric(const BYTE* slot, WCHAR* buffer, int capacity)
 
 // The automation DECIMAL: a reserved word, the scale, the sign (0x80 when negative), the high 32
 // bits and the low 64 bits of a 96-bit magnitude.
-void WriteDecimal(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteDecimal(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     const BYTE scale = slot[2];
     const BYTE sign = slot[3];
@@ -132,12 +134,12 @@ void WriteDecimal(const BYTE* slot, WCHAR* buffer, int capacity)
     WriteScaled(magnitude, scale, (sign & 0x80) != 0, buffer, capacity);
 }
 
-void WriteUnsigned(std::uint64_t value, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteUnsigned(std::uint64_t value, WCHAR* buffer, int capacity)
 {
     WriteScaled(value, 0, false, buffer, capacity);
 }
 
-void WriteGuid(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteGuid(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     GUID guid;
     std::memcpy(&guid, slot, sizeof guid);
@@ -197,7 +199,7 @@ void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 }
 
 // Narrow strings are UTF-8 on this platform; a byte that starts no valid sequence shows as U+FFFD.
-void WriteNarrowString(const CellValue& value, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteNarrowString(const CellValue& value, WCHAR* buffer, int capacity)
 {
     DBLENGTH size = ReadableBytes(value);
     const BYTE* p = value.pValue;
@@ -281,7 +283,7 @@ WCHAR* PutField(WCHAR* out, int value, int minimumDigits)
 
 // The timestamp picture has number fields only: its text, the formatter's to the character, is
 // written here without a formatter, since every timestamp cell of every paint comes this way.
-void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     const auto t = ReadValue<DBTIMESTAMP>(slot);
     WCHAR text[48]; // "yyyy-MM-dd HH:mm:ss" with every field at its widest
@@ -327,7 +329,7 @@ void WriteTimestamp(const BYTE* slot, WCHAR* buffer, int capacity)
     buffer[n] = 0;
 }
 
-void WriteDate(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteDate(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     const auto date = ReadValue<DBDATE>(slot);
     CDateFormatter formatter;
@@ -338,7 +340,7 @@ void WriteDate(const BYTE* slot, WCHAR* buffer, int capacity)
     WriteDateTime(formatter, u"yyyy-MM-dd", buffer, capacity);
 }
 
-void WriteTime(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteTime(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     const auto time = ReadValue<DBTIME>(slot);
     CDateFormatter formatter;
@@ -350,7 +352,7 @@ void WriteTime(const BYTE* slot, WCHAR* buffer, int capacity)
     WriteDateTime(formatter, u"HH:mm:ss", buffer, capacity);
 }
 
-void WriteOleDate(const BYTE* slot, WCHAR* buffer, int capacity)
+[[gnu::noinline]] void WriteOleDate(const BYTE* slot, WCHAR* buffer, int capacity)
 {
     CDateFormatter formatter;
     if (!formatter.SetFromOleDate(ReadValue<DATE>(slot))) {
