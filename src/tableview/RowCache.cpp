@@ -41,8 +41,15 @@ CRowCache::Slot* CRowCache::FindSlot(int row)
     if (m_nTailFirst >= 0 && row >= m_nTailFirst && row - m_nTailFirst < kWindowRows)
         return &m_tail[row - m_nTailFirst];
     if (m_nMiddleFirst >= 0 && row >= m_nMiddleFirst && row - m_nMiddleFirst < GetMiddleRows())
-        return &m_middle[row - m_nMiddleFirst];
+        return &MiddleSlot(row - m_nMiddleFirst);
     return nullptr;
+}
+
+CRowCache::Slot& CRowCache::MiddleSlot(int offset)
+{
+    const int rows = GetMiddleRows();
+    const int at = m_nMiddleBase + offset;
+    return m_middle[static_cast<std::size_t>(at < rows ? at : at - rows)];
 }
 
 const BYTE* CRowCache::LookupSlot(int row)
@@ -93,6 +100,9 @@ void CRowCache::GrowMiddleWindow(int rows)
     if (rows <= GetMiddleRows())
         return;
     try {
+        // The new slots go after the window's last row, so the ring first starts at its first slot.
+        std::rotate(m_middle.begin(), m_middle.begin() + m_nMiddleBase, m_middle.end());
+        m_nMiddleBase = 0;
         m_middle.resize(static_cast<std::size_t>(rows));
     } catch (const std::bad_alloc&) {
         // The window keeps its size; the rows past it stay uncached and are read again next time.
@@ -141,20 +151,21 @@ void CRowCache::MoveMiddleWindow(int first)
         return;
     const int rows = GetMiddleRows();
     const int d = first - m_nMiddleFirst;
+    // The window is a ring: sliding it moves where its first row is, not the copies.
     if (d >= rows || d <= -rows) {
         for (Slot& slot : m_middle)
             slot.Release();
     } else if (d > 0) {
-        // Toward later rows: the first d copies leave, the rest move down to slot 0.
+        // Toward later rows: the first d copies leave; their slots become the last d.
         for (int i = 0; i < d; ++i)
-            m_middle[i].Release();
-        std::rotate(m_middle.begin(), m_middle.begin() + d, m_middle.end());
+            MiddleSlot(i).Release();
+        m_nMiddleBase = (m_nMiddleBase + d) % rows;
     } else {
-        // Toward earlier rows: the last k copies leave, the rest move up by k slots.
+        // Toward earlier rows: the last k copies leave; their slots become the first k.
         const int k = -d;
         for (int i = rows - k; i < rows; ++i)
-            m_middle[i].Release();
-        std::rotate(m_middle.begin(), m_middle.end() - k, m_middle.end());
+            MiddleSlot(i).Release();
+        m_nMiddleBase = (m_nMiddleBase + rows - k) % rows;
     }
     m_nMiddleFirst = first;
     ForgetLastLookup();
@@ -173,6 +184,7 @@ void CRowCache::Clear()
         m_middle.resize(kWindowRows);
         m_middle.shrink_to_fit();
     }
+    m_nMiddleBase = 0;
     m_nMiddleFirst = -1;
     m_nTailFirst = -1;
     m_nRowCount = 0;

@@ -109,6 +109,8 @@ private:
 
     // The slot that holds the row, or null when no window does.
     Slot* FindSlot(int row);
+    // The middle window's slot for its row m_nMiddleFirst + offset (0 <= offset < its rows).
+    Slot& MiddleSlot(int offset);
     // Lookup of a row other than the last one looked up; remembers it.
     const BYTE* LookupSlot(int row);
     // Widens the middle window to rows slots when it is narrower; new slots are empty and at its end.
@@ -116,7 +118,8 @@ private:
     void ForgetLastLookup();
 
     std::array<Slot, kWindowRows> m_head;     // rows 0 to 63
-    std::vector<Slot> m_middle;               // rows m_nMiddleFirst onwards
+    std::vector<Slot> m_middle;               // rows m_nMiddleFirst onwards, a ring from m_nMiddleBase
+    int m_nMiddleBase = 0;                    // slot of row m_nMiddleFirst in m_middle
     std::array<Slot, kWindowRows> m_tail;     // rows m_nTailFirst to m_nTailFirst + 63
     int m_nMiddleFirst = -1;                  // first row of the middle window; -1 when none
     int m_nTailFirst = -1;                    // first row of the tail window; -1 when none
