@@ -653,8 +653,9 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
             break;
         if (rc != SQLITE_ROW)
             return EngineFailure(rc);
-        // A table changed under a prepared statement has other columns now: no row fits ours.
-        if (static_cast<std::size_t>(e.column_count(s)) != keyColumns + selectedValues)
+        // A table changed under a prepared statement has other columns now: no row fits ours. The
+        // engine prepares a statement again only as it starts, so its first row tells.
+        if (rows == 0 && static_cast<std::size_t>(e.column_count(s)) != keyColumns + selectedValues)
             return E_FAIL;
         if (m_batch.size() <= rows)
             m_batch.emplace_back();
