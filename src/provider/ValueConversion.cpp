@@ -494,9 +494,38 @@ void PutAscii(std::string_view text, WideSlot& slot)
     slot.PutAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
+// Whether text is ASCII without a NUL byte, looked at eight bytes at a time (the last eight, when
+// there are that many, overlapping the others).
+bool IsPlainAscii(std::string_view text)
+{
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+    const auto plain = [](std::uint64_t word) { return ((word | ((word - kOnes) & ~word)) & kHighs) == 0; };
+    const std::size_t n = text.size();
+    if (n < 8) {
+        for (char c : text)
+            if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
+                return false;
+        return true;
+    }
+    std::uint64_t word;
+    for (std::size_t i = 0; i + 8 <= n; i += 8) {
+        std::memcpy(&word, text.data() + i, 8);
+        if (!plain(word))
+            return false;
+    }
+    std::memcpy(&word, text.data() + n - 8, 8);
+    return plain(word);
+}
+
 Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
 {
     WideSlot slot(dest, cbMaxLen);
+    // Most stored text is plain ASCII: one check, then the bytes are widened in a single run.
+    if ((value.kind == SqlValue::Kind::Text || value.kind == SqlValue::Kind::Blob) && IsPlainAscii(value.bytes)) {
+        PutAscii(value.bytes, slot);
+        return slot.Finish();
+    }
     switch (value.kind) {
     case SqlValue::Kind::Integer: {
         char digits[24];
