@@ -46,7 +46,7 @@ protected:
     void OnItemExpanding(NMHDR* header, LRESULT* result);
 
 private:
-    // Inserts the item under parent and, when that worked, everything the spec has below it.
+    // Inserts the item under parent and, when that worked, everything the description has below it.
     void InsertSpec(const TreeItemSpec& spec, HTREEITEM parent);
     HTREEITEM InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent);
 

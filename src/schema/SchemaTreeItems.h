@@ -43,7 +43,7 @@ struct TreeItemSpec {
     int selectedImage = 0; // image list position, selected
     CSchemaNode* node = nullptr; // the item data: not owned (the tree owns table nodes, they own the
                                  // rest); null for the root, the groups and the placeholder
-    std::vector<TreeItemSpec> children; // owned by the spec
+    std::vector<TreeItemSpec> children; // owned by this item
 };
 
 // The root item: the database file name exactly as given, no item data, no children.
