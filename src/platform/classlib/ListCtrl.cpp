@@ -15,34 +15,18 @@
 
 namespace {
 
-// The rows and columns of a report list.
-class ListModel : public QAbstractTableModel {
+// The columns of a report list: headings, formats, and what the view asks of them. The two kinds of
+// list below add their rows.
+class ColumnsModel : public QAbstractTableModel {
 public:
     struct Column {
         QString heading;
         int format;
     };
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
-    }
     int columnCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
-    }
-    QVariant data(const QModelIndex& index, int role) const override
-    {
-        if (!index.isValid())
-            return QVariant();
-        if (role == Qt::DisplayRole) {
-            const auto& row = m_rows[static_cast<std::size_t>(index.row())];
-            const auto column = static_cast<std::size_t>(index.column());
-            return column < row.size() ? row[column] : QString();
-        }
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
-        return QVariant();
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override
     {
@@ -60,12 +44,50 @@ public:
         position = std::clamp(position, 0, columnCount());
         beginInsertColumns(QModelIndex(), position, position);
         m_columns.insert(m_columns.begin() + position, Column{heading, format});
-        for (auto& row : m_rows)
-            if (static_cast<int>(row.size()) > position)
-                row.insert(row.begin() + position, QString());
+        OnColumnInserted(position);
         endInsertColumns();
         return position;
     }
+
+protected:
+    // Rows that hold cells make room for the new column here.
+    virtual void OnColumnInserted(int) {}
+
+    Qt::Alignment Alignment(int column) const
+    {
+        const int format = m_columns[static_cast<std::size_t>(column)].format & 3;
+        if (format == LVCFMT_RIGHT)
+            return Qt::AlignRight;
+        if (format == LVCFMT_CENTER)
+            return Qt::AlignHCenter;
+        return Qt::AlignLeft;
+    }
+
+private:
+    std::vector<Column> m_columns;
+};
+
+// The rows and columns of a report list.
+class ListModel : public ColumnsModel {
+public:
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+    }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        if (role == Qt::DisplayRole) {
+            const auto& row = m_rows[static_cast<std::size_t>(index.row())];
+            const auto column = static_cast<std::size_t>(index.column());
+            return column < row.size() ? row[column] : QString();
+        }
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
+        return QVariant();
+    }
+
     int InsertRow(int position, const QString& text)
     {
         position = std::clamp(position, 0, rowCount());
@@ -100,17 +122,13 @@ public:
     }
 
 private:
-    Qt::Alignment Alignment(int column) const
+    void OnColumnInserted(int position) override
     {
-        const int format = m_columns[static_cast<std::size_t>(column)].format & 3;
-        if (format == LVCFMT_RIGHT)
-            return Qt::AlignRight;
-        if (format == LVCFMT_CENTER)
-            return Qt::AlignHCenter;
-        return Qt::AlignLeft;
+        for (auto& row : m_rows)
+            if (static_cast<int>(row.size()) > position)
+                row.insert(row.begin() + position, QString());
     }
 
-    std::vector<Column> m_columns;
     std::vector<std::vector<QString>> m_rows;
 };
 
@@ -159,15 +177,11 @@ constexpr int kCellTextCapacity = 260;
 
 // The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
 // list's owner with LVN_GETDISPINFOW when it is drawn.
-class OwnerDataModel : public QAbstractTableModel {
+class OwnerDataModel : public ColumnsModel {
 public:
     explicit OwnerDataModel(HostBase& host) : m_host(host) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_nItems; }
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override
-    {
-        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
-    }
     QVariant data(const QModelIndex& index, int role) const override
     {
         if (!index.isValid())
@@ -178,25 +192,7 @@ public:
             return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
         return QVariant();
     }
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
-    {
-        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
-            return QVariant();
-        if (role == Qt::DisplayRole)
-            return m_columns[static_cast<std::size_t>(section)].heading;
-        if (role == Qt::TextAlignmentRole)
-            return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
-        return QVariant();
-    }
 
-    int InsertColumn(int position, const QString& heading, int format)
-    {
-        position = std::clamp(position, 0, columnCount());
-        beginInsertColumns(QModelIndex(), position, position);
-        m_columns.insert(m_columns.begin() + position, ListModel::Column{heading, format});
-        endInsertColumns();
-        return position;
-    }
     void SetItemCount(int count)
     {
         beginResetModel();
@@ -223,18 +219,7 @@ public:
     }
 
 private:
-    Qt::Alignment Alignment(int column) const
-    {
-        const int format = m_columns[static_cast<std::size_t>(column)].format & 3;
-        if (format == LVCFMT_RIGHT)
-            return Qt::AlignRight;
-        if (format == LVCFMT_CENTER)
-            return Qt::AlignHCenter;
-        return Qt::AlignLeft;
-    }
-
     HostBase& m_host;
-    std::vector<ListModel::Column> m_columns;
     int m_nItems = 0;
 };
 
