@@ -1,0 +1,70 @@
+#pragma once
+
+// Inside the class library only: what both kinds of report list (rows held or owner data) share.
+
+#include <algorithm>
+#include <vector>
+
+#include <QAbstractTableModel>
+#include <QHeaderView>
+
+#include "platform/classlib/QtHost.h"
+#include "platform/classlib/Styles.h"
+
+// The columns of a report list: headings, formats, and what the view asks of them. The two kinds of
+// list below add their rows.
+class ColumnsModel : public QAbstractTableModel {
+public:
+    struct Column {
+        QString heading;
+        int format;
+    };
+
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : static_cast<int>(m_columns.size());
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return m_columns[static_cast<std::size_t>(section)].heading;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(section) | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    int InsertColumn(int position, const QString& heading, int format)
+    {
+        position = std::clamp(position, 0, columnCount());
+        beginInsertColumns(QModelIndex(), position, position);
+        m_columns.insert(m_columns.begin() + position, Column{heading, format});
+        OnColumnInserted(position);
+        endInsertColumns();
+        return position;
+    }
+
+protected:
+    // Rows that hold cells make room for the new column here.
+    virtual void OnColumnInserted(int) {}
+
+    Qt::Alignment Alignment(int column) const
+    {
+        const int format = m_columns[static_cast<std::size_t>(column)].format & 3;
+        if (format == LVCFMT_RIGHT)
+            return Qt::AlignRight;
+        if (format == LVCFMT_CENTER)
+            return Qt::AlignHCenter;
+        return Qt::AlignLeft;
+    }
+
+private:
+    std::vector<Column> m_columns;
+};
+
+class HeaderWidget : public HostWidget<QHeaderView> {
+public:
+    explicit HeaderWidget(QWidget* parent) : HostWidget<QHeaderView>(Qt::Horizontal, parent) {}
+};
+

@@ -1,0 +1,332 @@
+#pragma once
+
+// Inside the class library only: the report list in owner-data mode.
+
+#include <algorithm>
+
+#include <QAbstractItemView>
+#include <QFontMetrics>
+#include <QScrollBar>
+
+#include "platform/classlib/ListViewNotify.h"
+#include "platform/classlib/ColumnsModel.h"
+
+// The characters a cell's text may have, the terminating zero included, as the device's list asks.
+constexpr int kCellTextCapacity = 260;
+
+// The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
+// list's owner with LVN_GETDISPINFOW when it is drawn.
+class OwnerDataModel : public ColumnsModel {
+public:
+    explicit OwnerDataModel(HostBase& host) : m_host(host) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override { return parent.isValid() ? 0 : m_nItems; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (!index.isValid())
+            return QVariant();
+        if (role == Qt::DisplayRole)
+            return CellText(index.row(), index.column());
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
+        return QVariant();
+    }
+
+    void SetItemCount(int count)
+    {
+        beginResetModel();
+        m_nItems = count < 0 ? 0 : count;
+        endResetModel();
+    }
+    // The owner's text of a cell, asked for now.
+    QString CellText(int row, int column) const
+    {
+        if (row < 0 || row >= m_nItems || column < 0 || column >= columnCount())
+            return QString();
+        WCHAR buffer[kCellTextCapacity] = {};
+        NMLVDISPINFOW info{};
+        info.hdr.code = LVN_GETDISPINFOW;
+        info.item.mask = LVIF_TEXT;
+        info.item.iItem = row;
+        info.item.iSubItem = column;
+        info.item.pszText = buffer;
+        info.item.cchTextMax = kCellTextCapacity;
+        NotifyParent(m_host, info.hdr);
+        // Whatever the owner wrote, the text ends within the buffer.
+        buffer[kCellTextCapacity - 1] = 0;
+        return QString::fromUtf16(buffer);
+    }
+
+private:
+    HostBase& m_host;
+    int m_nItems = 0;
+};
+
+// A report list in owner-data mode. It keeps nothing per row (Qt's table and tree views keep a
+// record per row, megabytes for a million rows): rows are all of one height, the vertical scroll
+// bar counts rows, and the view paints the rows on the screen itself. Before it paints, it tells its
+// owner which rows it is about to draw (LVN_ODCACHEHINT).
+class OwnerDataListWidget : public HostWidget<QAbstractItemView> {
+public:
+    OwnerDataListWidget(DWORD style, QWidget* parent) : HostWidget<QAbstractItemView>(parent), m_model(*this)
+    {
+        setModel(&m_model);
+        m_pHeader = new HeaderWidget(this);
+        m_pHeader->setModel(&m_model);
+        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                 : QAbstractItemView::ExtendedSelection);
+        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+        setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+        m_pHeader->setStretchLastSection(false);
+        m_pHeader->setSectionsMovable(false);
+        m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
+        m_pHeader->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
+        m_pHeader->setHighlightSections(false);
+        m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        QObject::connect(m_pHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
+        QObject::connect(m_pHeader, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
+        QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
+        FitRowHeight();
+    }
+
+    QWidget* ClientWidget() override { return viewport(); }
+
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        const LRESULT result = HostWidget<QAbstractItemView>::DefaultProc(message, wParam, lParam);
+        if (message == WM_SETFONT)
+            FitRowHeight();
+        return result;
+    }
+
+    // The first row shown at the top, and how many rows fit wholly.
+    int TopIndex() const { return verticalScrollBar()->value(); }
+    int CountPerPage() const { return m_nRowHeight > 0 ? viewport()->height() / m_nRowHeight : 0; }
+    int RowHeight() const { return m_nRowHeight; }
+
+    QModelIndex indexAt(const QPoint& point) const override
+    {
+        if (point.y() < 0 || m_nRowHeight <= 0)
+            return QModelIndex();
+        const long long row = TopIndex() + point.y() / m_nRowHeight;
+        const int column = m_pHeader->logicalIndexAt(point.x());
+        if (row >= m_model.rowCount() || column < 0)
+            return QModelIndex();
+        return m_model.index(static_cast<int>(row), column);
+    }
+    QRect visualRect(const QModelIndex& index) const override
+    {
+        if (!index.isValid())
+            return QRect();
+        const long long top = (static_cast<long long>(index.row()) - TopIndex()) * m_nRowHeight;
+        if (top < -m_nRowHeight || top > viewport()->height())
+            return QRect();
+        return QRect(m_pHeader->sectionViewportPosition(index.column()), static_cast<int>(top),
+                     m_pHeader->sectionSize(index.column()), m_nRowHeight);
+    }
+    void scrollTo(const QModelIndex& index, ScrollHint) override
+    {
+        if (!index.isValid())
+            return;
+        const int page = std::max(1, CountPerPage());
+        if (index.row() < TopIndex())
+            verticalScrollBar()->setValue(index.row());
+        else if (index.row() >= TopIndex() + page)
+            verticalScrollBar()->setValue(index.row() - page + 1);
+    }
+
+protected:
+    int horizontalOffset() const override { return horizontalScrollBar()->value(); }
+    int verticalOffset() const override { return TopIndex() * m_nRowHeight; }
+    bool isIndexHidden(const QModelIndex&) const override { return false; }
+    QModelIndex moveCursor(CursorAction action, Qt::KeyboardModifiers) override
+    {
+        const int rows = m_model.rowCount();
+        if (rows == 0 || m_model.columnCount() == 0)
+            return QModelIndex();
+        const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+        const int page = std::max(1, CountPerPage());
+        int row = current;
+        switch (action) {
+        case MoveUp:
+        case MovePrevious:
+            row = current - 1;
+            break;
+        case MoveDown:
+        case MoveNext:
+            row = current + 1;
+            break;
+        case MovePageUp:
+            row = current - page;
+            break;
+        case MovePageDown:
+            row = current + page;
+            break;
+        case MoveHome:
+            row = 0;
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            break;
+        default:
+            break;
+        }
+        return m_model.index(std::clamp(row, 0, rows - 1), 0);
+    }
+    void setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags flags) override
+    {
+        const int rows = m_model.rowCount();
+        if (rows == 0 || m_model.columnCount() == 0 || m_nRowHeight <= 0)
+            return;
+        const QRect area = rect.normalized();
+        const int first = std::clamp(TopIndex() + std::max(0, area.top()) / m_nRowHeight, 0, rows - 1);
+        const int last = std::clamp(TopIndex() + std::max(0, area.bottom()) / m_nRowHeight, 0, rows - 1);
+        selectionModel()->select(
+            QItemSelection(m_model.index(first, 0), m_model.index(last, m_model.columnCount() - 1)),
+            flags | QItemSelectionModel::Rows);
+    }
+    QRegion visualRegionForSelection(const QItemSelection&) const override { return QRegion(viewport()->rect()); }
+
+    void updateGeometries() override
+    {
+        const int headerHeight = m_pHeader->isHidden() ? 0 : m_pHeader->sizeHint().height();
+        setViewportMargins(0, headerHeight, 0, 0);
+        const QRect area = viewport()->geometry();
+        m_pHeader->setGeometry(area.left(), area.top() - headerHeight, area.width(), headerHeight);
+        const int rows = m_model.rowCount();
+        const int page = std::max(1, CountPerPage());
+        verticalScrollBar()->setRange(0, std::max(0, rows - page));
+        verticalScrollBar()->setPageStep(page);
+        verticalScrollBar()->setSingleStep(1);
+        horizontalScrollBar()->setRange(0, std::max(0, m_pHeader->length() - area.width()));
+        horizontalScrollBar()->setPageStep(std::max(1, area.width()));
+        horizontalScrollBar()->setSingleStep(8);
+        m_pHeader->setOffset(horizontalScrollBar()->value());
+        HostWidget<QAbstractItemView>::updateGeometries();
+    }
+    void scrollContentsBy(int, int) override
+    {
+        m_pHeader->setOffset(horizontalScrollBar()->value());
+        viewport()->update();
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        HostWidget<QAbstractItemView>::resizeEvent(event);
+        updateGeometries();
+    }
+
+    void paintEvent(QPaintEvent* event) override
+    {
+        const int rows = m_model.rowCount();
+        const int columns = m_model.columnCount();
+        const int first = TopIndex();
+        const int last = m_nRowHeight > 0
+                             ? static_cast<int>(std::min<long long>(
+                                   rows - 1, static_cast<long long>(first) + (viewport()->height() - 1) / m_nRowHeight))
+                             : -1;
+        // Every row on the screen is announced, not only the ones this paint reaches, so the owner
+        // keeps them all at hand; then their texts are asked for.
+        if (rows > 0 && columns > 0 && last >= first) {
+            NMLVCACHEHINT hint{};
+            hint.hdr.code = LVN_ODCACHEHINT;
+            hint.iFrom = first;
+            hint.iTo = last;
+            NotifyParent(*this, hint.hdr);
+        }
+        Dispatch(WM_PAINT, 0, 0, [&] { PaintRows(event->rect(), first, last); });
+    }
+
+private:
+    void PaintRows(const QRect& area, int first, int last)
+    {
+        QPainter painter(viewport());
+        painter.setClipRect(area);
+        painter.fillRect(area, palette().base());
+        const int columns = m_model.columnCount();
+        for (int row = first; row <= last; ++row) {
+            const int top = (row - first) * m_nRowHeight;
+            const QRect line(0, top, viewport()->width(), m_nRowHeight);
+            if (!line.intersects(area))
+                continue;
+            const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
+            if (selected)
+                painter.fillRect(line, palette().highlight());
+            painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
+            for (int column = 0; column < columns; ++column) {
+                const QRect cell(m_pHeader->sectionViewportPosition(column), top, m_pHeader->sectionSize(column),
+                                 m_nRowHeight);
+                if (!cell.intersects(area) || cell.width() <= 6)
+                    continue;
+                const QRect text = cell.adjusted(3, 0, -3, 0);
+                DrawCell(painter, text, column, m_model.CellText(row, column));
+            }
+        }
+    }
+
+    // One cell's text. A text whose characters' advances fit is drawn as it is (shaped once, on
+    // Qt's short path); a longer one is cut with an ellipsis, as the device's list cuts it.
+    void DrawCell(QPainter& painter, const QRect& area, int column, const QString& value)
+    {
+        if (value.isEmpty())
+            return;
+        const auto alignment = m_model.data(m_model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
+        const QFontMetrics metrics(font());
+        const int width = TextWidthBound(metrics, value);
+        if (width >= 0 && width <= area.width()) {
+            int x = area.left();
+            if (alignment & Qt::AlignRight)
+                x = area.right() + 1 - width;
+            else if (alignment & Qt::AlignHCenter)
+                x = area.left() + (area.width() - width) / 2;
+            const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
+            painter.drawText(QPoint(x, baseline), value);
+            return;
+        }
+        painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
+                         metrics.elidedText(value, Qt::ElideRight, area.width()));
+    }
+
+    // The text's width from its characters' own advances, for texts of printable ASCII only (whose
+    // glyphs do not combine); -1 for any other text, which is then measured by shaping it.
+    int TextWidthBound(const QFontMetrics& metrics, const QString& value)
+    {
+        if (m_strAdvancesFont != font().key()) {
+            m_strAdvancesFont = font().key();
+            for (int c = 0; c < 128; ++c)
+                m_advances[c] = c >= 32 && c < 127 ? metrics.horizontalAdvance(QChar(c)) : -1;
+        }
+        int width = 0;
+        for (QChar c : value) {
+            const char16_t code = c.unicode();
+            if (code >= 128 || m_advances[code] < 0)
+                return -1;
+            width += m_advances[code];
+        }
+        return width;
+    }
+
+    // Rows as tall as a line of the list's font with a pixel of room above and below.
+    void FitRowHeight()
+    {
+        m_nRowHeight = std::max(1, QFontMetrics(font()).height() + 2);
+        Relayout();
+    }
+    void Relayout()
+    {
+        updateGeometries();
+        viewport()->update();
+    }
+
+public:
+    OwnerDataModel m_model;
+    HeaderWidget* m_pHeader = nullptr;
+
+private:
+    int m_nRowHeight = 1; // pixels
+    QString m_strAdvancesFont; // the key of the font m_advances were measured in; empty: none yet
+    int m_advances[128] = {}; // pixels per printable ASCII character; -1 for the others
+};
+
