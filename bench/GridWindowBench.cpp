@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QScrollBar>
 #include <QAbstractItemView>
+#include <QItemSelectionModel>
 #include <QTimer>
 
 #include "BenchSupport.h"
@@ -110,13 +111,29 @@ int RunMemory(const std::string& file)
     return 0;
 }
 
+// The page at the middle of the table with one row selected, grabbed to a PNG file: what a user
+// sees, for a look at the drawing.
+int RunPicture(const std::string& file, const std::string& picture)
+{
+    bool saved = false;
+    const bool opened = WithPage(file, [&](QAbstractItemView* grid) {
+        QScrollBar* bar = grid->verticalScrollBar();
+        ShowScreen(grid, bar->maximum() / 2);
+        grid->selectionModel()->select(grid->model()->index(bar->maximum() / 2 + 2, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        saved = grid->window()->grab().save(QString::fromStdString(picture));
+    });
+    return opened && saved ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
-    if (!memory && argc != 3) {
-        std::fprintf(stderr, "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE\n");
+    const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
+    if (!memory && !picture && argc != 3) {
+        std::fprintf(stderr, "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --picture FILE PNG\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -126,7 +143,7 @@ int main(int argc, char** argv)
     AfxSetResourceTable(&ProgramResources());
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     RegisterProvider();
-    const int result = memory ? RunMemory(argv[2]) : RunRatio(argv[1], argv[2]);
+    const int result = picture ? RunPicture(argv[2], argv[3]) : memory ? RunMemory(argv[2]) : RunRatio(argv[1], argv[2]);
     CoUninitialize();
     return result;
 }

@@ -6,6 +6,9 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QList>
+#include <QPointF>
+#include <QRawFont>
 #include <QScrollBar>
 
 #include "platform/classlib/ListViewNotify.h"
@@ -41,21 +44,12 @@ public:
     // The owner's text of a cell, asked for now.
     QString CellText(int row, int column) const
     {
-        if (row < 0 || row >= m_nItems || column < 0 || column >= columnCount())
-            return QString();
-        WCHAR buffer[kCellTextCapacity] = {};
-        NMLVDISPINFOW info{};
-        info.hdr.code = LVN_GETDISPINFOW;
-        info.item.mask = LVIF_TEXT;
-        info.item.iItem = row;
-        info.item.iSubItem = column;
-        info.item.pszText = buffer;
-        info.item.cchTextMax = kCellTextCapacity;
-        NotifyParent(m_host, info.hdr);
-        // Whatever the owner wrote, the text ends within the buffer.
-        buffer[kCellTextCapacity - 1] = 0;
-        return QString::fromUtf16(buffer);
+        WCHAR buffer[kCellTextCapacity];
+        const int length = CellText(row, column, buffer);
+        return QString::fromUtf16(buffer, length);
     }
+    // The same into buffer (kCellTextCapacity characters); returns the characters before the zero.
+    int CellText(int row, int column, WCHAR* buffer) const;
 
 private:
     HostBase& m_host;
@@ -239,74 +233,20 @@ protected:
         Dispatch(WM_PAINT, 0, 0, [&] { PaintRows(event->rect(), first, last); });
     }
 
+    void changeEvent(QEvent* event) override;
+
 private:
-    void PaintRows(const QRect& area, int first, int last)
-    {
-        QPainter painter(viewport());
-        painter.setClipRect(area);
-        painter.fillRect(area, palette().base());
-        const int columns = m_model.columnCount();
-        for (int row = first; row <= last; ++row) {
-            const int top = (row - first) * m_nRowHeight;
-            const QRect line(0, top, viewport()->width(), m_nRowHeight);
-            if (!line.intersects(area))
-                continue;
-            const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
-            if (selected)
-                painter.fillRect(line, palette().highlight());
-            painter.setPen(selected ? palette().highlightedText().color() : palette().text().color());
-            for (int column = 0; column < columns; ++column) {
-                const QRect cell(m_pHeader->sectionViewportPosition(column), top, m_pHeader->sectionSize(column),
-                                 m_nRowHeight);
-                if (!cell.intersects(area) || cell.width() <= 6)
-                    continue;
-                const QRect text = cell.adjusted(3, 0, -3, 0);
-                DrawCell(painter, text, column, m_model.CellText(row, column));
-            }
-        }
-    }
-
-    // One cell's text. A text whose characters' advances fit is drawn as it is (shaped once, on
-    // Qt's short path); a longer one is cut with an ellipsis, as the device's list cuts it.
-    void DrawCell(QPainter& painter, const QRect& area, int column, const QString& value)
-    {
-        if (value.isEmpty())
-            return;
-        const auto alignment = m_model.data(m_model.index(0, column), Qt::TextAlignmentRole).value<Qt::Alignment>();
-        const QFontMetrics metrics(font());
-        const int width = TextWidthBound(metrics, value);
-        if (width >= 0 && width <= area.width()) {
-            int x = area.left();
-            if (alignment & Qt::AlignRight)
-                x = area.right() + 1 - width;
-            else if (alignment & Qt::AlignHCenter)
-                x = area.left() + (area.width() - width) / 2;
-            const int baseline = area.top() + (area.height() - metrics.height()) / 2 + metrics.ascent();
-            painter.drawText(QPoint(x, baseline), value);
-            return;
-        }
-        painter.drawText(area, static_cast<int>(alignment | Qt::AlignVCenter | Qt::TextSingleLine),
-                         metrics.elidedText(value, Qt::ElideRight, area.width()));
-    }
-
-    // The text's width from its characters' own advances, for texts of printable ASCII only (whose
-    // glyphs do not combine); -1 for any other text, which is then measured by shaping it.
-    int TextWidthBound(const QFontMetrics& metrics, const QString& value)
-    {
-        if (m_strAdvancesFont != font().key()) {
-            m_strAdvancesFont = font().key();
-            for (int c = 0; c < 128; ++c)
-                m_advances[c] = c >= 32 && c < 127 ? metrics.horizontalAdvance(QChar(c)) : -1;
-        }
-        int width = 0;
-        for (QChar c : value) {
-            const char16_t code = c.unicode();
-            if (code >= 128 || m_advances[code] < 0)
-                return -1;
-            width += m_advances[code];
-        }
-        return width;
-    }
+    // Rows first to last of the screen, those that meet area.
+    void PaintRows(const QRect& area, int first, int last);
+    // Puts the glyphs of a text of printable ASCII characters into run, placed in area as the column's
+    // alignment asks, cut with an ellipsis when it is too wide. False for any other text (or a font
+    // without those glyphs), which is then drawn through Qt's text layout.
+    bool PlaceGlyphs(const WCHAR* text, int length, const QRect& area, Qt::Alignment alignment,
+                     QList<quint32>& glyphs, QList<QPointF>& positions);
+    // Draws one cell's text through Qt's text layout, cut with an ellipsis when too wide.
+    void DrawText(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& value);
+    // Glyphs and advances of the printable ASCII characters in the list's font.
+    void MeasureGlyphs();
 
     // Rows as tall as a line of the list's font with a pixel of room above and below.
     void FitRowHeight()
@@ -326,7 +266,18 @@ public:
 
 private:
     int m_nRowHeight = 1; // pixels
-    QString m_strAdvancesFont; // the key of the font m_advances were measured in; empty: none yet
-    int m_advances[128] = {}; // pixels per printable ASCII character; -1 for the others
+    // The font's glyphs for characters 32 to 126, measured when the font changes. A character
+    // with no glyph of its own has advance -1, so texts with it take Qt's text layout.
+    bool m_bGlyphsMeasured = false;
+    QRawFont m_rawFont;
+    quint32 m_glyphs[128] = {};
+    int m_advances[128] = {}; // pixels; -1 for characters outside 32 to 126 or without a glyph
+    quint32 m_ellipsisGlyph = 0;
+    int m_nEllipsisAdvance = -1; // pixels; -1 when the font has no ellipsis glyph
+    int m_nAscent = 0;           // pixels
+    int m_nLineHeight = 0;       // pixels
+    // Glyph runs of one paint, kept between paints for their capacity: normal and selected rows.
+    QList<quint32> m_runGlyphs[2];
+    QList<QPointF> m_runPositions[2];
 };
 
