@@ -1,6 +1,29 @@
 #include "platform/classlib/OwnerDataListWidget.h"
 
 #include <QGlyphRun>
+#include <QStyleOptionSlider>
+
+RowScrollBar::Look RowScrollBar::CurrentLook() const
+{
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    return Look{style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, this),
+                value() == minimum(), value() == maximum()};
+}
+
+void RowScrollBar::sliderChange(SliderChange change)
+{
+    if (change == SliderValueChange && m_bShown && !isSliderDown() && CurrentLook() == m_shown)
+        return;
+    QScrollBar::sliderChange(change);
+}
+
+void RowScrollBar::paintEvent(QPaintEvent* event)
+{
+    QScrollBar::paintEvent(event);
+    m_shown = CurrentLook();
+    m_bShown = true;
+}
 
 int OwnerDataModel::CellText(int row, int column, WCHAR* buffer) const
 {
@@ -71,7 +94,11 @@ void OwnerDataListWidget::PaintRows(const QRect& area, int first, int last)
 {
     QPainter painter(viewport());
     painter.setClipRect(area);
-    painter.fillRect(area, palette().base());
+    // Each row fills its own line: a fill as tall as the whole screen would be handed to Qt's
+    // thread pool, which costs more than it saves at this size.
+    const int rowsBottom = (last - first + 1) * m_nRowHeight;
+    if (rowsBottom < area.bottom() + 1)
+        painter.fillRect(QRect(area.left(), rowsBottom, area.width(), area.bottom() + 1 - rowsBottom), palette().base());
     if (!m_bGlyphsMeasured)
         MeasureGlyphs();
     const int columns = m_model.columnCount();
@@ -92,8 +119,7 @@ void OwnerDataListWidget::PaintRows(const QRect& area, int first, int last)
         if (!line.intersects(area))
             continue;
         const bool selected = selectionModel() && selectionModel()->isRowSelected(row, QModelIndex());
-        if (selected)
-            painter.fillRect(line, palette().highlight());
+        painter.fillRect(line & area, selected ? palette().highlight() : palette().base());
         const int kind = selected ? 1 : 0;
         for (int column = 0; column < columns; ++column) {
             const QRect cell(m_pHeader->sectionViewportPosition(column), top, m_pHeader->sectionSize(column),
@@ -154,8 +180,11 @@ bool OwnerDataListWidget::PlaceGlyphs(const WCHAR* text, int length, const QRect
         x = area.left() + (area.width() - width) / 2;
     const qreal baseline = area.top() + (area.height() - m_nLineHeight) / 2 + m_nAscent;
     for (int i = 0; i < shown; ++i) {
-        glyphs.append(m_glyphs[text[i]]);
-        positions.append(QPointF(x, baseline));
+        // A space leaves no mark; it only moves on.
+        if (text[i] != u' ') {
+            glyphs.append(m_glyphs[text[i]]);
+            positions.append(QPointF(x, baseline));
+        }
         x += m_advances[text[i]];
     }
     if (cut) {

@@ -56,6 +56,29 @@ private:
     int m_nItems = 0;
 };
 
+// The grid's vertical scroll bar. Over a million rows its thumb moves a pixel only every few hundred
+// rows, so a new value repaints the bar only when the thumb or an arrow's state would look different.
+class RowScrollBar : public QScrollBar {
+public:
+    explicit RowScrollBar(QWidget* parent) : QScrollBar(Qt::Vertical, parent) {}
+
+protected:
+    void sliderChange(SliderChange change) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    struct Look {
+        QRect thumb;
+        bool atMinimum;
+        bool atMaximum;
+        bool operator==(const Look&) const = default;
+    };
+    Look CurrentLook() const;
+
+    Look m_shown{}; // as last painted
+    bool m_bShown = false;
+};
+
 // A report list in owner-data mode. It keeps nothing per row (Qt's table and tree views keep a
 // record per row, megabytes for a million rows): rows are all of one height, the vertical scroll
 // bar counts rows, and the view paints the rows on the screen itself. Before it paints, it tells its
@@ -65,6 +88,7 @@ public:
     OwnerDataListWidget(DWORD style, QWidget* parent) : HostWidget<QAbstractItemView>(parent), m_model(*this)
     {
         setModel(&m_model);
+        setVerticalScrollBar(new RowScrollBar(this));
         m_pHeader = new HeaderWidget(this);
         m_pHeader->setModel(&m_model);
         setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
@@ -83,6 +107,9 @@ public:
         QObject::connect(m_pHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
         QObject::connect(m_pHeader, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
         QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
+        // The rows' paint covers every pixel, so Qt need not clear the viewport first.
+        viewport()->setAutoFillBackground(false);
+        viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
         FitRowHeight();
     }
 
