@@ -1,0 +1,264 @@
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../support/TempDir.h"
+#include "platform/kernel/FileFind.h"
+#include "platform/kernel/FileName.h"
+#include "platform/kernel/FileTime.h"
+
+namespace {
+
+std::string Hex(const std::string& bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : bytes) {
+        out.push_back(digits[c >> 4]);
+        out.push_back(digits[c & 15]);
+        out.push_back(' ');
+    }
+    return out;
+}
+
+TEST(FileName, EveryByteStringComesBackExactly)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::u16string wide;
+    };
+    const std::vector<Case> cases = {
+        {"ASCII with spaces and quotes", "my \"shop\" 'db'.sdf", u"my \"shop\" 'db'.sdf"},
+        {"newline", "two\nlines", u"two\nlines"},
+        {"two-byte letters", "K\xC3\xA4se.sdf", u"K\u00E4se.sdf"},
+        {"four-byte character", "\xF0\x9F\x98\x80", u"\U0001F600"},
+        {"byte order mark first", "\xEF\xBB\xBFx", u"\uFEFFx"},
+        {"Latin-1 byte", "caf\xE9", u"caf\xDCE9"},
+        {"stray continuation byte", "a\x80z", u"a\xDC80z"},
+        {"cut sequence at the end", "a\xE2\x82", u"a\xDCE2\xDC82"},
+        {"overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
+        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
+        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
+        {"escape look-alike made of valid UTF-8", "\xEE\xB2\x80", u"\uEC80"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(FileNameToUtf16(c.bytes), c.wide) << c.name;
+        EXPECT_EQ(Hex(FileNameToBytes(FileNameToUtf16(c.bytes))), Hex(c.bytes)) << c.name;
+    }
+}
+
+TEST(FileName, ASurrogateThatNamesNoByteBecomesTheReplacementCharacter)
+{
+    EXPECT_EQ(Hex(FileNameToBytes(u"a\xD800z")), Hex("a\xEF\xBF\xBDz"));
+    EXPECT_EQ(Hex(FileNameToBytes(u"a\xDC7Fz")), Hex("a\xEF\xBF\xBDz"));
+}
+
+TEST(FileTime, CompareFileTimeOrdersByTheWhole64Bits)
+{
+    struct Case {
+        const char* name;
+        FILETIME a;
+        FILETIME b;
+        LONG expected;
+    };
+    const std::vector<Case> cases = {
+        {"equal", {5, 1}, {5, 1}, 0},
+        {"low half decides", {4, 1}, {5, 1}, -1},
+        {"high half decides over a larger low half", {0xFFFFFFFF, 1}, {0, 2}, -1},
+        {"later", {0, 3}, {0xFFFFFFFF, 2}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CompareFileTime(&c.a, &c.b), c.expected) << c.name;
+}
+
+class LocalTimeIsUtc : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_bHadTz = tz != nullptr;
+        if (tz)
+            m_strTz = tz;
+        setenv("TZ", "UTC", 1);
+        tzset();
+    }
+    void TearDown() override
+    {
+        if (m_bHadTz)
+            setenv("TZ", m_strTz.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+    }
+
+private:
+    bool m_bHadTz = false;
+    std::string m_strTz;
+};
+
+TEST_F(LocalTimeIsUtc, FileTimesBecomeOleDates)
+{
+    struct Case {
+        const char* name;
+        long long unixSeconds;
+        double oleDate;
+    };
+    const std::vector<Case> cases = {
+        {"1970", 0, 25569.0},
+        {"leap day noon", 1078056000, 38046.5},
+        {"the OLE epoch", -2209161600LL, 0.0},
+        {"before the OLE epoch counts the time forward", -2209161600LL - 86400 + 6 * 3600, -1.25},
+    };
+    for (const Case& c : cases) {
+        double date = 12345.0;
+        EXPECT_TRUE(FileTimeToLocalOleDate(FileTimeFromUnix(c.unixSeconds, 0), &date)) << c.name;
+        EXPECT_DOUBLE_EQ(date, c.oleDate) << c.name;
+    }
+}
+
+TEST(FileTime, UnixTimesBecomeTicksSince1601)
+{
+    EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(0, 0)), kFileTimeUnixEpoch);
+    EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(1, 999999999)), kFileTimeUnixEpoch + 19999999);
+    EXPECT_EQ(FileTimeTicks(FileTimeFromUnix(-20000000000LL, 0)), 0u);
+}
+
+// What a search over a pattern finds: each name (as file system bytes) with its attributes.
+std::map<std::string, WIN32_FIND_DATAW> FindAll(const std::string& pattern)
+{
+    std::map<std::string, WIN32_FIND_DATAW> found;
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileW(FileNameToUtf16(pattern).c_str(), &data);
+    if (search == INVALID_HANDLE_VALUE)
+        return found;
+    do {
+        found[FileNameToBytes(data.cFileName)] = data;
+    } while (FindNextFileW(search, &data));
+    EXPECT_TRUE(FindClose(search));
+    return found;
+}
+
+std::set<std::string> Names(const std::map<std::string, WIN32_FIND_DATAW>& found)
+{
+    std::set<std::string> names;
+    for (const auto& entry : found)
+        names.insert(entry.first);
+    return names;
+}
+
+void MakeFile(const std::string& path, const std::string& bytes = "x")
+{
+    WriteFileBytes(path, bytes);
+}
+
+TEST(FileFind, PatternsMatchNamesOnlyAndIgnoreCase)
+{
+    TempDir dir;
+    for (const char* name : {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt"})
+        MakeFile(dir.File(name));
+    std::filesystem::create_directory(dir.File("sub.sdf"));
+    struct Case {
+        const char* name;
+        std::string pattern;
+        std::set<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"all", "*", {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt", "sub.sdf"}},
+        {"extension in any case", "*.sdf", {"a.sdf", "B.SDF", "[ab].sdf", "x$(y).sdf", "sub.sdf"}},
+        {"brackets are a pattern", "[ab].sdf", {"a.sdf", "B.SDF"}},
+        {"escaped brackets name the file", "\\[ab].sdf", {"[ab].sdf"}},
+        {"shell characters are plain characters", "x$(y)*", {"x$(y).sdf"}},
+        {"semicolon", "*;*", {"semi;colon.txt"}},
+        {"question mark", "?.txt", {"c.txt"}},
+        {"nothing matches", "*.doc", {}},
+        {"empty pattern", "", {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Names(FindAll(dir.path() + "/" + c.pattern)), c.expected) << c.name;
+}
+
+TEST(FileFind, AttributesSizesAndTimes)
+{
+    TempDir dir;
+    MakeFile(dir.File("plain"), std::string(1025, 'x'));
+    MakeFile(dir.File(".hidden"));
+    std::filesystem::create_directory(dir.File("folder"));
+    std::filesystem::create_directory(dir.File(".hiddenfolder"));
+    std::filesystem::create_directory_symlink(dir.File("folder"), dir.File("link to folder"));
+    std::filesystem::create_symlink(dir.File("nowhere"), dir.File("dangling"));
+    {
+        const int fd = ::open(dir.File("five gigabytes").c_str(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::ftruncate(fd, 5000000000LL), 0);
+        ::close(fd);
+    }
+    const timespec times[2] = {{1000000000, 0}, {1078056000, 123456789}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("plain").c_str(), times, 0), 0);
+
+    const auto found = FindAll(dir.path() + "/*");
+    EXPECT_EQ(Names(found), (std::set<std::string>{"plain", ".hidden", "folder", ".hiddenfolder", "link to folder",
+                                                   "dangling", "five gigabytes"}));
+    EXPECT_EQ(found.at("plain").dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(FindDataSize(found.at("plain")), 1025u);
+    EXPECT_EQ(FileTimeTicks(found.at("plain").ftLastWriteTime), kFileTimeUnixEpoch + 10780560001234567ull);
+    EXPECT_EQ(found.at(".hidden").dwFileAttributes, FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(found.at("folder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(FindDataSize(found.at("folder")), 0u);
+    EXPECT_EQ(found.at(".hiddenfolder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_HIDDEN);
+    EXPECT_EQ(found.at("link to folder").dwFileAttributes, FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(found.at("dangling").dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_EQ(FindDataSize(found.at("dangling")), 0u);
+    EXPECT_EQ(found.at("five gigabytes").nFileSizeHigh, 1u);
+    EXPECT_EQ(FindDataSize(found.at("five gigabytes")), 5000000000ull);
+}
+
+TEST(FileFind, NamesThatAreNotUtf8AreFoundAndNamedAgainExactly)
+{
+    TempDir dir;
+    const std::string name = "caf\xE9 \x80\xFF\nend";
+    MakeFile(dir.File(name), "bytes");
+    const auto found = FindAll(dir.path() + "/*");
+    ASSERT_EQ(Names(found), std::set<std::string>{name});
+    const std::u16string wide = found.at(name).cFileName;
+    EXPECT_EQ(ReadFileBytes(FileNameToBytes(FileNameToUtf16(dir.path() + "/") + wide)), "bytes");
+    // The name can also be searched for as it was found.
+    EXPECT_EQ(Names(FindAll(FileNameToBytes(FileNameToUtf16(dir.path() + "/") + wide))), std::set<std::string>{name});
+}
+
+TEST(FileFind, ASearchThatCannotStartGivesNoHandle)
+{
+    TempDir dir;
+    MakeFile(dir.File("file"));
+    std::filesystem::create_directory(dir.File("empty"));
+    const std::vector<std::string> patterns = {dir.File("missing") + "/*", dir.File("file") + "/*",
+                                               dir.File("empty") + "/*"};
+    for (const std::string& pattern : patterns) {
+        WIN32_FIND_DATAW data{};
+        EXPECT_EQ(FindFirstFileW(FileNameToUtf16(pattern).c_str(), &data), INVALID_HANDLE_VALUE) << pattern;
+    }
+    EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+    WIN32_FIND_DATAW data{};
+    EXPECT_FALSE(FindNextFileW(INVALID_HANDLE_VALUE, &data));
+}
+
+TEST(FileFind, TheRootFolderIsSearched)
+{
+    const auto found = FindAll("/*");
+    EXPECT_TRUE(found.count("tmp") == 1);
+    EXPECT_TRUE(found.at("tmp").dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(found.count("."), 0u);
+    EXPECT_EQ(found.count(".."), 0u);
+}
+
+} // namespace
