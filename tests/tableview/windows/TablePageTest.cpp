@@ -11,6 +11,9 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QImage>
+#include <QItemSelectionModel>
+#include <QPainter>
+#include <QPalette>
 #include <QTest>
 
 #include "FixtureDb.h"
@@ -277,6 +280,143 @@ TEST_F(TablePageTest, TheTableFontComesFromTheProfile)
             EXPECT_EQ(QFontInfo(grid->font()).family(), "Tahoma") << c.name;
         });
     }
+}
+
+// The box around every pixel of area in image that differs from the background; empty when none.
+QRect InkBox(const QImage& image, const QRect& area, QRgb background)
+{
+    QRect box;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (image.pixel(x, y) != background)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// A cell's text as Qt's own text drawing puts it in the cell: the reference for where the grid's
+// glyphs must land.
+QRect ReferenceInkBox(QAbstractItemView* grid, const QRect& cell, const QString& text)
+{
+    QImage image(grid->viewport()->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(grid->font());
+    painter.setPen(Qt::black);
+    const QFontMetrics metrics(grid->font());
+    const int baseline = cell.top() + (cell.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.drawText(QPoint(cell.left() + 3, baseline), text);
+    painter.end();
+    return InkBox(image, cell, qRgb(255, 255, 255));
+}
+
+TEST_F(TablePageTest, CellTextsAreDrawnWholeWhereTheyFitAndCutWhereTheyDoNot)
+{
+    struct Case {
+        const char* name;
+        const char* text; // UTF-8
+    };
+    // Whether a text fits depends on the font; the wide ones are cut in both fonts.
+    const std::vector<Case> cases = {
+        {"plain ASCII", "bolt 42"},
+        {"punctuation and digits", "-1.5e+07 (x)"},
+        {"accented letters", "Zo\u00eb \u00c5ng"},
+        {"characters of another script", "\u65e5\u672c"},
+        {"ASCII too wide", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
+        {"accented text too wide", "\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5"},
+    };
+    std::string sql = "CREATE TABLE t(a TEXT, b TEXT);";
+    for (const Case& c : cases)
+        sql += std::string("INSERT INTO t VALUES('") + c.text + "', '');";
+    OpenDatabase(sql);
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        // In the table font, then in a larger bold one set while the page is open.
+        QFont larger = grid->font();
+        larger.setPixelSize(16);
+        larger.setBold(true);
+        for (const QFont& font : {grid->font(), larger}) {
+            grid->setFont(font);
+            Pump();
+            const QImage image = ScreenImage(grid->viewport());
+            const QRgb background = image.pixel(grid->viewport()->width() - 1, 0);
+            for (std::size_t row = 0; row < cases.size(); ++row) {
+                const Case& c = cases[row];
+                const QRect cell = grid->visualRect(grid->model()->index(static_cast<int>(row), 0));
+                const QRect ink = InkBox(image, cell, background);
+                ASSERT_FALSE(ink.isEmpty()) << c.name;
+                const QString text = QString::fromUtf8(c.text);
+                const QFontMetrics metrics(font);
+                if (metrics.horizontalAdvance(text) <= cell.width() - 6) {
+                    const QRect reference = ReferenceInkBox(grid, cell, text);
+                    EXPECT_LE(std::abs(ink.left() - reference.left()), 1) << c.name << " " << font.pixelSize();
+                    EXPECT_LE(std::abs(ink.right() - reference.right()), 1) << c.name << " " << font.pixelSize();
+                    EXPECT_LE(std::abs(ink.top() - reference.top()), 1) << c.name << " " << font.pixelSize();
+                    EXPECT_LE(std::abs(ink.bottom() - reference.bottom()), 1) << c.name << " " << font.pixelSize();
+                } else {
+                    // Cut with an ellipsis that ends near the column's right edge, and no further.
+                    const int textRight = cell.right() - 3;
+                    EXPECT_LE(ink.right(), textRight) << c.name << " " << font.pixelSize();
+                    EXPECT_GE(ink.right(), textRight - 2 * metrics.horizontalAdvance(QChar(0x2026)) - 2)
+                        << c.name << " " << font.pixelSize();
+                }
+            }
+        }
+    });
+}
+
+TEST_F(TablePageTest, ASelectedRowIsDrawnInTheSelectionColours)
+{
+    OpenDatabase("CREATE TABLE t(a TEXT, b TEXT); INSERT INTO t VALUES('bolt 42', 'Zo\u00eb'), ('nut', 'x');");
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        grid->selectionModel()->select(grid->model()->index(0, 0),
+                                       QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Pump();
+        const QImage image = ScreenImage(grid->viewport());
+        const QPalette palette = grid->palette();
+        for (int column = 0; column < 2; ++column) {
+            const QRect cell = grid->visualRect(grid->model()->index(0, column));
+            const QRect ink = InkBox(image, cell, palette.highlight().color().rgb());
+            ASSERT_FALSE(ink.isEmpty()) << column;
+            // Light glyphs on the dark selection: every inked pixel lies between the two colours,
+            // none darker than the selection as the dark text colour would make them.
+            const int selection = qGray(palette.highlight().color().rgb());
+            int lightest = 0;
+            int darkest = 255;
+            for (int y = ink.top(); y <= ink.bottom(); ++y)
+                for (int x = ink.left(); x <= ink.right(); ++x) {
+                    lightest = std::max(lightest, qGray(image.pixel(x, y)));
+                    darkest = std::min(darkest, qGray(image.pixel(x, y)));
+                }
+            EXPECT_GT(lightest, selection + 60) << column;
+            EXPECT_GE(darkest, selection - 4) << column;
+        }
+    });
+}
+
+// Over thousands of rows the thumb moves only every few screens; what the screen shows of the bar
+// must still be what the bar paints for the row at the top, on every step and at both ends.
+TEST_F(TablePageTest, TheScrollBarOnTheScreenFollowsEveryScroll)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000)"
+                 " INSERT INTO t SELECT i FROM n;");
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        QScrollBar* bar = grid->verticalScrollBar();
+        std::vector<int> tops;
+        for (int top = 0; top <= 200; ++top)
+            tops.push_back(top);
+        for (int top : {bar->maximum() - 1, bar->maximum(), bar->maximum() - 1, 0, bar->maximum() / 2})
+            tops.push_back(top);
+        for (int top : tops) {
+            bar->setValue(top);
+            Pump();
+            const QImage shown = ScreenImage(bar);
+            bar->repaint();
+            ASSERT_EQ(shown, ScreenImage(bar)) << "top row " << top;
+        }
+    });
 }
 
 } // namespace
