@@ -72,9 +72,9 @@ long PeakResidentKb()
     return usage.ru_maxrss;
 }
 
-void ReportRatio(const std::string& what, double ours, double reference, double goal)
+void ReportRatio(const std::string& what, double ours, double reference, double goal, const std::string& referenceName)
 {
     const double ratio = reference > 0 ? ours / reference : -1;
-    std::printf("%-52s ours %9.2f ms  sqlite3 %9.2f ms  ratio %6.3f  goal <= %.2f  %s\n", what.c_str(),
-                ours * 1000, reference * 1000, ratio, goal, ratio >= 0 && ratio <= goal ? "met" : "NOT MET");
+    std::printf("%-52s ours %9.2f ms  %s %9.2f ms  ratio %6.3f  goal <= %.2f  %s\n", what.c_str(), ours * 1000,
+                referenceName.c_str(), reference * 1000, ratio, goal, ratio >= 0 && ratio <= goal ? "met" : "NOT MET");
 }

@@ -18,5 +18,7 @@ double MedianCommandSeconds(int runs, const std::vector<std::string>& argv);
 // Peak resident set size of this process so far, in kilobytes.
 long PeakResidentKb();
 
-// Prints one result line: what was measured, our time, the reference time, the ratio and the goal.
-void ReportRatio(const std::string& what, double ours, double reference, double goal);
+// Prints one result line: what was measured, our time, the reference's time (referenceName: the
+// command measured), the ratio and the goal.
+void ReportRatio(const std::string& what, double ours, double reference, double goal,
+                 const std::string& referenceName = "sqlite3");

@@ -94,7 +94,7 @@ int RunRatio(const std::string& file, const std::string& dump)
     }
     std::printf("rows: %d, screens of %d rows: %d\n", rows, rows / std::max(1, screens), screens);
     ReportRatio("grid window: open, then every screen painted", ours,
-                MedianCommandSeconds(kRuns, {dump, "--rows", "t", file}), 1.5);
+                MedianCommandSeconds(kRuns, {dump, "--rows", "t", file}), 1.5, "quillory-dump");
     return 0;
 }
 
