@@ -3,11 +3,13 @@
 // Inside the class library only: what both kinds of report list (rows held or owner data) share.
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
 
+#include "platform/classlib/Messages.h"
 #include "platform/classlib/QtHost.h"
 #include "platform/classlib/Styles.h"
 
@@ -63,8 +65,30 @@ private:
     std::vector<Column> m_columns;
 };
 
+// The heading row of a report list. It tells the list's parent of a tap on a heading
+// (HDN_ITEMCLICKW) and draws an image from its image list beside a heading whose format has
+// HDF_IMAGE (after the text with HDF_BITMAP_ON_RIGHT, before it otherwise).
 class HeaderWidget : public HostWidget<QHeaderView> {
 public:
-    explicit HeaderWidget(QWidget* parent) : HostWidget<QHeaderView>(Qt::Horizontal, parent) {}
+    explicit HeaderWidget(QWidget* parent);
+
+    // A heading's format and image as HDITEMW names them.
+    struct Item {
+        int format = HDF_STRING; // HDF_* bits beside the alignment, which the column's format gives
+        int image = 0;
+    };
+    Item ItemAt(int section) const;
+    void SetItem(int section, const Item& item);
+
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+
+private:
+    void NotifyClick(int section);
+
+    std::map<int, Item> m_items;    // headings whose format or image was set
+    HIMAGELIST m_hImages = nullptr; // not owned
 };
 

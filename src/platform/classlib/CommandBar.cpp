@@ -74,6 +74,14 @@ public:
                 m_toolTips.push_back(ToQString(texts[i]));
             return TRUE;
         }
+        case TB_CHECKBUTTON:
+            for (QToolButton* button : m_toolButtons)
+                if (button->property("command").toUInt() == wParam) {
+                    button->setCheckable(true);
+                    button->setChecked(lParam != 0);
+                    return TRUE;
+                }
+            return FALSE;
         case TB_ISBUTTONENABLED:
         case TB_ISBUTTONCHECKED:
             for (QToolButton* button : m_toolButtons)

@@ -5,7 +5,8 @@
 // The command bar of a frame or a dialog: drop-down buttons that open the menus of a menu bar,
 // toolbar buttons with pictures, and adornments (the OK button of a dialog). Buttons and menu items
 // send WM_COMMAND to the bar's owner; their enabled and checked states come from the owner's
-// command-update handlers, asked before a menu opens and whenever UpdateButtons runs.
+// command-update handlers, asked before a menu opens and whenever UpdateButtons runs. A toolbar
+// button also takes the check state TB_CHECKBUTTON gives it, until a handler sets another.
 class CCommandBar : public CWnd {
 public:
     static constexpr int kHeight = 26; // pixels

@@ -6,11 +6,15 @@
 #include <QAbstractTableModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QPixmap>
 #include <QScrollBar>
+#include <QStyledItemDelegate>
 #include <QTreeView>
 
+#include "platform/classlib/ImageList.h"
 #include "platform/classlib/ListViewNotify.h"
 #include "platform/classlib/OwnerDataListWidget.h"
+#include "platform/classlib/QtGdi.h"
 #include "platform/classlib/QtHost.h"
 #include "platform/classlib/WidgetFactory.h"
 
@@ -19,6 +23,12 @@ namespace {
 // The rows and columns of a report list.
 class ListModel : public ColumnsModel {
 public:
+    struct Row {
+        std::vector<QString> cells;
+        int image = -1;  // position in the small image list; -1: none
+        LPARAM data = 0; // the item data
+    };
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override
     {
         return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
@@ -27,21 +37,25 @@ public:
     {
         if (!index.isValid())
             return QVariant();
+        const Row& row = m_rows[static_cast<std::size_t>(index.row())];
         if (role == Qt::DisplayRole) {
-            const auto& row = m_rows[static_cast<std::size_t>(index.row())];
             const auto column = static_cast<std::size_t>(index.column());
-            return column < row.size() ? row[column] : QString();
+            return column < row.cells.size() ? row.cells[column] : QString();
         }
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
+        if (role == Qt::DecorationRole && index.column() == 0) {
+            if (HICON image = CImageList::ImageOf(m_hImages, row.image))
+                return QPixmap::fromImage(image->image);
+        }
         return QVariant();
     }
 
-    int InsertRow(int position, const QString& text)
+    int InsertRow(int position, Row row)
     {
         position = std::clamp(position, 0, rowCount());
         beginInsertRows(QModelIndex(), position, position);
-        m_rows.insert(m_rows.begin() + position, std::vector<QString>{text});
+        m_rows.insert(m_rows.begin() + position, std::move(row));
         endInsertRows();
         return position;
     }
@@ -49,7 +63,7 @@ public:
     {
         if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
             return false;
-        auto& cells = m_rows[static_cast<std::size_t>(row)];
+        auto& cells = m_rows[static_cast<std::size_t>(row)].cells;
         if (static_cast<int>(cells.size()) <= column)
             cells.resize(static_cast<std::size_t>(column) + 1);
         cells[static_cast<std::size_t>(column)] = text;
@@ -60,8 +74,13 @@ public:
     {
         if (row < 0 || row >= rowCount() || column < 0)
             return QString();
-        const auto& cells = m_rows[static_cast<std::size_t>(row)];
+        const auto& cells = m_rows[static_cast<std::size_t>(row)].cells;
         return column < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(column)] : QString();
+    }
+    Row* RowAt(int row) { return row >= 0 && row < rowCount() ? &m_rows[static_cast<std::size_t>(row)] : nullptr; }
+    const Row* RowAt(int row) const
+    {
+        return row >= 0 && row < rowCount() ? &m_rows[static_cast<std::size_t>(row)] : nullptr;
     }
     void Clear()
     {
@@ -70,15 +89,66 @@ public:
         endResetModel();
     }
 
+    // Reorders the rows; the view's selection and current row follow them.
+    void Sort(PFNLVCOMPARE compare, LPARAM sortData)
+    {
+        emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+        std::vector<std::size_t> order(m_rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+            return compare(m_rows[a].data, m_rows[b].data, sortData) < 0;
+        });
+        std::vector<int> newPosition(order.size());
+        std::vector<Row> sorted;
+        sorted.reserve(m_rows.size());
+        for (std::size_t i = 0; i < order.size(); ++i) {
+            newPosition[order[i]] = static_cast<int>(i);
+            sorted.push_back(std::move(m_rows[order[i]]));
+        }
+        m_rows = std::move(sorted);
+        const QModelIndexList before = persistentIndexList();
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (const QModelIndex& index : before)
+            after.push_back(index.isValid() ? this->index(newPosition[static_cast<std::size_t>(index.row())], index.column())
+                                            : QModelIndex());
+        changePersistentIndexList(before, after);
+        emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    }
+
+    void SetImages(HIMAGELIST images)
+    {
+        m_hImages = images;
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, 0), {Qt::DecorationRole});
+    }
+    HIMAGELIST Images() const { return m_hImages; }
+
 private:
     void OnColumnInserted(int position) override
     {
         for (auto& row : m_rows)
-            if (static_cast<int>(row.size()) > position)
-                row.insert(row.begin() + position, QString());
+            if (static_cast<int>(row.cells.size()) > position)
+                row.cells.insert(row.cells.begin() + position, QString());
     }
 
-    std::vector<std::vector<QString>> m_rows;
+    std::vector<Row> m_rows;
+    HIMAGELIST m_hImages = nullptr; // not owned
+};
+
+class ListWidget;
+
+// Draws each cell in the colours the parent chose while custom drawing.
+class CustomDrawDelegate : public QStyledItemDelegate {
+public:
+    explicit CustomDrawDelegate(ListWidget* list) : QStyledItemDelegate(reinterpret_cast<QObject*>(list)), m_pList(list) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+private:
+    ListWidget* m_pList;
 };
 
 class ListWidget : public HostWidget<QTreeView> {
@@ -88,11 +158,13 @@ public:
         m_pHeader = new HeaderWidget(this);
         setHeader(m_pHeader);
         setModel(&m_model);
+        setItemDelegate(new CustomDrawDelegate(this));
         setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setUniformRowHeights(true);
         setAllColumnsShowFocus(true);
+        setIconSize(QSize(16, 16));
         setSelectionBehavior(QAbstractItemView::SelectRows);
         setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                  : QAbstractItemView::ExtendedSelection);
@@ -107,9 +179,124 @@ public:
 
     QWidget* ClientWidget() override { return viewport(); }
 
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case WM_SETREDRAW:
+            setUpdatesEnabled(wParam != 0);
+            if (wParam)
+                viewport()->update();
+            return 0;
+        case LVM_SETIMAGELIST: {
+            HIMAGELIST previous = m_model.Images();
+            if (wParam == static_cast<WPARAM>(LVSIL_SMALL))
+                m_model.SetImages(reinterpret_cast<HIMAGELIST>(lParam));
+            return reinterpret_cast<LRESULT>(previous);
+        }
+        case WM_NOTIFY: {
+            // The heading row's notifications go on to the list's parent, as the device's list
+            // passes them on.
+            auto* header = reinterpret_cast<NMHDR*>(lParam);
+            CWnd* parent = m_pWnd ? m_pWnd->GetParent() : nullptr;
+            if (header && parent && header->code >= HDN_LAST && header->code <= HDN_FIRST)
+                return parent->SendMessage(WM_NOTIFY, wParam, lParam);
+            return 0;
+        }
+        default:
+            return HostWidget<QTreeView>::DefaultProc(message, wParam, lParam);
+        }
+    }
+
+    // The colours of one cell as the parent chose them during this paint; false: the defaults.
+    bool CellColours(int row, int column, const QRect& rect, COLORREF& text, COLORREF& background)
+    {
+        if (!(m_nPaintAnswer & CDRF_NOTIFYITEMDRAW) || m_bInCustomDraw)
+            return false;
+        const ListModel::Row* record = m_model.RowAt(row);
+        if (!record)
+            return false;
+        if (row != m_nItemRow) {
+            m_nItemRow = row;
+            m_nItemAnswer = SendCustomDraw(CDDS_ITEMPREPAINT, row, 0, visualRect(m_model.index(row, 0)), record->data,
+                                           text, background);
+        }
+        if (!(m_nItemAnswer & CDRF_NOTIFYSUBITEMDRAW))
+            return false;
+        SendCustomDraw(CDDS_ITEMPREPAINT | CDDS_SUBITEM, row, column, rect, record->data, text, background);
+        return true;
+    }
+
     ListModel m_model;
     HeaderWidget* m_pHeader;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        COLORREF text = 0;
+        COLORREF background = 0;
+        m_nItemRow = -1;
+        m_nPaintAnswer = SendCustomDraw(CDDS_PREPAINT, 0, 0, viewport()->rect(), 0, text, background);
+        HostWidget<QTreeView>::paintEvent(event);
+        m_nPaintAnswer = 0;
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const QPoint point = event->position().toPoint();
+        const bool left = event->button() == Qt::LeftButton;
+        HostWidget<QTreeView>::mouseReleaseEvent(event);
+        if (!left || !m_pWnd)
+            return;
+        const QModelIndex index = indexAt(point);
+        NMITEMACTIVATE click{};
+        click.hdr.code = NM_CLICK;
+        click.iItem = index.isValid() ? index.row() : -1;
+        click.iSubItem = index.isValid() ? index.column() : 0;
+        click.ptAction = POINT{point.x(), point.y()};
+        NotifyParent(*this, click.hdr);
+    }
+
+private:
+    LRESULT SendCustomDraw(DWORD stage, int row, int column, const QRect& rect, LPARAM data, COLORREF& text,
+                           COLORREF& background)
+    {
+        if (!m_pWnd)
+            return CDRF_DODEFAULT;
+        NMLVCUSTOMDRAW draw{};
+        draw.nmcd.hdr.code = NM_CUSTOMDRAW;
+        draw.nmcd.dwDrawStage = stage;
+        draw.nmcd.rc = RECT{rect.left(), rect.top(), rect.right() + 1, rect.bottom() + 1};
+        draw.nmcd.dwItemSpec = static_cast<ULONG_PTR>(row);
+        draw.nmcd.lItemlParam = data;
+        const QColor foreground = palette().color(QPalette::Text);
+        const QColor base = palette().color(QPalette::Base);
+        draw.clrText = RGB(foreground.red(), foreground.green(), foreground.blue());
+        draw.clrTextBk = RGB(base.red(), base.green(), base.blue());
+        draw.iSubItem = column;
+        m_bInCustomDraw = true;
+        const LRESULT answer = NotifyParent(*this, draw.nmcd.hdr);
+        m_bInCustomDraw = false;
+        text = draw.clrText;
+        background = draw.clrTextBk;
+        return answer;
+    }
+
+    LRESULT m_nPaintAnswer = 0; // the parent's answer to this paint's CDDS_PREPAINT
+    int m_nItemRow = -1;        // the row whose CDDS_ITEMPREPAINT was sent last in this paint
+    LRESULT m_nItemAnswer = 0;  // the answer to it
+    bool m_bInCustomDraw = false;
 };
+
+void CustomDrawDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    COLORREF text = 0;
+    COLORREF background = 0;
+    if (!m_pList->CellColours(index.row(), index.column(), option->rect, text, background))
+        return;
+    option->backgroundBrush = QBrush(ToQColor(background));
+    option->palette.setColor(QPalette::Text, ToQColor(text));
+}
 
 ListWidget* List(const CWnd* wnd)
 {
@@ -198,10 +385,62 @@ int CListCtrl::GetCountPerPage() const
 
 int CListCtrl::InsertItem(int item, const WCHAR* text)
 {
+    LVITEMW record{};
+    record.mask = LVIF_TEXT;
+    record.iItem = item;
+    record.pszText = const_cast<WCHAR*>(text);
+    return InsertItem(&record);
+}
+
+int CListCtrl::InsertItem(const LVITEMW* item)
+{
     ListWidget* list = List(this);
-    if (!list || item < 0)
+    if (!list || !item || item->iItem < 0)
         return -1;
-    return list->m_model.InsertRow(item, ToQString(text));
+    ListModel::Row row;
+    row.cells.push_back((item->mask & LVIF_TEXT) ? ToQString(item->pszText) : QString());
+    if (item->mask & LVIF_IMAGE)
+        row.image = item->iImage;
+    if (item->mask & LVIF_PARAM)
+        row.data = item->lParam;
+    return list->m_model.InsertRow(item->iItem, std::move(row));
+}
+
+BOOL CListCtrl::SetItemData(int item, LPARAM data)
+{
+    ListWidget* list = List(this);
+    ListModel::Row* row = list ? list->m_model.RowAt(item) : nullptr;
+    if (!row)
+        return FALSE;
+    row->data = data;
+    return TRUE;
+}
+
+LPARAM CListCtrl::GetItemData(int item) const
+{
+    ListWidget* list = List(this);
+    const ListModel::Row* row = list ? list->m_model.RowAt(item) : nullptr;
+    return row ? row->data : 0;
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, LPARAM sortData)
+{
+    ListWidget* list = List(this);
+    if (!list || !compare)
+        return FALSE;
+    list->m_model.Sort(compare, sortData);
+    return TRUE;
+}
+
+HIMAGELIST CListCtrl::SetImageList(CImageList* imageList, int type)
+{
+    return SetImageList(imageList ? imageList->GetSafeHandle() : nullptr, type);
+}
+
+HIMAGELIST CListCtrl::SetImageList(HIMAGELIST imageList, int type)
+{
+    return reinterpret_cast<HIMAGELIST>(
+        SendMessage(LVM_SETIMAGELIST, static_cast<WPARAM>(type), reinterpret_cast<LPARAM>(imageList)));
 }
 
 BOOL CListCtrl::SetItemText(int item, int subItem, const WCHAR* text)

@@ -5,11 +5,28 @@
 #include "platform/classlib/HeaderCtrl.h"
 #include "platform/classlib/Wnd.h"
 
+class CImageList;
+
 // LVNI_* for GetNextItem.
 constexpr UINT LVNI_ALL = 0x0000;
 constexpr UINT LVNI_SELECTED = 0x0002;
 
-// A list control in report view: columns with headings, rows of texts.
+// Image lists of a list control.
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+
+// Orders two rows by their item data: negative when the first comes first, 0 when they are equal,
+// positive when the second comes first. sortData is what SortItems was given.
+using PFNLVCOMPARE = int (*)(LPARAM first, LPARAM second, LPARAM sortData);
+
+// A list control in report view: columns with headings, rows of texts. A list that holds its own
+// rows gives each row an image from its small image list (in column 0) and an item data value,
+// sorts its rows by a comparison of their item data, and notifies its parent with NM_CLICK after
+// every tap (the selection already changed), with NM_CUSTOMDRAW while it draws (CDDS_PREPAINT;
+// CDDS_ITEMPREPAINT for each row when the answer was CDRF_NOTIFYITEMDRAW; CDDS_ITEMPREPAINT |
+// CDDS_SUBITEM for each cell when the row's answer was CDRF_NOTIFYSUBITEMDRAW, where the parent may
+// change clrText and clrTextBk), and passes its heading row's HDN_* notifications on to its parent.
+// WM_SETREDRAW FALSE stops its drawing until WM_SETREDRAW TRUE.
 class CListCtrl : public CWnd {
 public:
     CListCtrl();
@@ -26,6 +43,19 @@ public:
     int GetColumnWidth(int column) const;
     // Inserts a row at position item (clamped to the end) with text in column 0; its position or -1.
     int InsertItem(int item, const WCHAR* text);
+    // Inserts the row the record describes: iItem, and pszText, iImage and lParam as mask names them
+    // (LVIF_TEXT, LVIF_IMAGE, LVIF_PARAM). Its position or -1.
+    int InsertItem(const LVITEMW* item);
+    BOOL SetItemData(int item, LPARAM data);
+    // The row's item data; 0 for a missing row.
+    LPARAM GetItemData(int item) const;
+    // Orders the rows by compare, which must be a consistent order; rows it finds equal keep their
+    // order. The selection stays with its rows. FALSE for an owner-data list.
+    BOOL SortItems(PFNLVCOMPARE compare, LPARAM sortData);
+    // The list's small images (LVSIL_SMALL) for its rows; returns the previous handle. The control
+    // keeps the handle; the list is not owned.
+    HIMAGELIST SetImageList(CImageList* imageList, int type);
+    HIMAGELIST SetImageList(HIMAGELIST imageList, int type);
     BOOL SetItemText(int item, int subItem, const WCHAR* text);
     std::u16string GetItemText(int item, int subItem) const;
     BOOL DeleteAllItems();

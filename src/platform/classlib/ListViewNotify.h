@@ -18,8 +18,10 @@ struct NMHDR {
     UINT code;        // the notification code (LVN_*)
 };
 
-// LVITEMW.mask: pszText is asked for.
+// LVITEMW.mask: pszText is asked for (or given); iImage; lParam.
 constexpr UINT LVIF_TEXT = 0x0001;
+constexpr UINT LVIF_IMAGE = 0x0002;
+constexpr UINT LVIF_PARAM = 0x0004;
 
 // Notification codes.
 constexpr UINT LVN_FIRST = 0u - 100u;

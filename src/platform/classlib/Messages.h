@@ -10,6 +10,7 @@ constexpr UINT WM_DESTROY = 0x0002;
 constexpr UINT WM_SIZE = 0x0005;
 constexpr UINT WM_SETFOCUS = 0x0007;
 constexpr UINT WM_KILLFOCUS = 0x0008;
+constexpr UINT WM_SETREDRAW = 0x000B; // wParam: FALSE stops the window's drawing, TRUE draws again
 constexpr UINT WM_SETTEXT = 0x000C;
 constexpr UINT WM_PAINT = 0x000F;
 constexpr UINT WM_CLOSE = 0x0010;
@@ -58,16 +59,33 @@ constexpr int CBN_EDITCHANGE = 5;
 constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;  // wParam command; nonzero when enabled
 constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10; // wParam command; nonzero when checked
 constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;     // wParam count, lParam WCHAR** texts; nonzero on success
+constexpr UINT TB_CHECKBUTTON = WM_USER + 2;      // wParam command, lParam nonzero to check; nonzero on success
+
+// Tree control messages.
+constexpr UINT TVM_EXPAND = 0x1100 + 2; // wParam TVE_*, lParam the HTREEITEM; notifies as a tap would
+
+// List control messages.
+constexpr UINT LVM_SETIMAGELIST = 0x1000 + 3; // wParam LVSIL_*, lParam the HIMAGELIST; the previous one
+
+// Header control messages.
+constexpr UINT HDM_SETIMAGELIST = 0x1200 + 8; // lParam the HIMAGELIST; the previous one
 
 // Generic notifications.
 constexpr UINT NM_FIRST = 0u - 0u;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
+constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
 // Tree control notifications.
 constexpr UINT TVN_FIRST = 0u - 400u;
 constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51;
 constexpr UINT TVN_ITEMEXPANDINGW = TVN_FIRST - 54;
 constexpr UINT TVN_ITEMEXPANDEDW = TVN_FIRST - 55;
+constexpr UINT TVN_GETDISPINFOW = TVN_FIRST - 52;
+
+// Header control notifications.
+constexpr UINT HDN_FIRST = 0u - 300u;
+constexpr UINT HDN_LAST = 0u - 399u;
+constexpr UINT HDN_ITEMCLICKW = HDN_FIRST - 22;
 
 // List control notifications (the owner-data ones are in ListViewNotify.h).
 constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
@@ -81,6 +99,9 @@ constexpr UINT TVIF_STATE = 0x0008;
 constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
+
+// TVITEMW.cChildren: the control asks its parent with TVN_GETDISPINFOW whether the item has children.
+constexpr int I_CHILDRENCALLBACK = -1;
 
 // Expansion actions.
 constexpr UINT TVE_COLLAPSE = 0x0001;
@@ -112,4 +133,84 @@ struct NMTREEVIEWW {
     TVITEMW itemOld;      // the item selected before (selection changes only)
     TVITEMW itemNew;      // the newly selected item, or the item being expanded
     POINT ptDrag;         // not used
+};
+
+// TVN_GETDISPINFOW: the control asks for what item.mask names (TVIF_CHILDREN: cChildren, 1 or 0).
+struct NMTVDISPINFOW {
+    NMHDR hdr;
+    TVITEMW item; // hItem and lParam say which item; the parent fills what mask asks for
+};
+
+// An item to insert into a tree control.
+struct TVINSERTSTRUCTW {
+    HTREEITEM hParent;      // the parent item, or TVI_ROOT
+    HTREEITEM hInsertAfter; // TVI_LAST or TVI_FIRST
+    TVITEMW item;           // mask: TVIF_TEXT, TVIF_IMAGE, TVIF_SELECTEDIMAGE, TVIF_CHILDREN, TVIF_PARAM
+};
+
+// NM_CLICK from a list control.
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;      // the row under the stylus, or -1
+    int iSubItem;   // its column
+    POINT ptAction; // where the stylus was, in the list's client coordinates
+};
+
+// Custom drawing stages and answers (NM_CUSTOMDRAW).
+constexpr DWORD CDDS_PREPAINT = 0x00000001;
+constexpr DWORD CDDS_ITEM = 0x00010000;
+constexpr DWORD CDDS_SUBITEM = 0x00020000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr LRESULT CDRF_DODEFAULT = 0x00;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+
+// What a control is about to draw.
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;   // CDDS_* bits
+    void* hdc;           // not used: the control draws
+    RECT rc;             // the area drawn, in client coordinates
+    ULONG_PTR dwItemSpec; // the row
+    UINT uItemState;     // not used
+    LPARAM lItemlParam;  // the row's item data
+};
+
+// NM_CUSTOMDRAW from a list control: the parent may change the colours of an item or sub-item.
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;   // text colour the cell is drawn with
+    COLORREF clrTextBk; // background colour the cell is drawn on
+    int iSubItem;       // the column, at CDDS_SUBITEM stages
+};
+
+// Header item formats and the members of a header item.
+constexpr int HDF_LEFT = 0x0000;
+constexpr int HDF_RIGHT = 0x0001;
+constexpr int HDF_CENTER = 0x0002;
+constexpr int HDF_IMAGE = 0x0800;
+constexpr int HDF_BITMAP_ON_RIGHT = 0x1000;
+constexpr int HDF_STRING = 0x4000;
+constexpr UINT HDI_TEXT = 0x0002;
+constexpr UINT HDI_FORMAT = 0x0004;
+constexpr UINT HDI_IMAGE = 0x0020;
+
+// One header item, as GetItem and SetItem move it.
+struct HDITEMW {
+    UINT mask;      // HDI_* naming the members that hold values
+    int cxy;        // not used
+    WCHAR* pszText; // the heading, or null; on GetItem a buffer of cchTextMax owned by the caller
+    void* hbm;      // not used
+    int cchTextMax; // characters pszText holds
+    int fmt;        // HDF_* bits
+    LPARAM lParam;  // not used
+    int iImage;     // position in the header's image list
+};
+
+// HDN_ITEMCLICKW: a heading was tapped.
+struct NMHEADERW {
+    NMHDR hdr;
+    int iItem;      // the column
+    int iButton;    // 0: the stylus
+    HDITEMW* pitem; // null
 };

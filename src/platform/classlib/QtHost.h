@@ -19,13 +19,20 @@
 #include "platform/classlib/Messages.h"
 #include "platform/classlib/Wnd.h"
 
+// The code units are copied as they are: QString::fromUtf16 would drop a leading U+FEFF as a byte
+// order mark, and a file name may start with one.
 inline QString ToQString(const std::u16string& text)
 {
-    return QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size()));
+    return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 inline QString ToQString(const WCHAR* text)
 {
-    return text ? QString::fromUtf16(text) : QString();
+    if (!text)
+        return QString();
+    std::size_t length = 0;
+    while (text[length])
+        ++length;
+    return QString(reinterpret_cast<const QChar*>(text), static_cast<qsizetype>(length));
 }
 inline std::u16string FromQString(const QString& text)
 {

@@ -17,6 +17,7 @@ namespace {
 constexpr int kDataRole = Qt::UserRole;
 constexpr int kImageRole = Qt::UserRole + 1;
 constexpr int kSelectedImageRole = Qt::UserRole + 2;
+constexpr int kCallbackRole = Qt::UserRole + 3; // true: the parent says whether there are children
 
 QTreeWidgetItem* ItemOf(HTREEITEM item)
 {
@@ -53,29 +54,74 @@ public:
 
     QWidget* ClientWidget() override { return viewport(); }
 
-    void SetImages(CImageList* images)
+    void SetImages(HIMAGELIST images)
     {
-        m_pImages = images;
+        m_hImages = images;
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             ApplyIcon(*it);
     }
-    CImageList* Images() const { return m_pImages; }
+    HIMAGELIST Images() const { return m_hImages; }
 
     void ApplyIcon(QTreeWidgetItem* item)
     {
         const int normal = item->data(0, kImageRole).toInt();
         const int selected = item->data(0, kSelectedImageRole).toInt();
         QIcon icon;
-        if (m_pImages) {
-            if (HICON image = m_pImages->GetImage(normal))
-                icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Normal);
-            if (HICON image = m_pImages->GetImage(selected))
-                icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Selected);
-        }
+        if (HICON image = CImageList::ImageOf(m_hImages, normal))
+            icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Normal);
+        if (HICON image = CImageList::ImageOf(m_hImages, selected))
+            icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Selected);
         item->setIcon(0, icon);
     }
 
+    // Asks the parent whether a callback item has children and shows or hides its button.
+    void RefreshChildren(QTreeWidgetItem* item)
+    {
+        if (!item || !item->data(0, kCallbackRole).toBool())
+            return;
+        NMTVDISPINFOW info{};
+        info.hdr.code = TVN_GETDISPINFOW;
+        info.item = ItemRecord(item);
+        info.item.mask = TVIF_CHILDREN;
+        info.item.cChildren = 0;
+        NotifyParent(*this, info.hdr);
+        const auto policy = info.item.cChildren != 0 ? QTreeWidgetItem::ShowIndicator
+                                                     : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+        if (item->childIndicatorPolicy() != policy)
+            item->setChildIndicatorPolicy(policy);
+    }
+
+    // Expands or collapses as TVM_EXPAND does: the parent hears of it first and may refuse.
+    LRESULT ExpandNotifying(QTreeWidgetItem* item, UINT action)
+    {
+        if (!item || (action != TVE_EXPAND && action != TVE_COLLAPSE))
+            return FALSE;
+        if (item->isExpanded() == (action == TVE_EXPAND))
+            return TRUE;
+        if (NotifyExpanding(item, action) != 0)
+            return FALSE;
+        ++m_nQuiet;
+        item->setExpanded(action == TVE_EXPAND);
+        --m_nQuiet;
+        return TRUE;
+    }
+
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == TVM_EXPAND)
+            return ExpandNotifying(reinterpret_cast<QTreeWidgetItem*>(lParam), static_cast<UINT>(wParam));
+        return HostWidget<QTreeWidget>::DefaultProc(message, wParam, lParam);
+    }
+
     int m_nQuiet = 0; // above 0 while the program itself expands, collapses or deletes
+
+protected:
+    void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
+    {
+        // The answer may have changed since the item was last drawn; the device's control asks here.
+        const_cast<TreeWidget*>(this)->RefreshChildren(itemFromIndex(index));
+        HostWidget<QTreeWidget>::drawBranches(painter, rect, index);
+    }
 
 private:
     static TVITEMW ItemRecord(QTreeWidgetItem* item)
@@ -91,15 +137,15 @@ private:
         return record;
     }
 
-    void NotifyExpanding(QTreeWidgetItem* item, UINT action)
+    LRESULT NotifyExpanding(QTreeWidgetItem* item, UINT action)
     {
         if (m_nQuiet > 0)
-            return;
+            return 0;
         NMTREEVIEWW notify{};
         notify.hdr.code = TVN_ITEMEXPANDINGW;
         notify.action = action;
         notify.itemNew = ItemRecord(item);
-        NotifyParent(*this, notify.hdr);
+        return NotifyParent(*this, notify.hdr);
     }
 
     void NotifySelChanged(QTreeWidgetItem* current, QTreeWidgetItem* previous)
@@ -112,7 +158,7 @@ private:
         NotifyParent(*this, notify.hdr);
     }
 
-    CImageList* m_pImages = nullptr;
+    HIMAGELIST m_hImages = nullptr; // not owned
 };
 
 TreeWidget* Tree(const CWnd* wnd)
@@ -154,26 +200,46 @@ BOOL CTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 HTREEITEM CTreeCtrl::InsertItem(const WCHAR* text, int image, int selectedImage, HTREEITEM parent,
                                 HTREEITEM insertAfter)
 {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = insertAfter;
+    insert.item.mask = TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    insert.item.pszText = const_cast<WCHAR*>(text);
+    insert.item.iImage = image;
+    insert.item.iSelectedImage = selectedImage;
+    return InsertItem(&insert);
+}
+
+HTREEITEM CTreeCtrl::InsertItem(const TVINSERTSTRUCTW* insert)
+{
     TreeWidget* tree = Tree(this);
-    if (!tree)
+    if (!tree || !insert)
         return nullptr;
+    const TVITEMW& record = insert->item;
     auto* item = new QTreeWidgetItem;
-    item->setText(0, ToQString(text));
-    item->setData(0, kDataRole, QVariant::fromValue<qlonglong>(0));
-    item->setData(0, kImageRole, image);
-    item->setData(0, kSelectedImageRole, selectedImage);
+    if (record.mask & TVIF_TEXT)
+        item->setText(0, ToQString(record.pszText));
+    item->setData(0, kDataRole, QVariant::fromValue<qlonglong>((record.mask & TVIF_PARAM) ? record.lParam : 0));
+    item->setData(0, kImageRole, (record.mask & TVIF_IMAGE) ? record.iImage : 0);
+    item->setData(0, kSelectedImageRole, (record.mask & TVIF_SELECTEDIMAGE) ? record.iSelectedImage : 0);
+    const bool callback = (record.mask & TVIF_CHILDREN) && record.cChildren == I_CHILDRENCALLBACK;
+    item->setData(0, kCallbackRole, callback);
+    if ((record.mask & TVIF_CHILDREN) && record.cChildren > 0)
+        item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     tree->ApplyIcon(item);
+    const HTREEITEM parent = insert->hParent;
     if (parent == TVI_ROOT || parent == nullptr) {
-        if (insertAfter == TVI_FIRST)
+        if (insert->hInsertAfter == TVI_FIRST)
             tree->insertTopLevelItem(0, item);
         else
             tree->addTopLevelItem(item);
     } else {
-        if (insertAfter == TVI_FIRST)
+        if (insert->hInsertAfter == TVI_FIRST)
             ItemOf(parent)->insertChild(0, item);
         else
             ItemOf(parent)->addChild(item);
     }
+    tree->RefreshChildren(item);
     return HandleOf(item);
 }
 
@@ -201,6 +267,7 @@ BOOL CTreeCtrl::SetItemData(HTREEITEM item, LPARAM data)
     if (!Tree(this) || !item)
         return FALSE;
     ItemOf(item)->setData(0, kDataRole, QVariant::fromValue<qlonglong>(data));
+    Tree(this)->RefreshChildren(ItemOf(item));
     return TRUE;
 }
 
@@ -296,6 +363,14 @@ BOOL CTreeCtrl::IsExpanded(HTREEITEM item) const
     return Tree(this) && item && ItemOf(item)->isExpanded();
 }
 
+BOOL CTreeCtrl::ItemHasChildren(HTREEITEM item) const
+{
+    if (!Tree(this) || !item)
+        return FALSE;
+    QTreeWidgetItem* node = ItemOf(item);
+    return node->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator || node->childCount() > 0;
+}
+
 UINT CTreeCtrl::GetCount() const
 {
     TreeWidget* tree = Tree(this);
@@ -319,17 +394,22 @@ BOOL CTreeCtrl::GetItemRect(HTREEITEM item, RECT* rect, BOOL) const
     return TRUE;
 }
 
-CImageList* CTreeCtrl::SetImageList(CImageList* imageList, int)
+HIMAGELIST CTreeCtrl::SetImageList(CImageList* imageList, int type)
+{
+    return SetImageList(imageList ? imageList->GetSafeHandle() : nullptr, type);
+}
+
+HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST imageList, int)
 {
     TreeWidget* tree = Tree(this);
     if (!tree)
         return nullptr;
-    CImageList* previous = tree->Images();
+    HIMAGELIST previous = tree->Images();
     tree->SetImages(imageList);
     return previous;
 }
 
-CImageList* CTreeCtrl::GetImageList(int) const
+HIMAGELIST CTreeCtrl::GetImageList(int) const
 {
     TreeWidget* tree = Tree(this);
     return tree ? tree->Images() : nullptr;

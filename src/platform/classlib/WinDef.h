@@ -11,6 +11,7 @@ using WPARAM = std::uintptr_t;
 using LPARAM = std::intptr_t;
 using LRESULT = std::intptr_t;
 using COLORREF = DWORD;
+using DWORD_PTR = std::uintptr_t;
 
 // A colour as 0x00BBGGRR.
 constexpr COLORREF RGB(int red, int green, int blue)
@@ -68,6 +69,9 @@ using HBITMAP = HBITMAP__*;
 using HICON = HICON__*;
 using HCURSOR = HCURSOR__*;
 using HMENU = HMENU__*;
+// An image list; owned by the CImageList attached to it (see ImageList.h).
+struct IMAGELIST__;
+using HIMAGELIST = IMAGELIST__*;
 // An item of a tree control; valid while the item exists.
 struct TREEITEM;
 using HTREEITEM = TREEITEM*;

@@ -414,6 +414,17 @@ void CWnd::Invalidate(BOOL)
         host->ClientWidget()->update();
 }
 
+void CWnd::InvalidateRect(const RECT* rect, BOOL)
+{
+    HostBase* host = WndAccess::Host(this);
+    if (!host)
+        return;
+    if (rect)
+        host->ClientWidget()->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+    else
+        host->ClientWidget()->update();
+}
+
 void CWnd::UpdateWindow()
 {
     if (m_pWidget)

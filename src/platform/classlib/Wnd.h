@@ -59,6 +59,8 @@ public:
     BOOL IsWindowEnabled() const;
     // Marks the whole client area for painting; it is painted when the queue is next served.
     void Invalidate(BOOL erase = TRUE);
+    // Marks a part of the client area (all of it for null) for painting.
+    void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     // Paints what is marked for painting now.
     void UpdateWindow();
     void BringWindowToTop();
