@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
 #include "provider/ReadOnlyVfs.h"
 
@@ -126,7 +127,7 @@ bool AbsolutePath(std::u16string_view fileName, std::string* path)
     if (fileName.empty() || fileName.find(u'\0') != std::u16string_view::npos)
         return false;
     std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(Utf16ToUtf8(fileName), error);
+    const std::filesystem::path absolute = std::filesystem::absolute(FileNameToBytes(fileName), error);
     if (error)
         return false;
     *path = absolute.string();

@@ -281,6 +281,21 @@ TEST(DataSource, NameStartingWithFileIsAPlainFileName)
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
+TEST(DataSource, ANameThatIsNotUtf8OpensTheFileItNames)
+{
+    TempDir dir;
+    // "café.db" as a Latin-1 system would have written it: the byte E9 alone is no UTF-8.
+    const std::string latin1 = dir.File("caf\xe9.db");
+    CreateDatabase(latin1, kSmallSchema);
+    const auto before = SnapshotFolder(dir.path());
+    Ref<IDBInitialize> source;
+    EXPECT_EQ(OpenDataSource(latin1, source), S_OK);
+    // The same name with the byte read as a replacement character names no file.
+    Ref<IDBInitialize> replaced;
+    EXPECT_LT(OpenDataSource(dir.File("caf\xef\xbf\xbd.db"), replaced), 0);
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
 // A writer in another process, as the user's other program would be: it creates the table in a
 // WAL database, commits, then waits with its connection open until told to write once more and quit.
 // (A writer in this process would share its -shm mapping with our reader.)

@@ -7,6 +7,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/Variant.h"
+#include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDb.h"
 #include "provider/Provider.h"
@@ -79,7 +80,7 @@ inline HRESULT SetFileName(IDBInitialize* source, const std::string& fileName)
     HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.outVoid());
     if (FAILED(hr))
         return hr;
-    Bstr name(U16(fileName));
+    Bstr name(FileNameToUtf16(fileName));
     DBPROP prop{};
     prop.dwPropertyID = DBPROP_INIT_DATASOURCE;
     prop.dwOptions = DBPROPOPTIONS_REQUIRED;

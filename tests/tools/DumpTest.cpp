@@ -333,6 +333,9 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
     const std::string file = dir.File("small.sdf");
     CreateDatabase(file, kSmallSchema);
     ExecSql(file, "INSERT INTO Parent VALUES (2, 'b', 'tab\there'), (3, 'c', 'x');");
+    // A name that is not UTF-8 (Latin-1 "é") names its file as it is.
+    const std::string latin1 = dir.File("caf\xe9.sdf");
+    CreateDatabase(latin1, kSmallSchema);
 
     struct Case {
         const char* name;
@@ -349,6 +352,7 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
          headings + "2\tb\ttab\\there\n", ""},
         {"a first row past the end", {"--rows", "Parent", "--first", "7", file}, 0, headings, ""},
         {"a count of zero", {"--rows", "Parent", "--count", "0", file}, 0, headings, ""},
+        {"a file name that is not UTF-8", {"--rows", "Parent", latin1}, 0, headings + "1\ta\t(null)\n", ""},
         {"a table that is not there", {"--rows", "Nope", file}, 1, "", "Cannot open table: Nope\n"},
         {"a file that is not there", {"--rows", "Parent", dir.File("missing.sdf")}, 1, "",
          "Cannot open database file: " + dir.File("missing.sdf") + "\n"},

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/classlib/ListViewNotify.h"
+#include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
@@ -65,7 +66,7 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
         return kExitUsage;
 
     CDbConnection connection;
-    const std::u16string fileName = Utf8ToUtf16(file);
+    const std::u16string fileName = FileNameToUtf16(file);
     if (FAILED(connection.Open(fileName.c_str(), password.empty() ? nullptr : password.c_str(),
                                encrypted ? TRUE : FALSE))) {
         err << "Cannot open database file: " << file << '\n';

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "provider/Provider.h"
@@ -139,7 +140,7 @@ int Run(const Options& options)
         Wipe(password);
         return result;
     }
-    const std::u16string fileName = Utf8ToUtf16(options.fileName);
+    const std::u16string fileName = FileNameToUtf16(options.fileName);
 
     std::string out;
     {
