@@ -130,6 +130,11 @@ void OwnerDataListWidget::PaintRows(const QRect& area, int first, int last)
             const int length = m_model.CellText(row, column, text);
             if (length == 0)
                 continue;
+            // A cell is one line: tabs, line ends and other control characters show as spaces
+            // rather than moving the rest of the text out of the cell.
+            for (int i = 0; i < length; ++i)
+                if (text[i] < u' ')
+                    text[i] = u' ';
             const Qt::Alignment alignment = alignments[static_cast<std::size_t>(column)];
             if (!PlaceGlyphs(text, length, textArea, alignment, m_runGlyphs[kind], m_runPositions[kind])) {
                 painter.setPen(selected ? selectedColor : textColor);

@@ -286,8 +286,9 @@ TEST_F(TablePageTest, TheTableFontComesFromTheProfile)
 QRect InkBox(const QImage& image, const QRect& area, QRgb background)
 {
     QRect box;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
+    const QRect shown = area & image.rect();
+    for (int y = shown.top(); y <= shown.bottom(); ++y)
+        for (int x = shown.left(); x <= shown.right(); ++x)
             if (image.pixel(x, y) != background)
                 box |= QRect(x, y, 1, 1);
     return box;
@@ -321,6 +322,7 @@ TEST_F(TablePageTest, CellTextsAreDrawnWholeWhereTheyFitAndCutWhereTheyDoNot)
         {"punctuation and digits", "-1.5e+07 (x)"},
         {"accented letters", "Zo\u00eb \u00c5ng"},
         {"characters of another script", "\u65e5\u672c"},
+        {"a tab and a line end", "a\tb\nc"},
         {"ASCII too wide", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
         {"accented text too wide", "\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5"},
     };
@@ -344,7 +346,11 @@ TEST_F(TablePageTest, CellTextsAreDrawnWholeWhereTheyFitAndCutWhereTheyDoNot)
                 const QRect cell = grid->visualRect(grid->model()->index(static_cast<int>(row), 0));
                 const QRect ink = InkBox(image, cell, background);
                 ASSERT_FALSE(ink.isEmpty()) << c.name;
-                const QString text = QString::fromUtf8(c.text);
+                // Control characters show as spaces.
+                QString text = QString::fromUtf8(c.text);
+                for (QChar& character : text)
+                    if (character.unicode() < u' ')
+                        character = u' ';
                 const QFontMetrics metrics(font);
                 if (metrics.horizontalAdvance(text) <= cell.width() - 6) {
                     const QRect reference = ReferenceInkBox(grid, cell, text);
