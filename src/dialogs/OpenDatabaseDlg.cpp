@@ -1,5 +1,6 @@
 #include "dialogs/OpenDatabaseDlg.h"
 
+#include "dialogs/FileBrowserDlg.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/pocketpc/InputPanel.h"
 #include "res/Resource.h"
@@ -35,6 +36,11 @@ void COpenDatabaseDlg::ExchangeData(CDataExchange* exchange)
 
 BOOL COpenDatabaseDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
+    if (id == IDC_BROWSE && code == BN_CLICKED) {
+        if (RunHandler(this, handlerInfo))
+            OnBrowse();
+        return TRUE;
+    }
     if (id == IDC_FILE_NAME || id == IDC_PASSWORD) {
         if (code == EN_SETFOCUS) {
             if (RunHandler(this, handlerInfo))
@@ -48,6 +54,17 @@ BOOL COpenDatabaseDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerIn
         }
     }
     return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void COpenDatabaseDlg::OnBrowse()
+{
+    CFileBrowserDlg browser(nullptr);
+    browser.m_strFilter = u"*.sdf";
+    if (browser.DoModal() != IDOK)
+        return;
+    const std::u16string path = browser.m_strFolder + browser.m_strFile;
+    if (CWnd* field = GetDlgItem(IDC_FILE_NAME))
+        field->SetWindowText(path.c_str());
 }
 
 void COpenDatabaseDlg::OnSetFocusField()

@@ -21,6 +21,9 @@ public:
 protected:
     void ExchangeData(CDataExchange* exchange) override;
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
+    // Browse: the file browser over "*.sdf"; its choice, folder and name, replaces the file name
+    // field's text. Cancelling it leaves the field as it was.
+    void OnBrowse();
     void OnSetFocusField();
     void OnKillFocusField();
 };

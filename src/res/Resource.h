@@ -7,6 +7,7 @@ constexpr unsigned IDR_MAINFRAME = 128;
 
 // Dialog templates.
 constexpr unsigned IDD_ABOUTBOX = 100;
+constexpr unsigned IDD_FILEBROWSER = 130;
 constexpr unsigned IDD_OPENDATABASE = 135;
 constexpr unsigned IDD_TABLEPAGE = 154;
 constexpr unsigned IDD_CHOOSEFONT = 155;
@@ -15,8 +16,13 @@ constexpr unsigned IDD_FILEFILTER = 158;
 // The table page's menu and menu bar.
 constexpr unsigned IDR_TABLEPAGE = 157;
 
+// The file browser's toolbar (and its bitmap, of the same id).
+constexpr unsigned IDR_FILEBROWSER = 133;
+
 // Bitmaps.
 constexpr unsigned IDB_TOOLBAR = 128;
+constexpr unsigned IDB_SORTMARKS = 132;
+constexpr unsigned IDB_FILEBROWSER = 133;
 constexpr unsigned IDB_CLOSE = 156;
 
 // Strings.
@@ -42,12 +48,20 @@ constexpr unsigned ID_FILE_EXIT = 32774;
 constexpr unsigned ID_VIEW_PROPERTIES = 32783;
 constexpr unsigned ID_VIEW_DATA = 32784;
 constexpr unsigned ID_VIEW_FONT = 32786;
+constexpr unsigned ID_VIEW_BOTH = 32777;
+constexpr unsigned ID_VIEW_FOLDERS = 32778;
+constexpr unsigned ID_VIEW_FILES = 59410;
+constexpr unsigned ID_VIEW_FILTER = 32788;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
 constexpr unsigned ID_MENUBAR_VIEW = 32780;
 
 // Controls of the main view.
 constexpr unsigned IDC_SCHEMA_TREE = 101;
 constexpr unsigned IDC_PROPERTY_LIST = 102;
+
+// Controls of the file browser.
+constexpr unsigned IDC_FOLDER_TREE = 1000;
+constexpr unsigned IDC_FILE_LIST = 1001;
 
 // Controls of the Open Database dialog.
 constexpr unsigned IDC_FILE_NAME = 1002;

@@ -4,6 +4,8 @@
 #include "res/Resource.h"
 
 #include "pictures/bitmap128.xpm"
+#include "pictures/bitmap132.xpm"
+#include "pictures/bitmap133.xpm"
 #include "pictures/bitmap156.xpm"
 #include "pictures/icon128.xpm"
 #include "pictures/icon137.xpm"
@@ -70,6 +72,8 @@ ResourceTable Build()
         IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
 
     table.toolBars[IDR_MAINFRAME] = ToolBarResource{IDB_TOOLBAR, 16, 16, {ID_VIEW_DATA, 0, ID_APP_ABOUT}};
+    table.toolBars[IDR_FILEBROWSER] =
+        ToolBarResource{IDB_FILEBROWSER, 16, 15, {ID_VIEW_BOTH, ID_VIEW_FOLDERS, ID_VIEW_FILES, 0, ID_VIEW_FILTER}};
 
     table.accelerators[IDR_MAINFRAME] = {
         Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE),  Ctrl('Q', ID_APP_EXIT),
@@ -125,6 +129,12 @@ ResourceTable Build()
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 82, 152,
              64},
         }};
+    table.dialogs[IDD_FILEBROWSER] = DialogResource{
+        0x80C800C0, 0, 0, 160, 140, u"Open Database File", 8, u"Tahoma",
+        {
+            {u"SysTreeView32", u"Tree1", IDC_FOLDER_TREE, 0x50010005, 0, 15, 159, 50},
+            {u"SysListView32", u"List1", IDC_FILE_LIST, 0x50010041, 1, 81, 159, 50},
+        }};
     table.dialogs[IDD_FILEFILTER] = DialogResource{
         0x80C800C0, 0, 0, 160, 95, u"Filter", 8, u"Tahoma",
         {
@@ -136,7 +146,12 @@ ResourceTable Build()
         {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},
         {149, {icon149}},           {151, {icon151}}, {152, {icon152}}, {153, {icon153}},
     };
-    table.bitmaps = {{IDB_TOOLBAR, {bitmap128}}, {IDB_CLOSE, {bitmap156}}};
+    table.bitmaps = {
+        {IDB_TOOLBAR, {bitmap128}},
+        {IDB_SORTMARKS, {bitmap132}},
+        {IDB_FILEBROWSER, {bitmap133}},
+        {IDB_CLOSE, {bitmap156}},
+    };
     return table;
 }
 

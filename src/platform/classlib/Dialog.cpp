@@ -252,6 +252,10 @@ BOOL CDialog::OnInitDialog()
         if (QWidget* bar = WndAccess::Widget(&m_commandBar); bar && m_pWindow)
             m_pWindow->layout()->addWidget(bar);
     }
+    // The dialog has its final size while it initialises, as on the device, so a dialog that lays
+    // its controls out from its client rectangle gets the one it is shown with.
+    if (m_pWindow)
+        m_pWindow->layout()->activate();
     UpdateData(FALSE);
     return TRUE;
 }

@@ -243,6 +243,66 @@ def close_button():
     return c
 
 
+def browser_toolbar():
+    """Four 16 by 15 pictures: both panes, folders only, files only, the filter's star."""
+    c = Canvas(64, 15, 'None')
+    both = Canvas(16, 15)
+    both.rect(1, 1, 14, 13, 'white')
+    both.frame(1, 1, 14, 13, 'navy')
+    both.rect(1, 1, 14, 2, 'navy')
+    both.line(1, 7, 14, 7, 'navy')
+    both.line(1, 8, 14, 8, 'navy')
+    for y in (4, 10, 12):
+        both.line(3, y, 11, y, 'gray')
+    c.paste(both, 0, 0)
+    folders = Canvas(16, 15)
+    folders.rect(1, 2, 6, 3, 'olive')
+    folders.rect(1, 3, 14, 12, 'olive')
+    folders.rect(2, 4, 13, 11, 'yellow')
+    c.paste(folders, 16, 0)
+    files = Canvas(16, 15)
+    for y in (2, 6, 10):
+        files.rect(1, y, 3, y + 2, 'navy')
+        files.line(5, y + 1, 14, y + 1, 'black')
+    c.paste(files, 32, 0)
+    star = Canvas(16, 15)
+    import math
+    points = []
+    for i in range(10):
+        angle = -math.pi / 2 + i * math.pi / 5
+        radius = 7.2 if i % 2 == 0 else 2.9
+        points.append((7.5 + radius * math.cos(angle), 7.6 + radius * math.sin(angle)))
+    def inside(x, y):
+        crossings = 0
+        for i in range(len(points)):
+            (x0, y0), (x1, y1) = points[i], points[(i + 1) % len(points)]
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                crossings += 1
+        return crossings % 2 == 1
+    for y in range(15):
+        for x in range(16):
+            if inside(x + 0.5, y + 0.5):
+                star.set(x, y, 'yellow')
+    for y in range(15):
+        for x in range(16):
+            if star.pixels[y][x] == 'yellow' and any(
+                    not (0 <= x + dx < 16 and 0 <= y + dy < 15) or star.pixels[y + dy][x + dx] == 'None'
+                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
+                star.set(x, y, 'olive')
+    c.paste(star, 48, 0)
+    return c
+
+
+def sort_marks():
+    """Three 16 by 16 pictures on magenta: blank, the ascending and the descending triangle."""
+    c = Canvas(48, 16, 'magenta')
+    for i in range(4):
+        # Ascending: the point up; descending: the point down.
+        c.line(23 - i, 6 + i, 24 + i, 6 + i, 'black')
+        c.line(36 + i, 6 + i, 43 - i, 6 + i, 'black')
+    return c
+
+
 def main():
     write_xpm('icon128', program_icon())
     write_xpm('icon137', cylinder())
@@ -260,6 +320,8 @@ def main():
     write_xpm('icon153', joined_boxes('red'))
     write_xpm('bitmap128', toolbar())
     write_xpm('bitmap156', close_button())
+    write_xpm('bitmap132', sort_marks())
+    write_xpm('bitmap133', browser_toolbar())
 
 
 if __name__ == '__main__':
