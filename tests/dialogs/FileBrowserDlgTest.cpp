@@ -352,6 +352,23 @@ TEST_F(FileBrowserDlgTest, TapsOnHeadingsToggleTheOrderAndMoveTheMark)
     });
 }
 
+TEST_F(FileBrowserDlgTest, TheChosenFileStaysChosenAndSelectedWhenTheListIsSorted)
+{
+    CFileBrowserDlg dialog;
+    std::string selected;
+    const int result = RunBrowser(dialog, [&](Browser& browser) {
+        browser.Open(m_dir.path());
+        browser.TapFile("b-1024.sdf");
+        TapHeading(browser, 1);
+        TapHeading(browser, 1);
+        selected = Utf16ToUtf8(browser.files->GetItemText(browser.files->GetNextItem(-1, LVNI_SELECTED), 0));
+        browser.PressOk();
+    });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(selected, "b-1024.sdf");
+    EXPECT_EQ(Utf16ToUtf8(dialog.m_strFile), "b-1024.sdf");
+}
+
 TEST_F(FileBrowserDlgTest, SizesSortAsWhole64BitNumbers)
 {
     {
@@ -560,17 +577,29 @@ TEST_F(FileBrowserDlgTest, HostileNamesAreShownAndReturnedExactly)
     };
     for (const std::string& name : names)
         WriteFileBytes(m_dir.File(name), name);
-    for (const std::string& name : names) {
+    // A folder whose name is not UTF-8 either, with a file in it.
+    const std::string folder = "dir \xFF\x80 \"x\"\n";
+    std::filesystem::create_directory(m_dir.File(folder));
+    WriteFileBytes(m_dir.File(folder + "/inside"), "inside");
+    struct Case {
+        std::string folder;
+        std::string name;
+    };
+    std::vector<Case> cases;
+    for (const std::string& name : names)
+        cases.push_back({m_dir.path(), name});
+    cases.push_back({m_dir.File(folder), "inside"});
+    for (const Case& c : cases) {
         CFileBrowserDlg dialog;
         const int result = RunBrowser(dialog, [&](Browser& browser) {
-            browser.Open(m_dir.path());
-            browser.TapFile(Utf16ToUtf8(FileNameToUtf16(name)));
+            ASSERT_NE(browser.Open(c.folder), nullptr);
+            browser.TapFile(Utf16ToUtf8(FileNameToUtf16(c.name)));
             browser.PressOk();
         });
-        ASSERT_EQ(result, IDOK) << name;
+        ASSERT_EQ(result, IDOK) << c.name;
         const std::string path = FileNameToBytes(dialog.m_strFolder + dialog.m_strFile);
-        EXPECT_EQ(path, m_dir.File(name));
-        EXPECT_EQ(ReadFileBytes(path), name);
+        EXPECT_EQ(path, c.folder + "/" + c.name);
+        EXPECT_EQ(ReadFileBytes(path), c.name);
     }
 }
 

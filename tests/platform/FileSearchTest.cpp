@@ -236,6 +236,38 @@ TEST(FileFind, NamesThatAreNotUtf8AreFoundAndNamedAgainExactly)
     EXPECT_EQ(Names(FindAll(FileNameToBytes(FileNameToUtf16(dir.path() + "/") + wide))), std::set<std::string>{name});
 }
 
+TEST(FileFind, EntriesComeInNameOrder)
+{
+    TempDir dir;
+    for (const char* name : {"b", "A2", "a1", "B1", "_x", "Zeta", "\xC3\xA9t\xC3\xA9"})
+        MakeFile(dir.File(name));
+    std::vector<std::string> order;
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileW(FileNameToUtf16(dir.path() + "/*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        order.push_back(FileNameToBytes(data.cFileName));
+    } while (FindNextFileW(search, &data));
+    FindClose(search);
+    EXPECT_EQ(order, (std::vector<std::string>{"_x", "a1", "A2", "b", "B1", "Zeta", "\xC3\xA9t\xC3\xA9"}));
+}
+
+TEST(FileFind, AnEntryThatVanishesDuringTheSearchIsLeftOut)
+{
+    TempDir dir;
+    for (const char* name : {"a", "b", "c"})
+        MakeFile(dir.File(name));
+    WIN32_FIND_DATAW data{};
+    HANDLE search = FindFirstFileW(FileNameToUtf16(dir.path() + "/*").c_str(), &data);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FileNameToBytes(data.cFileName), "a");
+    std::filesystem::remove(dir.File("b"));
+    ASSERT_TRUE(FindNextFileW(search, &data));
+    EXPECT_EQ(FileNameToBytes(data.cFileName), "c");
+    EXPECT_FALSE(FindNextFileW(search, &data));
+    FindClose(search);
+}
+
 TEST(FileFind, ASearchThatCannotStartGivesNoHandle)
 {
     TempDir dir;

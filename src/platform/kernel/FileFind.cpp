@@ -1,9 +1,11 @@
 #include "platform/kernel/FileFind.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include <fnmatch.h>
 #include <sys/stat.h>
@@ -13,20 +15,40 @@
 namespace {
 
 struct Search {
-    std::string folder;  // file system bytes
-    std::string pattern; // file system bytes of the name pattern
-    std::filesystem::directory_iterator entries;
+    std::string folder;             // file system bytes
+    std::string pattern;            // file system bytes of the name pattern
+    std::vector<std::string> names; // the folder's entries, in name order
+    std::size_t next = 0;           // the next entry to look at
 };
 
-// Fills data from the entry at the iterator; false when it is gone or does not match.
-bool Describe(const Search& search, const std::filesystem::directory_entry& entry, WIN32_FIND_DATAW* data)
+unsigned char FoldAscii(char c)
 {
-    const std::string name = entry.path().filename().native();
+    const auto byte = static_cast<unsigned char>(c);
+    return byte >= 'A' && byte <= 'Z' ? static_cast<unsigned char>(byte - 'A' + 'a') : byte;
+}
+
+// Name order as a listing reads: A to Z folded to a to z, then by bytes. The folder's own order is
+// that of its file system's storage, which means nothing to a person.
+bool NameBefore(const std::string& a, const std::string& b)
+{
+    const bool before = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                                     [](char x, char y) { return FoldAscii(x) < FoldAscii(y); });
+    const bool after = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                                    [](char x, char y) { return FoldAscii(x) < FoldAscii(y); });
+    return before || (!after && a < b);
+}
+
+// Fills data from the named entry; false when it is gone or does not match.
+bool Describe(const Search& search, const std::string& name, WIN32_FIND_DATAW* data)
+{
     if (name.empty() || name == "." || name == "..")
         return false;
     if (::fnmatch(search.pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
         return false;
-    const std::string path = entry.path().native();
+    std::string path = search.folder;
+    if (path.back() != '/')
+        path.push_back('/');
+    path += name;
     struct stat info {};
     bool dangling = false;
     if (::stat(path.c_str(), &info) != 0) {
@@ -59,19 +81,12 @@ bool Describe(const Search& search, const std::filesystem::directory_entry& entr
     return true;
 }
 
-// Moves to the next entry that matches, starting with the current one; false at the end.
+// Moves to the next entry that matches; false at the end.
 bool Seek(Search& search, WIN32_FIND_DATAW* data)
 {
-    std::error_code error;
-    const std::filesystem::directory_iterator end;
-    while (search.entries != end) {
-        const bool found = Describe(search, *search.entries, data);
-        search.entries.increment(error);
-        if (error)
-            search.entries = end;
-        if (found)
+    while (search.next < search.names.size())
+        if (Describe(search, search.names[search.next++], data))
             return true;
-    }
     return false;
 }
 
@@ -96,9 +111,19 @@ HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data)
     if (search->pattern.find('\0') != std::string::npos || search->folder.find('\0') != std::string::npos)
         return INVALID_HANDLE_VALUE;
     std::error_code error;
-    search->entries = std::filesystem::directory_iterator(search->folder, error);
+    std::filesystem::directory_iterator entries(search->folder, error);
     if (error)
         return INVALID_HANDLE_VALUE;
+    // The names are read at once; each entry is looked at when the search reaches it, so one that
+    // vanished by then is left out.
+    const std::filesystem::directory_iterator end;
+    while (entries != end) {
+        search->names.push_back(entries->path().filename().native());
+        entries.increment(error);
+        if (error)
+            break;
+    }
+    std::sort(search->names.begin(), search->names.end(), NameBefore);
     if (!Seek(*search, data))
         return INVALID_HANDLE_VALUE;
     return search.release();
