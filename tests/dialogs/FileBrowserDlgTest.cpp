@@ -39,53 +39,6 @@
 
 namespace {
 
-// Runs action on the next modal window that opens above the one open now. The shared helper serves
-// one modal window at a time; this one also serves a window opened from inside another's action
-// (the filter dialog, the warning, the browser over the Open Database dialog). One at a time.
-struct NestedModal {
-    std::function<void(QWidget*)> action;
-    QPointer<QWidget> outer;
-};
-NestedModal g_nested;
-
-void PollNested()
-{
-    if (!g_nested.action)
-        return;
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal && modal != g_nested.outer && modal->isVisible()) {
-        auto action = std::move(g_nested.action);
-        g_nested.action = nullptr;
-        action(modal);
-        return;
-    }
-    QTimer::singleShot(0, qApp, PollNested);
-}
-
-void WhenNestedModalOpens(std::function<void(QWidget*)> action)
-{
-    g_nested.action = std::move(action);
-    g_nested.outer = QApplication::activeModalWidget();
-    QTimer::singleShot(0, qApp, PollNested);
-}
-
-// Reads the message box that opens next above the open window and presses its OK button.
-void AcceptNestedMessageBox(MessageBoxSeen& seen)
-{
-    WhenNestedModalOpens([&seen](QWidget* modal) {
-        auto* box = qobject_cast<QMessageBox*>(modal);
-        if (!box) {
-            modal->close();
-            return;
-        }
-        seen.seen = true;
-        seen.caption = box->windowTitle().toStdString();
-        seen.text = box->text().toStdString();
-        seen.errorIcon = box->icon() == QMessageBox::Critical;
-        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
-    });
-}
-
 // The open file browser as a test drives it: its widgets and the controls' window objects.
 struct Browser {
     QWidget* window = nullptr;
@@ -435,7 +388,7 @@ TEST_F(FileBrowserDlgTest, TheFilterListsOnlyMatchingFilesAndItsCancelKeepsTheLi
         std::vector<std::string> names;
         RunBrowser(dialog, [&](Browser& browser) {
             browser.Open(m_dir.path());
-            WhenNestedModalOpens([&](QWidget* filter) {
+            WhenModalOpens([&](QWidget* filter) {
                 Pump();
                 auto* field = qobject_cast<QLineEdit*>(ControlById(filter, IDC_FILTER));
                 shown = field->text().toStdString();
@@ -540,7 +493,7 @@ TEST_F(FileBrowserDlgTest, OkWithoutAChosenFileWarnsAndStaysOpen)
         {"a choice, then a refill by the filter",
          [](Browser& browser) {
              browser.TapFile("a-1025.sdf");
-             WhenNestedModalOpens([](QWidget* filter) {
+             WhenModalOpens([](QWidget* filter) {
                  Pump();
                  QTest::mouseClick(ButtonByText(filter, "OK"), Qt::LeftButton);
              });
@@ -554,7 +507,7 @@ TEST_F(FileBrowserDlgTest, OkWithoutAChosenFileWarnsAndStaysOpen)
         const int result = RunBrowser(dialog, [&](Browser& browser) {
             browser.Open(m_dir.path());
             c.before(browser);
-            AcceptNestedMessageBox(seen);
+            AcceptNextMessageBox(seen);
             browser.PressOk();
             Pump();
             stayedOpen = browser.window->isVisible();
@@ -716,7 +669,7 @@ protected:
     QLineEdit* FileName(QWidget* window) { return qobject_cast<QLineEdit*>(ControlById(window, IDC_FILE_NAME)); }
     void Browse(QWidget* window, std::function<void(Browser&)> act)
     {
-        WhenNestedModalOpens([act](QWidget* modal) {
+        WhenModalOpens([act](QWidget* modal) {
             Pump();
             Browser browser(modal);
             act(browser);

@@ -31,6 +31,9 @@ void PollModal()
         g_bPolling = false;
         return;
     }
+    // Polling goes on while the action runs, so a window the action opens (a modal loop inside
+    // it) is served too.
+    QTimer::singleShot(0, qApp, PollModal);
     QWidget* modal = QApplication::activeModalWidget();
     if (modal && modal != g_pLastModal && modal->isVisible()) {
         g_pLastModal = modal;
@@ -40,7 +43,6 @@ void PollModal()
     } else if (!modal) {
         g_pLastModal = nullptr;
     }
-    QTimer::singleShot(0, qApp, PollModal);
 }
 
 QWindow* WindowOf(QWidget* widget, QPoint& point)
