@@ -11,9 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>

@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include <QAbstractItemView>
 #include <QAbstractTableModel>
 #include <QHeaderView>
 
@@ -92,3 +93,20 @@ private:
     HIMAGELIST m_hImages = nullptr; // not owned
 };
 
+// What both kinds of report list set up alike: a frame with WS_BORDER, whole rows selected (one at
+// a time with LVS_SINGLESEL), no editing, and headings in a fixed order that the user may widen,
+// tappable unless LVS_NOSORTHEADER.
+inline void SetUpReportList(QAbstractItemView* view, QHeaderView* header, DWORD style)
+{
+    view->setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+                                                   : QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    header->setStretchLastSection(false);
+    header->setSectionsMovable(false);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    header->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+}

@@ -159,22 +159,12 @@ public:
         setHeader(m_pHeader);
         setModel(&m_model);
         setItemDelegate(new CustomDrawDelegate(this));
-        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
+        SetUpReportList(this, m_pHeader, style);
         setRootIsDecorated(false);
         setItemsExpandable(false);
         setUniformRowHeights(true);
         setAllColumnsShowFocus(true);
         setIconSize(QSize(16, 16));
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                 : QAbstractItemView::ExtendedSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
-        m_pHeader->setStretchLastSection(false);
-        m_pHeader->setSectionsMovable(false);
-        m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
-        m_pHeader->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
-        m_pHeader->setHighlightSections(false);
-        m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
 
     QWidget* ClientWidget() override { return viewport(); }

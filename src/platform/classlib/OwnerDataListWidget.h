@@ -91,19 +91,9 @@ public:
         setVerticalScrollBar(new RowScrollBar(this));
         m_pHeader = new HeaderWidget(this);
         m_pHeader->setModel(&m_model);
-        setFrameShape((style & WS_BORDER) ? QFrame::StyledPanel : QFrame::NoFrame);
-        setSelectionBehavior(QAbstractItemView::SelectRows);
-        setSelectionMode((style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
-                                                 : QAbstractItemView::ExtendedSelection);
-        setEditTriggers(QAbstractItemView::NoEditTriggers);
+        SetUpReportList(this, m_pHeader, style);
         setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-        m_pHeader->setStretchLastSection(false);
-        m_pHeader->setSectionsMovable(false);
-        m_pHeader->setSectionResizeMode(QHeaderView::Interactive);
-        m_pHeader->setSectionsClickable((style & LVS_NOSORTHEADER) == 0);
-        m_pHeader->setHighlightSections(false);
-        m_pHeader->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QObject::connect(m_pHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
         QObject::connect(m_pHeader, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
         QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
