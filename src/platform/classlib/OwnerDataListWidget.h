@@ -105,14 +105,6 @@ public:
 
     QWidget* ClientWidget() override { return viewport(); }
 
-    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
-    {
-        const LRESULT result = HostWidget<QAbstractItemView>::DefaultProc(message, wParam, lParam);
-        if (message == WM_SETFONT)
-            FitRowHeight();
-        return result;
-    }
-
     // The first row shown at the top, and how many rows fit wholly.
     int TopIndex() const { return verticalScrollBar()->value(); }
     int CountPerPage() const { return m_nRowHeight > 0 ? viewport()->height() / m_nRowHeight : 0; }
