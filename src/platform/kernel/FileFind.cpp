@@ -1,6 +1,7 @@
 #include "platform/kernel/FileFind.h"
 
 #include <algorithm>
+#include <compare>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -31,11 +32,9 @@ unsigned char FoldAscii(char c)
 // that of its file system's storage, which means nothing to a person.
 bool NameBefore(const std::string& a, const std::string& b)
 {
-    const bool before = std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
-                                                     [](char x, char y) { return FoldAscii(x) < FoldAscii(y); });
-    const bool after = std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
-                                                    [](char x, char y) { return FoldAscii(x) < FoldAscii(y); });
-    return before || (!after && a < b);
+    const auto folded = std::lexicographical_compare_three_way(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return FoldAscii(x) <=> FoldAscii(y); });
+    return folded != 0 ? folded < 0 : a < b;
 }
 
 // Fills data from the named entry; false when it is gone or does not match.
