@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 
 #include "platform/com/Com.h"
@@ -75,6 +76,29 @@ protected:
         Event(std::string("destroy ") + m_kind + " " + std::to_string(m_id));
     }
     ULONG DoAddRef() { return ++m_refs; }
+    // QueryInterface as every recording object answers it: recorded, failed when the test says so,
+    // otherwise the offered interface whose id is riid (IUnknown: the first one).
+    struct Offer {
+        const IID* iid;
+        void* pointer;
+    };
+    HRESULT DoQueryInterface(REFIID riid, void** ppv, std::initializer_list<Offer> interfaces)
+    {
+        *ppv = nullptr;
+        const std::string name = InterfaceName(riid);
+        Event("QI " + name);
+        if (HRESULT hr = Failure("QI " + name); FAILED(hr))
+            return hr;
+        const Offer* answer = riid == IID_IUnknown ? interfaces.begin() : nullptr;
+        for (const Offer& offer : interfaces)
+            if (!answer && riid == *offer.iid)
+                answer = &offer;
+        if (!answer)
+            return E_NOINTERFACE;
+        *ppv = answer->pointer;
+        DoAddRef();
+        return S_OK;
+    }
     ULONG DoRelease()
     {
         ULONG refs = --m_refs;
@@ -95,21 +119,10 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        *ppv = nullptr;
-        const std::string name = InterfaceName(riid);
-        Event("QI " + name);
-        if (HRESULT hr = Failure("QI " + name); FAILED(hr))
-            return hr;
-        if (riid == IID_IUnknown || riid == IID_IRowset)
-            *ppv = static_cast<IRowset*>(this);
-        else if (riid == IID_IAccessor)
-            *ppv = static_cast<IAccessor*>(this);
-        else if (riid == IID_IColumnsInfo)
-            *ppv = static_cast<IColumnsInfo*>(this);
-        else
-            return E_NOINTERFACE;
-        DoAddRef();
-        return S_OK;
+        return DoQueryInterface(riid, ppv,
+                                {{&IID_IRowset, static_cast<IRowset*>(this)},
+                                 {&IID_IAccessor, static_cast<IAccessor*>(this)},
+                                 {&IID_IColumnsInfo, static_cast<IColumnsInfo*>(this)}});
     }
     ULONG AddRef() override { return DoAddRef(); }
     ULONG Release() override { return DoRelease(); }
@@ -446,21 +459,10 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        *ppv = nullptr;
-        const std::string name = InterfaceName(riid);
-        Event("QI " + name);
-        if (HRESULT hr = Failure("QI " + name); FAILED(hr))
-            return hr;
-        if (riid == IID_IUnknown || riid == IID_IOpenRowset)
-            *ppv = static_cast<IOpenRowset*>(this);
-        else if (riid == IID_IDBSchemaRowset)
-            *ppv = static_cast<IDBSchemaRowset*>(this);
-        else if (riid == IID_ITableCreation)
-            *ppv = static_cast<ITableCreation*>(this);
-        else
-            return E_NOINTERFACE;
-        DoAddRef();
-        return S_OK;
+        return DoQueryInterface(riid, ppv,
+                                {{&IID_IOpenRowset, static_cast<IOpenRowset*>(this)},
+                                 {&IID_IDBSchemaRowset, static_cast<IDBSchemaRowset*>(this)},
+                                 {&IID_ITableCreation, static_cast<ITableCreation*>(this)}});
     }
     ULONG AddRef() override { return DoAddRef(); }
     ULONG Release() override { return DoRelease(); }
@@ -534,21 +536,10 @@ public:
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
-        *ppv = nullptr;
-        const std::string name = InterfaceName(riid);
-        Event("QI " + name);
-        if (HRESULT hr = Failure("QI " + name); FAILED(hr))
-            return hr;
-        if (riid == IID_IUnknown || riid == IID_IDBInitialize)
-            *ppv = static_cast<IDBInitialize*>(this);
-        else if (riid == IID_IDBProperties)
-            *ppv = static_cast<IDBProperties*>(this);
-        else if (riid == IID_IDBCreateSession)
-            *ppv = static_cast<IDBCreateSession*>(this);
-        else
-            return E_NOINTERFACE;
-        DoAddRef();
-        return S_OK;
+        return DoQueryInterface(riid, ppv,
+                                {{&IID_IDBInitialize, static_cast<IDBInitialize*>(this)},
+                                 {&IID_IDBProperties, static_cast<IDBProperties*>(this)},
+                                 {&IID_IDBCreateSession, static_cast<IDBCreateSession*>(this)}});
     }
     ULONG AddRef() override { return DoAddRef(); }
     ULONG Release() override { return DoRelease(); }
