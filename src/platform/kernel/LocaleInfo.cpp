@@ -159,9 +159,23 @@ std::u16string DecodeLocaleText(std::string_view text, const char* codeset)
     return Utf8ToUtf16(utf8);
 }
 
-std::u16string DatePictureFromFormat(std::u16string_view format)
+namespace {
+
+// The conversions that stand for a run of others, as the C library defines them.
+std::u16string_view CompositeConversion(char16_t conversion)
 {
-    PictureWriter writer;
+    switch (conversion) {
+    case u'D': return u"%m/%d/%y";
+    case u'F': return u"%Y-%m-%d";
+    case u'R': return u"%H:%M";
+    case u'T': return u"%H:%M:%S";
+    case u'r': return u"%I:%M:%S %p";
+    default: return {};
+    }
+}
+
+void WritePicture(PictureWriter& writer, std::u16string_view format)
+{
     std::size_t i = 0;
     while (i < format.size()) {
         const char16_t c = format[i++];
@@ -202,20 +216,6 @@ std::u16string DatePictureFromFormat(std::u16string_view format)
         case u'B': writer.Field(u"MMMM"); break;
         case u'a': writer.Field(u"ddd"); break;
         case u'A': writer.Field(u"dddd"); break;
-        case u'D':
-            writer.Field(u"MM");
-            writer.Literal(u'/');
-            writer.Field(u"dd");
-            writer.Literal(u'/');
-            writer.Field(u"yy");
-            break;
-        case u'F':
-            writer.Field(u"yyyy");
-            writer.Literal(u'-');
-            writer.Field(u"MM");
-            writer.Literal(u'-');
-            writer.Field(u"dd");
-            break;
         case u'H': padded(u"HH", u"H"); break;
         case u'k': writer.Field(zeroPad ? u"HH" : u"H"); break;
         case u'I': padded(u"hh", u"h"); break;
@@ -224,33 +224,23 @@ std::u16string DatePictureFromFormat(std::u16string_view format)
         case u'S': padded(u"ss", u"s"); break;
         case u'p':
         case u'P': writer.Field(u"t"); break;
-        case u'R':
-            writer.Field(u"HH");
-            writer.Literal(u':');
-            writer.Field(u"mm");
-            break;
-        case u'T':
-            writer.Field(u"HH");
-            writer.Literal(u':');
-            writer.Field(u"mm");
-            writer.Literal(u':');
-            writer.Field(u"ss");
-            break;
-        case u'r':
-            writer.Field(u"hh");
-            writer.Literal(u':');
-            writer.Field(u"mm");
-            writer.Literal(u':');
-            writer.Field(u"ss");
-            writer.Literal(u' ');
-            writer.Field(u"t");
-            break;
         case u'n': writer.Literal(u'\n'); break;
         case u't': writer.Literal(u'\t'); break;
         case u'%': writer.Literal(u'%'); break;
-        default: break; // no picture field shows this
+        default:
+            // A composite is written as the conversions it stands for; anything else has no field.
+            WritePicture(writer, CompositeConversion(conversion));
+            break;
         }
     }
+}
+
+} // namespace
+
+std::u16string DatePictureFromFormat(std::u16string_view format)
+{
+    PictureWriter writer;
+    WritePicture(writer, format);
     return writer.Take();
 }
 
