@@ -163,6 +163,17 @@ void InsertPair(const std::string& group, std::int64_t b, Failure& failure)
     Run(insert, failure);
 }
 
+// Steps pick (its ?1 an OFFSET) to a row chosen among count; false when none was reached, with
+// failure set on an engine error.
+bool StepToRandomRow(Stmt& pick, std::int64_t count, Random& random, Failure& failure)
+{
+    pick.Int(1, random.Below(count));
+    const int rc = pick.Step();
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+        failure.code = rc;
+    return rc == SQLITE_ROW;
+}
+
 // Updates the item at a chosen position to its next version, every value at once.
 void UpdateItem(Random& random, Failure& failure)
 {
@@ -170,13 +181,8 @@ void UpdateItem(Random& random, Failure& failure)
     if (count == 0 || failure.code != SQLITE_OK)
         return;
     Stmt pick("SELECT k, serial, ver FROM items ORDER BY k LIMIT 1 OFFSET ?1");
-    pick.Int(1, random.Below(count));
-    const int rc = pick.Step();
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            failure.code = rc;
+    if (!StepToRandomRow(pick, count, random, failure))
         return;
-    }
     const std::int64_t key = pick.Column(0), serial = pick.Column(1), ver = pick.Column(2) + 1;
     Stmt update("UPDATE items SET ver = ?2, label = ?3, amount = ?4, note = ?5 WHERE k = ?1");
     update.Int(1, key)
@@ -193,13 +199,8 @@ void UpdatePair(Random& random, Failure& failure)
     if (count == 0 || failure.code != SQLITE_OK)
         return;
     Stmt pick("SELECT b, serial, ver FROM pairs ORDER BY a, b LIMIT 1 OFFSET ?1");
-    pick.Int(1, random.Below(count));
-    const int rc = pick.Step();
-    if (rc != SQLITE_ROW) {
-        if (rc != SQLITE_DONE)
-            failure.code = rc;
+    if (!StepToRandomRow(pick, count, random, failure))
         return;
-    }
     const std::int64_t b = pick.Column(0), serial = pick.Column(1), ver = pick.Column(2) + 1;
     Stmt update("UPDATE pairs SET ver = ?2, payload = ?3 WHERE b = ?1");
     update.Int(1, b).Int(2, ver).Text(3, changing_rows::Payload(serial, ver));
