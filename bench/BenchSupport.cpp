@@ -67,7 +67,7 @@ double MedianCommandSeconds(int runs, const std::vector<std::string>& argv)
 
 long PeakResidentKb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }

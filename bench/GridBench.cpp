@@ -167,8 +167,8 @@ int RunRatios(const std::string& file)
         ShowScreen(page, 0);
         lastJumps.push_back(MedianSeconds(1, [&] { ShowScreen(page, LastScreen(page)); }));
     }
-    const std::string offsetQuery =
-        "select * from t limit " + std::to_string(kScreenRows) + " offset " + std::to_string(std::max(rows - kScreenRows, 0));
+    const std::string offsetQuery = "select * from t limit " + std::to_string(kScreenRows) + " offset " +
+        std::to_string(std::max(rows - kScreenRows, 0));
     const double offset = MedianCommandSeconds(kRuns, {"sqlite3", file, offsetQuery});
     ReportRatio("from the first screen to the last", Median(lastJumps), offset, 0.5);
 

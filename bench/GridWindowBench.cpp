@@ -70,19 +70,21 @@ int RunRatio(const std::string& file, const std::string& dump)
     bool opened = true;
     bool painted = false;
     const double ours = MedianSeconds(kRuns, [&] {
-        opened = WithPage(file, [&](QAbstractItemView* grid) {
-                     rows = grid->model()->rowCount();
-                     QScrollBar* bar = grid->verticalScrollBar();
-                     const int step = std::max(1, bar->pageStep());
-                     screens = 0;
-                     for (int top = 0; top < bar->maximum(); top += step, ++screens)
-                         ShowScreen(grid, top);
-                     ShowScreen(grid, bar->maximum());
-                     ++screens;
-                     // The last screen was painted, so its rows were read.
-                     const QModelIndex last = grid->model()->index(rows - 1, 0);
-                     painted = !grid->model()->data(last).toString().isEmpty();
-                 }) && opened;
+        opened = WithPage(file,
+                          [&](QAbstractItemView* grid) {
+                              rows = grid->model()->rowCount();
+                              QScrollBar* bar = grid->verticalScrollBar();
+                              const int step = std::max(1, bar->pageStep());
+                              screens = 0;
+                              for (int top = 0; top < bar->maximum(); top += step, ++screens)
+                                  ShowScreen(grid, top);
+                              ShowScreen(grid, bar->maximum());
+                              ++screens;
+                              // The last screen was painted, so its rows were read.
+                              const QModelIndex last = grid->model()->index(rows - 1, 0);
+                              painted = !grid->model()->data(last).toString().isEmpty();
+                          }) &&
+            opened;
     });
     if (!opened) {
         std::fprintf(stderr, "cannot open table t of %s\n", file.c_str());
@@ -133,7 +135,8 @@ int main(int argc, char** argv)
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
     if (!memory && !picture && argc != 3) {
-        std::fprintf(stderr, "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --picture FILE PNG\n");
+        std::fprintf(stderr,
+                     "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --picture FILE PNG\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -143,7 +146,9 @@ int main(int argc, char** argv)
     AfxSetResourceTable(&ProgramResources());
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     RegisterProvider();
-    const int result = picture ? RunPicture(argv[2], argv[3]) : memory ? RunMemory(argv[2]) : RunRatio(argv[1], argv[2]);
+    const int result = picture ? RunPicture(argv[2], argv[3])
+        : memory               ? RunMemory(argv[2])
+                               : RunRatio(argv[1], argv[2]);
     CoUninitialize();
     return result;
 }

@@ -39,7 +39,8 @@ std::size_t Count(const std::string& text, char c)
 void CheckTable(const TableReading& table)
 {
     if (table.rowsExit != 0) {
-        Require(table.rowsExit == 1 && table.rowsOut.empty() && table.rowsErr == "Cannot open table: " + table.name + "\n");
+        Require(table.rowsExit == 1 && table.rowsOut.empty() &&
+                table.rowsErr == "Cannot open table: " + table.name + "\n");
         return;
     }
     Require(table.rowsErr.empty() && !table.rowsOut.empty() && table.rowsOut.back() == '\n');

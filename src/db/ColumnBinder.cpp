@@ -136,12 +136,12 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
         column.bPrecision = static_cast<BYTE>(k + 1);
         column.bScale = 0;
         const DBBYTEOFFSET value = offset;
-        FillBinding(arrays.streams[k], column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0,
-                    DBPARAMIO_NOTPARAM, value, value + kStreamValueSize, value + kStreamValueSize + 4, object);
+        FillBinding(arrays.streams[k], column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM,
+                    value, value + kStreamValueSize, value + kStreamValueSize + 4, object);
         // The main accessor sees only the status, so a NULL shows while the value stays unfetched.
         DBBINDING& statusOnly = arrays.main[b++];
-        FillBinding(statusOnly, column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM,
-                    value, 0, value + kStreamValueSize + 4, object);
+        FillBinding(statusOnly, column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM, value, 0,
+                    value + kStreamValueSize + 4, object);
         statusOnly.dwPart = DBPART_STATUS;
         m_rgValueOffsets[i] = value;
         offset = value + kStreamSlotSize;
@@ -195,4 +195,3 @@ void CColumnBinder::FreeColumns()
     m_cColumns = 0;
     m_cbRowBuffer = 0;
 }
-

@@ -1,8 +1,8 @@
 #include "db/FillBinding.h"
 
-void FillBinding(DBBINDING& binding, DBORDINAL ordinal, DBTYPE type, DBLENGTH maxLength, BYTE precision,
-                 BYTE scale, DBPARAMIO paramIO, DBBYTEOFFSET valueOffset, DBBYTEOFFSET lengthOffset,
-                 DBBYTEOFFSET statusOffset, DBOBJECT* object)
+void FillBinding(DBBINDING& binding, DBORDINAL ordinal, DBTYPE type, DBLENGTH maxLength, BYTE precision, BYTE scale,
+                 DBPARAMIO paramIO, DBBYTEOFFSET valueOffset, DBBYTEOFFSET lengthOffset, DBBYTEOFFSET statusOffset,
+                 DBOBJECT* object)
 {
     binding.iOrdinal = ordinal;
     binding.obValue = valueOffset;

@@ -11,30 +11,30 @@ class CTableNode;
 // One row of the INDEXES schema rowset: one key column of one index. Each string field holds up to
 // 128 UTF-16 characters and the terminating zero; the provider writes the value only.
 struct IndexRecord {
-    WCHAR TABLE_CATALOG[129];     // offset 0
-    WCHAR TABLE_SCHEMA[129];      // offset 258
-    WCHAR TABLE_NAME[129];        // offset 516
-    WCHAR INDEX_CATALOG[129];     // offset 774
-    WCHAR INDEX_SCHEMA[129];      // offset 1032
-    WCHAR INDEX_NAME[129];        // offset 1290
-    VARIANT_BOOL PRIMARY_KEY;     // offset 1548: VARIANT_TRUE for the primary key's index
-    VARIANT_BOOL UNIQUE;          // offset 1550: VARIANT_TRUE for a unique index
-    VARIANT_BOOL CLUSTERED;       // offset 1552
-    USHORT TYPE;                  // offset 1554
-    LONG FILL_FACTOR;             // offset 1556
-    LONG INITIAL_SIZE;            // offset 1560
-    LONG NULLS;                   // offset 1564
-    VARIANT_BOOL SORT_BOOKMARKS;  // offset 1568
-    VARIANT_BOOL AUTO_UPDATE;     // offset 1570
-    LONG NULL_COLLATION;          // offset 1572
-    ULONG ORDINAL_POSITION;       // offset 1576: the column's place in the key, from 1
-    WCHAR COLUMN_NAME[129];       // offset 1580
-    GUID COLUMN_GUID;             // offset 1840, after a 2-byte gap
-    ULONG COLUMN_PROPID;          // offset 1856
-    SHORT COLLATION;              // offset 1860: 1 ascending, 2 descending
-    ULONGLONG CARDINALITY;        // offset 1864
-    LONG PAGES;                   // offset 1872
-    WCHAR FILTER_CONDITION[129];  // offset 1876
+    WCHAR TABLE_CATALOG[129];    // offset 0
+    WCHAR TABLE_SCHEMA[129];     // offset 258
+    WCHAR TABLE_NAME[129];       // offset 516
+    WCHAR INDEX_CATALOG[129];    // offset 774
+    WCHAR INDEX_SCHEMA[129];     // offset 1032
+    WCHAR INDEX_NAME[129];       // offset 1290
+    VARIANT_BOOL PRIMARY_KEY;    // offset 1548: VARIANT_TRUE for the primary key's index
+    VARIANT_BOOL UNIQUE;         // offset 1550: VARIANT_TRUE for a unique index
+    VARIANT_BOOL CLUSTERED;      // offset 1552
+    USHORT TYPE;                 // offset 1554
+    LONG FILL_FACTOR;            // offset 1556
+    LONG INITIAL_SIZE;           // offset 1560
+    LONG NULLS;                  // offset 1564
+    VARIANT_BOOL SORT_BOOKMARKS; // offset 1568
+    VARIANT_BOOL AUTO_UPDATE;    // offset 1570
+    LONG NULL_COLLATION;         // offset 1572
+    ULONG ORDINAL_POSITION;      // offset 1576: the column's place in the key, from 1
+    WCHAR COLUMN_NAME[129];      // offset 1580
+    GUID COLUMN_GUID;            // offset 1840, after a 2-byte gap
+    ULONG COLUMN_PROPID;         // offset 1856
+    SHORT COLLATION;             // offset 1860: 1 ascending, 2 descending
+    ULONGLONG CARDINALITY;       // offset 1864
+    LONG PAGES;                  // offset 1872
+    WCHAR FILTER_CONDITION[129]; // offset 1876
 };
 
 static_assert(offsetof(IndexRecord, INDEX_NAME) == 1290);
@@ -86,8 +86,7 @@ inline constexpr SchemaColumn kIndexColumns[] = {
 };
 
 // Reads the INDEXES schema rowset into an IndexRecord, row by row.
-class CIndexReader
-    : public CSchemaReader<IndexRecord, kIndexColumns, std::size(kIndexColumns), 5, &DBSCHEMA_INDEXES> {
+class CIndexReader : public CSchemaReader<IndexRecord, kIndexColumns, std::size(kIndexColumns), 5, &DBSCHEMA_INDEXES> {
 public:
     // session: the address of the connection's session member, read now. Each restriction is null
     // for none.
@@ -100,6 +99,6 @@ public:
 
 // Adds the table's indexes other than its primary key to tableNode, with their key columns in key
 // order. An index that carries the name of one of the table's foreign keys is that key's support and
-// is left out. Indexes whose names look alike in the name field stay apart. session: the address of the connection's session member, read now. Failures add
-// nothing and are not reported.
+// is left out. Indexes whose names look alike in the name field stay apart. session: the address of
+// the connection's session member, read now. Failures add nothing and are not reported.
 void ReadIndexes(CTableNode& tableNode, IOpenRowset** session);

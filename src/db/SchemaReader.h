@@ -127,8 +127,7 @@ private:
                         DBPARAMIO_NOTPARAM, Columns[i].offset, 0, 0, nullptr);
         AccessorEntry& entry = m_accessors.GetAccessor(0);
         entry.bAutoFetch = 1;
-        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings, kRowSize, &entry.hAccessor,
-                                      nullptr);
+        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings, kRowSize, &entry.hAccessor, nullptr);
         CoTaskMemFree(bindings);
         accessor->Release();
         return FAILED(hr) ? hr : S_OK;
@@ -138,7 +137,7 @@ private:
     static constexpr DBLENGTH kRowSize = (sizeof(TRecord) + 3) / 4 * 4;
 
     TRecord m_record;
-    CAccessorSet m_accessors;        // one accessor, auto-fetch, filling m_record
-    CRowWalker m_walker;             // on m_accessors
+    CAccessorSet m_accessors;           // one accessor, auto-fetch, filling m_record
+    CRowWalker m_walker;                // on m_accessors
     VARIANT* m_pRestrictions = nullptr; // N entries, task allocator; null when allocation failed
 };

@@ -16,8 +16,8 @@ HRESULT CTableCursor::Open(IOpenRowset** session, DBID* tableId, DBID* indexId, 
     if (!session || !*session)
         return E_UNEXPECTED;
     IUnknown* rowset = nullptr;
-    HRESULT hr = (*session)->OpenRowset(nullptr, tableId, indexId, IID_IRowset, propertySet ? 1 : 0, propertySet,
-                                        &rowset);
+    HRESULT hr =
+        (*session)->OpenRowset(nullptr, tableId, indexId, IID_IRowset, propertySet ? 1 : 0, propertySet, &rowset);
     m_walker.Attach(static_cast<IRowset*>(rowset));
     if (FAILED(hr))
         return hr;
@@ -65,15 +65,15 @@ void CTableCursor::Close()
 void AddTableRowsetProperties(CPropSetBuilder& set)
 {
     static constexpr DBPROPID kProperties[] = {
-        DBPROP_BOOKMARKS,        DBPROP_OWNUPDATEDELETE,   DBPROP_OWNINSERT,    DBPROP_OTHERUPDATEDELETE,
-        DBPROP_OTHERINSERT,      DBPROP_CANFETCHBACKWARDS, DBPROP_QUICKRESTART,
+        DBPROP_BOOKMARKS,   DBPROP_OWNUPDATEDELETE,   DBPROP_OWNINSERT,    DBPROP_OTHERUPDATEDELETE,
+        DBPROP_OTHERINSERT, DBPROP_CANFETCHBACKWARDS, DBPROP_QUICKRESTART,
     };
     for (DBPROPID id : kProperties)
         set.AddBoolProperty(id, TRUE);
 }
 
-HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
-                         DBCOUNTITEM& count, HRESULT* openResult)
+HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor, DBCOUNTITEM& count,
+                         HRESULT* openResult)
 {
     count = 0;
     CPropSetBuilder properties(DBPROPSET_ROWSET);

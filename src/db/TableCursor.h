@@ -54,5 +54,5 @@ void AddTableRowsetProperties(CPropSetBuilder& set);
 // connection's session member. count: the rows counted (0 when not counted). openResult, when given,
 // receives the result of Open, so the caller can tell an open that failed from a count that did.
 // Returns the result of CountRows, or of Open when the count was not made.
-HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
-                         DBCOUNTITEM& count, HRESULT* openResult = nullptr);
+HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor, DBCOUNTITEM& count,
+                         HRESULT* openResult = nullptr);

@@ -38,9 +38,7 @@ void ApplyColumnProperty(ColumnRecord& record, const DBPROP& prop)
 {
     const VARIANT& value = prop.vValue;
     switch (prop.dwPropertyID) {
-    case DBPROP_COL_AUTOINCREMENT:
-        record.autoIncrement = value.boolVal;
-        break;
+    case DBPROP_COL_AUTOINCREMENT: record.autoIncrement = value.boolVal; break;
     case DBPROP_COL_NULLABLE:
         if (value.boolVal == VARIANT_TRUE)
             record.flags |= DBCOLUMNFLAGS_ISNULLABLE;
@@ -53,14 +51,9 @@ void ApplyColumnProperty(ColumnRecord& record, const DBPROP& prop)
         if (value.boolVal == VARIANT_TRUE)
             record.flags |= DBCOLUMNFLAGS_ISLONG;
         break;
-    case DBPROP_COL_SEED:
-        record.seed = value.lVal;
-        break;
-    case DBPROP_COL_INCREMENT:
-        record.increment = value.lVal;
-        break;
-    default:
-        break;
+    case DBPROP_COL_SEED: record.seed = value.lVal; break;
+    case DBPROP_COL_INCREMENT: record.increment = value.lVal; break;
+    default: break;
     }
 }
 
@@ -105,16 +98,16 @@ void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
 
 void AddForeignKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
 {
-    CForeignKeyNode* foreignKey = tableNode.GetForeignKeys().Add(MakeNode<CForeignKeyNode>(
-        IdName(constraint.pConstraintID), IdName(constraint.pReferencedTableID),
-        static_cast<LONG>(constraint.UpdateRule), static_cast<LONG>(constraint.DeleteRule)));
+    CForeignKeyNode* foreignKey = tableNode.GetForeignKeys().Add(
+        MakeNode<CForeignKeyNode>(IdName(constraint.pConstraintID), IdName(constraint.pReferencedTableID),
+                                  static_cast<LONG>(constraint.UpdateRule), static_cast<LONG>(constraint.DeleteRule)));
     if (!foreignKey)
         return;
     for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
         // The referenced list is taken to pair with the constrained one; never read past its end.
         const std::u16string_view match = (constraint.rgForeignKeyColumnList && j < constraint.cForeignKeyColumns)
-                                              ? IdName(&constraint.rgForeignKeyColumnList[j])
-                                              : std::u16string_view();
+            ? IdName(&constraint.rgForeignKeyColumnList[j])
+            : std::u16string_view();
         foreignKey->GetColumns().Add(MakeNode<CForeignKeyColumnNode>(IdName(&constraint.rgColumnList[j]), match));
     }
 }

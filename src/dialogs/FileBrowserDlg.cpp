@@ -338,8 +338,7 @@ BOOL CFileBrowserDlg::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         OnMouseMove(static_cast<UINT>(wParam), point);
         *result = 0;
         return TRUE;
-    default:
-        return CPpcDialog::OnWndMsg(message, wParam, lParam, result);
+    default: return CPpcDialog::OnWndMsg(message, wParam, lParam, result);
     }
 }
 
@@ -390,8 +389,7 @@ BOOL CFileBrowserDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInf
             if (RunHandler(this, handlerInfo))
                 OnFilter();
             return TRUE;
-        default:
-            break;
+        default: break;
         }
     }
     return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
@@ -448,21 +446,15 @@ void CFileBrowserDlg::OnFileCustomDraw(NMHDR* header, LRESULT* result)
 {
     auto* draw = reinterpret_cast<NMLVCUSTOMDRAW*>(header);
     switch (draw->nmcd.dwDrawStage) {
-    case CDDS_PREPAINT:
-        *result = CDRF_NOTIFYITEMDRAW;
-        return;
-    case CDDS_ITEMPREPAINT:
-        *result = CDRF_NOTIFYSUBITEMDRAW;
-        return;
+    case CDDS_PREPAINT: *result = CDRF_NOTIFYITEMDRAW; return;
+    case CDDS_ITEMPREPAINT: *result = CDRF_NOTIFYSUBITEMDRAW; return;
     case CDDS_ITEMPREPAINT | CDDS_SUBITEM: {
         const int sortColumn = m_nSortColumn < 0 ? -m_nSortColumn : m_nSortColumn;
         draw->clrTextBk = sortColumn == draw->iSubItem + 1 ? kSortColumnTint : kCellBackground;
         *result = CDRF_DODEFAULT;
         return;
     }
-    default:
-        *result = 0;
-        return;
+    default: *result = 0; return;
     }
 }
 

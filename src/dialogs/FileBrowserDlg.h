@@ -68,26 +68,26 @@ protected:
     // Puts the split line at y, kept where both panes keep some height, and moves the panes.
     void MoveSplit(int y);
 
-    CListCtrl m_wndFiles;     // the file list, control 1001
-    CTreeCtrl m_wndFolders;   // the folder tree, control 1000
-    CImageList m_imlHeader;   // the sort marks of the headings
-    CImageList m_imlSystem;   // holds the shell's icon list while it is handed to the controls
+    CListCtrl m_wndFiles;   // the file list, control 1001
+    CTreeCtrl m_wndFolders; // the folder tree, control 1000
+    CImageList m_imlHeader; // the sort marks of the headings
+    CImageList m_imlSystem; // holds the shell's icon list while it is handed to the controls
 
 public:
-    std::u16string m_strFolder;     // the selected folder's path, ending with "/"; "/" at the start
-    std::u16string m_strFile;       // the chosen file's name; empty while none is chosen
-    std::u16string m_strFilter;     // the list's name pattern; "*"
+    std::u16string m_strFolder; // the selected folder's path, ending with "/"; "/" at the start
+    std::u16string m_strFile;   // the chosen file's name; empty while none is chosen
+    std::u16string m_strFilter; // the list's name pattern; "*"
 
 protected:
-    std::u16string m_strDateFormat; // the user's short-date picture
-    RECT m_rectFolders{};     // the tree's place with both panes shown
-    RECT m_rectFiles{};       // the list's place with both panes shown
-    int m_nViewMode = 0;      // 0 both panes, 1 folders only, 2 files only
-    CCommandBar* m_pCommandBar = nullptr; // the dialog's bar with the view buttons; owned by the dialog
-    BOOL m_bFileChosen = FALSE; // a tap in the list found a selected file
+    std::u16string m_strDateFormat;        // the user's short-date picture
+    RECT m_rectFolders{};                  // the tree's place with both panes shown
+    RECT m_rectFiles{};                    // the list's place with both panes shown
+    int m_nViewMode = 0;                   // 0 both panes, 1 folders only, 2 files only
+    CCommandBar* m_pCommandBar = nullptr;  // the dialog's bar with the view buttons; owned by the dialog
+    BOOL m_bFileChosen = FALSE;            // a tap in the list found a selected file
     std::vector<WIN32_FIND_DATAW> m_files; // the listed files; a row's item data is its position here
-    int m_nSortColumn = 1;    // c + 1: ascending by column c; -(c + 1): descending
-    BOOL m_bSplitDrag = FALSE; // the split line is being dragged
-    int m_nDragOffset = 0;    // stylus y minus the split line's y when the drag began
-    int m_nSplitY = 152;      // the split line's y, the tree's bottom edge, in pixels
+    int m_nSortColumn = 1;                 // c + 1: ascending by column c; -(c + 1): descending
+    BOOL m_bSplitDrag = FALSE;             // the split line is being dragged
+    int m_nDragOffset = 0;                 // stylus y minus the split line's y when the drag began
+    int m_nSplitY = 152;                   // the split line's y, the tree's bottom edge, in pixels
 };

@@ -100,17 +100,10 @@ void CPpcDialog::ExchangeData(CDataExchange*)
 BOOL CPpcDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam));
-        return TRUE;
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam));
-        return TRUE;
-    default:
-        return CDialog::OnWndMsg(message, wParam, lParam, result);
+    case WM_PAINT: OnPaint(); return TRUE;
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
+    default: return CDialog::OnWndMsg(message, wParam, lParam, result);
     }
 }
 

@@ -36,11 +36,11 @@ protected:
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
 
-    std::u16string m_strCaption;  // the strip's text; empty: no strip
-    LONG m_nCaptionHeight = 22;   // pixels; the controls start below it
-    CFont m_captionFont;          // Tahoma, -11, bold
-    UINT m_nMenuBarId = 0;        // menu bar resource for the command bar; 0: none
-    UINT m_nCloseBitmapId = 0;    // the close button's bitmap; 0: no button is drawn
+    std::u16string m_strCaption; // the strip's text; empty: no strip
+    LONG m_nCaptionHeight = 22;  // pixels; the controls start below it
+    CFont m_captionFont;         // Tahoma, -11, bold
+    UINT m_nMenuBarId = 0;       // menu bar resource for the command bar; 0: none
+    UINT m_nCloseBitmapId = 0;   // the close button's bitmap; 0: no button is drawn
 
 private:
     // The 17 by 17 pixels where the button is drawn and tapped.

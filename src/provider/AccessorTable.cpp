@@ -49,8 +49,8 @@ DBBINDSTATUS CheckBinding(const DBBINDING& b, DBLENGTH cbRowSize, DBORDINAL firs
 } // namespace
 
 HRESULT AccessorTable::Create(DBACCESSORFLAGS flags, DBCOUNTITEM cBindings, const DBBINDING rgBindings[],
-                              DBLENGTH cbRowSize, DBORDINAL firstOrdinal, DBORDINAL columnCount,
-                              HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[])
+                              DBLENGTH cbRowSize, DBORDINAL firstOrdinal, DBORDINAL columnCount, HACCESSOR* phAccessor,
+                              DBBINDSTATUS rgStatus[])
 {
     if (!phAccessor)
         return E_INVALIDARG;

@@ -20,10 +20,10 @@ enum class Length { None, Fixed, Variable, Numeric };
 struct TypeEntry {
     const char* word;
     DBTYPE type;
-    DBLENGTH size;     // without a bracket (or for types that take none)
-    bool fixedLength;  // of the plain type
-    bool isLong;       // of the plain type
-    Length length;     // what a bracket means for this word
+    DBLENGTH size;    // without a bracket (or for types that take none)
+    bool fixedLength; // of the plain type
+    bool isLong;      // of the plain type
+    Length length;    // what a bracket means for this word
 };
 
 constexpr DBLENGTH kLong = kMaxBytes;
@@ -207,8 +207,7 @@ ColumnType FromEntry(const TypeEntry& entry, std::optional<Bracket> bracket)
     // A length of 0 says nothing usable; the type is taken as declared without one.
     const bool hasLength = bracket && bracket->first > 0;
     switch (entry.length) {
-    case Length::None:
-        break;
+    case Length::None: break;
     case Length::Fixed:
     case Length::Variable:
         if (hasLength) {

@@ -22,7 +22,7 @@ bool IsKeyword(const Token& token, std::string_view keyword)
 bool OpensTableConstraint(const Token& token)
 {
     return IsKeyword(token, "CONSTRAINT") || IsKeyword(token, "PRIMARY") || IsKeyword(token, "UNIQUE") ||
-           IsKeyword(token, "CHECK") || IsKeyword(token, "FOREIGN");
+        IsKeyword(token, "CHECK") || IsKeyword(token, "FOREIGN");
 }
 
 bool CanBeName(const Token& token)

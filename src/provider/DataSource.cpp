@@ -37,8 +37,8 @@ DBPROPSTATUS Check(Property property, const DBPROP& prop, bool initialized)
         return DBPROPSTATUS_OK;
     if (property == Property::Encrypted)
         return vt == VT_BOOL && (prop.vValue.boolVal == VARIANT_TRUE || prop.vValue.boolVal == VARIANT_FALSE)
-                   ? DBPROPSTATUS_OK
-                   : DBPROPSTATUS_BADVALUE;
+            ? DBPROPSTATUS_OK
+            : DBPROPSTATUS_BADVALUE;
     return vt == VT_BSTR ? DBPROPSTATUS_OK : DBPROPSTATUS_BADVALUE;
 }
 
@@ -221,11 +221,8 @@ HRESULT DataSource::SetProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[
                 if (!m_password.Assign(text, text ? SysStringLen(text) : 0))
                     return E_OUTOFMEMORY;
                 break;
-            case Property::Encrypted:
-                m_encrypted = !isEmpty && prop.vValue.boolVal == VARIANT_TRUE;
-                break;
-            case Property::Unknown:
-                break;
+            case Property::Encrypted: m_encrypted = !isEmpty && prop.vValue.boolVal == VARIANT_TRUE; break;
+            case Property::Unknown: break;
             }
         }
     }

@@ -142,8 +142,8 @@ std::string ReadOnlyUri(const std::string& absolutePath)
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
     for (unsigned char c : absolutePath) {
-        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                           c == '/' || c == '.' || c == '_' || c == '-' || c == '~';
+        const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '/' ||
+            c == '.' || c == '_' || c == '-' || c == '~';
         if (plain) {
             uri.push_back(static_cast<char>(c));
         } else {
@@ -193,8 +193,7 @@ int ReadSchema(const Database& db)
     if (!schema.ok())
         return schema.prepareResult() != SQLITE_OK ? schema.prepareResult() : SQLITE_ERROR;
     int rc;
-    while ((rc = schema.Step()) == SQLITE_ROW) {
-    }
+    while ((rc = schema.Step()) == SQLITE_ROW) {}
     schema.Reset();
     return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
@@ -277,7 +276,7 @@ bool Database::IsPlainFile(std::u16string_view fileName)
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
     return AbsolutePath(fileName, &path) && ReadHeader(path, header, &fileSize) &&
-           std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
+        std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
 namespace {
@@ -297,8 +296,8 @@ void DropUnusedPages(const Database& db)
 
 Statement::Statement(const Database& db, const std::string& sql) : m_db(db)
 {
-    m_prepareResult = db.engine().prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size() + 1),
-                                             &m_stmt, nullptr);
+    m_prepareResult =
+        db.engine().prepare_v2(db.handle(), sql.c_str(), static_cast<int>(sql.size() + 1), &m_stmt, nullptr);
     if (m_prepareResult != SQLITE_OK && m_stmt) {
         db.engine().finalize(m_stmt);
         m_stmt = nullptr;
@@ -335,7 +334,7 @@ bool Statement::BindText(int index, std::string_view text)
     if (!m_stmt || text.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
     return m_db.engine().bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT) ==
-           SQLITE_OK;
+        SQLITE_OK;
 }
 
 std::string Statement::ColumnText(int column) const

@@ -159,7 +159,7 @@ bool FromJulianDay(double julianDay, CivilTime* out)
 
 bool FromUnixSeconds(std::int64_t seconds, CivilTime* out)
 {
-    constexpr std::int64_t kFirst = -kUnixEpochJulianMs / 1000;              // -4713-11-24 12:00:00
+    constexpr std::int64_t kFirst = -kUnixEpochJulianMs / 1000;                   // -4713-11-24 12:00:00
     constexpr std::int64_t kEnd = (kMaxJulianMs + 1 - kUnixEpochJulianMs) / 1000; // 10000-01-01
     if (seconds < kFirst || seconds >= kEnd)
         return false;

@@ -9,11 +9,11 @@
 // engine's range of years -4713 to 9999 and at its millisecond resolution.
 struct CivilTime {
     int year = 0;
-    unsigned month = 1;       // 1..12
-    unsigned day = 1;         // 1..31
-    unsigned hour = 0;        // 0..23
-    unsigned minute = 0;      // 0..59
-    unsigned second = 0;      // 0..59
+    unsigned month = 1;         // 1..12
+    unsigned day = 1;           // 1..31
+    unsigned hour = 0;          // 0..23
+    unsigned minute = 0;        // 0..59
+    unsigned second = 0;        // 0..59
     std::uint32_t fraction = 0; // billionths of a second
 };
 

@@ -1,10 +1,8 @@
 #include "provider/KeySamples.h"
 
 KeySamples::KeySamples(std::uint64_t firstInterval, std::size_t maxKeys, std::size_t maxBytes)
-    : m_firstInterval(firstInterval < 1 ? 1 : firstInterval),
-      m_maxKeys(maxKeys < 2 ? 2 : maxKeys),
-      m_maxBytes(maxBytes),
-      m_interval(m_firstInterval)
+    : m_firstInterval(firstInterval < 1 ? 1 : firstInterval), m_maxKeys(maxKeys < 2 ? 2 : maxKeys),
+      m_maxBytes(maxBytes), m_interval(m_firstInterval)
 {
 }
 

@@ -16,5 +16,5 @@ struct MemoryColumn {
 // Creates a rowset (IRowset, IAccessor, IColumnsInfo) over rows held in memory, without a bookmark
 // column; each row has one value per column, converted to the bound type as table values are.
 // *ppRowset receives an owned reference to interface riid.
-HRESULT CreateMemoryRowset(std::vector<MemoryColumn> columns, std::vector<std::vector<SqlValue>> rows,
-                           REFIID riid, IUnknown** ppRowset);
+HRESULT CreateMemoryRowset(std::vector<MemoryColumn> columns, std::vector<std::vector<SqlValue>> rows, REFIID riid,
+                           IUnknown** ppRowset);

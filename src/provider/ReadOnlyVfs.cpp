@@ -14,18 +14,17 @@ constexpr char kVfsName[] = "quillory-readonly";
 // keeps the default's pAppData, which its own functions read, so the methods we do not replace can be
 // called with our object as theirs.
 struct ReadOnlyVfs {
-    sqlite3_vfs vfs;    // first, so that a sqlite3_vfs* of ours is a ReadOnlyVfs*
-    sqlite3_vfs* base;  // the engine's default file system; owned by the engine
+    sqlite3_vfs vfs;   // first, so that a sqlite3_vfs* of ours is a ReadOnlyVfs*
+    sqlite3_vfs* base; // the engine's default file system; owned by the engine
 };
 
 int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     auto* self = reinterpret_cast<ReadOnlyVfs*>(vfs);
-    constexpr int kNamedFiles = SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL |
-                                SQLITE_OPEN_SUPER_JOURNAL;
+    constexpr int kNamedFiles =
+        SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_MAIN_JOURNAL | SQLITE_OPEN_WAL | SQLITE_OPEN_SUPER_JOURNAL;
     if (name && (flags & kNamedFiles)) {
-        flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE |
-                   SQLITE_OPEN_DELETEONCLOSE);
+        flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE);
         flags |= SQLITE_OPEN_READONLY;
     }
     return self->base->xOpen(self->base, name, file, flags, outFlags);

@@ -11,14 +11,14 @@
 namespace {
 
 // The one place that decides how much is read ahead.
-constexpr std::size_t kBatchRows = 64;                 // rows read from an asked position
-constexpr std::size_t kMaxBatchRows = 1024;            // rows read ahead while rows are read in order
-constexpr std::size_t kBatchBytes = 4u << 20;          // text and blob bytes a batch may hold past its first row
-constexpr std::size_t kMaxInlineBytes = 256u << 10;    // longer values stay in the file until asked for
-constexpr std::uint64_t kShortSkip = 2 * kBatchRows;   // rows stepped over rather than looked up by key
+constexpr std::size_t kBatchRows = 64;                  // rows read from an asked position
+constexpr std::size_t kMaxBatchRows = 1024;             // rows read ahead while rows are read in order
+constexpr std::size_t kBatchBytes = 4u << 20;           // text and blob bytes a batch may hold past its first row
+constexpr std::size_t kMaxInlineBytes = 256u << 10;     // longer values stay in the file until asked for
+constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rather than looked up by key
 constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remembered keys, to begin with
-constexpr std::size_t kMaxKeys = 32768;                // remembered keys at most
-constexpr std::size_t kMaxKeyBytes = 8u << 20;         // text and blob bytes of remembered keys at most
+constexpr std::size_t kMaxKeys = 32768;                 // remembered keys at most
+constexpr std::size_t kMaxKeyBytes = 8u << 20;          // text and blob bytes of remembered keys at most
 
 HRESULT EngineFailure(int rc)
 {
@@ -108,16 +108,11 @@ bool ReadValue(const SqliteEngine& e, sqlite3_stmt* s, int column, SqlValue* out
 SqlValue::Kind KindNamed(const unsigned char* name)
 {
     switch (name ? name[0] : 'n') {
-    case 'i':
-        return SqlValue::Kind::Integer;
-    case 'r':
-        return SqlValue::Kind::Real;
-    case 't':
-        return SqlValue::Kind::Text;
-    case 'b':
-        return SqlValue::Kind::Blob;
-    default:
-        return SqlValue::Kind::Null;
+    case 'i': return SqlValue::Kind::Integer;
+    case 'r': return SqlValue::Kind::Real;
+    case 't': return SqlValue::Kind::Text;
+    case 'b': return SqlValue::Kind::Blob;
+    default: return SqlValue::Kind::Null;
     }
 }
 
@@ -208,7 +203,9 @@ private:
     HRESULT m_result = S_OK;
 };
 
-RowLocator::RowLocator(const DatabasePtr& db) : m_db(db), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes) {}
+RowLocator::RowLocator(const DatabasePtr& db) : m_db(db), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes)
+{
+}
 
 RowLocator::~RowLocator() = default;
 
@@ -246,8 +243,9 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
     std::string sql;
     std::string name;
     {
-        Statement lookup(*m_db, "SELECT type, sql, name FROM sqlite_master WHERE type IN ('table', 'view') "
-                                "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
+        Statement lookup(*m_db,
+                         "SELECT type, sql, name FROM sqlite_master WHERE type IN ('table', 'view') "
+                         "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
         if (!lookup.ok())
             return EngineFailure(lookup.prepareResult());
         ResetGuard reset(lookup);
@@ -443,17 +441,17 @@ HRESULT RowLocator::PrepareStatements()
         for (std::size_t i = n - 1; i-- > 0;) {
             const std::string beyond = m_keyDescending[i] ? " < " : " > ";
             atOrAfter = "(" + m_keyTerms[i] + beyond + parameter(i) + " OR (" + m_keyTerms[i] + " = " + parameter(i) +
-                        " AND " + atOrAfter + "))";
+                " AND " + atOrAfter + "))";
         }
         if (n > 1)
             atOrAfter = m_keyTerms[0] + (m_keyDescending[0] ? " <= " : " >= ") + parameter(0) + " AND " + atOrAfter;
 
         const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
-                           Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
-                           Prepare(m_keyScan, "SELECT " + Join(m_keyTerms, ", ") + " " + m_from + orderBy) &&
-                           (m_keyKind != KeyKind::Rowid ||
-                            (Prepare(m_minRowid, "SELECT min(" + m_keyTerms[0] + ") " + m_from) &&
-                             Prepare(m_maxRowid, "SELECT max(" + m_keyTerms[0] + ") " + m_from)));
+            Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_keyScan, "SELECT " + Join(m_keyTerms, ", ") + " " + m_from + orderBy) &&
+            (m_keyKind != KeyKind::Rowid ||
+             (Prepare(m_minRowid, "SELECT min(" + m_keyTerms[0] + ") " + m_from) &&
+              Prepare(m_maxRowid, "SELECT max(" + m_keyTerms[0] + ") " + m_from)));
         if (ready)
             return S_OK;
         // A key the engine cannot order by here (a collation it lacks): read the rows as they come.
@@ -576,12 +574,8 @@ bool RowLocator::BindKey(Statement& statement, int firstParameter, const std::ve
         const SqlValue& v = key[i];
         int rc;
         switch (v.kind) {
-        case SqlValue::Kind::Integer:
-            rc = e.bind_int64(s, index, v.integer);
-            break;
-        case SqlValue::Kind::Real:
-            rc = e.bind_double(s, index, v.real);
-            break;
+        case SqlValue::Kind::Integer: rc = e.bind_int64(s, index, v.integer); break;
+        case SqlValue::Kind::Real: rc = e.bind_double(s, index, v.real); break;
         case SqlValue::Kind::Text:
             rc = e.bind_text(s, index, v.bytes.data(), static_cast<int>(v.bytes.size()), SQLITE_TRANSIENT);
             break;
@@ -590,9 +584,7 @@ bool RowLocator::BindKey(Statement& statement, int firstParameter, const std::ve
             rc = e.bind_blob(s, index, v.bytes.empty() ? "" : v.bytes.data(), static_cast<int>(v.bytes.size()),
                              SQLITE_TRANSIENT);
             break;
-        default:
-            rc = e.bind_null(s, index);
-            break;
+        default: rc = e.bind_null(s, index); break;
         }
         if (rc != SQLITE_OK)
             return false;
@@ -756,7 +748,8 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
             m_batchCount = 0;
             return S_OK;
         }
-        denseKey.push_back(SqlValue::Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(m_minRowidValue) + position)));
+        denseKey.push_back(
+            SqlValue::Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(m_minRowidValue) + position)));
         best = {position, &denseKey};
     }
     if (position - best.position > kShortSkip && !m_keysRemembered) {
@@ -783,7 +776,8 @@ bool RowLocator::InBatch(std::uint64_t position) const
 
 bool RowLocator::HoldsLongValue(std::uint64_t position) const
 {
-    const std::vector<std::uint8_t>& deferred = m_batch[static_cast<std::size_t>(position - m_batchStart)].data.deferred;
+    const std::vector<std::uint8_t>& deferred =
+        m_batch[static_cast<std::size_t>(position - m_batchStart)].data.deferred;
     for (std::size_t i = 0; i < deferred.size(); ++i)
         if (deferred[i] && !m_deferredByType[i])
             return true;

@@ -94,16 +94,16 @@ private:
     DatabasePtr m_db; // first, so that the statements below go before the connection
 
     // What the SQL is built from; every name in it is a quoted identifier.
-    std::string m_from;                      // "FROM \"table\""
+    std::string m_from; // "FROM \"table\""
     KeyKind m_keyKind = KeyKind::None;
-    std::vector<std::string> m_keyTerms;     // per key column: its quoted name, with the key's collation
-    std::vector<bool> m_keyDescending;       // per key column
-    std::vector<std::string> m_valueTerms;   // per data column: what a batch selects for it
+    std::vector<std::string> m_keyTerms;        // per key column: its quoted name, with the key's collation
+    std::vector<bool> m_keyDescending;          // per key column
+    std::vector<std::string> m_valueTerms;      // per data column: what a batch selects for it
     std::vector<std::uint8_t> m_deferredByType; // per data column: 1 for a long column, selected by typeof()
     std::vector<std::uint8_t> m_textReals;      // per data column: 1 for a string column, whose reals need their text
-    std::vector<std::string> m_plainTerms;   // per data column: its quoted name, to read a whole value
+    std::vector<std::string> m_plainTerms;      // per data column: its quoted name, to read a whole value
     static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
-    std::size_t m_aliasValue = kNoColumn;    // the data column that is the rowid alias, or kNoColumn
+    std::size_t m_aliasValue = kNoColumn; // the data column that is the rowid alias, or kNoColumn
 
     std::unique_ptr<Statement> m_begin;
     std::unique_ptr<Statement> m_commit;

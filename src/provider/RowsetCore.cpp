@@ -95,9 +95,8 @@ HRESULT RowsetCore::RealText(double value, std::string* text)
     return S_OK;
 }
 
-HRESULT RowsetCore::CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings,
-                                   const DBBINDING rgBindings[], DBLENGTH cbRowSize, HACCESSOR* phAccessor,
-                                   DBBINDSTATUS rgStatus[])
+HRESULT RowsetCore::CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings, const DBBINDING rgBindings[],
+                                   DBLENGTH cbRowSize, HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[])
 {
     return m_accessors.Create(dwAccessorFlags, cBindings, rgBindings, cbRowSize, m_hasBookmark ? 0 : 1,
                               m_columns.size(), phAccessor, rgStatus);
@@ -298,8 +297,7 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
                 if (b.iOrdinal == 0)
                     continue;
                 const std::size_t index = b.iOrdinal - 1;
-                if (!row->deferred[index] ||
-                    !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
+                if (!row->deferred[index] || !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
                     continue;
                 bool have = false;
                 for (const auto& entry : loaded)
@@ -356,7 +354,8 @@ void RowsetCore::WriteParts(const DBBINDING& b, DBSTATUS status, DBLENGTH length
     if (b.dwPart & DBPART_STATUS)
         PutWord(data + b.obStatus, status);
     if (b.dwPart & DBPART_LENGTH)
-        PutWord(data + b.obLength, static_cast<std::uint32_t>(std::min<DBLENGTH>(length, std::numeric_limits<std::uint32_t>::max())));
+        PutWord(data + b.obLength,
+                static_cast<std::uint32_t>(std::min<DBLENGTH>(length, std::numeric_limits<std::uint32_t>::max())));
 }
 
 bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE columnType, BYTE* data)
@@ -404,8 +403,7 @@ bool RowsetCore::WriteBinding(const DBBINDING& b, const SqlValue& stored, DBTYPE
             return !IsErrorStatus(result.status);
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return WriteConverted(b, stored, columnType, data);
 }

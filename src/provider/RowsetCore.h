@@ -12,9 +12,9 @@
 
 // One column of a rowset as IColumnsInfo reports it.
 struct RowsetColumn {
-    std::u16string name;  // empty for the bookmark column
-    ColumnType type;      // the OLE DB type, size (characters for WSTR), precision and scale
-    DBCOLUMNFLAGS flags;  // DBCOLUMNFLAGS_* as reported
+    std::u16string name; // empty for the bookmark column
+    ColumnType type;     // the OLE DB type, size (characters for WSTR), precision and scale
+    DBCOLUMNFLAGS flags; // DBCOLUMNFLAGS_* as reported
 };
 
 // One row held in provider memory.
@@ -37,8 +37,8 @@ public:
     HRESULT GetData(HROW hRow, HACCESSOR hAccessor, void* pData) override;
     HRESULT GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
                         HROW** prghRows) override;
-    HRESULT ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOPTIONS rgRowOptions[],
-                        DBREFCOUNT rgRefCounts[], DBROWSTATUS rgRowStatus[]) override;
+    HRESULT ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOPTIONS rgRowOptions[], DBREFCOUNT rgRefCounts[],
+                        DBROWSTATUS rgRowStatus[]) override;
     HRESULT RestartPosition(HCHAPTER hChapter) override;
 
     HRESULT CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings, const DBBINDING rgBindings[],

@@ -63,8 +63,9 @@ HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const s
     // Names that are not UTF-8 turn into U+FFFD, so a name holding one may stand for bytes that only
     // a full scan finds; any other name has exactly the bytes of its UTF-8 form.
     const bool byName = onlyName && onlyName->find(u'\uFFFD') == std::u16string::npos;
-    Statement list(db, byName ? "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
-                              : "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
+    Statement list(db,
+                   byName ? "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                          : "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
     if (byName && !list.BindText(1, Utf16ToUtf8(*onlyName)))
@@ -275,31 +276,31 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
             const bool clustered = index.primaryKey && withoutRowid;
             for (const IndexKeyColumn& column : columns) {
                 std::vector<SqlValue> row = {
-                    SqlValue::Null(),                      // TABLE_CATALOG
-                    SqlValue::Null(),                      // TABLE_SCHEMA
-                    SqlValue::Text(table.name),            // TABLE_NAME
-                    SqlValue::Null(),                      // INDEX_CATALOG
-                    SqlValue::Null(),                      // INDEX_SCHEMA
-                    SqlValue::Text(index.name),            // INDEX_NAME
-                    Bool(index.primaryKey),                // PRIMARY_KEY
-                    Bool(index.unique),                    // UNIQUE
-                    Bool(clustered),                       // CLUSTERED
-                    SqlValue::Int(kIndexTypeBtree),        // TYPE
-                    SqlValue::Null(),                      // FILL_FACTOR
-                    SqlValue::Null(),                      // INITIAL_SIZE
-                    SqlValue::Null(),                      // NULLS
-                    Bool(false),                           // SORT_BOOKMARKS
-                    Bool(true),                            // AUTO_UPDATE
-                    SqlValue::Null(),                      // NULL_COLLATION
-                    SqlValue::Int(column.position),        // ORDINAL_POSITION
-                    SqlValue::Text(column.name),           // COLUMN_NAME
-                    SqlValue::Null(),                      // COLUMN_GUID
-                    SqlValue::Null(),                      // COLUMN_PROPID
+                    SqlValue::Null(),                                                              // TABLE_CATALOG
+                    SqlValue::Null(),                                                              // TABLE_SCHEMA
+                    SqlValue::Text(table.name),                                                    // TABLE_NAME
+                    SqlValue::Null(),                                                              // INDEX_CATALOG
+                    SqlValue::Null(),                                                              // INDEX_SCHEMA
+                    SqlValue::Text(index.name),                                                    // INDEX_NAME
+                    Bool(index.primaryKey),                                                        // PRIMARY_KEY
+                    Bool(index.unique),                                                            // UNIQUE
+                    Bool(clustered),                                                               // CLUSTERED
+                    SqlValue::Int(kIndexTypeBtree),                                                // TYPE
+                    SqlValue::Null(),                                                              // FILL_FACTOR
+                    SqlValue::Null(),                                                              // INITIAL_SIZE
+                    SqlValue::Null(),                                                              // NULLS
+                    Bool(false),                                                                   // SORT_BOOKMARKS
+                    Bool(true),                                                                    // AUTO_UPDATE
+                    SqlValue::Null(),                                                              // NULL_COLLATION
+                    SqlValue::Int(column.position),                                                // ORDINAL_POSITION
+                    SqlValue::Text(column.name),                                                   // COLUMN_NAME
+                    SqlValue::Null(),                                                              // COLUMN_GUID
+                    SqlValue::Null(),                                                              // COLUMN_PROPID
                     SqlValue::Int(column.descending ? kCollationDescending : kCollationAscending), // COLLATION
-                    SqlValue::Null(),                      // CARDINALITY
-                    SqlValue::Null(),                      // PAGES
-                    SqlValue::Null(),                      // FILTER_CONDITION
-                    Bool(clustered),                       // INTEGRATED
+                    SqlValue::Null(),                                                              // CARDINALITY
+                    SqlValue::Null(),                                                              // PAGES
+                    SqlValue::Null(),                                                              // FILTER_CONDITION
+                    Bool(clustered),                                                               // INTEGRATED
                 };
                 entries.push_back({indexName, column.position, std::move(row)});
             }

@@ -11,14 +11,14 @@
 class SqlTokenizer {
 public:
     enum class Kind {
-        End,     // no more text
-        Word,    // a bare name or keyword
-        Quoted,  // a name in "", [] or ``
-        String,  // a '' literal
-        Number,  // a numeric literal
-        Blob,    // an x'' literal
+        End,      // no more text
+        Word,     // a bare name or keyword
+        Quoted,   // a name in "", [] or ``
+        String,   // a '' literal
+        Number,   // a numeric literal
+        Blob,     // an x'' literal
         Variable, // a parameter: ?, ?NNN, :name, @name, $name
-        Symbol,  // punctuation or an operator
+        Symbol,   // punctuation or an operator
     };
 
     struct Token {

@@ -13,8 +13,32 @@ struct SqlValue {
     std::string bytes; // Text (UTF-8) or Blob; for a Real, the engine's own text of it when known
 
     static SqlValue Null() { return {}; }
-    static SqlValue Int(std::int64_t v) { SqlValue s; s.kind = Kind::Integer; s.integer = v; return s; }
-    static SqlValue Real(double v) { SqlValue s; s.kind = Kind::Real; s.real = v; return s; }
-    static SqlValue Text(std::string v) { SqlValue s; s.kind = Kind::Text; s.bytes = std::move(v); return s; }
-    static SqlValue Blob(std::string v) { SqlValue s; s.kind = Kind::Blob; s.bytes = std::move(v); return s; }
+    static SqlValue Int(std::int64_t v)
+    {
+        SqlValue s;
+        s.kind = Kind::Integer;
+        s.integer = v;
+        return s;
+    }
+    static SqlValue Real(double v)
+    {
+        SqlValue s;
+        s.kind = Kind::Real;
+        s.real = v;
+        return s;
+    }
+    static SqlValue Text(std::string v)
+    {
+        SqlValue s;
+        s.kind = Kind::Text;
+        s.bytes = std::move(v);
+        return s;
+    }
+    static SqlValue Blob(std::string v)
+    {
+        SqlValue s;
+        s.kind = Kind::Blob;
+        s.bytes = std::move(v);
+        return s;
+    }
 };

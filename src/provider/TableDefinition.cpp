@@ -31,8 +31,8 @@ DBUPDELRULE RuleFromText(const std::string& action)
 }
 
 // Finds the table as the engine resolves names (ASCII case folded), preferring an exact match.
-HRESULT FindTable(const Database& db, const std::string& wanted, std::string* name, std::string* type,
-                  std::string* sql, bool* isVirtual)
+HRESULT FindTable(const Database& db, const std::string& wanted, std::string* name, std::string* type, std::string* sql,
+                  bool* isVirtual)
 {
     Statement find(db,
                    "SELECT name, type, sql, rootpage FROM sqlite_master WHERE type IN ('table', 'view') "
@@ -154,7 +154,7 @@ HRESULT ReadForeignKeys(const Database& db, const std::string& table, const Crea
     };
     std::vector<Row> rowsRead;
     while ((rc = list.Step()) == SQLITE_ROW) {
-        Row row{list.ColumnInt(0), list.ColumnInt(1), list.ColumnText(2), list.ColumnText(3),
+        Row row{list.ColumnInt(0),  list.ColumnInt(1),  list.ColumnText(2), list.ColumnText(3),
                 list.ColumnText(5), list.ColumnText(6), std::nullopt};
         if (!list.ColumnIsNull(4))
             row.to = list.ColumnText(4);
@@ -163,9 +163,8 @@ HRESULT ReadForeignKeys(const Database& db, const std::string& table, const Crea
     list.Reset();
     if (rc != SQLITE_DONE)
         return EngineFailure(rc);
-    std::stable_sort(rowsRead.begin(), rowsRead.end(), [](const Row& a, const Row& b) {
-        return a.id != b.id ? a.id > b.id : a.seq < b.seq;
-    });
+    std::stable_sort(rowsRead.begin(), rowsRead.end(),
+                     [](const Row& a, const Row& b) { return a.id != b.id ? a.id > b.id : a.seq < b.seq; });
     for (Row& row : rowsRead) {
         if (keys.empty() || keys.back().id != row.id) {
             ForeignKey key;
@@ -350,10 +349,9 @@ HRESULT LoadTableDefinition(const Database& db, std::u16string_view table, Table
     return S_OK;
 }
 
-HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs,
-                            DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets, DBPROPSET* prgPropertySets[],
-                            ULONG* pcConstraintDescs, DBCONSTRAINTDESC* prgConstraintDescs[],
-                            OLECHAR** ppwszStringBuffer)
+HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
+                            ULONG* pcPropertySets, DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
+                            DBCONSTRAINTDESC* prgConstraintDescs[], OLECHAR** ppwszStringBuffer)
 {
     if (!pcColumnDescs != !prgColumnDescs || !pcPropertySets != !prgPropertySets ||
         !pcConstraintDescs != !prgConstraintDescs)
@@ -457,8 +455,9 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
             constraint.rgForeignKeyColumnList = AllocateArray<DBID>(source.referencedColumns.size());
         }
         if (!constraint.pConstraintID || (!source.columns.empty() && !constraint.rgColumnList) ||
-            (foreign && (!constraint.pReferencedTableID ||
-                         (!source.referencedColumns.empty() && !constraint.rgForeignKeyColumnList)))) {
+            (foreign &&
+             (!constraint.pReferencedTableID ||
+              (!source.referencedColumns.empty() && !constraint.rgForeignKeyColumnList)))) {
             ok = false;
             break;
         }

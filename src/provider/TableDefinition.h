@@ -20,9 +20,9 @@ struct TableDefinition {
     };
     struct Constraint {
         DBCONSTRAINTTYPE type = DBCONSTRAINTTYPE_PRIMARYKEY; // PRIMARYKEY or FOREIGNKEY
-        std::string name;                 // the CONSTRAINT name, or "PK_<table>" / "FK_<table>_<n>"
-        std::vector<std::string> columns; // the key's columns in key order; a foreign key's own columns
-        std::string referencedTable;      // foreign key: the target table as REFERENCES writes it
+        std::string name;                                    // the CONSTRAINT name, or "PK_<table>" / "FK_<table>_<n>"
+        std::vector<std::string> columns;           // the key's columns in key order; a foreign key's own columns
+        std::string referencedTable;                // foreign key: the target table as REFERENCES writes it
         std::vector<std::string> referencedColumns; // foreign key: paired with columns; "" when unknown
         DBUPDELRULE updateRule = DBUPDELRULE_NOACTION;
         DBUPDELRULE deleteRule = DBUPDELRULE_NOACTION;
@@ -41,7 +41,6 @@ HRESULT LoadTableDefinition(const Database& db, std::u16string_view table, Table
 // table property sets, the constraints, and every name in one string buffer. Each output pair may be
 // null when not wanted, but not half of it. On failure every output is empty and nothing is left
 // allocated.
-HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs,
-                            DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets, DBPROPSET* prgPropertySets[],
-                            ULONG* pcConstraintDescs, DBCONSTRAINTDESC* prgConstraintDescs[],
-                            OLECHAR** ppwszStringBuffer);
+HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
+                            ULONG* pcPropertySets, DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
+                            DBCONSTRAINTDESC* prgConstraintDescs[], OLECHAR** ppwszStringBuffer);

@@ -14,7 +14,7 @@ namespace {
 // The rowset properties a table rowset has, whatever value they are asked for with: it is read-only
 // and shows what the file holds, so its own and other changes are all the same to it; it restarts
 // cheaply; and it has bookmarks unless asked to have none.
-constexpr DBPROPID kRowsetProperties[] = {DBPROP_BOOKMARKS,        DBPROP_CANFETCHBACKWARDS, DBPROP_OTHERINSERT,
+constexpr DBPROPID kRowsetProperties[] = {DBPROP_BOOKMARKS,         DBPROP_CANFETCHBACKWARDS, DBPROP_OTHERINSERT,
                                           DBPROP_OTHERUPDATEDELETE, DBPROP_OWNINSERT,         DBPROP_OWNUPDATEDELETE,
                                           DBPROP_QUICKRESTART};
 

@@ -136,12 +136,9 @@ Conversion ToDouble(const SqlValue& value, void* dest)
 DBSTATUS StatusOf(DecimalOutcome outcome)
 {
     switch (outcome) {
-    case DecimalOutcome::Ok:
-        return DBSTATUS_S_OK;
-    case DecimalOutcome::Overflow:
-        return DBSTATUS_E_DATAOVERFLOW;
-    case DecimalOutcome::NotANumber:
-        break;
+    case DecimalOutcome::Ok: return DBSTATUS_S_OK;
+    case DecimalOutcome::Overflow: return DBSTATUS_E_DATAOVERFLOW;
+    case DecimalOutcome::NotANumber: break;
     }
     return DBSTATUS_E_CANTCONVERTVALUE;
 }
@@ -177,17 +174,10 @@ Conversion ToNumeric(const SqlValue& value, BYTE precision, BYTE scale, void* de
     ScaledDecimal scaled;
     DecimalOutcome outcome;
     switch (value.kind) {
-    case SqlValue::Kind::Integer:
-        outcome = ScaleInteger(value.integer, precision, scale, &scaled);
-        break;
-    case SqlValue::Kind::Real:
-        outcome = ScaleReal(value.real, precision, scale, &scaled);
-        break;
-    case SqlValue::Kind::Text:
-        outcome = ScaleText(value.bytes, precision, scale, &scaled);
-        break;
-    default:
-        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    case SqlValue::Kind::Integer: outcome = ScaleInteger(value.integer, precision, scale, &scaled); break;
+    case SqlValue::Kind::Real: outcome = ScaleReal(value.real, precision, scale, &scaled); break;
+    case SqlValue::Kind::Text: outcome = ScaleText(value.bytes, precision, scale, &scaled); break;
+    default: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
     if (outcome != DecimalOutcome::Ok)
         return Failed(StatusOf(outcome));
@@ -223,8 +213,8 @@ bool ReadPlainTimestamp(std::string_view text, CivilTime* t)
     const unsigned d0 = digit(0), d1 = digit(1), d2 = digit(2), d3 = digit(3), d5 = digit(5), d6 = digit(6),
                    d8 = digit(8), d9 = digit(9), d11 = digit(11), d12 = digit(12), d14 = digit(14), d15 = digit(15),
                    d17 = digit(17), d18 = digit(18);
-    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d5 > 9) | (d6 > 9) | (d8 > 9) | (d9 > 9) | (d11 > 9) |
-        (d12 > 9) | (d14 > 9) | (d15 > 9) | (d17 > 9) | (d18 > 9))
+    if ((d0 > 9) | (d1 > 9) | (d2 > 9) | (d3 > 9) | (d5 > 9) | (d6 > 9) | (d8 > 9) | (d9 > 9) | (d11 > 9) | (d12 > 9) |
+        (d14 > 9) | (d15 > 9) | (d17 > 9) | (d18 > 9))
         return false;
     const int year = static_cast<int>(d0 * 1000 + d1 * 100 + d2 * 10 + d3);
     const unsigned month = d5 * 10 + d6;
@@ -235,8 +225,7 @@ bool ReadPlainTimestamp(std::string_view text, CivilTime* t)
     static constexpr unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (month < 1 || month > 12 || day < 1 || hour > 23 || minute > 59 || second > 59)
         return false;
-    if (day > kDays[month - 1] &&
-        !(month == 2 && day == 29 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)))
+    if (day > kDays[month - 1] && !(month == 2 && day == 29 && ((year % 4 == 0 && year % 100 != 0) || year % 400 == 0)))
         return false;
     t->year = year;
     t->month = month;
@@ -271,8 +260,12 @@ Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
         return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     switch (part) {
     case DatePart::Timestamp: {
-        DBTIMESTAMP out{static_cast<SHORT>(t.year), static_cast<USHORT>(t.month), static_cast<USHORT>(t.day),
-                        static_cast<USHORT>(t.hour), static_cast<USHORT>(t.minute), static_cast<USHORT>(t.second),
+        DBTIMESTAMP out{static_cast<SHORT>(t.year),
+                        static_cast<USHORT>(t.month),
+                        static_cast<USHORT>(t.day),
+                        static_cast<USHORT>(t.hour),
+                        static_cast<USHORT>(t.minute),
+                        static_cast<USHORT>(t.second),
                         t.fraction};
         Store(dest, out);
         return Converted(sizeof out);
@@ -282,8 +275,7 @@ Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
         Store(dest, out);
         return Converted(sizeof out);
     }
-    case DatePart::Time:
-        break;
+    case DatePart::Time: break;
     }
     DBTIME out{static_cast<USHORT>(t.hour), static_cast<USHORT>(t.minute), static_cast<USHORT>(t.second)};
     Store(dest, out);
@@ -539,9 +531,7 @@ Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
         else
             PutAscii(value.bytes, slot);
         break;
-    case SqlValue::Kind::Text:
-        DecodeUtf8(value.bytes, slot);
-        break;
+    case SqlValue::Kind::Text: DecodeUtf8(value.bytes, slot); break;
     case SqlValue::Kind::Blob: {
         // Only bytes that are text already can be shown as text; check before writing anything.
         WideSlot probe(nullptr, 0);
@@ -550,8 +540,7 @@ Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
         DecodeUtf8(value.bytes, slot);
         break;
     }
-    case SqlValue::Kind::Null:
-        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    case SqlValue::Kind::Null: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
     return slot.Finish();
 }
@@ -575,35 +564,24 @@ DBLENGTH FixedTypeSize(DBTYPE type)
 {
     switch (type) {
     case DBTYPE_I1:
-    case DBTYPE_UI1:
-        return 1;
+    case DBTYPE_UI1: return 1;
     case DBTYPE_I2:
     case DBTYPE_UI2:
-    case DBTYPE_BOOL:
-        return 2;
+    case DBTYPE_BOOL: return 2;
     case DBTYPE_I4:
     case DBTYPE_UI4:
-    case DBTYPE_R4:
-        return 4;
+    case DBTYPE_R4: return 4;
     case DBTYPE_I8:
     case DBTYPE_UI8:
     case DBTYPE_R8:
-    case DBTYPE_CY:
-        return 8;
-    case DBTYPE_NUMERIC:
-        return sizeof(DB_NUMERIC);
-    case DBTYPE_DBTIMESTAMP:
-        return sizeof(DBTIMESTAMP);
-    case DBTYPE_DBDATE:
-        return sizeof(DBDATE);
-    case DBTYPE_DBTIME:
-        return sizeof(DBTIME);
-    case DBTYPE_GUID:
-        return sizeof(GUID);
-    case DBTYPE_IUNKNOWN:
-        return sizeof(void*);
-    default:
-        return 0;
+    case DBTYPE_CY: return 8;
+    case DBTYPE_NUMERIC: return sizeof(DB_NUMERIC);
+    case DBTYPE_DBTIMESTAMP: return sizeof(DBTIMESTAMP);
+    case DBTYPE_DBDATE: return sizeof(DBDATE);
+    case DBTYPE_DBTIME: return sizeof(DBTIME);
+    case DBTYPE_GUID: return sizeof(GUID);
+    case DBTYPE_IUNKNOWN: return sizeof(void*);
+    default: return 0;
     }
 }
 
@@ -612,52 +590,31 @@ bool IsConvertibleType(DBTYPE type)
     return type == DBTYPE_WSTR || type == DBTYPE_BYTES || (type != DBTYPE_IUNKNOWN && FixedTypeSize(type) > 0);
 }
 
-Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale,
-                        void* dest)
+Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale, void* dest)
 {
     if (value.kind == SqlValue::Kind::Null)
         return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     switch (type) {
-    case DBTYPE_I1:
-        return ToInteger<std::int8_t>(value, dest);
-    case DBTYPE_UI1:
-        return ToInteger<std::uint8_t>(value, dest);
-    case DBTYPE_I2:
-        return ToInteger<std::int16_t>(value, dest);
-    case DBTYPE_UI2:
-        return ToInteger<std::uint16_t>(value, dest);
-    case DBTYPE_I4:
-        return ToInteger<std::int32_t>(value, dest);
-    case DBTYPE_UI4:
-        return ToInteger<std::uint32_t>(value, dest);
-    case DBTYPE_I8:
-        return ToInteger<std::int64_t>(value, dest);
-    case DBTYPE_UI8:
-        return ToInteger<std::uint64_t>(value, dest);
-    case DBTYPE_BOOL:
-        return ToBool(value, dest);
-    case DBTYPE_R4:
-        return ToFloat(value, dest);
-    case DBTYPE_R8:
-        return ToDouble(value, dest);
-    case DBTYPE_CY:
-        return ToCurrency(value, dest);
-    case DBTYPE_NUMERIC:
-        return ToNumeric(value, precision, scale, dest);
-    case DBTYPE_DBTIMESTAMP:
-        return ToDateTime(value, DatePart::Timestamp, dest);
-    case DBTYPE_DBDATE:
-        return ToDateTime(value, DatePart::Date, dest);
-    case DBTYPE_DBTIME:
-        return ToDateTime(value, DatePart::Time, dest);
-    case DBTYPE_GUID:
-        return ToGuid(value, dest);
-    case DBTYPE_WSTR:
-        return ToWideString(value, cbMaxLen, dest);
-    case DBTYPE_BYTES:
-        return ToBytes(value, cbMaxLen, dest);
-    default:
-        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    case DBTYPE_I1: return ToInteger<std::int8_t>(value, dest);
+    case DBTYPE_UI1: return ToInteger<std::uint8_t>(value, dest);
+    case DBTYPE_I2: return ToInteger<std::int16_t>(value, dest);
+    case DBTYPE_UI2: return ToInteger<std::uint16_t>(value, dest);
+    case DBTYPE_I4: return ToInteger<std::int32_t>(value, dest);
+    case DBTYPE_UI4: return ToInteger<std::uint32_t>(value, dest);
+    case DBTYPE_I8: return ToInteger<std::int64_t>(value, dest);
+    case DBTYPE_UI8: return ToInteger<std::uint64_t>(value, dest);
+    case DBTYPE_BOOL: return ToBool(value, dest);
+    case DBTYPE_R4: return ToFloat(value, dest);
+    case DBTYPE_R8: return ToDouble(value, dest);
+    case DBTYPE_CY: return ToCurrency(value, dest);
+    case DBTYPE_NUMERIC: return ToNumeric(value, precision, scale, dest);
+    case DBTYPE_DBTIMESTAMP: return ToDateTime(value, DatePart::Timestamp, dest);
+    case DBTYPE_DBDATE: return ToDateTime(value, DatePart::Date, dest);
+    case DBTYPE_DBTIME: return ToDateTime(value, DatePart::Time, dest);
+    case DBTYPE_GUID: return ToGuid(value, dest);
+    case DBTYPE_WSTR: return ToWideString(value, cbMaxLen, dest);
+    case DBTYPE_BYTES: return ToBytes(value, cbMaxLen, dest);
+    default: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
 }
 

@@ -29,8 +29,7 @@ bool IsConvertibleType(DBTYPE type);
 // (and nothing counts as truncated). precision (1..38) and scale (0..precision) apply to NUMERIC.
 // A string is cut to cbMaxLen / 2 - 1 characters, never inside a surrogate pair, and always ends
 // with a terminating zero when cbMaxLen is at least 2.
-Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale,
-                        void* dest);
+Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale, void* dest);
 
 // The bytes an ISequentialStream hands out for value (never Null): the UTF-16 text (as DBTYPE_WSTR
 // converts it, without a terminator) when asText, else the bytes DBTYPE_BYTES gives. The status is

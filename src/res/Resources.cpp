@@ -62,26 +62,34 @@ ResourceTable Build()
 
     table.menus[IDR_MAINFRAME] = MenuResource{{
         Popup(u"File", {Item(u"Open", ID_FILE_OPEN), Separator(), Item(u"Exit", ID_FILE_EXIT)}),
-        Popup(u"View", {Item(u"About Quillory...", ID_APP_ABOUT), Separator(), Item(u"Properties", ID_VIEW_PROPERTIES),
-                        Item(u"Data", ID_VIEW_DATA), Separator(), Item(u"Font", ID_VIEW_FONT)}),
+        Popup(u"View",
+              {Item(u"About Quillory...", ID_APP_ABOUT), Separator(), Item(u"Properties", ID_VIEW_PROPERTIES),
+               Item(u"Data", ID_VIEW_DATA), Separator(), Item(u"Font", ID_VIEW_FONT)}),
     }};
 
     table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"View", {Item(u"Font", ID_VIEW_FONT)})}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
-    table.menuBars[IDR_MAINFRAME] = MenuBarResource{
-        IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
+    table.menuBars[IDR_MAINFRAME] =
+        MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
 
     table.toolBars[IDR_MAINFRAME] = ToolBarResource{IDB_TOOLBAR, 16, 16, {ID_VIEW_DATA, 0, ID_APP_ABOUT}};
     table.toolBars[IDR_FILEBROWSER] =
         ToolBarResource{IDB_FILEBROWSER, 16, 15, {ID_VIEW_BOTH, ID_VIEW_FOLDERS, ID_VIEW_FILES, 0, ID_VIEW_FILTER}};
 
     table.accelerators[IDR_MAINFRAME] = {
-        Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE),  Ctrl('Q', ID_APP_EXIT),
+        Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE), Ctrl('Q', ID_APP_EXIT),
         Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
     };
 
     table.dialogs[IDD_ABOUTBOX] = DialogResource{
-        0x80C00040, 0, 0, 160, 140, u"About Quillory", 8, u"Tahoma",
+        0x80C00040,
+        0,
+        0,
+        160,
+        140,
+        u"About Quillory",
+        8,
+        u"Tahoma",
         {
             {u"Static", u"128", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_ICON, 11, 17, 21, 20},
             {u"Static", u"Quillory Version 1.0.2", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 63, 10, 93, 8},
@@ -90,7 +98,14 @@ ResourceTable Build()
         }};
 
     table.dialogs[IDD_OPENDATABASE] = DialogResource{
-        0x80C800C0, 0, 0, 160, 95, u"Dialog", 8, u"Tahoma",
+        0x80C800C0,
+        0,
+        0,
+        160,
+        95,
+        u"Dialog",
+        8,
+        u"Tahoma",
         {
             {u"Static", u"File name:", IDC_FILE_NAME_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 2, 16, 110, 8},
             {u"Edit", u"", IDC_FILE_NAME, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 2, 26, 110,
@@ -103,13 +118,27 @@ ResourceTable Build()
              10},
         }};
 
-    table.dialogs[IDD_TABLEPAGE] = DialogResource{
-        0x80C800C0, 0, 0, 160, 95, u"Table", 8, u"Tahoma",
-        {
-            {u"SysListView32", u"List1", IDC_TABLE_GRID, 0x50019001, 12, 26, 126, 50},
-        }};
+    table.dialogs[IDD_TABLEPAGE] =
+        DialogResource{0x80C800C0,
+                       0,
+                       0,
+                       160,
+                       95,
+                       u"Table",
+                       8,
+                       u"Tahoma",
+                       {
+                           {u"SysListView32", u"List1", IDC_TABLE_GRID, 0x50019001, 12, 26, 126, 50},
+                       }};
     table.dialogs[IDD_CHOOSEFONT] = DialogResource{
-        0x80C800C0, 0, 0, 160, 150, u"Font", 8, u"Tahoma",
+        0x80C800C0,
+        0,
+        0,
+        160,
+        150,
+        u"Font",
+        8,
+        u"Tahoma",
         {
             {u"Static", u"Font:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 5, 18, 8},
             {u"ComboBox", u"", IDC_FONT_FACE, WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN | CBS_SORT,
@@ -119,7 +148,8 @@ ResourceTable Build()
              34, 60},
             {u"Static", u"Style", IDC_FONT_STYLE_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 34, 152, 8},
             {u"Button", u"Bold", IDC_FONT_BOLD, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 46, 29, 10},
-            {u"Button", u"Italic", IDC_FONT_ITALIC, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 58, 31, 10},
+            {u"Button", u"Italic", IDC_FONT_ITALIC, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 4, 58, 31,
+             10},
             {u"Button", u"Underline", IDC_FONT_UNDERLINE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 86, 46,
              46, 10},
             {u"Button", u"ClearType", IDC_FONT_CLEARTYPE, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 86, 58,
@@ -129,18 +159,33 @@ ResourceTable Build()
              WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_MULTILINE | ES_WANTRETURN | ES_AUTOHSCROLL, 4, 82, 152,
              64},
         }};
-    table.dialogs[IDD_FILEBROWSER] = DialogResource{
-        0x80C800C0, 0, 0, 160, 140, u"Open Database File", 8, u"Tahoma",
-        {
-            {u"SysTreeView32", u"Tree1", IDC_FOLDER_TREE, 0x50010005, 0, 15, 159, 50},
-            {u"SysListView32", u"List1", IDC_FILE_LIST, 0x50010041, 1, 81, 159, 50},
-        }};
-    table.dialogs[IDD_FILEFILTER] = DialogResource{
-        0x80C800C0, 0, 0, 160, 95, u"Filter", 8, u"Tahoma",
-        {
-            {u"Static", u"Filter by:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 30, 8},
-            {u"Edit", u"", IDC_FILTER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 56, 17, 100, 12},
-        }};
+    table.dialogs[IDD_FILEBROWSER] =
+        DialogResource{0x80C800C0,
+                       0,
+                       0,
+                       160,
+                       140,
+                       u"Open Database File",
+                       8,
+                       u"Tahoma",
+                       {
+                           {u"SysTreeView32", u"Tree1", IDC_FOLDER_TREE, 0x50010005, 0, 15, 159, 50},
+                           {u"SysListView32", u"List1", IDC_FILE_LIST, 0x50010041, 1, 81, 159, 50},
+                       }};
+    table.dialogs[IDD_FILEFILTER] =
+        DialogResource{0x80C800C0,
+                       0,
+                       0,
+                       160,
+                       95,
+                       u"Filter",
+                       8,
+                       u"Tahoma",
+                       {
+                           {u"Static", u"Filter by:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 30, 8},
+                           {u"Edit", u"", IDC_FILTER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                            56, 17, 100, 12},
+                       }};
     table.icons = {
         {IDR_MAINFRAME, {icon128}}, {137, {icon137}}, {138, {icon138}}, {139, {icon139}}, {143, {icon143}},
         {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},

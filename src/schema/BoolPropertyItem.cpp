@@ -1,7 +1,9 @@
 #include "schema/BoolPropertyItem.h"
 
 CBoolPropertyItem::CBoolPropertyItem(std::u16string_view name, const bool* value)
-    : CPropertyItem(name), m_pbValue(value) {}
+    : CPropertyItem(name), m_pbValue(value)
+{
+}
 
 std::u16string CBoolPropertyItem::GetValueText() const
 {

@@ -21,14 +21,9 @@ std::u16string_view RecordName(const ColumnRecord& column)
 } // namespace
 
 CColumnNode::CColumnNode(const ColumnRecord& column)
-    : CSchemaNode(RecordName(column)),
-      m_nSize(static_cast<LONG>(column.size)),
-      m_nSeed(column.seed),
-      m_nIncrement(column.increment),
-      m_bIdentity(column.autoIncrement != 0),
-      m_bNullable((column.flags & DBCOLUMNFLAGS_ISNULLABLE) != 0),
-      m_bPrimaryKey(false),
-      m_wType(column.type)
+    : CSchemaNode(RecordName(column)), m_nSize(static_cast<LONG>(column.size)), m_nSeed(column.seed),
+      m_nIncrement(column.increment), m_bIdentity(column.autoIncrement != 0),
+      m_bNullable((column.flags & DBCOLUMNFLAGS_ISNULLABLE) != 0), m_bPrimaryKey(false), m_wType(column.type)
 {
     AddProperty<CYesNoPropertyItem>(u"Primary key", &m_bPrimaryKey);
     AddProperty<CYesNoPropertyItem>(u"Identity", &m_bIdentity);

@@ -10,12 +10,9 @@ constexpr std::size_t kReservedColumns = 16;
 
 } // namespace
 
-CForeignKeyNode::CForeignKeyNode(std::u16string_view name, std::u16string_view targetTable,
-                                 LONG updateRule, LONG deleteRule)
-    : CSchemaNode(name),
-      m_columns(kReservedColumns),
-      m_strTargetTable(targetTable),
-      m_nUpdateRule(updateRule),
+CForeignKeyNode::CForeignKeyNode(std::u16string_view name, std::u16string_view targetTable, LONG updateRule,
+                                 LONG deleteRule)
+    : CSchemaNode(name), m_columns(kReservedColumns), m_strTargetTable(targetTable), m_nUpdateRule(updateRule),
       m_nDeleteRule(deleteRule)
 {
     AddProperty<CStringPropertyItem>(u"Target table", &m_strTargetTable);

@@ -13,8 +13,7 @@ class CForeignKeyNode : public CSchemaNode {
 public:
     // updateRule, deleteRule: DBUPDELRULE numbers (0 no action, 1 cascade, 2 set null,
     // 3 set default), kept as they come.
-    CForeignKeyNode(std::u16string_view name, std::u16string_view targetTable, LONG updateRule,
-                    LONG deleteRule);
+    CForeignKeyNode(std::u16string_view name, std::u16string_view targetTable, LONG updateRule, LONG deleteRule);
     ~CForeignKeyNode() override;
 
     // The column pairs, owned by the node.

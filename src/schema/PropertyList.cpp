@@ -16,9 +16,7 @@ CPropertyList::~CPropertyList() = default;
 BOOL CPropertyList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_CREATE:
-        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-        return TRUE;
+    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return TRUE;
     case WM_LBUTTONDOWN:
         OnLButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return TRUE;
@@ -26,8 +24,7 @@ BOOL CPropertyList::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         OnSetFont(reinterpret_cast<HFONT>(wParam), static_cast<BOOL>(lParam));
         *result = 0;
         return TRUE;
-    default:
-        return CListCtrl::OnWndMsg(message, wParam, lParam, result);
+    default: return CListCtrl::OnWndMsg(message, wParam, lParam, result);
     }
 }
 

@@ -43,28 +43,20 @@ CSchemaTree::~CSchemaTree()
 BOOL CSchemaTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_CREATE:
-        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-        return TRUE;
+    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return TRUE;
     case WM_LBUTTONDOWN:
         OnLButtonDown(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return TRUE;
-    default:
-        return CTreeCtrl::OnWndMsg(message, wParam, lParam, result);
+    default: return CTreeCtrl::OnWndMsg(message, wParam, lParam, result);
     }
 }
 
 BOOL CSchemaTree::OnReflectedNotify(NMHDR* header, LRESULT* result)
 {
     switch (header->code) {
-    case TVN_SELCHANGEDW:
-        OnSelChanged(header, result);
-        return TRUE;
-    case TVN_ITEMEXPANDINGW:
-        OnItemExpanding(header, result);
-        return TRUE;
-    default:
-        return CTreeCtrl::OnReflectedNotify(header, result);
+    case TVN_SELCHANGEDW: OnSelChanged(header, result); return TRUE;
+    case TVN_ITEMEXPANDINGW: OnItemExpanding(header, result); return TRUE;
+    default: return CTreeCtrl::OnReflectedNotify(header, result);
     }
 }
 

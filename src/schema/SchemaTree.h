@@ -51,8 +51,8 @@ private:
     HTREEITEM InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent);
 
     CImageList m_imageList;
-    IOpenRowset** m_ppSession = nullptr;                  // not owned; null until the first Fill
+    IOpenRowset** m_ppSession = nullptr;                   // not owned; null until the first Fill
     std::vector<std::unique_ptr<CTableNode>> m_tableNodes; // owned, in insertion order
-    CSchemaNode* m_pCurrentNode = nullptr;                // not owned
-    CPropertyList* m_pPropertyList = nullptr;             // not owned
+    CSchemaNode* m_pCurrentNode = nullptr;                 // not owned
+    CPropertyList* m_pPropertyList = nullptr;              // not owned
 };

@@ -76,8 +76,7 @@ std::vector<TreeItemSpec> BuildTableItems(CTableNode& table)
         TreeItemSpec foreignKeys = GroupItem(kForeignKeysGroupText);
         for (std::size_t i = 0; i < table.GetForeignKeys().GetCount(); ++i) {
             CForeignKeyNode& foreignKey = *table.GetForeignKeys().GetAt(i);
-            TreeItemSpec item = MakeItem(foreignKey.GetName(), kImageForeignKey,
-                                         kImageForeignKeySelected, &foreignKey);
+            TreeItemSpec item = MakeItem(foreignKey.GetName(), kImageForeignKey, kImageForeignKeySelected, &foreignKey);
             for (std::size_t j = 0; j < foreignKey.GetColumns().GetCount(); ++j)
                 item.children.push_back(KeyColumnItem(*foreignKey.GetColumns().GetAt(j)));
             foreignKeys.children.push_back(std::move(item));

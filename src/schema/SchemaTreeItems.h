@@ -27,8 +27,7 @@ enum SchemaImage : int {
 };
 
 // The icon resources that fill the image list, one image each, in image order.
-inline constexpr int kSchemaImageIcons[] = {137, 138, 139, 143, 144, 145, 146,
-                                            147, 148, 149, 151, 152, 153};
+inline constexpr int kSchemaImageIcons[] = {137, 138, 139, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153};
 
 // The text of the child that marks a table whose definition has not been read yet.
 inline constexpr char16_t kPlaceholderText[] = u"*";
@@ -38,11 +37,11 @@ inline constexpr char16_t kForeignKeysGroupText[] = u"Foreign Keys";
 
 // One tree item with the items below it, in insertion order.
 struct TreeItemSpec {
-    std::u16string text;  // the item's text, exactly as shown
-    int image = 0;        // image list position, normal
-    int selectedImage = 0; // image list position, selected
-    CSchemaNode* node = nullptr; // the item data: not owned (the tree owns table nodes, they own the
-                                 // rest); null for the root, the groups and the placeholder
+    std::u16string text;                // the item's text, exactly as shown
+    int image = 0;                      // image list position, normal
+    int selectedImage = 0;              // image list position, selected
+    CSchemaNode* node = nullptr;        // the item data: not owned (the tree owns table nodes, they own the
+                                        // rest); null for the root, the groups and the placeholder
     std::vector<TreeItemSpec> children; // owned by this item
 };
 

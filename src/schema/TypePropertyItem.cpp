@@ -47,7 +47,9 @@ constexpr TypeName kTypeNames[] = {
 } // namespace
 
 CTypePropertyItem::CTypePropertyItem(std::u16string_view name, const DBTYPE* value)
-    : CPropertyItem(name), m_pwValue(value) {}
+    : CPropertyItem(name), m_pwValue(value)
+{
+}
 
 std::u16string CTypePropertyItem::GetValueText() const
 {

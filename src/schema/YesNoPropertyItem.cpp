@@ -1,7 +1,8 @@
 #include "schema/YesNoPropertyItem.h"
 
-CYesNoPropertyItem::CYesNoPropertyItem(std::u16string_view name, const bool* value)
-    : CBoolPropertyItem(name, value) {}
+CYesNoPropertyItem::CYesNoPropertyItem(std::u16string_view name, const bool* value) : CBoolPropertyItem(name, value)
+{
+}
 
 std::u16string CYesNoPropertyItem::GetValueText() const
 {

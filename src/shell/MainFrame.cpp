@@ -8,10 +8,10 @@
 
 namespace {
 
-constexpr UINT kToolTipStrings[CMainFrame::kToolTipCount] = {IDS_TOOLTIP_FILE, IDS_TOOLTIP_HELP, IDS_TOOLTIP_CUT,
+constexpr UINT kToolTipStrings[CMainFrame::kToolTipCount] = {IDS_TOOLTIP_FILE, IDS_TOOLTIP_HELP,  IDS_TOOLTIP_CUT,
                                                              IDS_TOOLTIP_COPY, IDS_TOOLTIP_PASTE, IDS_TOOLTIP_ABOUT};
 constexpr int kToolTipBuffer = 256;
-constexpr DWORD kBarStyle = 0x50002800; // WS_CHILD, WS_VISIBLE, aligned at the top
+constexpr DWORD kBarStyle = 0x50002800;  // WS_CHILD, WS_VISIBLE, aligned at the top
 constexpr DWORD kBarToolTipStyle = 0x32; // tooltips, fly-by texts, fixed size
 
 } // namespace
@@ -38,14 +38,9 @@ BOOL CMainFrame::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* ha
 BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_CREATE:
-        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(nullptr);
-        return TRUE;
-    default:
-        return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
+    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return TRUE;
+    case WM_SETFOCUS: OnSetFocus(nullptr); return TRUE;
+    default: return CFrameWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }
 
@@ -82,8 +77,7 @@ int CMainFrame::OnCreate(CREATESTRUCT* create)
         return -1;
     if (!m_wndCommandBar.LoadToolBar(IDR_MAINFRAME))
         return -1;
-    if (!m_wndCommandBar.SendMessage(TB_SETTOOLTIPS, kToolTipCount,
-                                     reinterpret_cast<LPARAM>(m_pToolTipTexts.data())))
+    if (!m_wndCommandBar.SendMessage(TB_SETTOOLTIPS, kToolTipCount, reinterpret_cast<LPARAM>(m_pToolTipTexts.data())))
         return -1;
     m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | kBarToolTipStyle);
     return 0;

@@ -70,19 +70,13 @@ BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* h
             if (RunHandler(this, handlerInfo))
                 OnViewFont();
             return TRUE;
-        default:
-            break;
+        default: break;
         }
     } else if (code == CN_UPDATE_COMMAND_UI) {
         switch (id) {
-        case ID_VIEW_PROPERTIES:
-            OnUpdateViewProperties(static_cast<CCmdUI*>(extra));
-            return TRUE;
-        case ID_VIEW_DATA:
-            OnUpdateViewData(static_cast<CCmdUI*>(extra));
-            return TRUE;
-        default:
-            break;
+        case ID_VIEW_PROPERTIES: OnUpdateViewProperties(static_cast<CCmdUI*>(extra)); return TRUE;
+        case ID_VIEW_DATA: OnUpdateViewData(static_cast<CCmdUI*>(extra)); return TRUE;
+        default: break;
         }
     }
     return CSplitPane::OnCommandMap(id, code, extra, handlerInfo);

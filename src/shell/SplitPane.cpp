@@ -129,26 +129,15 @@ BOOL CSplitPane::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* ha
 BOOL CSplitPane::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
+    case WM_PAINT: OnPaint(); return TRUE;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)), HIWORD(static_cast<WPARAM>(lParam)));
         return TRUE;
-    case WM_LBUTTONDOWN:
-        OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam));
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(nullptr);
-        return TRUE;
-    case WM_SPLITTERDONE:
-        *result = OnSplitterDone(wParam, lParam);
-        return TRUE;
-    case WM_SETFONT:
-        *result = OnSetFont(wParam, lParam);
-        return TRUE;
-    default:
-        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    case WM_LBUTTONDOWN: OnLButtonDown(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
+    case WM_SETFOCUS: OnSetFocus(nullptr); return TRUE;
+    case WM_SPLITTERDONE: *result = OnSplitterDone(wParam, lParam); return TRUE;
+    case WM_SETFONT: *result = OnSetFont(wParam, lParam); return TRUE;
+    default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }
 

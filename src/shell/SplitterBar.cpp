@@ -45,17 +45,10 @@ void CSplitterBar::InvertBar(CDC* dc)
 BOOL CSplitterBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_LBUTTONUP:
-        OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam));
-        return TRUE;
-    case WM_MOUSEMOVE:
-        OnMouseMove(static_cast<UINT>(wParam), CPoint(lParam));
-        return TRUE;
-    case WM_PAINT:
-        OnPaint();
-        return TRUE;
-    default:
-        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
+    case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
+    case WM_PAINT: OnPaint(); return TRUE;
+    default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }
 

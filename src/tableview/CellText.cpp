@@ -56,33 +56,25 @@ DBLENGTH FixedSize(DBTYPE type)
 {
     switch (type) {
     case DBTYPE_I1:
-    case DBTYPE_UI1:
-        return 1;
+    case DBTYPE_UI1: return 1;
     case DBTYPE_I2:
     case DBTYPE_UI2:
-    case DBTYPE_BOOL:
-        return 2;
+    case DBTYPE_BOOL: return 2;
     case DBTYPE_I4:
     case DBTYPE_UI4:
-    case DBTYPE_R4:
-        return 4;
+    case DBTYPE_R4: return 4;
     case DBTYPE_I8:
     case DBTYPE_UI8:
     case DBTYPE_R8:
     case DBTYPE_CY:
-    case DBTYPE_DATE:
-        return 8;
+    case DBTYPE_DATE: return 8;
     case DBTYPE_DBDATE:
-    case DBTYPE_DBTIME:
-        return 6;
+    case DBTYPE_DBTIME: return 6;
     case DBTYPE_GUID:
     case DBTYPE_DBTIMESTAMP:
-    case DBTYPE_DECIMAL:
-        return 16;
-    case DBTYPE_NUMERIC:
-        return sizeof(DB_NUMERIC);
-    default:
-        return 0;
+    case DBTYPE_DECIMAL: return 16;
+    case DBTYPE_NUMERIC: return sizeof(DB_NUMERIC);
+    default: return 0;
     }
 }
 
@@ -395,75 +387,29 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
 
     const BYTE* slot = value.pValue;
     switch (value.wType) {
-    case DBTYPE_I1:
-        FormatDecimal(ReadValue<std::int8_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_I2:
-        FormatDecimal(ReadValue<std::int16_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_I4:
-        FormatDecimal(ReadValue<std::int32_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_I8:
-        FormatDecimal(ReadValue<std::int64_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_UI1:
-        FormatDecimal(ReadValue<std::uint8_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_UI2:
-        FormatDecimal(ReadValue<std::uint16_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_UI4:
-        FormatDecimal(ReadValue<std::uint32_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_UI8:
-        WriteUnsigned(ReadValue<std::uint64_t>(slot), buffer, capacity);
-        break;
-    case DBTYPE_R4:
-        FormatGeneral(static_cast<double>(ReadValue<float>(slot)), buffer, capacity);
-        break;
-    case DBTYPE_R8:
-        FormatGeneral(ReadValue<double>(slot), buffer, capacity);
-        break;
-    case DBTYPE_CY:
-        FormatGeneral(static_cast<double>(ReadValue<std::int64_t>(slot)) * 0.0001, buffer, capacity);
-        break;
-    case DBTYPE_BOOL:
-        CopyCellText(buffer, capacity, ReadValue<std::int16_t>(slot) != 0 ? u"True" : u"False");
-        break;
-    case DBTYPE_IUNKNOWN:
-        CopyCellText(buffer, capacity, u"(blob)");
-        break;
-    case DBTYPE_BYTES:
-        CopyCellText(buffer, capacity, u"(binary)");
-        break;
-    case DBTYPE_WSTR:
-        WriteWideString(value, buffer, capacity);
-        break;
-    case DBTYPE_STR:
-        WriteNarrowString(value, buffer, capacity);
-        break;
-    case DBTYPE_NUMERIC:
-        WriteNumeric(slot, buffer, capacity);
-        break;
-    case DBTYPE_DECIMAL:
-        WriteDecimal(slot, buffer, capacity);
-        break;
-    case DBTYPE_GUID:
-        WriteGuid(slot, buffer, capacity);
-        break;
-    case DBTYPE_DBTIMESTAMP:
-        WriteTimestamp(slot, buffer, capacity);
-        break;
-    case DBTYPE_DBDATE:
-        WriteDate(slot, buffer, capacity);
-        break;
-    case DBTYPE_DBTIME:
-        WriteTime(slot, buffer, capacity);
-        break;
-    case DBTYPE_DATE:
-        WriteOleDate(slot, buffer, capacity);
-        break;
+    case DBTYPE_I1: FormatDecimal(ReadValue<std::int8_t>(slot), buffer, capacity); break;
+    case DBTYPE_I2: FormatDecimal(ReadValue<std::int16_t>(slot), buffer, capacity); break;
+    case DBTYPE_I4: FormatDecimal(ReadValue<std::int32_t>(slot), buffer, capacity); break;
+    case DBTYPE_I8: FormatDecimal(ReadValue<std::int64_t>(slot), buffer, capacity); break;
+    case DBTYPE_UI1: FormatDecimal(ReadValue<std::uint8_t>(slot), buffer, capacity); break;
+    case DBTYPE_UI2: FormatDecimal(ReadValue<std::uint16_t>(slot), buffer, capacity); break;
+    case DBTYPE_UI4: FormatDecimal(ReadValue<std::uint32_t>(slot), buffer, capacity); break;
+    case DBTYPE_UI8: WriteUnsigned(ReadValue<std::uint64_t>(slot), buffer, capacity); break;
+    case DBTYPE_R4: FormatGeneral(static_cast<double>(ReadValue<float>(slot)), buffer, capacity); break;
+    case DBTYPE_R8: FormatGeneral(ReadValue<double>(slot), buffer, capacity); break;
+    case DBTYPE_CY: FormatGeneral(static_cast<double>(ReadValue<std::int64_t>(slot)) * 0.0001, buffer, capacity); break;
+    case DBTYPE_BOOL: CopyCellText(buffer, capacity, ReadValue<std::int16_t>(slot) != 0 ? u"True" : u"False"); break;
+    case DBTYPE_IUNKNOWN: CopyCellText(buffer, capacity, u"(blob)"); break;
+    case DBTYPE_BYTES: CopyCellText(buffer, capacity, u"(binary)"); break;
+    case DBTYPE_WSTR: WriteWideString(value, buffer, capacity); break;
+    case DBTYPE_STR: WriteNarrowString(value, buffer, capacity); break;
+    case DBTYPE_NUMERIC: WriteNumeric(slot, buffer, capacity); break;
+    case DBTYPE_DECIMAL: WriteDecimal(slot, buffer, capacity); break;
+    case DBTYPE_GUID: WriteGuid(slot, buffer, capacity); break;
+    case DBTYPE_DBTIMESTAMP: WriteTimestamp(slot, buffer, capacity); break;
+    case DBTYPE_DBDATE: WriteDate(slot, buffer, capacity); break;
+    case DBTYPE_DBTIME: WriteTime(slot, buffer, capacity); break;
+    case DBTYPE_DATE: WriteOleDate(slot, buffer, capacity); break;
     default:
         // No text of its own (BSTR, VARIANT, ...): the cell keeps what the list put there.
         break;

@@ -11,13 +11,8 @@ CDataGrid::~CDataGrid()
 BOOL CDataGrid::OnReflectedNotify(NMHDR* header, LRESULT* result)
 {
     switch (header->code) {
-    case LVN_GETDISPINFOW:
-        *result = OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header));
-        return TRUE;
-    case LVN_ODCACHEHINT:
-        *result = OnCacheHint(*reinterpret_cast<const NMLVCACHEHINT*>(header));
-        return TRUE;
-    default:
-        return CListCtrl::OnReflectedNotify(header, result);
+    case LVN_GETDISPINFOW: *result = OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return TRUE;
+    case LVN_ODCACHEHINT: *result = OnCacheHint(*reinterpret_cast<const NMLVCACHEHINT*>(header)); return TRUE;
+    default: return CListCtrl::OnReflectedNotify(header, result);
     }
 }

@@ -22,30 +22,18 @@ enum Letter { kDay, kMonth, kYear, kWeek, kQuarter, kEra, kHour12, kHour24, kMin
 int LetterIndex(char16_t c)
 {
     switch (c) {
-    case u'd':
-        return kDay;
-    case u'M':
-        return kMonth;
-    case u'y':
-        return kYear;
-    case u'w':
-        return kWeek;
-    case u'q':
-        return kQuarter;
-    case u'g':
-        return kEra;
-    case u'h':
-        return kHour12;
-    case u'H':
-        return kHour24;
-    case u'm':
-        return kMinute;
-    case u's':
-        return kSecond;
-    case u't':
-        return kDesignator;
-    default:
-        return -1;
+    case u'd': return kDay;
+    case u'M': return kMonth;
+    case u'y': return kYear;
+    case u'w': return kWeek;
+    case u'q': return kQuarter;
+    case u'g': return kEra;
+    case u'h': return kHour12;
+    case u'H': return kHour24;
+    case u'm': return kMinute;
+    case u's': return kSecond;
+    case u't': return kDesignator;
+    default: return -1;
     }
 }
 
@@ -242,8 +230,7 @@ void CDateFormatter::AppendRun(int letter, int count)
                 AppendUnknown();
             } else {
                 const LocaleInfo& names = SharedNames();
-                const std::u16string& name =
-                    count == 3 ? names.abbrevDayNames[weekday] : names.dayNames[weekday];
+                const std::u16string& name = count == 3 ? names.abbrevDayNames[weekday] : names.dayNames[weekday];
                 AppendName(name.data(), name.size());
             }
         } else {
@@ -284,8 +271,7 @@ void CDateFormatter::AppendRun(int letter, int count)
         else
             AppendUnknown();
         break;
-    case kEra:
-        break; // the era is never written
+    case kEra: break; // the era is never written
     case kHour12:
         if (count <= 2)
             FormatDecimal(m_nHour >= 13 && m_nHour <= 23 ? m_nHour - 12 : m_nHour, count);
@@ -298,12 +284,8 @@ void CDateFormatter::AppendRun(int letter, int count)
         else
             AppendUnknown();
         break;
-    case kMinute:
-        FormatDecimal(m_nMinute, count == 1 ? 1 : 2);
-        break;
-    case kSecond:
-        FormatDecimal(m_nSecond, count == 1 ? 1 : 2);
-        break;
+    case kMinute: FormatDecimal(m_nMinute, count == 1 ? 1 : 2); break;
+    case kSecond: FormatDecimal(m_nSecond, count == 1 ? 1 : 2); break;
     case kDesignator:
         if (count <= 2) {
             const LocaleInfo& names = SharedNames();
@@ -313,8 +295,7 @@ void CDateFormatter::AppendRun(int letter, int count)
             AppendUnknown();
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -344,8 +325,8 @@ void CDateFormatter::FormatDecimal(long long value, int minimumDigits)
         return;
     }
     // The magnitude as unsigned, so that the most negative value has one too.
-    unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ull - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     char16_t digits[24];
     int start = sizeof digits / sizeof digits[0];
     do {

@@ -5,7 +5,9 @@
 #include <new>
 #include <utility>
 
-CRowCache::CRowCache() : m_middle(kWindowRows) {}
+CRowCache::CRowCache() : m_middle(kWindowRows)
+{
+}
 
 CRowCache::~CRowCache()
 {

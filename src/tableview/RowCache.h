@@ -117,13 +117,13 @@ private:
     void GrowMiddleWindow(int rows);
     void ForgetLastLookup();
 
-    std::array<Slot, kWindowRows> m_head;     // rows 0 to 63
-    std::vector<Slot> m_middle;               // rows m_nMiddleFirst onwards, a ring from m_nMiddleBase
-    int m_nMiddleBase = 0;                    // slot of row m_nMiddleFirst in m_middle
-    std::array<Slot, kWindowRows> m_tail;     // rows m_nTailFirst to m_nTailFirst + 63
-    int m_nMiddleFirst = -1;                  // first row of the middle window; -1 when none
-    int m_nTailFirst = -1;                    // first row of the tail window; -1 when none
-    int m_nRowCount = 0;                      // rows in the rowset; 0 when reset
-    int m_nLastRow = -1;                      // row of the last Lookup; -1 when none
-    const BYTE* m_pLastCopy = nullptr;        // what the last Lookup returned; not owned
+    std::array<Slot, kWindowRows> m_head; // rows 0 to 63
+    std::vector<Slot> m_middle;           // rows m_nMiddleFirst onwards, a ring from m_nMiddleBase
+    int m_nMiddleBase = 0;                // slot of row m_nMiddleFirst in m_middle
+    std::array<Slot, kWindowRows> m_tail; // rows m_nTailFirst to m_nTailFirst + 63
+    int m_nMiddleFirst = -1;              // first row of the middle window; -1 when none
+    int m_nTailFirst = -1;                // first row of the tail window; -1 when none
+    int m_nRowCount = 0;                  // rows in the rowset; 0 when reset
+    int m_nLastRow = -1;                  // row of the last Lookup; -1 when none
+    const BYTE* m_pLastCopy = nullptr;    // what the last Lookup returned; not owned
 };

@@ -68,7 +68,9 @@ TEST(ColumnBinder, LaysOutInlineSlotsThenStreamSlotsAndBindsThem)
     const std::vector<LayoutCase> cases = {
         {"int, short text, long text",
          {{u"i", 1, DBTYPE_I4, 4}, {u"s", 2, DBTYPE_WSTR, 50}, {u"l", 3, DBTYPE_WSTR, 1000000}},
-         {{DBTYPE_I4, 4, 0, 4, 8, false}, {DBTYPE_WSTR, 102, 12, 116, 120, false}, {DBTYPE_IUNKNOWN, 8, 124, 132, 136, true}},
+         {{DBTYPE_I4, 4, 0, 4, 8, false},
+          {DBTYPE_WSTR, 102, 12, 116, 120, false},
+          {DBTYPE_IUNKNOWN, 8, 124, 132, 136, true}},
          140},
         {"a long column first still goes after the inline ones",
          {{u"l", 1, DBTYPE_BYTES, 2147483647}, {u"i", 2, DBTYPE_I2, 2}},
@@ -91,7 +93,10 @@ TEST(ColumnBinder, LaysOutInlineSlotsThenStreamSlotsAndBindsThem)
          {{DBTYPE_IUNKNOWN, 8, 0, 8, 12, true}},
          16},
         {"bookmark and fixed columns, no stream",
-         {{u"", 0, DBTYPE_UI4, 4}, {u"d", 1, DBTYPE_DBTIMESTAMP, 16}, {u"n", 2, DBTYPE_NUMERIC, 19}, {u"b", 3, DBTYPE_BOOL, 2}},
+         {{u"", 0, DBTYPE_UI4, 4},
+          {u"d", 1, DBTYPE_DBTIMESTAMP, 16},
+          {u"n", 2, DBTYPE_NUMERIC, 19},
+          {u"b", 3, DBTYPE_BOOL, 2}},
          {{DBTYPE_UI4, 4, 0, 4, 8, false},
           {DBTYPE_DBTIMESTAMP, 16, 12, 28, 32, false},
           {DBTYPE_NUMERIC, 19, 36, 56, 60, false},
@@ -188,8 +193,7 @@ TEST(ColumnBinder, LaysOutInlineSlotsThenStreamSlotsAndBindsThem)
 TEST(ColumnBinder, TheFetchedRowShowsNullAndNonNullLongValuesByStatusAlone)
 {
     const std::u16string text(2000, u'q');
-    BoundRowset bound({{{u"i", 1, DBTYPE_I4, 4}, {u"l", 2, DBTYPE_WSTR, 1000000}},
-                       {{7LL, rec::Cell()}, {8LL, text}}});
+    BoundRowset bound({{{u"i", 1, DBTYPE_I4, 4}, {u"l", 2, DBTYPE_WSTR, 1000000}}, {{7LL, rec::Cell()}, {8LL, text}}});
     ASSERT_EQ(bound.Result(), S_OK);
     const CColumnBinder& binder = bound.Binder();
     IRowset* rowset = bound.Rowset();
@@ -280,8 +284,9 @@ TEST(ColumnBinder, AFailingStepIsReturnedAndEverythingAcquiredIsReleasedLater)
     for (const BindFailureCase& c : cases) {
         SCOPED_TRACE(c.name);
         Rec() = rec::Recording();
-        IRowset* rowset = rec::CreateRowset(
-            {{{u"i", 1, DBTYPE_I4, 4}, {u"a", 2, DBTYPE_BYTES, 5000}, {u"b", 3, DBTYPE_BYTES, 5000}}, {{1LL, 2LL, 3LL}}});
+        IRowset* rowset =
+            rec::CreateRowset({{{u"i", 1, DBTYPE_I4, 4}, {u"a", 2, DBTYPE_BYTES, 5000}, {u"b", 3, DBTYPE_BYTES, 5000}},
+                               {{1LL, 2LL, 3LL}}});
         Rec().failures[c.failing] = c.result;
         {
             CColumnBinder binder;

@@ -48,7 +48,8 @@ TEST(DbConnection, OpenHandsTheProviderOneOrTwoRequiredPropertySets)
          TRUE,
          {fileSet,
           {DBPROPSET_PROVIDERINIT,
-           {{DBPROP_PROVIDER_PASSWORD, VT_BSTR, u"s3cret", 0}, {DBPROP_PROVIDER_ENCRYPT, VT_BOOL, u"", VARIANT_TRUE}}}}},
+           {{DBPROP_PROVIDER_PASSWORD, VT_BSTR, u"s3cret", 0},
+            {DBPROP_PROVIDER_ENCRYPT, VT_BOOL, u"", VARIANT_TRUE}}}}},
     };
     for (const PasswordCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,16 +82,20 @@ TEST(DbConnection, OpenHandsTheProviderOneOrTwoRequiredPropertySets)
 
 struct FailureCase {
     const char* name;
-    std::string failing; // the operation told to fail
-    HRESULT result;      // what it returns
+    std::string failing;            // the operation told to fail
+    HRESULT result;                 // what it returns
     std::vector<std::string> calls; // the calls of the second Open, in order
-    bool dataSourceLeft;  // the new data source stays held after the failure
+    bool dataSourceLeft;            // the new data source stays held after the failure
 };
 
 TEST(DbConnection, AFailingStepOfOpenIsReturnedAsIsAndTheSessionStays)
 {
     const std::vector<FailureCase> cases = {
-        {"create", "CoCreateInstance", REGDB_E_CLASSNOTREG, {"destroy data source 1", "CoCreateInstance IDBInitialize"}, false},
+        {"create",
+         "CoCreateInstance",
+         REGDB_E_CLASSNOTREG,
+         {"destroy data source 1", "CoCreateInstance IDBInitialize"},
+         false},
         {"properties interface",
          "QI IDBProperties",
          E_NOINTERFACE,

@@ -11,8 +11,8 @@
 
 namespace {
 
-using rec::Rec;
 using rec::IndexRow;
+using rec::Rec;
 
 struct IndexColumn {
     std::u16string name;
@@ -33,7 +33,8 @@ std::vector<ExpectedIndex> Indexes(const CTableNode& table)
         EXPECT_FALSE(index.IsPrimaryKey());
         ExpectedIndex got{index.GetName(), index.IsUnique(), {}};
         for (std::size_t c = 0; c < index.GetColumns().GetCount(); ++c)
-            got.columns.push_back({index.GetColumns().GetAt(c)->GetName(), index.GetColumns().GetAt(c)->GetCollation()});
+            got.columns.push_back(
+                {index.GetColumns().GetAt(c)->GetName(), index.GetColumns().GetAt(c)->GetCollation()});
         indexes.push_back(got);
     }
     return indexes;
@@ -68,16 +69,20 @@ TEST(IndexReader, TurnsIndexRowsIntoIndexNodesOtherThanThePrimaryKeyAndForeignKe
         {"unique two-column index with a descending column",
          {IndexRow(u"ux", VARIANT_FALSE, VARIANT_TRUE, u"b", 1), IndexRow(u"ux", VARIANT_FALSE, VARIANT_TRUE, u"a", 2)},
          {{u"ux", true, {{u"b", 1}, {u"a", 2}}}}},
-        {"unique given as 1 is not unique", {IndexRow(u"ix", VARIANT_FALSE, 1, u"a", 1)}, {{u"ix", false, {{u"a", 1}}}}},
+        {"unique given as 1 is not unique",
+         {IndexRow(u"ix", VARIANT_FALSE, 1, u"a", 1)},
+         {{u"ix", false, {{u"a", 1}}}}},
         {"a foreign key's supporting index is left out",
-         {IndexRow(u"fk_parent", VARIANT_FALSE, VARIANT_FALSE, u"p", 1), IndexRow(u"ix", VARIANT_FALSE, VARIANT_FALSE, u"a", 1)},
+         {IndexRow(u"fk_parent", VARIANT_FALSE, VARIANT_FALSE, u"p", 1),
+          IndexRow(u"ix", VARIANT_FALSE, VARIANT_FALSE, u"a", 1)},
          {{u"ix", false, {{u"a", 1}}}}},
         {"names compare exactly",
          {IndexRow(u"FK_PARENT", VARIANT_FALSE, VARIANT_FALSE, u"p", 1)},
          {{u"FK_PARENT", false, {{u"p", 1}}}}},
         {"rows of one index apart still gather, in first-row order",
-         {IndexRow(u"ix2", VARIANT_FALSE, VARIANT_FALSE, u"x", 1), IndexRow(u"ix1", VARIANT_FALSE, VARIANT_FALSE, u"y", 1),
-          IndexRow(u"pk", VARIANT_TRUE, VARIANT_TRUE, u"a", 1), IndexRow(u"ix2", VARIANT_FALSE, VARIANT_FALSE, u"z", 2)},
+         {IndexRow(u"ix2", VARIANT_FALSE, VARIANT_FALSE, u"x", 1),
+          IndexRow(u"ix1", VARIANT_FALSE, VARIANT_FALSE, u"y", 1), IndexRow(u"pk", VARIANT_TRUE, VARIANT_TRUE, u"a", 1),
+          IndexRow(u"ix2", VARIANT_FALSE, VARIANT_FALSE, u"z", 2)},
          {{u"ix2", false, {{u"x", 1}, {u"z", 2}}}, {u"ix1", false, {{u"y", 1}}}}},
     };
     for (const RowsCase& c : cases) {

@@ -123,7 +123,8 @@ TEST_F(RealProvider, TheTableListHoldsTheUserTablesInTheProvidersOrder)
 {
     const std::string longName(128, 'n');
     OpenDatabase("CREATE TABLE b(x); CREATE TABLE \"A\"(x); CREATE TABLE c(x); CREATE VIEW v AS SELECT 1;"
-                 "CREATE TABLE \"" + longName + "\"(x);");
+                 "CREATE TABLE \"" +
+                 longName + "\"(x);");
     std::vector<std::u16string> names;
     CTableListReader reader;
     ASSERT_EQ(reader.Open(Session(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
@@ -145,8 +146,8 @@ TEST_F(RealProvider, ADatabaseWithoutTablesListsNone)
 // One row of the real table as the cell formatting would read it.
 struct CellExpect {
     DBSTATUS status;
-    ULONG length;        // checked when the status is S_OK
-    std::string value;   // bytes of the value, checked when non-empty
+    ULONG length;      // checked when the status is S_OK
+    std::string value; // bytes of the value, checked when non-empty
 };
 
 std::string Bytes(const void* p, std::size_t n)
@@ -183,7 +184,7 @@ TEST_F(RealProvider, TheRowBufferOfARealTableHoldsEachColumnAtItsSlot)
         DBBYTEOFFSET length;
     };
     const std::vector<Layout> layout = {
-        {DBTYPE_UI4, 4, 0, 4}, {DBTYPE_I4, 4, 12, 16}, {DBTYPE_WSTR, 102, 24, 128},
+        {DBTYPE_UI4, 4, 0, 4},          {DBTYPE_I4, 4, 12, 16},         {DBTYPE_WSTR, 102, 24, 128},
         {DBTYPE_IUNKNOWN, 8, 136, 144}, {DBTYPE_IUNKNOWN, 8, 152, 160},
     };
     ASSERT_EQ(binder.GetColumnCount(), layout.size());
@@ -202,11 +203,16 @@ TEST_F(RealProvider, TheRowBufferOfARealTableHoldsEachColumnAtItsSlot)
     }
 
     const std::vector<std::vector<CellExpect>> rows = {
-        {{DBSTATUS_S_OK, 4, Int32Bytes(1)}, {DBSTATUS_S_OK, 4, Int32Bytes(7)},
-         {DBSTATUS_S_OK, 6, Utf16Bytes(u"abc") + std::string(2, '\0')}, {DBSTATUS_S_ISNULL, 0, ""},
+        {{DBSTATUS_S_OK, 4, Int32Bytes(1)},
+         {DBSTATUS_S_OK, 4, Int32Bytes(7)},
+         {DBSTATUS_S_OK, 6, Utf16Bytes(u"abc") + std::string(2, '\0')},
+         {DBSTATUS_S_ISNULL, 0, ""},
          {DBSTATUS_S_ISNULL, 0, ""}},
-        {{DBSTATUS_S_OK, 4, Int32Bytes(2)}, {DBSTATUS_S_ISNULL, 0, ""}, {DBSTATUS_S_ISNULL, 0, ""},
-         {DBSTATUS_S_OK, 0, std::string(8, '\0')}, {DBSTATUS_S_OK, 0, std::string(8, '\0')}},
+        {{DBSTATUS_S_OK, 4, Int32Bytes(2)},
+         {DBSTATUS_S_ISNULL, 0, ""},
+         {DBSTATUS_S_ISNULL, 0, ""},
+         {DBSTATUS_S_OK, 0, std::string(8, '\0')},
+         {DBSTATUS_S_OK, 0, std::string(8, '\0')}},
     };
     for (std::size_t r = 0; r < rows.size(); ++r) {
         SCOPED_TRACE(r);
@@ -282,7 +288,9 @@ TEST_F(RealProvider, ReadsTheDefinitionKeysAndIndexesOfATable)
     const std::string longColumn(130, 'k');
     OpenDatabase("CREATE TABLE parent(pa INTEGER, pb TEXT, PRIMARY KEY (pa, pb));"
                  "CREATE TABLE child("
-                 "  A INTEGER NOT NULL, B TEXT NOT NULL, c REAL, d NVARCHAR(20), \"" + longColumn + "\" INT,"
+                 "  A INTEGER NOT NULL, B TEXT NOT NULL, c REAL, d NVARCHAR(20), \"" +
+                 longColumn +
+                 "\" INT,"
                  "  CONSTRAINT pk_child PRIMARY KEY (B, A),"
                  "  CONSTRAINT fk_parent FOREIGN KEY (c, d) REFERENCES parent(pa, pb)"
                  "    ON UPDATE CASCADE ON DELETE SET NULL);"

@@ -20,11 +20,16 @@ std::string InterfaceName(REFIID riid)
         const char* name;
     };
     static const Named names[] = {
-        {&IID_IUnknown, "IUnknown"},           {&IID_IDBInitialize, "IDBInitialize"},
-        {&IID_IDBProperties, "IDBProperties"}, {&IID_IDBCreateSession, "IDBCreateSession"},
-        {&IID_IOpenRowset, "IOpenRowset"},     {&IID_IDBSchemaRowset, "IDBSchemaRowset"},
-        {&IID_ITableCreation, "ITableCreation"}, {&IID_IColumnsInfo, "IColumnsInfo"},
-        {&IID_IAccessor, "IAccessor"},         {&IID_IRowset, "IRowset"},
+        {&IID_IUnknown, "IUnknown"},
+        {&IID_IDBInitialize, "IDBInitialize"},
+        {&IID_IDBProperties, "IDBProperties"},
+        {&IID_IDBCreateSession, "IDBCreateSession"},
+        {&IID_IOpenRowset, "IOpenRowset"},
+        {&IID_IDBSchemaRowset, "IDBSchemaRowset"},
+        {&IID_ITableCreation, "ITableCreation"},
+        {&IID_IColumnsInfo, "IColumnsInfo"},
+        {&IID_IAccessor, "IAccessor"},
+        {&IID_IRowset, "IRowset"},
     };
     for (const Named& n : names)
         if (*n.iid == riid)
@@ -66,10 +71,7 @@ std::vector<RecordedSet> CopySets(ULONG count, const DBPROPSET* sets)
 // Reference counting shared by the recording objects; each logs its destruction.
 class Counted {
 protected:
-    explicit Counted(const char* kind) : m_kind(kind), m_id(g_recording.nextObjectId++)
-    {
-        ++g_recording.liveObjects;
-    }
+    explicit Counted(const char* kind) : m_kind(kind), m_id(g_recording.nextObjectId++) { ++g_recording.liveObjects; }
     virtual ~Counted()
     {
         --g_recording.liveObjects;
@@ -289,9 +291,13 @@ private:
                 std::size_t width = 0;
                 switch (b.wType) {
                 case DBTYPE_UI1: width = 1; break;
-                case DBTYPE_I2: case DBTYPE_UI2: case DBTYPE_BOOL: width = 2; break;
-                case DBTYPE_I4: case DBTYPE_UI4: width = 4; break;
-                case DBTYPE_I8: case DBTYPE_UI8: width = 8; break;
+                case DBTYPE_I2:
+                case DBTYPE_UI2:
+                case DBTYPE_BOOL: width = 2; break;
+                case DBTYPE_I4:
+                case DBTYPE_UI4: width = 4; break;
+                case DBTYPE_I8:
+                case DBTYPE_UI8: width = 8; break;
                 default: status = DBSTATUS_E_CANTCONVERTVALUE; break;
                 }
                 std::memcpy(value, &number, width); // little-endian: the low bytes
@@ -377,7 +383,8 @@ public:
 
     DBCONSTRAINTDESC* Constraints()
     {
-        auto* list = static_cast<DBCONSTRAINTDESC*>(CoTaskMemAlloc(m_def.constraints.size() * sizeof(DBCONSTRAINTDESC)));
+        auto* list =
+            static_cast<DBCONSTRAINTDESC*>(CoTaskMemAlloc(m_def.constraints.size() * sizeof(DBCONSTRAINTDESC)));
         for (std::size_t i = 0; i < m_def.constraints.size(); ++i) {
             const DefConstraint& k = m_def.constraints[i];
             DBCONSTRAINTDESC& d = list[i];
@@ -483,8 +490,8 @@ public:
         return S_OK;
     }
 
-    HRESULT GetRowset(IUnknown*, REFGUID rguidSchema, ULONG cRestrictions, const VARIANT rgRestrictions[],
-                      REFIID riid, ULONG, DBPROPSET[], IUnknown** ppRowset) override
+    HRESULT GetRowset(IUnknown*, REFGUID rguidSchema, ULONG cRestrictions, const VARIANT rgRestrictions[], REFIID riid,
+                      ULONG, DBPROPSET[], IUnknown** ppRowset) override
     {
         Event("GetRowset");
         *ppRowset = nullptr;

@@ -36,8 +36,8 @@ struct RecordedProp {
     DBPROPOPTIONS options;
     DBID colid;
     VARTYPE vt;
-    std::u16string text;   // VT_BSTR
-    VARIANT_BOOL boolVal;  // VT_BOOL
+    std::u16string text;  // VT_BSTR
+    VARIANT_BOOL boolVal; // VT_BOOL
 };
 
 struct RecordedSet {
@@ -97,16 +97,16 @@ struct Recording {
     std::map<std::string, HRESULT> failures;
 
     std::vector<RecordedSet> dataSourceProperties; // what SetProperties received
-    GUID schema = GUID_NULL;                      // last GetRowset
+    GUID schema = GUID_NULL;                       // last GetRowset
     std::vector<RecordedRestriction> restrictions; // last GetRowset
     IID schemaRiid = GUID_NULL;
-    std::u16string openedTable;                   // last OpenRowset
+    std::u16string openedTable; // last OpenRowset
     bool openedWithIndex = false;
     IID openRiid = GUID_NULL;
     ULONG openSetCount = 0;
-    std::vector<RecordedSet> rowsetProperties;    // what OpenRowset received
-    std::u16string definedTable;                  // last GetTableDefinition
-    std::vector<RecordedAccessor> accessors;      // every CreateAccessor call
+    std::vector<RecordedSet> rowsetProperties; // what OpenRowset received
+    std::u16string definedTable;               // last GetTableDefinition
+    std::vector<RecordedAccessor> accessors;   // every CreateAccessor call
 
     RowsetSpec tables;  // served for DBSCHEMA_TABLES
     RowsetSpec indexes; // served for DBSCHEMA_INDEXES
@@ -114,9 +114,9 @@ struct Recording {
     TableDef definition;
 
     int createAccessorCalls = 0;
-    int liveObjects = 0;    // data sources, sessions and rowsets not yet destroyed
-    int heldRows = 0;       // row handles handed out and not released
-    int liveAccessors = 0;  // accessors created and not released
+    int liveObjects = 0;   // data sources, sessions and rowsets not yet destroyed
+    int heldRows = 0;      // row handles handed out and not released
+    int liveAccessors = 0; // accessors created and not released
     int nextObjectId = 1;
 };
 

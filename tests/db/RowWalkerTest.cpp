@@ -34,8 +34,8 @@ public:
         m_accessors.AllocateAccessors(2);
         m_accessors.GetAccessor(0).bAutoFetch = 1;
         for (ULONG i = 0; i < 2; ++i)
-            accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof m_buffer, &m_accessors.GetAccessor(i).hAccessor,
-                                     nullptr);
+            accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof m_buffer,
+                                     &m_accessors.GetAccessor(i).hAccessor, nullptr);
         accessor->Release();
         m_accessors.SetRowBuffer(m_buffer);
         Rec().events.clear();

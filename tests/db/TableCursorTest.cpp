@@ -45,8 +45,8 @@ TEST(TableCursor, OpensTheTableWithSevenRequiredRowsetPropertiesAndNoIndex)
     ASSERT_EQ(Rec().rowsetProperties.size(), 1u);
     const rec::RecordedSet& set = Rec().rowsetProperties[0];
     EXPECT_TRUE(set.guid == DBPROPSET_ROWSET);
-    const std::vector<DBPROPID> ids = {DBPROP_BOOKMARKS,   DBPROP_OWNUPDATEDELETE,   DBPROP_OWNINSERT,
-                                       DBPROP_OTHERUPDATEDELETE, DBPROP_OTHERINSERT, DBPROP_CANFETCHBACKWARDS,
+    const std::vector<DBPROPID> ids = {DBPROP_BOOKMARKS,         DBPROP_OWNUPDATEDELETE, DBPROP_OWNINSERT,
+                                       DBPROP_OTHERUPDATEDELETE, DBPROP_OTHERINSERT,     DBPROP_CANFETCHBACKWARDS,
                                        DBPROP_QUICKRESTART};
     ASSERT_EQ(set.props.size(), ids.size());
     for (std::size_t i = 0; i < ids.size(); ++i) {

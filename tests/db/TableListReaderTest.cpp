@@ -56,7 +56,7 @@ TEST(TableListReader, BindsTheRecordFieldsByValueInOneAutoFetchAccessor)
         DBLENGTH maxLength;
         DBBYTEOFFSET offset;
     };
-    const std::vector<Field> fields = {{DBTYPE_WSTR, 258, 0},   {DBTYPE_WSTR, 258, 258},  {DBTYPE_WSTR, 258, 516},
+    const std::vector<Field> fields = {{DBTYPE_WSTR, 258, 0},   {DBTYPE_WSTR, 258, 258}, {DBTYPE_WSTR, 258, 516},
                                        {DBTYPE_WSTR, 258, 774}, {DBTYPE_GUID, 16, 1032}, {DBTYPE_WSTR, 258, 1048}};
     ASSERT_EQ(accessor.bindings.size(), fields.size());
     for (std::size_t i = 0; i < fields.size(); ++i) {

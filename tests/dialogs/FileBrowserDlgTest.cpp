@@ -39,7 +39,7 @@ namespace {
 // The open file browser as a test drives it: its widgets and the controls' window objects.
 struct Browser {
     QWidget* window = nullptr;
-    QWidget* client = nullptr;     // the dialog's own surface
+    QWidget* client = nullptr; // the dialog's own surface
     QTreeWidget* tree = nullptr;
     QTreeView* list = nullptr;
     CTreeCtrl* folders = nullptr;
@@ -281,7 +281,10 @@ TEST_F(FileBrowserDlgTest, TapsOnHeadingsToggleTheOrderAndMoveTheMark)
         std::vector<int> marks;
     };
     const std::vector<Step> steps = {
-        {"at the start: by name, ascending, without regard to case", -1, {"a-1025.sdf", "b-1024.sdf", "C-small.txt"}, {1, 0, 0}},
+        {"at the start: by name, ascending, without regard to case",
+         -1,
+         {"a-1025.sdf", "b-1024.sdf", "C-small.txt"},
+         {1, 0, 0}},
         {"Name again: descending", 0, {"C-small.txt", "b-1024.sdf", "a-1025.sdf"}, {2, 0, 0}},
         {"Name a third time: ascending", 0, {"a-1025.sdf", "b-1024.sdf", "C-small.txt"}, {1, 0, 0}},
         {"Size: ascending", 1, {"C-small.txt", "b-1024.sdf", "a-1025.sdf"}, {0, 1, 0}},
@@ -522,7 +525,12 @@ TEST_F(FileBrowserDlgTest, OkWithoutAChosenFileWarnsAndStaysOpen)
 TEST_F(FileBrowserDlgTest, HostileNamesAreShownAndReturnedExactly)
 {
     const std::vector<std::string> names = {
-        "with space.sdf", "quote\"and'apostrophe", "new\nline", "caf\xE9 latin-1", "\xEF\xBB\xBF" "bom first",
+        "with space.sdf",
+        "quote\"and'apostrophe",
+        "new\nline",
+        "caf\xE9 latin-1",
+        "\xEF\xBB\xBF"
+        "bom first",
         "semi;colon$(x)`y`",
     };
     for (const std::string& name : names)

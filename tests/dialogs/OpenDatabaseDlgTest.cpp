@@ -92,7 +92,8 @@ TEST(OpenDatabaseDlgTest, ShowsItsCaptionLabelsInBoldAndHidesThePassword)
             bold = QFontInfo(label->font()).bold();
         }
         hidden = qobject_cast<QLineEdit*>(ControlById(window, IDC_PASSWORD))->echoMode() == QLineEdit::Password;
-        for (UINT id : {IDC_FILE_NAME_LABEL, IDC_FILE_NAME, IDC_BROWSE, IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_ENCRYPTED})
+        for (UINT id :
+             {IDC_FILE_NAME_LABEL, IDC_FILE_NAME, IDC_BROWSE, IDC_PASSWORD_LABEL, IDC_PASSWORD, IDC_ENCRYPTED})
             belowStrip = belowStrip && ControlById(window, id)->y() > 22;
         PressOk(window);
     });

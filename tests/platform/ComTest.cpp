@@ -26,8 +26,7 @@ HRESULT CreateOther(REFIID, void** ppv)
 TEST(ClassTable, UnknownClassIsNotRegistered)
 {
     void* object = reinterpret_cast<void*>(1);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
     EXPECT_EQ(object, nullptr);
 }
 
@@ -36,15 +35,13 @@ TEST(ClassTable, RegisteredFactoryCreatesAndCanBeReplacedAndRestored)
     ASSERT_EQ(CoRegisterClass(kTestClass, CreateNothing), nullptr);
     void* object = nullptr;
     g_created = 0;
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-              E_NOINTERFACE);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), E_NOINTERFACE);
     EXPECT_EQ(g_created, 1);
 
     EXPECT_EQ(CoRegisterClass(kTestClass, CreateOther), &CreateNothing);
     EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), E_FAIL);
     EXPECT_EQ(CoRegisterClass(kTestClass, nullptr), &CreateOther);
-    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(CoCreateInstance(kTestClass, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, &object), REGDB_E_CLASSNOTREG);
 }
 
 TEST(Bstr, KeepsLengthAndCharactersIncludingEmbeddedZeros)
@@ -92,11 +89,15 @@ TEST(Variant, CopyOfStringIsDeepAndClearEmpties)
 
 TEST(WideString, Utf8RoundTripAndInvalidBytes)
 {
-    const std::string text = "Ta\xC3\xA9" "ble \xF0\x9F\x98\x80";
+    const std::string text = "Ta\xC3\xA9"
+                             "ble \xF0\x9F\x98\x80";
     const std::u16string wide = Utf8ToUtf16(text);
     EXPECT_EQ(wide, u"Ta\u00E9ble \U0001F600");
     EXPECT_EQ(Utf16ToUtf8(wide), text);
-    EXPECT_EQ(Utf8ToUtf16("a\xFF" "b"), u"a\uFFFD" u"b");
+    EXPECT_EQ(Utf8ToUtf16("a\xFF"
+                          "b"),
+              u"a\uFFFD"
+              u"b");
     EXPECT_EQ(Utf8ToUtf16("\xC0\x80"), u"\uFFFD");
     EXPECT_EQ(Utf16ToUtf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
 }

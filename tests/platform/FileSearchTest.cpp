@@ -207,8 +207,9 @@ TEST(FileFind, AttributesSizesAndTimes)
     ASSERT_EQ(::utimensat(AT_FDCWD, dir.File("plain").c_str(), times, 0), 0);
 
     const auto found = FindAll(dir.path() + "/*");
-    EXPECT_EQ(Names(found), (std::set<std::string>{"plain", ".hidden", "folder", ".hiddenfolder", "link to folder",
-                                                   "dangling", "five gigabytes"}));
+    EXPECT_EQ(Names(found),
+              (std::set<std::string>{"plain", ".hidden", "folder", ".hiddenfolder", "link to folder", "dangling",
+                                     "five gigabytes"}));
     EXPECT_EQ(found.at("plain").dwFileAttributes, FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(FindDataSize(found.at("plain")), 1025u);
     EXPECT_EQ(FileTimeTicks(found.at("plain").ftLastWriteTime), kFileTimeUnixEpoch + 10780560001234567ull);

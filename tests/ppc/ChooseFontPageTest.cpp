@@ -72,8 +72,8 @@ TEST(ChooseFontPageTest, MulDivHalfUpRoundsPositiveProductsHalfUpAndTruncatesNeg
         int a, b, c, expected;
     };
     const std::vector<Case> cases = {
-        {"8 points", 8, 96, 72, 11},   {"12 points", 12, 96, 72, 16}, {"10 points", 10, 96, 72, 13},
-        {"14 points", 14, 96, 72, 19}, {"height -11", -72, -11, 96, 8}, {"height -13", -72, -13, 96, 10},
+        {"8 points", 8, 96, 72, 11},         {"12 points", 12, 96, 72, 16},   {"10 points", 10, 96, 72, 13},
+        {"14 points", 14, 96, 72, 19},       {"height -11", -72, -11, 96, 8}, {"height -13", -72, -13, 96, 10},
         {"negative product", -7, 3, 2, -10}, {"exact", 6, 4, 3, 8},
     };
     for (const Case& c : cases)
@@ -106,9 +106,8 @@ TEST(ChooseFontPageTest, TheDefaultsShowTahomaEightPointsAndNoStyle)
         for (int i = 0; i < face->count(); ++i)
             faces << face->itemText(i);
         QStringList sorted = faces;
-        std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-        });
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QString& a, const QString& b) { return QString::compare(a, b, Qt::CaseInsensitive) < 0; });
         EXPECT_EQ(faces, sorted);
         QTest::keyClick(window, Qt::Key_Escape);
     });
@@ -123,16 +122,20 @@ TEST(ChooseFontPageTest, TheStartingHeightSelectsItsSizeByPrefixOrStandsAsText)
         bool selected;
     };
     const std::vector<Case> cases = {
-        {"-13 is 10 points", -13, "10", true}, {"-15 is 11 points", -15, "11", true},
-        {"2 points selects 20", -3, "20", true}, {"3 points selects 36", -4, "36", true},
-        {"1 point selects 10", -1, "10", true},  {"13 points stands as text", -17, "13", false},
+        {"-13 is 10 points", -13, "10", true},
+        {"-15 is 11 points", -15, "11", true},
+        {"2 points selects 20", -3, "20", true},
+        {"3 points selects 36", -4, "36", true},
+        {"1 point selects 10", -1, "10", true},
+        {"13 points stands as text", -17, "13", false},
         {"a positive height shows a negative size", 11, "-8", false},
     };
     for (const Case& c : cases) {
         RunSheet(Tahoma(c.height), [&](QWidget* window) {
             QComboBox* size = Combo(window, IDC_FONT_SIZE);
             EXPECT_EQ(size->currentText().toStdString(), c.shown) << c.name;
-            EXPECT_EQ(size->currentIndex() >= 0 && size->itemText(size->currentIndex()) == size->currentText(), c.selected)
+            EXPECT_EQ(size->currentIndex() >= 0 && size->itemText(size->currentIndex()) == size->currentText(),
+                      c.selected)
                 << c.name;
             QTest::keyClick(window, Qt::Key_Escape);
         });
@@ -143,14 +146,17 @@ TEST(ChooseFontPageTest, BoldTicksOnlyAtSevenHundredAndSetsFourHundredWhenCleare
 {
     LOGFONTW edited{};
     std::vector<LONG> weights;
-    RunSheet(Tahoma(-11, 600), [&](QWidget* window) {
-        QAbstractButton* bold = Box(window, IDC_FONT_BOLD);
-        EXPECT_FALSE(bold->isChecked());
-        QTest::mouseClick(bold, Qt::LeftButton);
-        EXPECT_TRUE(ControlById(window, IDC_FONT_PREVIEW)->font().bold());
-        QTest::mouseClick(bold, Qt::LeftButton);
-        PressOk(window);
-    }, &edited);
+    RunSheet(
+        Tahoma(-11, 600),
+        [&](QWidget* window) {
+            QAbstractButton* bold = Box(window, IDC_FONT_BOLD);
+            EXPECT_FALSE(bold->isChecked());
+            QTest::mouseClick(bold, Qt::LeftButton);
+            EXPECT_TRUE(ControlById(window, IDC_FONT_PREVIEW)->font().bold());
+            QTest::mouseClick(bold, Qt::LeftButton);
+            PressOk(window);
+        },
+        &edited);
     EXPECT_EQ(edited.lfWeight, 400);
 
     RunSheet(Tahoma(-11, 700), [&](QWidget* window) {
@@ -162,14 +168,17 @@ TEST(ChooseFontPageTest, BoldTicksOnlyAtSevenHundredAndSetsFourHundredWhenCleare
 TEST(ChooseFontPageTest, StyleBoxesSetTheirFields)
 {
     LOGFONTW edited{};
-    const int result = RunSheet(Tahoma(-11), [&](QWidget* window) {
-        for (UINT id : {IDC_FONT_BOLD, IDC_FONT_ITALIC, IDC_FONT_UNDERLINE, IDC_FONT_CLEARTYPE})
-            QTest::mouseClick(Box(window, id), Qt::LeftButton);
-        QWidget* preview = ControlById(window, IDC_FONT_PREVIEW);
-        EXPECT_TRUE(preview->font().italic());
-        EXPECT_TRUE(preview->font().underline());
-        PressOk(window);
-    }, &edited);
+    const int result = RunSheet(
+        Tahoma(-11),
+        [&](QWidget* window) {
+            for (UINT id : {IDC_FONT_BOLD, IDC_FONT_ITALIC, IDC_FONT_UNDERLINE, IDC_FONT_CLEARTYPE})
+                QTest::mouseClick(Box(window, id), Qt::LeftButton);
+            QWidget* preview = ControlById(window, IDC_FONT_PREVIEW);
+            EXPECT_TRUE(preview->font().italic());
+            EXPECT_TRUE(preview->font().underline());
+            PressOk(window);
+        },
+        &edited);
     EXPECT_EQ(result, IDOK);
     EXPECT_EQ(edited.lfWeight, 700);
     EXPECT_EQ(edited.lfItalic, 1);
@@ -189,12 +198,15 @@ TEST(ChooseFontPageTest, TypedSizesSetTheHeightOnlyWhenTheyArePositiveNumbers)
     };
     for (const Case& c : cases) {
         LOGFONTW edited{};
-        RunSheet(Tahoma(-11), [&](QWidget* window) {
-            QLineEdit* field = Combo(window, IDC_FONT_SIZE)->lineEdit();
-            field->selectAll();
-            QTest::keyClicks(field, c.typed);
-            PressOk(window);
-        }, &edited);
+        RunSheet(
+            Tahoma(-11),
+            [&](QWidget* window) {
+                QLineEdit* field = Combo(window, IDC_FONT_SIZE)->lineEdit();
+                field->selectAll();
+                QTest::keyClicks(field, c.typed);
+                PressOk(window);
+            },
+            &edited);
         EXPECT_EQ(edited.lfHeight, c.height) << c.name;
     }
 }
@@ -203,18 +215,21 @@ TEST(ChooseFontPageTest, PickingASizeOrAFaceFromTheListSetsIt)
 {
     LOGFONTW edited{};
     QString picked;
-    RunSheet(Tahoma(-11), [&](QWidget* window) {
-        QComboBox* size = Combo(window, IDC_FONT_SIZE);
-        size->setCurrentIndex(4);
-        emit size->activated(4);
-        QComboBox* face = Combo(window, IDC_FONT_FACE);
-        const int other = face->currentIndex() == 0 ? 1 : 0;
-        picked = face->itemText(other).left(31);
-        face->setCurrentIndex(other);
-        emit face->activated(other);
-        EXPECT_EQ(ControlById(window, IDC_FONT_PREVIEW)->font().pixelSize(), 16);
-        PressOk(window);
-    }, &edited);
+    RunSheet(
+        Tahoma(-11),
+        [&](QWidget* window) {
+            QComboBox* size = Combo(window, IDC_FONT_SIZE);
+            size->setCurrentIndex(4);
+            emit size->activated(4);
+            QComboBox* face = Combo(window, IDC_FONT_FACE);
+            const int other = face->currentIndex() == 0 ? 1 : 0;
+            picked = face->itemText(other).left(31);
+            face->setCurrentIndex(other);
+            emit face->activated(other);
+            EXPECT_EQ(ControlById(window, IDC_FONT_PREVIEW)->font().pixelSize(), 16);
+            PressOk(window);
+        },
+        &edited);
     EXPECT_EQ(edited.lfHeight, -16);
     EXPECT_EQ(QString::fromUtf16(edited.lfFaceName), picked);
 }
@@ -223,12 +238,15 @@ TEST(ChooseFontPageTest, ATypedFaceNameIsKeptToThirtyOneCharacters)
 {
     LOGFONTW edited{};
     const std::string typed(40, 'x');
-    RunSheet(Tahoma(-11), [&](QWidget* window) {
-        QLineEdit* field = Combo(window, IDC_FONT_FACE)->lineEdit();
-        field->selectAll();
-        QTest::keyClicks(field, QString::fromStdString(typed));
-        PressOk(window);
-    }, &edited);
+    RunSheet(
+        Tahoma(-11),
+        [&](QWidget* window) {
+            QLineEdit* field = Combo(window, IDC_FONT_FACE)->lineEdit();
+            field->selectAll();
+            QTest::keyClicks(field, QString::fromStdString(typed));
+            PressOk(window);
+        },
+        &edited);
     EXPECT_EQ(Utf16ToUtf8(edited.lfFaceName), std::string(31, 'x'));
 }
 

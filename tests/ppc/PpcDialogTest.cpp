@@ -96,7 +96,7 @@ TEST(PpcDialogTest, CloseButtonShowsPressedWhileHeldInside)
     TestDialog dialog(u"Open Database", IDB_CLOSE);
     const int result = RunDialog(dialog, [](QWidget* client) {
         const int right = client->width();
-        const QPoint disc(right - 21 + 8, 3 + 3); // inside the disc, off the cross
+        const QPoint disc(right - 21 + 8, 3 + 3);  // inside the disc, off the cross
         const QPoint cross(right - 21 + 8, 3 + 8); // the middle of the cross
         QImage screen = ScreenImage(client);
         EXPECT_EQ(screen.pixel(disc), qRgb(255, 0, 0));

@@ -16,9 +16,8 @@
 
 namespace {
 
-const char kSmallSchema[] =
-    "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-    "INSERT INTO t(b) VALUES ('one'), ('two');";
+const char kSmallSchema[] = "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                            "INSERT INTO t(b) VALUES ('one'), ('two');";
 
 // A database of several pages, so that cutting it short loses pages its header counts.
 std::string MakeSeveralPages(const TempDir& dir, const std::string& name)
@@ -56,8 +55,7 @@ public:
         sqlite3_stmt* stmt = nullptr;
         ASSERT_EQ(m_engine.prepare_v2(m_db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
         int rc;
-        while ((rc = m_engine.step(stmt)) == SQLITE_ROW) {
-        }
+        while ((rc = m_engine.step(stmt)) == SQLITE_ROW) {}
         m_engine.finalize(stmt);
         ASSERT_EQ(rc, SQLITE_DONE) << sql;
     }
@@ -272,8 +270,7 @@ TEST(DataSource, NameStartingWithFileIsAPlainFileName)
         Ref<IDBInitialize> source;
         EXPECT_EQ(OpenDataSource(name, source), S_OK) << name;
     }
-    const char* const refused[] = {"file:x.db?mode=rwc", "file:real.db?mode=rwc&vfs=unix-none", "file:",
-                                   "file:A.db"};
+    const char* const refused[] = {"file:x.db?mode=rwc", "file:real.db?mode=rwc&vfs=unix-none", "file:", "file:A.db"};
     for (const char* name : refused) {
         Ref<IDBInitialize> source;
         EXPECT_LT(OpenDataSource(name, source), 0) << name;
@@ -497,16 +494,16 @@ const PropertyCase kPropertyCases[] = {
      DBPROPSTATUS_OK},
     {"Encrypted", DBPROPSET_PROVIDERINIT, DBPROP_PROVIDER_ENCRYPT, DBPROPOPTIONS_REQUIRED, VT_BOOL, S_OK,
      DBPROPSTATUS_OK},
-    {"FileNameAsNumber", DBPROPSET_DBINIT, DBPROP_INIT_DATASOURCE, DBPROPOPTIONS_REQUIRED, VT_I4,
-     DB_E_ERRORSOCCURRED, DBPROPSTATUS_BADVALUE},
+    {"FileNameAsNumber", DBPROPSET_DBINIT, DBPROP_INIT_DATASOURCE, DBPROPOPTIONS_REQUIRED, VT_I4, DB_E_ERRORSOCCURRED,
+     DBPROPSTATUS_BADVALUE},
     {"EncryptedAsText", DBPROPSET_PROVIDERINIT, DBPROP_PROVIDER_ENCRYPT, DBPROPOPTIONS_REQUIRED, VT_BSTR,
      DB_E_ERRORSOCCURRED, DBPROPSTATUS_BADVALUE},
     {"UnknownRequired", DBPROPSET_DBINIT, 0x999, DBPROPOPTIONS_REQUIRED, VT_BSTR, DB_E_ERRORSOCCURRED,
      DBPROPSTATUS_NOTSUPPORTED},
     {"UnknownOptional", DBPROPSET_DBINIT, 0x999, DBPROPOPTIONS_OPTIONAL, VT_BSTR, DB_S_ERRORSOCCURRED,
      DBPROPSTATUS_NOTSUPPORTED},
-    {"WrongTypeOptional", DBPROPSET_DBINIT, DBPROP_INIT_DATASOURCE, DBPROPOPTIONS_OPTIONAL, VT_I4,
-     DB_S_ERRORSOCCURRED, DBPROPSTATUS_BADVALUE},
+    {"WrongTypeOptional", DBPROPSET_DBINIT, DBPROP_INIT_DATASOURCE, DBPROPOPTIONS_OPTIONAL, VT_I4, DB_S_ERRORSOCCURRED,
+     DBPROPSTATUS_BADVALUE},
     {"PasswordInTheWrongSet", DBPROPSET_DBINIT, DBPROP_PROVIDER_PASSWORD, DBPROPOPTIONS_REQUIRED, VT_BSTR,
      DB_E_ERRORSOCCURRED, DBPROPSTATUS_NOTSUPPORTED},
     {"UnknownSet", kOtherSet, DBPROP_INIT_DATASOURCE, DBPROPOPTIONS_REQUIRED, VT_BSTR, DB_E_ERRORSOCCURRED,

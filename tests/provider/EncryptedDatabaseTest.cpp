@@ -24,9 +24,8 @@
 
 namespace {
 
-const char kSchema[] =
-    "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-    "INSERT INTO t(b) VALUES ('one'), ('two');";
+const char kSchema[] = "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                       "INSERT INTO t(b) VALUES ('one'), ('two');";
 
 const std::u16string kPassword = u"correct horse battery staple";
 const std::u16string kQuoted = u"it's \"quoted\"; isn't it";
@@ -246,33 +245,38 @@ const OpenCase kOpenCases[] = {
          WriteFileBytes(path, bytes);
          return path;
      },
-     {kPassword, true}, false},
+     {kPassword, true},
+     false},
     // The keyed engine would take an empty file for a new database without tables.
     {"ZeroLengthFileWithPassword",
      [](const TempDir& dir) {
          WriteFileBytes(dir.File("empty.sdf"), "");
          return dir.File("empty.sdf");
      },
-     {kPassword, true}, false},
+     {kPassword, true},
+     false},
     {"FileShorterThanAPageWithPassword",
      [](const TempDir& dir) {
          WriteFileBytes(dir.File("short.sdf"), RandomBytes(1000));
          return dir.File("short.sdf");
      },
-     {kPassword, true}, false},
+     {kPassword, true},
+     false},
     {"RandomBytesWithPassword",
      [](const TempDir& dir) {
          WriteFileBytes(dir.File("random.sdf"), RandomBytes(4096));
          return dir.File("random.sdf");
      },
-     {kPassword, true}, false},
+     {kPassword, true},
+     false},
     {"MissingFileWithPassword", [](const TempDir& dir) { return dir.File("missing.sdf"); }, {kPassword, true}, false},
     {"DirectoryWithPassword",
      [](const TempDir& dir) {
          std::filesystem::create_directory(dir.File("folder.sdf"));
          return dir.File("folder.sdf");
      },
-     {kPassword, true}, false},
+     {kPassword, true},
+     false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Credentials, OpenWithCredentials, testing::ValuesIn(kOpenCases),
@@ -357,16 +361,11 @@ INSERT INTO Link VALUES (1, 2), (NULL, 3), (4, NULL);
 std::string ValueText(const SqlValue& value)
 {
     switch (value.kind) {
-    case SqlValue::Kind::Null:
-        return "NULL";
-    case SqlValue::Kind::Integer:
-        return std::to_string(value.integer);
-    case SqlValue::Kind::Real:
-        return std::to_string(value.real);
-    case SqlValue::Kind::Text:
-        return "'" + value.bytes + "'";
-    case SqlValue::Kind::Blob:
-        return "blob " + std::to_string(value.bytes.size());
+    case SqlValue::Kind::Null: return "NULL";
+    case SqlValue::Kind::Integer: return std::to_string(value.integer);
+    case SqlValue::Kind::Real: return std::to_string(value.real);
+    case SqlValue::Kind::Text: return "'" + value.bytes + "'";
+    case SqlValue::Kind::Blob: return "blob " + std::to_string(value.bytes.size());
     }
     return "?";
 }
@@ -384,15 +383,15 @@ void AppendDefinition(const TableDefinition& definition, std::string& out)
 {
     for (const auto& column : definition.columns)
         out += "column " + column.name + " " + column.declaredType + " " + std::to_string(column.type.type) + " " +
-               std::to_string(column.type.size) + " " + std::to_string(column.nullable) + " " +
-               std::to_string(column.identity) + "\n";
+            std::to_string(column.type.size) + " " + std::to_string(column.nullable) + " " +
+            std::to_string(column.identity) + "\n";
     for (const auto& constraint : definition.constraints) {
         out += "constraint " + std::to_string(constraint.type) + " " + constraint.name + " " +
-               constraint.referencedTable + " " + std::to_string(constraint.updateRule) + " " +
-               std::to_string(constraint.deleteRule) + ":";
+            constraint.referencedTable + " " + std::to_string(constraint.updateRule) + " " +
+            std::to_string(constraint.deleteRule) + ":";
         for (std::size_t i = 0; i < constraint.columns.size(); ++i)
             out += " " + constraint.columns[i] +
-                   (i < constraint.referencedColumns.size() ? "=" + constraint.referencedColumns[i] : "");
+                (i < constraint.referencedColumns.size() ? "=" + constraint.referencedColumns[i] : "");
         out += "\n";
     }
 }
@@ -432,8 +431,7 @@ void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::st
     ASSERT_EQ(rowset->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
     const DBLENGTH rowSize = columnCount * (kTextSlot + 8);
     HACCESSOR handle = 0;
-    ASSERT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &handle,
-                                       nullptr),
+    ASSERT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &handle, nullptr),
               S_OK);
     HRESULT hr;
     for (;;) {
@@ -496,8 +494,7 @@ TEST(EncryptedDatabase, ReadsAsItsPlainTwin)
     DatabasePtr plain, encrypted;
     ASSERT_EQ(Database::Open(*PlainEngine(), U16(dir.File("plain.sdf")), &plain), S_OK);
     const std::string key = Utf8(kPassword);
-    ASSERT_EQ(Database::OpenEncrypted(*keyed, U16(dir.File("secret.sdf")), key.data(), key.size(), &encrypted),
-              S_OK);
+    ASSERT_EQ(Database::OpenEncrypted(*keyed, U16(dir.File("secret.sdf")), key.data(), key.size(), &encrypted), S_OK);
     const std::string expected = Describe(plain);
     ASSERT_NE(expected.find("table Link\n"), std::string::npos);
     ASSERT_NE(expected.find("c300"), std::string::npos);

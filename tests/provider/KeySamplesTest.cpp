@@ -13,7 +13,8 @@ void Scan(KeySamples& samples, std::uint64_t count, std::size_t textBytes = 0)
 {
     for (std::uint64_t position = 0; position < count; ++position)
         if (samples.Wants(position))
-            samples.Add({SqlValue::Int(static_cast<std::int64_t>(position)), SqlValue::Text(std::string(textBytes, 'k'))});
+            samples.Add(
+                {SqlValue::Int(static_cast<std::int64_t>(position)), SqlValue::Text(std::string(textBytes, 'k'))});
 }
 
 // Every position finds the key of the nearest remembered row at or before it.

@@ -54,9 +54,8 @@ protected:
         Open(std::move(rows));
     }
 
-    static DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value,
-                             DBBYTEOFFSET length, DBBYTEOFFSET status,
-                             DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
+    static DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
+                             DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
     {
         DBBINDING b{};
         b.iOrdinal = ordinal;
@@ -74,9 +73,9 @@ protected:
     HACCESSOR Accessor(const std::vector<DBBINDING>& bindings, DBLENGTH rowSize)
     {
         HACCESSOR h = DB_NULL_HACCESSOR;
-        EXPECT_EQ(m_accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &h,
-                                             nullptr),
-                  S_OK);
+        EXPECT_EQ(
+            m_accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &h, nullptr),
+            S_OK);
         return h;
     }
 

@@ -47,8 +47,7 @@ private:
 // A BSTR that is freed when it goes.
 class Bstr {
 public:
-    explicit Bstr(const std::u16string& text)
-        : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
+    explicit Bstr(const std::u16string& text) : m_text(SysAllocStringLen(text.data(), static_cast<UINT>(text.size())))
     {
     }
     ~Bstr() { SysFreeString(m_text); }
@@ -69,8 +68,7 @@ inline std::u16string U16(const std::string& utf8)
 inline HRESULT CreateDataSource(Ref<IDBInitialize>& source)
 {
     RegisterProvider();
-    return CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize,
-                            source.outVoid());
+    return CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize, source.outVoid());
 }
 
 // Sets property 59 to fileName (UTF-8) as a required property; returns the result of SetProperties.

@@ -15,14 +15,10 @@ namespace {
 std::string Show(const SqlValue& value)
 {
     switch (value.kind) {
-    case SqlValue::Kind::Null:
-        return "NULL";
-    case SqlValue::Kind::Integer:
-        return std::to_string(value.integer);
-    case SqlValue::Kind::Text:
-        return "'" + value.bytes + "'";
-    default:
-        return "?";
+    case SqlValue::Kind::Null: return "NULL";
+    case SqlValue::Kind::Integer: return std::to_string(value.integer);
+    case SqlValue::Kind::Text: return "'" + value.bytes + "'";
+    default: return "?";
     }
 }
 
@@ -68,9 +64,11 @@ protected:
                        "CREATE VIEW v_beta AS SELECT a FROM beta;"
                        "CREATE VIEW \"A view\" AS SELECT 1;"
                        "CREATE TABLE \"q\"\"uote [x] ;--/* y */\"(a);"
-                       "CREATE TABLE \"" + kLongName + "\"(a);"
-                       "CREATE VIRTUAL TABLE docs USING fts5(body);"
-                       "ANALYZE;");
+                       "CREATE TABLE \"" +
+                           kLongName +
+                           "\"(a);"
+                           "CREATE VIRTUAL TABLE docs USING fts5(body);"
+                           "ANALYZE;");
         m_db = OpenDatabase(m_dir.File("s.db"));
         ASSERT_TRUE(m_db);
     }
@@ -125,8 +123,8 @@ TEST_F(SchemaRowsetsTest, TablesRowHoldsTheNineStandardColumns)
     std::vector<std::string> shown;
     for (const auto& value : rows[0])
         shown.push_back(Show(value));
-    EXPECT_EQ(shown, (std::vector<std::string>{"NULL", "NULL", "'beta'", "'TABLE'", "NULL", "NULL", "NULL", "NULL",
-                                               "NULL"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"NULL", "NULL", "'beta'", "'TABLE'", "NULL", "NULL", "NULL", "NULL", "NULL"}));
 }
 
 struct TableRestrictionCase {
@@ -257,14 +255,18 @@ TEST_P(IndexRestrictions, AreHonoured)
 }
 
 const IndexRestrictionCase kIndexRestrictions[] = {
-    {"TableName", 4, "codes",
+    {"TableName",
+     4,
+     "codes",
      {"sqlite_autoindex_codes_1 codes 1 'code' pk=1 unique=1 coll=1",
       "sqlite_autoindex_codes_2 codes 1 'label' pk=0 unique=1 coll=1",
       "sqlite_autoindex_codes_2 codes 2 'code' pk=0 unique=1 coll=1"}},
     {"HostileTableName", 4, "odd \"t\" ;--", {"idx [1]; /* odd \"t\" ;-- 1 'x' pk=0 unique=0 coll=1"}},
     {"TableNameIsCaseSensitive", 4, "CODES", {}},
     {"TableWithoutIndexes", 4, "plain", {}},
-    {"IndexName", 2, "by_name",
+    {"IndexName",
+     2,
+     "by_name",
      {"by_name people 1 'last' pk=0 unique=0 coll=1", "by_name people 2 'first' pk=0 unique=0 coll=2"}},
     {"OtherType", 3, "2", {}},
     {"Catalog", 0, "main", {}},

@@ -10,12 +10,11 @@
 
 namespace {
 
-const char kSchema[] =
-    "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT, email TEXT UNIQUE);"
-    "CREATE INDEX by_name ON people(name DESC, id);"
-    "CREATE TABLE \"x\"\"y\"(a);"
-    "CREATE VIEW named AS SELECT name FROM people;"
-    "INSERT INTO people(name, email) VALUES ('Ann', 'ann@example.org');";
+const char kSchema[] = "CREATE TABLE people(id INTEGER PRIMARY KEY, name TEXT, email TEXT UNIQUE);"
+                       "CREATE INDEX by_name ON people(name DESC, id);"
+                       "CREATE TABLE \"x\"\"y\"(a);"
+                       "CREATE VIEW named AS SELECT name FROM people;"
+                       "INSERT INTO people(name, email) VALUES ('Ann', 'ann@example.org');";
 
 class SessionTest : public testing::Test {
 protected:
@@ -96,8 +95,8 @@ std::vector<std::string> ReadStrings(IUnknown* rowsetUnknown, const std::vector<
 
 HRESULT GetRowset(IDBSchemaRowset* schema, const GUID& which, std::vector<VARIANT> restrictions, Ref<IUnknown>& rowset)
 {
-    return schema->GetRowset(nullptr, which, static_cast<ULONG>(restrictions.size()), restrictions.data(),
-                             IID_IRowset, 0, nullptr, rowset.out());
+    return schema->GetRowset(nullptr, which, static_cast<ULONG>(restrictions.size()), restrictions.data(), IID_IRowset,
+                             0, nullptr, rowset.out());
 }
 
 VARIANT Empty()
@@ -215,11 +214,12 @@ TEST_F(SessionTest, IndexesRowsetGivesBooleansAsVariantBools)
     Bstr table(u"people");
     ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), Empty(), Text(table)}, rowset),
               S_OK);
-    EXPECT_EQ(ReadIndexes(rowset.get()), (std::vector<std::string>{
-                                             "by_name 1 'name' pk=0 unique=0 coll=2",
-                                             "by_name 2 'id' pk=0 unique=0 coll=1",
-                                             "sqlite_autoindex_people_1 1 'email' pk=0 unique=-1 coll=1",
-                                         }));
+    EXPECT_EQ(ReadIndexes(rowset.get()),
+              (std::vector<std::string>{
+                  "by_name 1 'name' pk=0 unique=0 coll=2",
+                  "by_name 2 'id' pk=0 unique=0 coll=1",
+                  "sqlite_autoindex_people_1 1 'email' pk=0 unique=-1 coll=1",
+              }));
 }
 
 struct BadRowsetCase {
@@ -253,7 +253,9 @@ const GUID kColumnsSchema = {0xc8b52214, 0x5cf3, 0x11ce, {0xad, 0xe5, 0x00, 0xaa
 const BadRowsetCase kBadRowsets[] = {
     {"OtherSchema", kColumnsSchema, {}, E_INVALIDARG},
     {"TooManyTablesRestrictions", DBSCHEMA_TABLES, {VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY}, E_INVALIDARG},
-    {"TooManyIndexesRestrictions", DBSCHEMA_INDEXES, {VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY},
+    {"TooManyIndexesRestrictions",
+     DBSCHEMA_INDEXES,
+     {VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY, VT_EMPTY},
      E_INVALIDARG},
     {"NumberForTableName", DBSCHEMA_TABLES, {VT_EMPTY, VT_EMPTY, VT_I4}, E_INVALIDARG},
     {"NullRestriction", DBSCHEMA_TABLES, {VT_NULL}, E_INVALIDARG},
@@ -327,10 +329,8 @@ TEST_P(TableIdRefused, ByOpenRowsetAndGetTableDefinition)
 }
 
 const BadTableIdCase kBadTableIds[] = {
-    {"NoSuchTable", DBKIND_NAME, u"absent", DB_E_NOTABLE},
-    {"EmptyName", DBKIND_NAME, u"", DB_E_NOTABLE},
-    {"NullName", DBKIND_NAME, nullptr, DB_E_NOTABLE},
-    {"GuidKind", DBKIND_GUID, nullptr, DB_E_NOTABLE},
+    {"NoSuchTable", DBKIND_NAME, u"absent", DB_E_NOTABLE}, {"EmptyName", DBKIND_NAME, u"", DB_E_NOTABLE},
+    {"NullName", DBKIND_NAME, nullptr, DB_E_NOTABLE},      {"GuidKind", DBKIND_GUID, nullptr, DB_E_NOTABLE},
     {"PropidKind", DBKIND_PROPID, nullptr, DB_E_NOTABLE},
 };
 

@@ -43,9 +43,16 @@ TEST_P(SqlTokenizerCases, SplitsAsTheEngineDoes)
 }
 
 const TokenCase kTokenCases[] = {
-    {"BareWordsAndSymbols", "CREATE TABLE t(a, b)",
-     {{Kind::Word, "CREATE"}, {Kind::Word, "TABLE"}, {Kind::Word, "t"}, {Kind::Symbol, "("}, {Kind::Word, "a"},
-      {Kind::Symbol, ","}, {Kind::Word, "b"}, {Kind::Symbol, ")"}}},
+    {"BareWordsAndSymbols",
+     "CREATE TABLE t(a, b)",
+     {{Kind::Word, "CREATE"},
+      {Kind::Word, "TABLE"},
+      {Kind::Word, "t"},
+      {Kind::Symbol, "("},
+      {Kind::Word, "a"},
+      {Kind::Symbol, ","},
+      {Kind::Word, "b"},
+      {Kind::Symbol, ")"}}},
     {"DoubleQuotedNameWithDoubledQuote", "\"say \"\"hi\"\"\"", {{Kind::Quoted, "say \"hi\""}}},
     {"BracketedNameKeepsQuotesAndSpaces", "[a \"b\" c]", {{Kind::Quoted, "a \"b\" c"}}},
     {"BackquotedNameWithDoubledBackquote", "`x``y`", {{Kind::Quoted, "x`y"}}},
@@ -58,10 +65,12 @@ const TokenCase kTokenCases[] = {
     {"NonAsciiLettersMakeOneWord", "Größe_Ωmega", {{Kind::Word, "Größe_Ωmega"}}},
     {"NumbersStayWhole", "1.5e-3 0x1F 42", {{Kind::Number, "1.5e-3"}, {Kind::Number, "0x1F"}, {Kind::Number, "42"}}},
     {"BlobLiteral", "x'0A0B'", {{Kind::Blob, "x'0A0B'"}}},
-    {"Parameters", "?1 :name @v $w", {{Kind::Variable, "?1"}, {Kind::Variable, ":name"}, {Kind::Variable, "@v"},
-                                     {Kind::Variable, "$w"}}},
-    {"TwoCharacterOperators", "a||b<=c", {{Kind::Word, "a"}, {Kind::Symbol, "||"}, {Kind::Word, "b"},
-                                         {Kind::Symbol, "<="}, {Kind::Word, "c"}}},
+    {"Parameters",
+     "?1 :name @v $w",
+     {{Kind::Variable, "?1"}, {Kind::Variable, ":name"}, {Kind::Variable, "@v"}, {Kind::Variable, "$w"}}},
+    {"TwoCharacterOperators",
+     "a||b<=c",
+     {{Kind::Word, "a"}, {Kind::Symbol, "||"}, {Kind::Word, "b"}, {Kind::Symbol, "<="}, {Kind::Word, "c"}}},
     {"MinusThatIsNotAComment", "-1", {{Kind::Symbol, "-"}, {Kind::Number, "1"}}},
 };
 

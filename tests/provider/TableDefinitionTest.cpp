@@ -41,7 +41,8 @@ const std::string kSchema =
     " [col [2] REFERENCES \"we\"\"ird; DROP--\","
     " `col 3` -- CONSTRAINT fake REFERENCES nowhere\n,"
     " CONSTRAINT 'c''4' FOREIGN KEY (`col 3`) REFERENCES \"we\"\"ird; DROP--\"(\"col \"\"1\"\"\"));"
-    "CREATE TABLE \"" + kLongTable + "\"(\"" + kLongColumn + "\" TEXT CONSTRAINT \"" + kLongConstraint +
+    "CREATE TABLE \"" +
+    kLongTable + "\"(\"" + kLongColumn + "\" TEXT CONSTRAINT \"" + kLongConstraint +
     "\" PRIMARY KEY);"
     "CREATE TABLE Größe(ключ INTEGER CONSTRAINT 主键 PRIMARY KEY, wert CONSTRAINT Ωfk REFERENCES Größe);"
     "CREATE TABLE generated(a INT, b INT AS (a * 2), c INT AS (a + 1) STORED);"
@@ -79,7 +80,7 @@ DatabasePtr TableDefinitionTest::s_db;
 std::string Describe(const TableDefinition::Column& column)
 {
     return column.name + " " + std::to_string(column.type.type) + " " + std::to_string(column.type.size) +
-           (column.nullable ? " null" : " notnull") + (column.identity ? " identity" : "");
+        (column.nullable ? " null" : " notnull") + (column.identity ? " identity" : "");
 }
 
 std::vector<std::string> Columns(const TableDefinition& definition)
@@ -102,8 +103,8 @@ std::vector<std::string> Constraints(const TableDefinition& definition)
                 text += ">" + (i < c.referencedColumns.size() ? c.referencedColumns[i] : std::string("?"));
         }
         if (c.type == DBCONSTRAINTTYPE_FOREIGNKEY)
-            text += " -> " + c.referencedTable + " u" + std::to_string(c.updateRule) + " d" +
-                    std::to_string(c.deleteRule);
+            text +=
+                " -> " + c.referencedTable + " u" + std::to_string(c.updateRule) + " d" + std::to_string(c.deleteRule);
         shown.push_back(text);
     }
     return shown;
@@ -130,30 +131,39 @@ TEST_P(TableKeys, ColumnsAndConstraintsAreAsDeclared)
 const KeyCase kKeyCases[] = {
     {"KeyInDeclaredOrder", "keyed", {"a 3 4 null", "b 130 1024 notnull", "c 130 1024 null"}, {"PK my key: b, a"}},
     {"RowidAlias", "alias", {"id 20 8 notnull identity", "v 130 40 notnull", "n 131 19 null"}, {"PK PK_alias: id"}},
-    {"RowidAliasInAnyCase", "alias_lower", {"id 20 8 notnull identity", "v 130 1024 null"},
-     {"PK PK_alias_lower: id"}},
+    {"RowidAliasInAnyCase", "alias_lower", {"id 20 8 notnull identity", "v 130 1024 null"}, {"PK PK_alias_lower: id"}},
     // DESC inside the column definition keeps the column from being the rowid, and the engine then
     // lets it hold NULL.
     {"DescInsideColumnIsNoAlias", "desc_column", {"id 20 8 null", "v 130 1024 null"}, {"PK PK_desc_column: id"}},
-    {"DescInTableKeyIsAnAlias", "desc_table", {"id 20 8 notnull identity", "v 130 1024 null"},
+    {"DescInTableKeyIsAnAlias",
+     "desc_table",
+     {"id 20 8 notnull identity", "v 130 1024 null"},
      {"PK PK_desc_table: id"}},
     {"IntIsNoAlias", "int_key", {"id 3 4 null", "v 130 1024 null"}, {"PK PK_int_key: id"}},
     {"TypeMustBeExactlyInteger", "two_word_key", {"id 20 8 null", "v 130 1024 null"}, {"PK PK_two_word_key: id"}},
     {"NoKey", "no_key", {"a 130 1024 null", "b 128 2147483647 null"}, {}},
-    {"WithoutRowidKeyIsNotNullable", "pairs", {"x 130 1024 notnull", "y 3 4 notnull", "z 130 1024 null"},
+    {"WithoutRowidKeyIsNotNullable",
+     "pairs",
+     {"x 130 1024 notnull", "y 3 4 notnull", "z 130 1024 null"},
      {"PK PK_pairs: y, x"}},
-    {"WithoutRowidHasNoIdentity", "integer_without_rowid", {"id 20 8 notnull", "v 130 1024 null"},
+    {"WithoutRowidHasNoIdentity",
+     "integer_without_rowid",
+     {"id 20 8 notnull", "v 130 1024 null"},
      {"PK PK_integer_without_rowid: id"}},
-    {"ForeignKeysInDeclarationOrder", "child",
+    {"ForeignKeysInDeclarationOrder",
+     "child",
      {"q 130 1024 null", "r 130 1024 null", "s 130 1024 null", "t 130 1024 null"},
      {"FK FK_child_1: s>b -> parent u0 d1", "FK fk t: t>id -> Alias u3 d2", "FK f3: q>a, r>b -> parent u0 d0",
       "FK FK_child_4: r> -> missing u0 d0", "FK FK_child_5: q> -> nokey u1 d0"}},
-    {"HostileNames", "we\"ird; DROP--",
+    {"HostileNames",
+     "we\"ird; DROP--",
      {"col \"1\" 20 8 notnull identity", "col [2 130 1024 null", "col 3 130 1024 null"},
      {"PK k/*x*/ ;: col \"1\"", "FK FK_we\"ird; DROP--_1: col [2>col \"1\" -> we\"ird; DROP-- u0 d0",
       "FK c'4: col 3>col \"1\" -> we\"ird; DROP-- u0 d0"}},
     {"LongNames", kLongTable, {kLongColumn + " 130 1024 null"}, {"PK " + kLongConstraint + ": " + kLongColumn}},
-    {"NonAsciiNames", "Größe", {"ключ 20 8 notnull identity", "wert 130 1024 null"},
+    {"NonAsciiNames",
+     "Größe",
+     {"ключ 20 8 notnull identity", "wert 130 1024 null"},
      {"PK 主键: ключ", "FK Ωfk: wert>ключ -> Größe u0 d0"}},
     {"GeneratedColumnsAreColumns", "generated", {"a 3 4 null", "b 3 4 null", "c 3 4 null"}, {}},
     {"ViewHasColumnsOnly", "people_view", {"id 20 8 null", "v 130 40 null"}, {}},
@@ -201,8 +211,8 @@ struct Packed {
     ~Packed() { FreeTableDefinition(columnCount, columns, setCount, sets, constraintCount, constraints, strings); }
     HRESULT From(const TableDefinition& definition)
     {
-        return PackTableDefinition(definition, &columnCount, &columns, &setCount, &sets, &constraintCount,
-                                   &constraints, &strings);
+        return PackTableDefinition(definition, &columnCount, &columns, &setCount, &sets, &constraintCount, &constraints,
+                                   &strings);
     }
 };
 
@@ -338,9 +348,9 @@ TEST_F(TableDefinitionTest, OutputsMayBeLeftOutInPairs)
               E_INVALIDARG);
     ULONG constraints = 0;
     DBCONSTRAINTDESC* constraintArray = nullptr;
-    EXPECT_EQ(PackTableDefinition(definition, nullptr, nullptr, nullptr, nullptr, &constraints, &constraintArray,
-                                  nullptr),
-              E_INVALIDARG);
+    EXPECT_EQ(
+        PackTableDefinition(definition, nullptr, nullptr, nullptr, nullptr, &constraints, &constraintArray, nullptr),
+        E_INVALIDARG);
 }
 
 } // namespace

@@ -58,8 +58,9 @@ struct TablePageProperties {
     DBPROPSET set;
     TablePageProperties()
     {
-        const DBPROPID ids[7] = {DBPROP_BOOKMARKS,  DBPROP_OWNUPDATEDELETE,  DBPROP_OWNINSERT,     DBPROP_OTHERUPDATEDELETE,
-                                 DBPROP_OTHERINSERT, DBPROP_CANFETCHBACKWARDS, DBPROP_QUICKRESTART};
+        const DBPROPID ids[7] = {DBPROP_BOOKMARKS,         DBPROP_OWNUPDATEDELETE, DBPROP_OWNINSERT,
+                                 DBPROP_OTHERUPDATEDELETE, DBPROP_OTHERINSERT,     DBPROP_CANFETCHBACKWARDS,
+                                 DBPROP_QUICKRESTART};
         for (int i = 0; i < 7; ++i) {
             std::memset(&props[i], 0, sizeof props[i]);
             props[i].dwPropertyID = ids[i];
@@ -375,10 +376,12 @@ TEST_F(TableRowsetTest, ReadsRowsWithSkipsRestartsAndTheEnd)
     std::vector<std::vector<std::string>> expected;
     for (int i = 1; i <= 500; ++i)
         expected.push_back({std::to_string(i), "name " + std::to_string(i),
-                            i % 7 == 0 ? "NULL" : std::to_string(i / 4) + (i % 4 == 0   ? ".0"
-                                                                           : i % 4 == 1 ? ".25"
-                                                                           : i % 4 == 2 ? ".5"
-                                                                                        : ".75")});
+                            i % 7 == 0 ? "NULL"
+                                       : std::to_string(i / 4) +
+                                    (i % 4 == 0       ? ".0"
+                                         : i % 4 == 1 ? ".25"
+                                         : i % 4 == 2 ? ".5"
+                                                      : ".75")});
     ExpectRows(Numbered(expected));
 
     // Past the end: nothing, and the end stays the end until a restart.
@@ -445,10 +448,11 @@ INSTANTIATE_TEST_SUITE_P(
     Tables, TableOrder,
     ::testing::Values(
         OrderCase{"dense_rowids", "CREATE TABLE t AS SELECT k, v, k - 1 AS pos FROM src;"},
-        OrderCase{"rowid_gaps",
-                  "CREATE TABLE t (id INTEGER PRIMARY KEY, v, pos);"
-                  "INSERT INTO t SELECT k, v, NULL FROM src; DELETE FROM t WHERE id % 3 = 0 OR id BETWEEN 1000 AND 1500;"
-                  "UPDATE t SET pos = (SELECT count(*) FROM t AS u WHERE u.id < t.id);"},
+        OrderCase{
+            "rowid_gaps",
+            "CREATE TABLE t (id INTEGER PRIMARY KEY, v, pos);"
+            "INSERT INTO t SELECT k, v, NULL FROM src; DELETE FROM t WHERE id % 3 = 0 OR id BETWEEN 1000 AND 1500;"
+            "UPDATE t SET pos = (SELECT count(*) FROM t AS u WHERE u.id < t.id);"},
         OrderCase{"sparse_negative_and_huge_rowids",
                   "CREATE TABLE t (v, pos);"
                   "INSERT INTO t (rowid, v, pos) SELECT (k - 1500) * 6700417 + (k % 5), v, "
@@ -470,20 +474,22 @@ INSTANTIATE_TEST_SUITE_P(
         OrderCase{"without_rowid_text_key",
                   "CREATE TABLE t (name TEXT PRIMARY KEY, v, pos) WITHOUT ROWID;"
                   "INSERT INTO t SELECT 'n' || k, v, row_number() OVER (ORDER BY 'n' || k) - 1 FROM src;"},
-        OrderCase{"without_rowid_descending_nocase_composite_key",
-                  "CREATE TABLE t (a TEXT COLLATE NOCASE, b, pos, PRIMARY KEY (a DESC, b)) WITHOUT ROWID;"
-                  "INSERT INTO t SELECT CASE k % 3 WHEN 0 THEN 'Apple' WHEN 1 THEN 'banana' ELSE 'CHERRY' END || (k % 40),"
-                  " CASE WHEN k % 2 THEN k ELSE 'b' || k END, row_number() OVER (ORDER BY"
-                  " (CASE k % 3 WHEN 0 THEN 'Apple' WHEN 1 THEN 'banana' ELSE 'CHERRY' END || (k % 40)) COLLATE NOCASE DESC,"
-                  " CASE WHEN k % 2 THEN k ELSE 'b' || k END) - 1 FROM src;"},
+        OrderCase{
+            "without_rowid_descending_nocase_composite_key",
+            "CREATE TABLE t (a TEXT COLLATE NOCASE, b, pos, PRIMARY KEY (a DESC, b)) WITHOUT ROWID;"
+            "INSERT INTO t SELECT CASE k % 3 WHEN 0 THEN 'Apple' WHEN 1 THEN 'banana' ELSE 'CHERRY' END || (k % 40),"
+            " CASE WHEN k % 2 THEN k ELSE 'b' || k END, row_number() OVER (ORDER BY"
+            " (CASE k % 3 WHEN 0 THEN 'Apple' WHEN 1 THEN 'banana' ELSE 'CHERRY' END || (k % 40)) COLLATE NOCASE DESC,"
+            " CASE WHEN k % 2 THEN k ELSE 'b' || k END) - 1 FROM src;"},
         OrderCase{"without_rowid_mixed_type_key",
                   "CREATE TABLE t (k PRIMARY KEY, pos) WITHOUT ROWID;"
                   "INSERT INTO t SELECT CASE k % 4 WHEN 0 THEN k WHEN 1 THEN k + 0.5 WHEN 2 THEN 't' || k"
                   " ELSE CAST('b' || k AS BLOB) END, NULL FROM src;"
                   "CREATE TABLE o AS SELECT k, row_number() OVER (ORDER BY k) - 1 AS p FROM t;"
                   "UPDATE t SET pos = (SELECT p FROM o WHERE o.k = t.k); DROP TABLE o;"},
-        OrderCase{"virtual_table", "CREATE VIRTUAL TABLE t USING fts5(v, pos UNINDEXED);"
-                                   "INSERT INTO t SELECT v, k - 1 FROM src;"},
+        OrderCase{"virtual_table",
+                  "CREATE VIRTUAL TABLE t USING fts5(v, pos UNINDEXED);"
+                  "INSERT INTO t SELECT v, k - 1 FROM src;"},
         OrderCase{"view_with_its_own_order",
                   "CREATE TABLE base (k, v); INSERT INTO base SELECT k, v FROM src;"
                   "CREATE VIEW t AS SELECT v, 3000 - k AS pos FROM base ORDER BY k DESC;"}),
@@ -510,7 +516,8 @@ TEST_F(TableRowsetTest, TheRowidAliasShowsItsValueWhereverItStands)
         {u"first", {{"-7", "a", "1.5"}, {"3", "NULL", "NULL"}, {"40", "c", "2.0"}}},
         {u"middle", {{"a", "-7", "1.5"}, {"NULL", "3", "NULL"}, {"c", "40", "2.0"}}},
         {u"afterLong", {{"a", "NULL", "1.5", "-7"}, {"NULL", "r", "NULL", "3"}, {"c", "q", "2.0", "40"}}},
-        {u"namesTaken", {{"y", "a", "-7", "p", "1.5"}, {"NULL", "NULL", "3", "NULL", "NULL"}, {"x", "c", "40", "o", "2.0"}}},
+        {u"namesTaken",
+         {{"y", "a", "-7", "p", "1.5"}, {"NULL", "NULL", "3", "NULL", "NULL"}, {"x", "c", "40", "o", "2.0"}}},
     };
     for (const AliasCase& c : cases) {
         SCOPED_TRACE(Utf16ToUtf8(c.table));
@@ -616,11 +623,17 @@ TEST_F(TableRowsetTest, HostileNamesAreOnlyEverNames)
         return q + "\"";
     };
     Create("CREATE TABLE victim (a); INSERT INTO victim VALUES (1);"
-           "CREATE TABLE " + quote(tableName) + " (" + quote(columnName) + " TEXT, " + quote(longName) +
+           "CREATE TABLE " +
+           quote(tableName) + " (" + quote(columnName) + " TEXT, " + quote(longName) +
            " INT, [rowid] TEXT, \"sp ace\" BLOB);"
-           "INSERT INTO " + quote(tableName) + " VALUES ('x', 1, 'r', x'00'), ('y', 2, 'r', NULL);"
-           "CREATE TABLE " + quote(longName) + " (\"" + longName + "\" TEXT PRIMARY KEY) WITHOUT ROWID;"
-           "INSERT INTO " + quote(longName) + " VALUES ('b'), ('a');");
+           "INSERT INTO " +
+           quote(tableName) +
+           " VALUES ('x', 1, 'r', x'00'), ('y', 2, 'r', NULL);"
+           "CREATE TABLE " +
+           quote(longName) + " (\"" + longName +
+           "\" TEXT PRIMARY KEY) WITHOUT ROWID;"
+           "INSERT INTO " +
+           quote(longName) + " VALUES ('b'), ('a');");
     const auto before = SnapshotFolder(m_dir.path());
     OpenTable(Utf8ToUtf16(tableName));
     ASSERT_EQ(m_columnCount, 5u);
@@ -858,8 +871,7 @@ TEST_F(TableRowsetTest, CountingAndReachingFarRowsCostAboutAScreenful)
     EngineWork work(*m_db);
     {
         Statement all(*m_db, "SELECT * FROM sparse");
-        while (all.Step() == SQLITE_ROW) {
-        }
+        while (all.Step() == SQLITE_ROW) {}
     }
     const std::uint64_t fullScan = work.Take();
     ASSERT_GT(fullScan, 1000u);

@@ -76,16 +76,14 @@ TEST(ValueConversion, IntegerTypesCheckTheirRange)
         {"UI2 largest", SqlValue::Int(65535), DBTYPE_UI2, DBSTATUS_S_OK, BytesOf<std::uint16_t>(65535)},
         {"UI4 largest", SqlValue::Int(4294967295LL), DBTYPE_UI4, DBSTATUS_S_OK, BytesOf<std::uint32_t>(4294967295u)},
         {"UI4 overflow", SqlValue::Int(4294967296LL), DBTYPE_UI4, DBSTATUS_E_DATAOVERFLOW, ""},
-        {"UI8 largest stored", SqlValue::Int(INT64_MAX), DBTYPE_UI8, DBSTATUS_S_OK,
-         BytesOf<std::uint64_t>(INT64_MAX)},
+        {"UI8 largest stored", SqlValue::Int(INT64_MAX), DBTYPE_UI8, DBSTATUS_S_OK, BytesOf<std::uint64_t>(INT64_MAX)},
         {"UI8 negative", SqlValue::Int(-5), DBTYPE_UI8, DBSTATUS_E_DATAOVERFLOW, ""},
         {"I4 from integral real", SqlValue::Real(-42.0), DBTYPE_I4, DBSTATUS_S_OK, BytesOf<std::int32_t>(-42)},
         {"I4 from fractional real", SqlValue::Real(2.5), DBTYPE_I4, DBSTATUS_E_CANTCONVERTVALUE, ""},
         {"I4 from big integral real", SqlValue::Real(3e9), DBTYPE_I4, DBSTATUS_E_DATAOVERFLOW, ""},
         {"I8 from 2^63 real", SqlValue::Real(twoTo63), DBTYPE_I8, DBSTATUS_E_DATAOVERFLOW, ""},
         {"I8 from -2^63 real", SqlValue::Real(-twoTo63), DBTYPE_I8, DBSTATUS_S_OK, BytesOf<std::int64_t>(INT64_MIN)},
-        {"UI8 from 2^63 real", SqlValue::Real(twoTo63), DBTYPE_UI8, DBSTATUS_S_OK,
-         BytesOf<std::uint64_t>(1ULL << 63)},
+        {"UI8 from 2^63 real", SqlValue::Real(twoTo63), DBTYPE_UI8, DBSTATUS_S_OK, BytesOf<std::uint64_t>(1ULL << 63)},
         {"UI8 from 2^64 real", SqlValue::Real(twoTo63 * 2), DBTYPE_UI8, DBSTATUS_E_DATAOVERFLOW, ""},
         {"I4 from infinity", SqlValue::Real(HUGE_VAL), DBTYPE_I4, DBSTATUS_E_DATAOVERFLOW, ""},
         {"I4 from text", SqlValue::Text("12"), DBTYPE_I4, DBSTATUS_E_CANTCONVERTVALUE, ""},
@@ -206,8 +204,7 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
         {"real below the half in binary", SqlValue::Real(2.675), 10, 2, DBSTATUS_S_OK, "2.67"}, // 2.67499999...
         {"real exact half", SqlValue::Real(0.125), 10, 2, DBSTATUS_S_OK, "0.13"},
         {"negative real exact half", SqlValue::Real(-0.125), 10, 2, DBSTATUS_S_OK, "-0.13"},
-        {"real exact binary value", SqlValue::Real(0.1), 38, 30, DBSTATUS_S_OK,
-         "0.100000000000000005551115123126"},
+        {"real exact binary value", SqlValue::Real(0.1), 38, 30, DBSTATUS_S_OK, "0.100000000000000005551115123126"},
         {"real to zero has no sign", SqlValue::Real(-0.001), 10, 2, DBSTATUS_S_OK, "0.00"},
         {"negative zero has no sign", SqlValue::Real(-0.0), 10, 2, DBSTATUS_S_OK, "0.00"},
         {"large real", SqlValue::Real(1e20), 38, 0, DBSTATUS_S_OK, "100000000000000000000"},
@@ -222,11 +219,12 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
         {"text with negative exponent", SqlValue::Text("125E-3"), 10, 2, DBSTATUS_S_OK, "0.13"},
         {"text point first", SqlValue::Text(".5"), 10, 0, DBSTATUS_S_OK, "1"},
         {"text point last", SqlValue::Text("5."), 10, 1, DBSTATUS_S_OK, "5.0"},
-        {"text leading zeros", SqlValue::Text("000000000000000000000000000000000000000000001.5"), 5, 0,
-         DBSTATUS_S_OK, "2"},
+        {"text leading zeros", SqlValue::Text("000000000000000000000000000000000000000000001.5"), 5, 0, DBSTATUS_S_OK,
+         "2"},
         {"text rounding to zero", SqlValue::Text("-0.004"), 10, 2, DBSTATUS_S_OK, "0.00"},
-        {"text half at the rounding digit", SqlValue::Text("0.0049999999999999999999999999999999999999999999999"
-                                                           "999999999999999999999999999999995"),
+        {"text half at the rounding digit",
+         SqlValue::Text("0.0049999999999999999999999999999999999999999999999"
+                        "999999999999999999999999999999995"),
          10, 2, DBSTATUS_S_OK, "0.00"},
         {"text with 38 digits", SqlValue::Text("99999999999999999999999999999999999999"), 38, 0, DBSTATUS_S_OK,
          "99999999999999999999999999999999999999"},
@@ -274,7 +272,7 @@ TEST(ValueConversion, TimestampTextReadsAsTheParserReadsIt)
                                       "0000-02-29 00:00:00", "2004-02-30 00:00:00", "2004-04-31 00:00:00"};
     for (int i = 0; i < 20000; ++i) {
         std::string text = number(10000, 4) + "-" + number(15, 2) + "-" + number(34, 2) + " " + number(26, 2) + ":" +
-                           number(62, 2) + ":" + number(62, 2);
+            number(62, 2) + ":" + number(62, 2);
         if (i % 2 == 1)
             text[random() % text.size()] = replacements[random() % replacements.size()];
         texts.push_back(text);
@@ -289,9 +287,13 @@ TEST(ValueConversion, TimestampTextReadsAsTheParserReadsIt)
             continue;
         }
         ASSERT_EQ(out.status, DBSTATUS_S_OK);
-        DBTIMESTAMP expected{static_cast<SHORT>(parsed.year), static_cast<USHORT>(parsed.month),
-                             static_cast<USHORT>(parsed.day), static_cast<USHORT>(parsed.hour),
-                             static_cast<USHORT>(parsed.minute), static_cast<USHORT>(parsed.second), parsed.fraction};
+        DBTIMESTAMP expected{static_cast<SHORT>(parsed.year),
+                             static_cast<USHORT>(parsed.month),
+                             static_cast<USHORT>(parsed.day),
+                             static_cast<USHORT>(parsed.hour),
+                             static_cast<USHORT>(parsed.minute),
+                             static_cast<USHORT>(parsed.second),
+                             parsed.fraction};
         ASSERT_EQ(out.slot, BytesOf(expected));
     }
 }
@@ -308,8 +310,7 @@ TEST(ValueConversion, DatesAndTimesFromStrictIsoText)
         {"2004-10-22 13:05:09", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 0}},
         {"2004-10-22T13:05:09", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 0}},
         {"2004-10-22 13:05:09.5", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 500000000}},
-        {"2004-10-22 13:05:09.123456789123", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK,
-         {2004, 10, 22, 13, 5, 9, 123456789}},
+        {"2004-10-22 13:05:09.123456789123", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 123456789}},
         {"2004-10-22", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 0, 0, 0, 0}},
         {"2000-02-29", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2000, 2, 29, 0, 0, 0, 0}},
         {"0000-01-01 00:00:00", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {0, 1, 1, 0, 0, 0, 0}},
@@ -438,13 +439,27 @@ protected:
 TEST_F(EngineDates, JulianDayNumbersAndUnixTimesMatchTheEngine)
 {
     const std::vector<SqlValue> edges = {
-        SqlValue::Real(0.0),          SqlValue::Real(-0.0001),        SqlValue::Real(2451545.0),
-        SqlValue::Real(2451544.5),    SqlValue::Real(2453301.0452),   SqlValue::Real(2299160.5),
-        SqlValue::Real(1721425.5),    SqlValue::Real(5373484.4999),   SqlValue::Real(5373484.49999999),
-        SqlValue::Real(5373484.5),    SqlValue::Real(1e300),          SqlValue::Real(2451545.99999999),
-        SqlValue::Int(0),             SqlValue::Int(1098450309),      SqlValue::Int(-1),
-        SqlValue::Int(951782400),     SqlValue::Int(253402300799LL),  SqlValue::Int(253402300800LL),
-        SqlValue::Int(-210866760000LL), SqlValue::Int(-210866760001LL), SqlValue::Int(INT64_MAX),
+        SqlValue::Real(0.0),
+        SqlValue::Real(-0.0001),
+        SqlValue::Real(2451545.0),
+        SqlValue::Real(2451544.5),
+        SqlValue::Real(2453301.0452),
+        SqlValue::Real(2299160.5),
+        SqlValue::Real(1721425.5),
+        SqlValue::Real(5373484.4999),
+        SqlValue::Real(5373484.49999999),
+        SqlValue::Real(5373484.5),
+        SqlValue::Real(1e300),
+        SqlValue::Real(2451545.99999999),
+        SqlValue::Int(0),
+        SqlValue::Int(1098450309),
+        SqlValue::Int(-1),
+        SqlValue::Int(951782400),
+        SqlValue::Int(253402300799LL),
+        SqlValue::Int(253402300800LL),
+        SqlValue::Int(-210866760000LL),
+        SqlValue::Int(-210866760001LL),
+        SqlValue::Int(INT64_MAX),
         SqlValue::Int(INT64_MIN),
     };
     for (const SqlValue& v : edges)
@@ -530,16 +545,24 @@ TEST(ValueConversion, StringsFromEveryStorageClass)
         {"integer", SqlValue::Int(-9223372036854775807LL - 1), 64, DBSTATUS_S_OK, 40, u"-9223372036854775808"},
         {"real as the engine writes it", SqlValue::Real(100.0), 64, DBSTATUS_S_OK, 10, u"100.0"},
         {"real with the engine's own text", realWithEngineText, 64, DBSTATUS_S_OK, 6, u"0.1"},
-        {"text", SqlValue::Text("Gr\xC3\xBC\xC3\x9F" "e"), 64, DBSTATUS_S_OK, 10, u"Grüße"},
+        {"text",
+         SqlValue::Text("Gr\xC3\xBC\xC3\x9F"
+                        "e"),
+         64, DBSTATUS_S_OK, 10, u"Grüße"},
         {"empty text", SqlValue::Text(""), 2, DBSTATUS_S_OK, 0, u""},
         {"text beyond the basic plane", SqlValue::Text("\xF0\x9F\x98\x80"), 64, DBSTATUS_S_OK, 4, u"\U0001F600"},
-        {"invalid UTF-8 text becomes U+FFFD", SqlValue::Text("a\xFF" "b"), 64, DBSTATUS_S_OK, 6, u"a\uFFFDb"},
+        {"invalid UTF-8 text becomes U+FFFD",
+         SqlValue::Text("a\xFF"
+                        "b"),
+         64, DBSTATUS_S_OK, 6, u"a\uFFFDb"},
         {"blob of UTF-8", SqlValue::Blob("caf\xC3\xA9"), 64, DBSTATUS_S_OK, 8, u"café"},
         {"text cut to the slot", SqlValue::Text("abcdef"), 8, DBSTATUS_S_TRUNCATED, 12, u"abc"},
         {"text exactly filling the slot", SqlValue::Text("abc"), 8, DBSTATUS_S_OK, 6, u"abc"},
         {"cut before a surrogate pair", SqlValue::Text("ab\xF0\x9F\x98\x80"), 8, DBSTATUS_S_TRUNCATED, 8, u"ab"},
-        {"cut after a surrogate pair", SqlValue::Text("a\xF0\x9F\x98\x80" "b"), 8, DBSTATUS_S_TRUNCATED, 8,
-         u"a\U0001F600"},
+        {"cut after a surrogate pair",
+         SqlValue::Text("a\xF0\x9F\x98\x80"
+                        "b"),
+         8, DBSTATUS_S_TRUNCATED, 8, u"a\U0001F600"},
         {"odd slot size", SqlValue::Text("abcdef"), 7, DBSTATUS_S_TRUNCATED, 12, u"ab"},
         {"slot for the terminator only", SqlValue::Text("abc"), 2, DBSTATUS_S_TRUNCATED, 6, u""},
     };
@@ -569,13 +592,13 @@ TEST(ValueConversion, StringsTooSmallForATerminatorAreLeftAlone)
 TEST(ValueConversion, BlobsBecomeStringsOnlyWhenTheyAreCleanUtf8)
 {
     const std::vector<std::string> refused = {
-        std::string("a\0b", 3),           // a NUL byte
-        "\xFF",                           // no UTF-8 lead byte
-        "\xC3",                           // cut short
-        "\xC0\xAF",                       // overlong
-        "\xED\xA0\x80",                   // a surrogate
-        "\xF4\x90\x80\x80",               // beyond U+10FFFF
-        "ok\x80",                         // a stray continuation byte
+        std::string("a\0b", 3), // a NUL byte
+        "\xFF",                 // no UTF-8 lead byte
+        "\xC3",                 // cut short
+        "\xC0\xAF",             // overlong
+        "\xED\xA0\x80",         // a surrogate
+        "\xF4\x90\x80\x80",     // beyond U+10FFFF
+        "ok\x80",               // a stray continuation byte
     };
     for (const std::string& bytes : refused) {
         const Output out = Convert(SqlValue::Blob(bytes), DBTYPE_WSTR, 64);
@@ -588,8 +611,17 @@ TEST(ValueConversion, BlobsBecomeStringsOnlyWhenTheyAreCleanUtf8)
 TEST(ValueConversion, TextDecodesAsThePlatformDecodesUtf8)
 {
     const std::vector<std::string> inputs = {
-        "plain", "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xFF\xFE", "\xC3", "a\xE2\x82", "\xC0\xAF",
-        "\xED\xA0\x80z", "\xF4\x90\x80\x80", "\x80\x80", "\xE2\x28\xA1", std::string("x\0y", 3),
+        "plain",
+        "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80",
+        "\xFF\xFE",
+        "\xC3",
+        "a\xE2\x82",
+        "\xC0\xAF",
+        "\xED\xA0\x80z",
+        "\xF4\x90\x80\x80",
+        "\x80\x80",
+        "\xE2\x28\xA1",
+        std::string("x\0y", 3),
     };
     for (const std::string& bytes : inputs) {
         const std::u16string expected = Utf8ToUtf16(bytes);
@@ -666,9 +698,10 @@ TEST(ValueConversion, BytesFromBlobsAndText)
 
 TEST(ValueConversion, OtherPairingsCannotConvert)
 {
-    const std::vector<DBTYPE> unsupported = {DBTYPE_STR, DBTYPE_DATE, DBTYPE_BSTR, DBTYPE_VARIANT, DBTYPE_DECIMAL,
-                                             DBTYPE_EMPTY, DBTYPE_NULL, DBTYPE_IUNKNOWN,
-                                             static_cast<DBTYPE>(DBTYPE_WSTR | DBTYPE_BYREF)};
+    const std::vector<DBTYPE> unsupported = {
+        DBTYPE_STR,     DBTYPE_DATE,     DBTYPE_BSTR,
+        DBTYPE_VARIANT, DBTYPE_DECIMAL,  DBTYPE_EMPTY,
+        DBTYPE_NULL,    DBTYPE_IUNKNOWN, static_cast<DBTYPE>(DBTYPE_WSTR | DBTYPE_BYREF)};
     for (DBTYPE type : unsupported) {
         EXPECT_FALSE(IsConvertibleType(type)) << type;
         EXPECT_EQ(ConvertValue(SqlValue::Int(1), type, 64, 0, 0, nullptr).status, DBSTATUS_E_CANTCONVERTVALUE) << type;
@@ -705,9 +738,9 @@ TEST_F(EngineDates, RealsOfUpToFifteenDigitsAreWrittenAsTheEngineWritesThem)
     // therefore take the engine's text of a real, and this text serves rows held in memory.
     sqlite3_stmt* cast = nullptr;
     ASSERT_EQ(m_engine->prepare_v2(m_db, "SELECT CAST(?1 AS TEXT)", -1, &cast, nullptr), SQLITE_OK);
-    std::vector<double> values = {0.1,   0.3,     1.0,      -1.0,      100.0,   1e14, 1e15,     1e16,
-                                  1e20,  1e-5,    0.0001,   1.5e-300,  2.5e-7,  4.35, 123.456,  -0.0,
-                                  HUGE_VAL, -HUGE_VAL, 0.1 + 0.2, 1.0 / 3, 123456789012345678.0};
+    std::vector<double> values = {0.1,     0.3,  1.0,      -1.0,      100.0,     1e14,    1e15,
+                                  1e16,    1e20, 1e-5,     0.0001,    1.5e-300,  2.5e-7,  4.35,
+                                  123.456, -0.0, HUGE_VAL, -HUGE_VAL, 0.1 + 0.2, 1.0 / 3, 123456789012345678.0};
     std::mt19937_64 random(7);
     std::uniform_int_distribution<std::int64_t> mantissa(1, 999999999999999LL);
     std::uniform_int_distribution<int> exponent(-25, 25);

@@ -47,9 +47,9 @@ const ModeCase kModes[] = {{"RollbackJournal", "delete"}, {"Wal", "wal"}};
 
 // What the reader saw.
 struct Seen {
-    long long wholeRows = 0;  // rows whose every cell belongs to one version of one row
-    long long emptyRows = 0;  // rows drawn empty (not read)
-    int refusedOpens = 0;     // table pages that could not open the table, and so showed no rows
+    long long wholeRows = 0;         // rows whose every cell belongs to one version of one row
+    long long emptyRows = 0;         // rows drawn empty (not read)
+    int refusedOpens = 0;            // table pages that could not open the table, and so showed no rows
     std::vector<std::string> faults; // rows that were neither, described
 };
 

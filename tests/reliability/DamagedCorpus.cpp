@@ -115,7 +115,8 @@ void ReadPages(const std::string& path, const std::string& name, Fixture& fixtur
         fixture.pages[i] = {i + 1, "", "unused"};
 
     EngineFile engine(path);
-    for (const std::string& line : engine.Texts("SELECT name || char(31) || pageno || char(31) || pagetype FROM dbstat")) {
+    for (const std::string& line :
+         engine.Texts("SELECT name || char(31) || pageno || char(31) || pagetype FROM dbstat")) {
         const std::size_t a = line.find('\x1f'), b = line.rfind('\x1f');
         const unsigned number = static_cast<unsigned>(std::stoul(line.substr(a + 1, b - a - 1)));
         if (number >= 1 && number <= count)
@@ -170,9 +171,10 @@ std::vector<DamagedCase> CutCases(const std::vector<Fixture>& fixtures)
         for (std::size_t at = f.pageSize; at < size; at += f.pageSize)
             lengths.insert(at);
         for (std::size_t length : lengths)
-            cases.push_back(Case("cut", f, f.name + ": cut to " + std::to_string(length) + " bytes",
-                                 f.bytes.substr(0, length)));
-        cases.push_back(Case("cut", f, f.name + ": a zero page added at the end", f.bytes + std::string(f.pageSize, '\0')));
+            cases.push_back(
+                Case("cut", f, f.name + ": cut to " + std::to_string(length) + " bytes", f.bytes.substr(0, length)));
+        cases.push_back(
+            Case("cut", f, f.name + ": a zero page added at the end", f.bytes + std::string(f.pageSize, '\0')));
         std::string junk(f.pageSize + 37, '\0');
         for (std::size_t i = 0; i < junk.size(); ++i)
             junk[i] = static_cast<char>((i * 151 + 7) & 0xFF);
@@ -308,8 +310,7 @@ std::size_t FirstRecord(const std::string& bytes, const PageLayout& p)
         at += 4;
         GetVarint(bytes, at);
         return at;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -330,8 +331,10 @@ std::uint32_t PastTheEnd(const Fixture& f)
 const std::vector<PageDamage>& PageDamages()
 {
     static const std::vector<PageDamage> damages = {
-        {"type byte 0", false, false, [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put8(b, p.header, 0); }},
-        {"type byte 1", false, false, [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put8(b, p.header, 1); }},
+        {"type byte 0", false, false,
+         [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put8(b, p.header, 0); }},
+        {"type byte 1", false, false,
+         [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put8(b, p.header, 1); }},
         {"leaf and interior swapped", false, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) {
              static const std::map<unsigned, unsigned> swap = {{13, 5}, {5, 13}, {10, 2}, {2, 10}};
@@ -345,7 +348,9 @@ const std::vector<PageDamage>& PageDamages()
         {"first free block at byte 1", false, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 1, 1); }},
         {"first free block past the page", false, false,
-         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 1, f.pageSize - 2); }},
+         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) {
+             Put16(b, p.header + 1, f.pageSize - 2);
+         }},
         {"free block that points at itself", false, false,
          [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) {
              const unsigned at = f.pageSize - 8;
@@ -353,7 +358,8 @@ const std::vector<PageDamage>& PageDamages()
              Put16(b, p.base + at, at);
              Put16(b, p.base + at + 2, 4);
          }},
-        {"no cells", false, false, [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 3, 0); }},
+        {"no cells", false, false,
+         [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 3, 0); }},
         {"one cell more", false, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 3, p.cells + 1); }},
         {"65535 cells", false, false,
@@ -361,7 +367,9 @@ const std::vector<PageDamage>& PageDamages()
         {"cell area starts at 0", false, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 5, 0); }},
         {"cell area starts at the page end", false, false,
-         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.header + 5, f.pageSize - 1); }},
+         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) {
+             Put16(b, p.header + 5, f.pageSize - 1);
+         }},
         {"255 fragmented bytes", false, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put8(b, p.header + 7, 255); }},
         {"right child 0", true, false,
@@ -371,11 +379,15 @@ const std::vector<PageDamage>& PageDamages()
         {"right child itself", true, false,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned page) { Put32(b, p.header + 8, page); }},
         {"right child past the end", true, false,
-         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) { Put32(b, p.header + 8, PastTheEnd(f)); }},
+         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) {
+             Put32(b, p.header + 8, PastTheEnd(f));
+         }},
         {"first child itself", true, true,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned page) { Put32(b, CellAt(b, p, 0), page); }},
         {"first child past the end", true, true,
-         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) { Put32(b, CellAt(b, p, 0), PastTheEnd(f)); }},
+         [](const Fixture& f, std::string& b, const PageLayout& p, unsigned) {
+             Put32(b, CellAt(b, p, 0), PastTheEnd(f));
+         }},
         {"first cell pointer 0", false, true,
          [](const Fixture&, std::string& b, const PageLayout& p, unsigned) { Put16(b, p.pointers, 0); }},
         {"first cell pointer into the header", false, true,
@@ -479,8 +491,9 @@ std::vector<DamagedCase> BtreeCases(const std::vector<Fixture>& fixtures)
                 if (page.kind != link.kind)
                     continue;
                 std::string bytes = f.bytes;
-                const std::uint32_t value =
-                    link.value == kItself ? page.number : link.value == kPast ? PastTheEnd(f) : link.value;
+                const std::uint32_t value = link.value == kItself ? page.number
+                    : link.value == kPast                         ? PastTheEnd(f)
+                                                                  : link.value;
                 if (link.value == 0xFF000000u)
                     Put8(bytes, base + link.offset, 0xFF);
                 else
@@ -553,7 +566,8 @@ std::vector<DamagedCase> SchemaCases(const std::vector<Fixture>& fixtures, const
          "UPDATE sqlite_master SET rootpage = (SELECT rootpage FROM sqlite_master WHERE name = 'People') "
          "WHERE name = 'Orders'"},
         {"people", "two schema rows of one name",
-         "INSERT INTO sqlite_master SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE name = 'Orders'"},
+         "INSERT INTO sqlite_master SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master WHERE name = "
+         "'Orders'"},
         {"people", "a schema row of an unknown type",
          "INSERT INTO sqlite_master VALUES ('tablet', 'Ghost', 'Ghost', 2, 'CREATE TABLE Ghost (a)')"},
         {"people", "an index of a column the table does not have",
@@ -564,7 +578,8 @@ std::vector<DamagedCase> SchemaCases(const std::vector<Fixture>& fixtures, const
         {"people", "a view of a table that is not there",
          "INSERT INTO sqlite_master VALUES ('view', 'Lost', 'Lost', 0, 'CREATE VIEW Lost AS SELECT * FROM Nowhere')"},
         {"people", "a trigger text that does not parse",
-         "INSERT INTO sqlite_master VALUES ('trigger', 'T1', 'People', 0, 'CREATE TRIGGER T1 AFTER INSERT ON People BEGIN')"},
+         "INSERT INTO sqlite_master VALUES ('trigger', 'T1', 'People', 0, 'CREATE TRIGGER T1 AFTER INSERT ON People "
+         "BEGIN')"},
         {"people", "a foreign key to a table that is not there",
          "UPDATE sqlite_master SET sql = 'CREATE TABLE Orders (OrderId INTEGER PRIMARY KEY, PersonId INT "
          "REFERENCES Nowhere (Id, Other), Amount INT, Memo NVARCHAR(30))' WHERE name = 'Orders'"},
@@ -583,17 +598,19 @@ std::vector<DamagedCase> SchemaCases(const std::vector<Fixture>& fixtures, const
          "Note TEXT, Photo BLOB, Bad INT AS (no_such_function(Qty)))' WHERE name = 'People'"},
         {"people", "a table of the engine's own name",
          "UPDATE sqlite_master SET name = 'sqlite_people', tbl_name = 'sqlite_people', "
-         "sql = 'CREATE TABLE sqlite_people (Id INTEGER PRIMARY KEY, Name NVARCHAR(40), Qty INT, Note TEXT, Photo BLOB)' "
+         "sql = 'CREATE TABLE sqlite_people (Id INTEGER PRIMARY KEY, Name NVARCHAR(40), Qty INT, Note TEXT, Photo "
+         "BLOB)' "
          "WHERE name = 'People'"},
         {"log", "a virtual table of a module the engine lacks",
-         "INSERT INTO sqlite_master VALUES ('table', 'Virtual', 'Virtual', 0, 'CREATE VIRTUAL TABLE Virtual USING nowhere(a)')"},
+         "INSERT INTO sqlite_master VALUES ('table', 'Virtual', 'Virtual', 0, 'CREATE VIRTUAL TABLE Virtual USING "
+         "nowhere(a)')"},
     };
 
     std::vector<DamagedCase> cases;
     int n = 0;
     for (const SchemaEdit& edit : edits) {
-        const auto fixture = std::find_if(fixtures.begin(), fixtures.end(),
-                                          [&](const Fixture& f) { return f.name == edit.fixture; });
+        const auto fixture =
+            std::find_if(fixtures.begin(), fixtures.end(), [&](const Fixture& f) { return f.name == edit.fixture; });
         if (fixture == fixtures.end())
             continue;
         const std::string path = folder + "/schema-" + std::to_string(n++) + ".db";
@@ -654,8 +671,7 @@ bool Run(const SqliteEngine& e, sqlite3* db, const char* sql)
     sqlite3_stmt* statement = nullptr;
     int rc = e.prepare_v2(db, sql, -1, &statement, nullptr);
     if (rc == SQLITE_OK && statement)
-        while ((rc = e.step(statement)) == SQLITE_ROW) {
-        }
+        while ((rc = e.step(statement)) == SQLITE_ROW) {}
     if (statement)
         e.finalize(statement);
     return rc == SQLITE_OK || rc == SQLITE_DONE;
@@ -674,7 +690,7 @@ bool InterruptedTransaction(const std::string& path, std::string* bytes, std::st
         return false;
     }
     const bool written = Run(*e, db, "PRAGMA cache_size = 10") && Run(*e, db, "BEGIN") &&
-                         Run(*e, db, "UPDATE People SET Name = 'r' || Id || '-changed', Note = NULL");
+        Run(*e, db, "UPDATE People SET Name = 'r' || Id || '-changed', Note = NULL");
     if (written) {
         *bytes = ReadFileBytes(path);
         *journal = ReadFileBytes(path + "-journal");

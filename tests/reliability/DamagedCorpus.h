@@ -25,10 +25,10 @@ struct Fixture {
 };
 
 struct DamagedCase {
-    std::string family;  // "cut", "header", "btree", "schema", "missing", "beside"
-    std::string fixture; // the name of the fixture it was made from
-    std::string name;    // what was done, readable, unique within the corpus
-    std::string bytes;   // the damaged file
+    std::string family;              // "cut", "header", "btree", "schema", "missing", "beside"
+    std::string fixture;             // the name of the fixture it was made from
+    std::string name;                // what was done, readable, unique within the corpus
+    std::string bytes;               // the damaged file
     std::vector<std::string> tables; // the tables of the fixture it was made from
     // Files left beside it: the suffix after the database's name ("-journal", "-wal", "-shm") and
     // the bytes.

@@ -132,13 +132,15 @@ ExpectedCell Expect(const EngineValue& value, const std::string& declared)
         break;
     case DBTYPE_I4:
         if (integer)
-            return {false, {value.integer >= INT32_MIN && value.integer <= INT32_MAX ? std::to_string(value.integer)
-                                                                                     : "(error)"}};
+            return {
+                false,
+                {value.integer >= INT32_MIN && value.integer <= INT32_MAX ? std::to_string(value.integer) : "(error)"}};
         break;
     case DBTYPE_I2:
         if (integer)
-            return {false, {value.integer >= INT16_MIN && value.integer <= INT16_MAX ? std::to_string(value.integer)
-                                                                                     : "(error)"}};
+            return {
+                false,
+                {value.integer >= INT16_MIN && value.integer <= INT16_MAX ? std::to_string(value.integer) : "(error)"}};
         break;
     case DBTYPE_WSTR:
         if (integer)
@@ -146,8 +148,7 @@ ExpectedCell Expect(const EngineValue& value, const std::string& declared)
         if (value.type == 3 && IsValidUtf8(value.bytes) && value.bytes.find('\0') == std::string::npos)
             return ExpectText(Utf8ToUtf16(value.bytes), type.size);
         break;
-    default:
-        break;
+    default: break;
     }
     return {true, {}};
 }
@@ -207,17 +208,17 @@ std::string Cut(const std::string& name)
 
 struct Figures {
     int cases = 0;
-    int refused = 0;          // failed to open with the Open command's message
-    int refusedSound = 0;     // ... although the engine finds nothing wrong with the file
+    int refused = 0;      // failed to open with the Open command's message
+    int refusedSound = 0; // ... although the engine finds nothing wrong with the file
     int opened = 0;
-    int tablesRead = 0;       // tables whose rows came out
-    int tablesRefused = 0;    // "Cannot open table: "
-    long rowsShown = 0;       // rows with at least one cell
-    long rowsEmpty = 0;       // rows that could not be reached, drawn empty
-    long rowsByPosition = 0;  // rows held against the engine's row at the same position
-    long rowsByKey = 0;       // rows held against the engine's row of the same rowid
-    long rowsByTag = 0;       // rows whose values the engine cannot give back, checked by their tags
-    long rowsAfterJumps = 0;  // rows read again after jumps to random screens
+    int tablesRead = 0;      // tables whose rows came out
+    int tablesRefused = 0;   // "Cannot open table: "
+    long rowsShown = 0;      // rows with at least one cell
+    long rowsEmpty = 0;      // rows that could not be reached, drawn empty
+    long rowsByPosition = 0; // rows held against the engine's row at the same position
+    long rowsByKey = 0;      // rows held against the engine's row of the same rowid
+    long rowsByTag = 0;      // rows whose values the engine cannot give back, checked by their tags
+    long rowsAfterJumps = 0; // rows read again after jumps to random screens
 };
 
 // One family of damage done to one fixture: a test of its own, so that the parts run side by side.
@@ -258,8 +259,8 @@ protected:
 
 private:
     // sound: the engine finds the file's b-trees in order, so its scan gives every row's position.
-    void CheckRows(const DamagedCase& c, const TableReading& table, EngineFile& engine, bool sound,
-                   Figures& figures, std::vector<std::string>& problems);
+    void CheckRows(const DamagedCase& c, const TableReading& table, EngineFile& engine, bool sound, Figures& figures,
+                   std::vector<std::string>& problems);
 };
 
 void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std::string>& problems)
@@ -449,12 +450,13 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
         }
     }
 
-    std::cout << GetParam().family << " " << GetParam().fixture << ": " << figures.cases << " cases, " << figures.refused << " refused (" << figures.refusedSound
-              << " of them sound to the engine), "
+    std::cout << GetParam().family << " " << GetParam().fixture << ": " << figures.cases << " cases, "
+              << figures.refused << " refused (" << figures.refusedSound << " of them sound to the engine), "
               << figures.opened << " opened; tables read " << figures.tablesRead << ", refused "
               << figures.tablesRefused << "; rows shown " << figures.rowsShown << " (by position "
               << figures.rowsByPosition << ", by key " << figures.rowsByKey << ", by tag only " << figures.rowsByTag
-              << "), drawn empty " << figures.rowsEmpty << "; read again after jumps " << figures.rowsAfterJumps << "\n";
+              << "), drawn empty " << figures.rowsEmpty << "; read again after jumps " << figures.rowsAfterJumps
+              << "\n";
     std::ostringstream report;
     for (std::size_t i = 0; i < problems.size() && i < kReportedFaults; ++i)
         report << problems[i] << "\n";
@@ -471,10 +473,11 @@ TEST_F(DamagedPage, CellRunningPastItsPageGivesNoRows)
 {
     TempDir folder;
     const std::string path = folder.File("log.sdf");
-    CreateDatabase(path, "PRAGMA page_size = 512;"
-                         "CREATE TABLE Log (Id INTEGER PRIMARY KEY, Msg TEXT);"
-                         "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 100)"
-                         "INSERT INTO Log SELECT n, 'r' || n || '-' || hex(zeroblob(10)) FROM c;");
+    CreateDatabase(path,
+                   "PRAGMA page_size = 512;"
+                   "CREATE TABLE Log (Id INTEGER PRIMARY KEY, Msg TEXT);"
+                   "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 100)"
+                   "INSERT INTO Log SELECT n, 'r' || n || '-' || hex(zeroblob(10)) FROM c;");
     std::vector<std::string> leaves;
     {
         EngineFile engine(path);

@@ -10,8 +10,7 @@ class Query {
 public:
     Query(const SqliteEngine& engine, sqlite3* db, const std::string& sql) : m_engine(engine)
     {
-        if (engine.prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK &&
-            m_stmt) {
+        if (engine.prepare_v2(db, sql.c_str(), static_cast<int>(sql.size()), &m_stmt, nullptr) != SQLITE_OK && m_stmt) {
             engine.finalize(m_stmt);
             m_stmt = nullptr;
         }
@@ -35,12 +34,8 @@ EngineValue ReadColumn(const SqliteEngine& e, sqlite3_stmt* s, int column)
     EngineValue value;
     value.type = e.column_type(s, column);
     switch (value.type) {
-    case SQLITE_INTEGER:
-        value.integer = e.column_int64(s, column);
-        break;
-    case SQLITE_FLOAT:
-        value.real = e.column_double(s, column);
-        break;
+    case SQLITE_INTEGER: value.integer = e.column_int64(s, column); break;
+    case SQLITE_FLOAT: value.real = e.column_double(s, column); break;
     case SQLITE_TEXT: {
         const auto* text = e.column_text(s, column);
         value.bytes.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(e.column_bytes(s, column)));
@@ -53,8 +48,7 @@ EngineValue ReadColumn(const SqliteEngine& e, sqlite3_stmt* s, int column)
             value.bytes.assign(blob, static_cast<std::size_t>(size));
         break;
     }
-    default:
-        break;
+    default: break;
     }
     return value;
 }
@@ -131,9 +125,8 @@ bool EngineFile::PassesIntegrityCheck()
 std::vector<std::string> EngineFile::UserTables()
 {
     bool complete = false;
-    std::vector<std::string> names =
-        Texts("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'",
-              &complete);
+    std::vector<std::string> names = Texts(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'", &complete);
     if (!complete)
         names.clear();
     return names;

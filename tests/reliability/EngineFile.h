@@ -10,10 +10,10 @@ struct SqliteEngine;
 // A database file read straight through the engine, without the provider: the reference that the
 // damaged-file tests hold the program's output against.
 struct EngineValue {
-    int type = 5;              // the engine's storage class: 1 integer, 2 real, 3 text, 4 blob, 5 null
-    std::int64_t integer = 0;  // for integers
-    double real = 0;           // for reals
-    std::string bytes;         // for text (UTF-8 as stored) and blobs
+    int type = 5;             // the engine's storage class: 1 integer, 2 real, 3 text, 4 blob, 5 null
+    std::int64_t integer = 0; // for integers
+    double real = 0;          // for reals
+    std::string bytes;        // for text (UTF-8 as stored) and blobs
 };
 
 using EngineRow = std::vector<EngineValue>;
@@ -26,12 +26,12 @@ struct EngineColumn {
 // A table as a plain scan of its own b-tree reads it.
 struct EngineTable {
     std::string name;
-    bool prepared = false;             // the engine could compile a query of the table
-    bool hasRowid = false;             // a rowid table (rowids below are filled)
+    bool prepared = false; // the engine could compile a query of the table
+    bool hasRowid = false; // a rowid table (rowids below are filled)
     std::vector<EngineColumn> columns;
-    std::vector<EngineRow> rows;       // in scan order, up to the end or the first error
-    std::vector<std::int64_t> rowids;  // per row, for a rowid table
-    bool complete = false;             // the scan reached its end without an error
+    std::vector<EngineRow> rows;      // in scan order, up to the end or the first error
+    std::vector<std::int64_t> rowids; // per row, for a rowid table
+    bool complete = false;            // the scan reached its end without an error
 };
 
 class EngineFile {

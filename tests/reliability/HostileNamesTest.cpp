@@ -101,9 +101,9 @@ std::string HostileTableSql(const std::string& name)
     literal += "'";
     const std::string q = Quoted(name);
     return "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER, CONSTRAINT " + Quoted("pk" + name) +
-           " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
-           "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC);" + "INSERT INTO " + q +
-           " VALUES (" + literal + ", 7);";
+        " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
+        "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC);" + "INSERT INTO " + q + " VALUES (" +
+        literal + ", 7);";
 }
 
 // What the tree shows of that table with every item expanded. The names of tables, columns and the
@@ -179,10 +179,14 @@ const NameCase kNames[] = {
     {"DropInjection", "x\"; DROP TABLE other; --"},
     {"AttachInjection", "x\"); ATTACH 'evil.db' AS e; --"},
     {"ParenthesisInjection", "t) UNION SELECT a, 7 FROM other --"},
-    {"ControlCharacters", "ctl\x01\x02\t\n\r\x0b\x0c\x1b\x1f\x7f" "end"},
+    {"ControlCharacters",
+     "ctl\x01\x02\t\n\r\x0b\x0c\x1b\x1f\x7f"
+     "end"},
     {"Backslashes", "a\\b\\\\"},
     {"FormatDirectives", "%s%n%d%%"},
-    {"Unicode", "Stra\xc3\x9f" "e \xe5\x90\x8d\xe5\x89\x8d \xf0\x9f\x98\x80"},
+    {"Unicode",
+     "Stra\xc3\x9f"
+     "e \xe5\x90\x8d\xe5\x89\x8d \xf0\x9f\x98\x80"},
     {"WholeNameField", std::string(kNameField, 'M')},
 };
 
@@ -237,13 +241,21 @@ TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutN
     TempDir dir;
     const std::string path = dir.File("long.db");
     // The empty name is a table the engine accepts but nothing can ask for by name.
-    CreateDatabase(path, "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) + " INTEGER PRIMARY KEY);"
-                         "CREATE TABLE t(" + Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " + Quoted(primaryKey) +
-                         " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
-                         Quoted(huge) + "(" + Quoted(target) + "));"
-                         "CREATE INDEX " + Quoted(index) + " ON t(" + Quoted(column) + ");"
-                         "INSERT INTO t VALUES ('" + std::string(10000, 'v') + "', 1);"
-                         "CREATE TABLE \"\"(a); INSERT INTO \"\" VALUES (1);");
+    CreateDatabase(path,
+                   "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) +
+                       " INTEGER PRIMARY KEY);"
+                       "CREATE TABLE t(" +
+                       Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " + Quoted(primaryKey) +
+                       " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
+                       Quoted(huge) + "(" + Quoted(target) +
+                       "));"
+                       "CREATE INDEX " +
+                       Quoted(index) + " ON t(" + Quoted(column) +
+                       ");"
+                       "INSERT INTO t VALUES ('" +
+                       std::string(10000, 'v') +
+                       "', 1);"
+                       "CREATE TABLE \"\"(a); INSERT INTO \"\" VALUES (1);");
     const auto before = SnapshotFolder(dir.path());
     {
         CDbConnection connection;
@@ -297,10 +309,11 @@ TEST(HostileNames, TwoTablesWhoseNamesDifferOnlyPastTheFieldShowUnderOneName)
     const std::string shorter(kNameField, 'L'), longer(200, 'L');
     TempDir dir;
     const std::string path = dir.File("twins.db");
-    CreateDatabase(path, "CREATE TABLE " + Quoted(shorter) + "(s); INSERT INTO " + Quoted(shorter) +
-                             " VALUES ('shorter');"
-                             "CREATE TABLE " + Quoted(longer) + "(l1, l2); INSERT INTO " + Quoted(longer) +
-                             " VALUES ('longer', 2);");
+    CreateDatabase(path,
+                   "CREATE TABLE " + Quoted(shorter) + "(s); INSERT INTO " + Quoted(shorter) +
+                       " VALUES ('shorter');"
+                       "CREATE TABLE " +
+                       Quoted(longer) + "(l1, l2); INSERT INTO " + Quoted(longer) + " VALUES ('longer', 2);");
     CDbConnection connection;
     ASSERT_TRUE(OpenDatabase(connection, path));
     Lines item;
@@ -322,10 +335,14 @@ TEST(HostileNames, IndexesThatShareAShownNameStayApart)
     const std::string prefix(kNameField, 'I');
     TempDir dir;
     const std::string path = dir.File("indexes.db");
-    CreateDatabase(path, "CREATE TABLE t(a INTEGER PRIMARY KEY, x, y);"
-                         "CREATE INDEX \"PK_t\" ON t(x);"
-                         "CREATE INDEX " + Quoted(prefix + "a") + " ON t(x, y);"
-                         "CREATE UNIQUE INDEX " + Quoted(prefix + "b") + " ON t(y DESC);");
+    CreateDatabase(path,
+                   "CREATE TABLE t(a INTEGER PRIMARY KEY, x, y);"
+                   "CREATE INDEX \"PK_t\" ON t(x);"
+                   "CREATE INDEX " +
+                       Quoted(prefix + "a") +
+                       " ON t(x, y);"
+                       "CREATE UNIQUE INDEX " +
+                       Quoted(prefix + "b") + " ON t(y DESC);");
     CDbConnection connection;
     ASSERT_TRUE(OpenDatabase(connection, path));
     Lines expected;
@@ -367,7 +384,7 @@ TEST(HostileNames, AKeyColumnWhoseNameIsLongerThanItsFieldIsShownAsTheKey)
 // The resident size of this process, in kilobytes: the figure the note reports.
 long PeakResidentKb()
 {
-    rusage usage {};
+    rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss;
 }
@@ -383,15 +400,28 @@ TEST(HostileValues, TenMegabyteValuesAreCutInTheirCells)
                    "CREATE TABLE huge(id INTEGER PRIMARY KEY, ascii TEXT, wide TEXT, blobtext TEXT, bytes BLOB,"
                    " memo NTEXT);"
                    "INSERT INTO huge(ascii, wide, blobtext, bytes, memo) VALUES ("
-                   " printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'a'),"
-                   " replace(printf('%.*c', " + std::to_string(kTenMegabytes / 3) + ", 'x'), 'x', '\xe5\x90\x8d'),"
-                   " CAST(printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'b') AS BLOB),"
-                   " zeroblob(" + std::to_string(kTenMegabytes) + "),"
-                   " printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'm'));"
-                   "INSERT INTO huge(ascii) VALUES ('short');"
-                   "CREATE TABLE keyed(name TEXT PRIMARY KEY, n INTEGER) WITHOUT ROWID;"
-                   "INSERT INTO keyed VALUES (printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'k'), 1),"
-                   " (printf('%.*c', " + std::to_string(kTenMegabytes) + ", 'j'), 2), ('plain', 3);");
+                   " printf('%.*c', " +
+                       std::to_string(kTenMegabytes) +
+                       ", 'a'),"
+                       " replace(printf('%.*c', " +
+                       std::to_string(kTenMegabytes / 3) +
+                       ", 'x'), 'x', '\xe5\x90\x8d'),"
+                       " CAST(printf('%.*c', " +
+                       std::to_string(kTenMegabytes) +
+                       ", 'b') AS BLOB),"
+                       " zeroblob(" +
+                       std::to_string(kTenMegabytes) +
+                       "),"
+                       " printf('%.*c', " +
+                       std::to_string(kTenMegabytes) +
+                       ", 'm'));"
+                       "INSERT INTO huge(ascii) VALUES ('short');"
+                       "CREATE TABLE keyed(name TEXT PRIMARY KEY, n INTEGER) WITHOUT ROWID;"
+                       "INSERT INTO keyed VALUES (printf('%.*c', " +
+                       std::to_string(kTenMegabytes) +
+                       ", 'k'), 1),"
+                       " (printf('%.*c', " +
+                       std::to_string(kTenMegabytes) + ", 'j'), 2), ('plain', 3);");
     const auto before = SnapshotFolder(dir.path());
     {
         CDbConnection connection;
@@ -403,9 +433,11 @@ TEST(HostileValues, TenMegabyteValuesAreCutInTheirCells)
         std::u16string wide;
         for (std::size_t i = 0; i < kCellChars; ++i)
             wide += u'\u540d';
-        EXPECT_EQ(page.Cells(0), (std::vector<std::u16string>{u"1", std::u16string(kCellChars, u'a'), wide,
-                                                               std::u16string(kCellChars, u'b'), u"(blob)", u"(blob)"}));
-        EXPECT_EQ(page.Cells(1), (std::vector<std::u16string>{u"2", u"short", u"(null)", u"(null)", u"(null)", u"(null)"}));
+        EXPECT_EQ(page.Cells(0),
+                  (std::vector<std::u16string>{u"1", std::u16string(kCellChars, u'a'), wide,
+                                               std::u16string(kCellChars, u'b'), u"(blob)", u"(blob)"}));
+        EXPECT_EQ(page.Cells(1),
+                  (std::vector<std::u16string>{u"2", u"short", u"(null)", u"(null)", u"(null)", u"(null)"}));
 
         GridPage keyed(connection.GetSession(), u"keyed");
         ASSERT_EQ(keyed.rows(), 3);
@@ -430,13 +462,16 @@ TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
     std::string columns, values;
     for (int c = 0; c < kColumns; ++c) {
         columns += (c ? ", " : "") + std::string("c") + std::to_string(c) + (c % 20 == 3 ? " TEXT" : " INTEGER");
-        values += (c ? ", " : "") + (c % 20 == 3 ? "'t' || i || '.' || " + std::to_string(c) : "i * " + std::to_string(c));
+        values +=
+            (c ? ", " : "") + (c % 20 == 3 ? "'t' || i || '.' || " + std::to_string(c) : "i * " + std::to_string(c));
     }
     TempDir dir;
     const std::string path = dir.File("wide.db");
-    CreateDatabase(path, "CREATE TABLE wide(" + columns + ");"
-                         "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
-                             std::to_string(kRows - 1) + ") INSERT INTO wide SELECT " + values + " FROM n;");
+    CreateDatabase(path,
+                   "CREATE TABLE wide(" + columns +
+                       ");"
+                       "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                       std::to_string(kRows - 1) + ") INSERT INTO wide SELECT " + values + " FROM n;");
     const auto before = SnapshotFolder(dir.path());
     {
         CDbConnection connection;
@@ -468,7 +503,7 @@ TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
                 const std::vector<std::u16string> cells = page.Cells(row);
                 for (int c = 0; c < kColumns; ++c) {
                     const std::string value = c % 20 == 3 ? "t" + std::to_string(row) + "." + std::to_string(c)
-                                                         : std::to_string(static_cast<long long>(row) * c);
+                                                          : std::to_string(static_cast<long long>(row) * c);
                     if (cells[static_cast<std::size_t>(c)] != Utf8ToUtf16(value) && ++wrong <= 5)
                         ADD_FAILURE() << "row " << row << " column " << c << ": "
                                       << Utf16ToUtf8(cells[static_cast<std::size_t>(c)]);

@@ -7,7 +7,8 @@
 // Everything quillory-dump shows of one database file, read in-process through the same code: the
 // tree with every table expanded, then the rows of every table the tree lists, forward as the dump
 // prints them, backward, screen by screen from the last one, as a grid scrolled up from the end
-// reads them, and screen by screen after jumps. The damaged-file tests and the fuzz target both read files through this.
+// reads them, and screen by screen after jumps. The damaged-file tests and the fuzz target both read
+// files through this.
 
 // One table's rows.
 struct TableReading {
@@ -24,9 +25,9 @@ struct TableReading {
 
 // The whole file.
 struct Reading {
-    int treeExit = 0;     // 0, or 1 when the file or its session did not open
-    std::string treeOut;  // the tree as the dump prints it
-    std::string treeErr;  // the dump's error line, if any
+    int treeExit = 0;                 // 0, or 1 when the file or its session did not open
+    std::string treeOut;              // the tree as the dump prints it
+    std::string treeErr;              // the dump's error line, if any
     std::vector<TableReading> tables; // the listed tables, then the extra names not listed
     std::size_t listed = 0;           // how many of the tables the table list gave
 };

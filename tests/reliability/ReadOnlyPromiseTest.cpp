@@ -63,8 +63,8 @@ public:
     {
         if (m_fd >= 0)
             m_watch = inotify_add_watch(m_fd, path.c_str(),
-                                        IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE |
-                                            IN_MOVED_FROM | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
+                                        IN_CREATE | IN_DELETE | IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVED_FROM |
+                                            IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF);
     }
     ~FolderWatch()
     {
@@ -94,12 +94,18 @@ public:
 private:
     static std::string Kind(std::uint32_t mask)
     {
-        if (mask & IN_CREATE) return "created";
-        if (mask & IN_DELETE) return "deleted";
-        if (mask & IN_MODIFY) return "written";
-        if (mask & IN_CLOSE_WRITE) return "opened for writing";
-        if (mask & IN_ATTRIB) return "attributes changed";
-        if (mask & (IN_MOVED_FROM | IN_MOVED_TO)) return "renamed";
+        if (mask & IN_CREATE)
+            return "created";
+        if (mask & IN_DELETE)
+            return "deleted";
+        if (mask & IN_MODIFY)
+            return "written";
+        if (mask & IN_CLOSE_WRITE)
+            return "opened for writing";
+        if (mask & IN_ATTRIB)
+            return "attributes changed";
+        if (mask & (IN_MOVED_FROM | IN_MOVED_TO))
+            return "renamed";
         return "folder changed";
     }
 
@@ -239,7 +245,10 @@ const PromiseCase kCases[] = {
      {"orphan.db-wal"}},
     {"WalClosedByItsLastWriter",
      // The last writer's close removed -wal and -shm; reading would need the engine to make them.
-     [](const TempDir& dir, auto&) { return RichDatabase(dir, "WAL"); }, false, 0, {}},
+     [](const TempDir& dir, auto&) { return RichDatabase(dir, "WAL"); },
+     false,
+     0,
+     {}},
 };
 
 class ReadOnlyPromise : public testing::TestWithParam<PromiseCase> {};

@@ -38,8 +38,8 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromWriter[1], STDOUT_FILENO);
         const std::string program = std::string(QUILLORY_RELIABILITY_PROGRAMS) + "/reliability_writer";
         const std::string seedText = std::to_string(seed), rowsText = std::to_string(rows);
-        char* argv[] = {const_cast<char*>(program.c_str()), const_cast<char*>(mode.c_str()),
-                        const_cast<char*>(path.c_str()), const_cast<char*>(seedText.c_str()),
+        char* argv[] = {const_cast<char*>(program.c_str()),  const_cast<char*>(mode.c_str()),
+                        const_cast<char*>(path.c_str()),     const_cast<char*>(seedText.c_str()),
                         const_cast<char*>(rowsText.c_str()), nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
             m_pid = -1;

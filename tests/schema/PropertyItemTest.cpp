@@ -137,8 +137,12 @@ TEST(PropertyItemTest, IntegersInDecimal)
         const char* text;
     };
     const std::vector<Case> cases = {
-        {0, "0"}, {-1, "-1"}, {42, "42"}, {1000000, "1000000"},
-        {2147483647, "2147483647"}, {-2147483647 - 1, "-2147483648"},
+        {0, "0"},
+        {-1, "-1"},
+        {42, "42"},
+        {1000000, "1000000"},
+        {2147483647, "2147483647"},
+        {-2147483647 - 1, "-2147483648"},
     };
     for (const Case& c : cases) {
         const LONG value = c.value;

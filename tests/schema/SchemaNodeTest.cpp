@@ -22,13 +22,12 @@ Rows RowsOf(const CSchemaNode& node)
     Rows rows;
     const CPropertyItemArray& items = node.GetProperties();
     for (std::size_t i = 0; i < items.GetCount(); ++i)
-        rows.emplace_back(Utf16ToUtf8(items.GetAt(i)->GetName()),
-                          Utf16ToUtf8(items.GetAt(i)->GetValueText()));
+        rows.emplace_back(Utf16ToUtf8(items.GetAt(i)->GetName()), Utf16ToUtf8(items.GetAt(i)->GetValueText()));
     return rows;
 }
 
-ColumnRecord MakeColumn(const std::u16string& name, DBTYPE type, DWORD flags, DWORD size,
-                        SHORT autoIncrement = 0, LONG seed = 0, LONG increment = 0)
+ColumnRecord MakeColumn(const std::u16string& name, DBTYPE type, DWORD flags, DWORD size, SHORT autoIncrement = 0,
+                        LONG seed = 0, LONG increment = 0)
 {
     ColumnRecord record{};
     std::copy_n(name.begin(), std::min<std::size_t>(name.size(), 128), record.name);
@@ -78,10 +77,7 @@ TEST(SchemaNodeTest, RowsOfEachNodeKind)
           {"Size", "4"},
           {"Nullable", "No"}}},
         {"nullable column",
-         [] {
-             return std::make_unique<CColumnNode>(
-                 MakeColumn(u"note", DBTYPE_WSTR, DBCOLUMNFLAGS_ISNULLABLE, 1024));
-         },
+         [] { return std::make_unique<CColumnNode>(MakeColumn(u"note", DBTYPE_WSTR, DBCOLUMNFLAGS_ISNULLABLE, 1024)); },
          0,
          {{"Name", "note"},
           {"Primary key", "No"},
@@ -224,8 +220,8 @@ TEST(SchemaNodeTest, DestructionOrder)
     for (const char16_t* name : {u"i1", u"i2"}) {
         auto* index = table->GetIndexes().Add(std::make_unique<CIndexNode>(name, false, false));
         for (const char16_t* suffix : {u"a", u"b"}) {
-            auto* column = index->GetColumns().Add(
-                std::make_unique<CIndexColumnNode>(std::u16string(name) + suffix, SHORT{1}));
+            auto* column =
+                index->GetColumns().Add(std::make_unique<CIndexColumnNode>(std::u16string(name) + suffix, SHORT{1}));
             logged(*column, (std::u16string(name) + suffix).c_str());
         }
         logged(*index, name);

@@ -82,22 +82,29 @@ TEST(SchemaTreeItemsTest, ExpandedTable)
             CIndexNode* pk = table.GetIndexes().Add(std::make_unique<CIndexNode>(u"PK_t", true, true));
             CIndexColumnNode* pkColumn = pk->GetColumns().Add(std::make_unique<CIndexColumnNode>(u"id", SHORT{1}));
             CIndexNode* byName = table.GetIndexes().Add(std::make_unique<CIndexNode>(u"IX_name", false, false));
-            CIndexColumnNode* nameColumn =
-                byName->GetColumns().Add(std::make_unique<CIndexColumnNode>(u"*", SHORT{2}));
+            CIndexColumnNode* nameColumn = byName->GetColumns().Add(std::make_unique<CIndexColumnNode>(u"*", SHORT{2}));
             CIndexColumnNode* idColumn = byName->GetColumns().Add(std::make_unique<CIndexColumnNode>(u"id", SHORT{1}));
             CIndexNode* empty = table.GetIndexes().Add(std::make_unique<CIndexNode>(u"IX_empty", false, true));
-            expected.push_back({u"Indexes", 3, 4, nullptr,
-                                {{u"PK_t", 7, 8, pk, {{u"id", 7, 8, pkColumn, {}}}},
-                                 {u"IX_name", 9, 10, byName, {{u"*", 7, 8, nameColumn, {}}, {u"id", 7, 8, idColumn, {}}}},
-                                 {u"IX_empty", 9, 10, empty, {}}}});
+            expected.push_back(
+                {u"Indexes",
+                 3,
+                 4,
+                 nullptr,
+                 {{u"PK_t", 7, 8, pk, {{u"id", 7, 8, pkColumn, {}}}},
+                  {u"IX_name", 9, 10, byName, {{u"*", 7, 8, nameColumn, {}}, {u"id", 7, 8, idColumn, {}}}},
+                  {u"IX_empty", 9, 10, empty, {}}}});
         }
         if (c.foreignKeys) {
-            CForeignKeyNode* first = table.GetForeignKeys().Add(std::make_unique<CForeignKeyNode>(u"FK_t_1", u"p", 0, 1));
+            CForeignKeyNode* first =
+                table.GetForeignKeys().Add(std::make_unique<CForeignKeyNode>(u"FK_t_1", u"p", 0, 1));
             CForeignKeyColumnNode* a = first->GetColumns().Add(std::make_unique<CForeignKeyColumnNode>(u"a", u"x"));
             CForeignKeyColumnNode* b = first->GetColumns().Add(std::make_unique<CForeignKeyColumnNode>(u"b", u"y"));
             CForeignKeyNode* second = table.GetForeignKeys().Add(std::make_unique<CForeignKeyNode>(u"fk2", u"q", 2, 3));
             CForeignKeyColumnNode* c2 = second->GetColumns().Add(std::make_unique<CForeignKeyColumnNode>(u"id", u"id"));
-            expected.push_back({u"Foreign Keys", 3, 4, nullptr,
+            expected.push_back({u"Foreign Keys",
+                                3,
+                                4,
+                                nullptr,
                                 {{u"FK_t_1", 11, 12, first, {{u"a", 7, 8, a, {}}, {u"b", 7, 8, b, {}}}},
                                  {u"fk2", 11, 12, second, {{u"id", 7, 8, c2, {}}}}}});
         }

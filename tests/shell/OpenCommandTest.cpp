@@ -33,8 +33,9 @@ protected:
 TEST_F(OpenCommandTest, OpenShowsTheTablesUnderARootNamedAfterTheFile)
 {
     const std::string path = m_dir.File("shop.sdf");
-    CreateDatabase(path, "CREATE TABLE Orders (id INTEGER PRIMARY KEY); CREATE TABLE Customers (id INT);"
-                         "CREATE VIEW V AS SELECT * FROM Orders;");
+    CreateDatabase(path,
+                   "CREATE TABLE Orders (id INTEGER PRIMARY KEY); CREATE TABLE Customers (id INT);"
+                   "CREATE VIEW V AS SELECT * FROM Orders;");
     OpenDatabase(path);
     EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(path), u"Customers", u"Orders"}));
     EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));

@@ -38,8 +38,8 @@ protected:
 
     // The Open command as the user runs it: File, Open, the file name typed, OK tapped; with message
     // set, the message box that follows is read and closed.
-    void OpenDatabase(const std::string& fileName, MessageBoxSeen* message = nullptr,
-                      const std::string& password = "", bool encrypted = false);
+    void OpenDatabase(const std::string& fileName, MessageBoxSeen* message = nullptr, const std::string& password = "",
+                      bool encrypted = false);
 
     // Taps the tree item.
     void TapItem(HTREEITEM item);

@@ -26,8 +26,9 @@ protected:
 TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
 {
     const std::string path = m_dir.File("shop.sdf");
-    CreateDatabase(path, "CREATE TABLE Orders (id INTEGER PRIMARY KEY, customer TEXT, total REAL);"
-                         "INSERT INTO Orders VALUES (1, 'Ann', 9.5), (2, 'Bob', 12);");
+    CreateDatabase(path,
+                   "CREATE TABLE Orders (id INTEGER PRIMARY KEY, customer TEXT, total REAL);"
+                   "INSERT INTO Orders VALUES (1, 'Ann', 9.5), (2, 'Bob', 12);");
     OpenDatabase(path);
     TapItem(Child(Tree().GetRootItem(), u"Orders"));
     QStringList headings;
@@ -100,8 +101,7 @@ TEST_P(MainFontTest, FontOnTheMainViewAppliesAndStoresOnOkAndChangesNothingOnCan
     EXPECT_EQ(Utf16ToUtf8(stored.lfFaceName), "Tahoma");
 }
 
-INSTANTIATE_TEST_SUITE_P(OkAndCancel, MainFontTest,
-                         ::testing::Values(FontCase{"ok", true}, FontCase{"cancel", false}),
+INSTANTIATE_TEST_SUITE_P(OkAndCancel, MainFontTest, ::testing::Values(FontCase{"ok", true}, FontCase{"cancel", false}),
                          [](const ::testing::TestParamInfo<FontCase>& info) { return std::string(info.param.name); });
 
 } // namespace

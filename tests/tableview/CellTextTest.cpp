@@ -78,8 +78,13 @@ std::vector<BYTE> Decimal(BYTE scale, bool negative, std::uint32_t high, std::ui
 
 DBTIMESTAMP Timestamp(int year, int month, int day, int hour, int minute, int second, ULONG fraction = 0)
 {
-    return {static_cast<SHORT>(year), static_cast<USHORT>(month), static_cast<USHORT>(day), static_cast<USHORT>(hour),
-            static_cast<USHORT>(minute), static_cast<USHORT>(second), fraction};
+    return {static_cast<SHORT>(year),
+            static_cast<USHORT>(month),
+            static_cast<USHORT>(day),
+            static_cast<USHORT>(hour),
+            static_cast<USHORT>(minute),
+            static_cast<USHORT>(second),
+            fraction};
 }
 
 constexpr UInt128 Pow10(int n)
@@ -99,7 +104,7 @@ struct CellCase {
     std::vector<BYTE> slot; // exactly the value slot: a read past it is a read past the allocation
     ULONG length;           // the length word
     DBSTATUS status;
-    int capacity;           // characters of the list's buffer
+    int capacity; // characters of the list's buffer
     std::u16string expected;
 };
 
@@ -195,7 +200,11 @@ TEST(CellTextTest, EachTypeWritesItsText)
         {"DATE out of range", DBTYPE_DATE, Bytes(3000000.0), 8, OK, kCell, u"(error)"},
         {"STR", DBTYPE_STR, Narrow(std::string("abc\0", 4)), 3, OK, kCell, u"abc"},
         {"STR UTF-8", DBTYPE_STR, Narrow(std::string("caf\xc3\xa9\0", 6)), 5, OK, kCell, u"caf\u00e9"},
-        {"STR invalid byte", DBTYPE_STR, Narrow(std::string("a\xff" "b\0", 4)), 3, OK, kCell, u"a\ufffdb"},
+        {"STR invalid byte", DBTYPE_STR,
+         Narrow(std::string("a\xff"
+                            "b\0",
+                            4)),
+         3, OK, kCell, u"a\ufffdb"},
         {"BSTR has no text", DBTYPE_BSTR, std::vector<BYTE>(8, 1), 8, OK, kCell, kUntouched},
         {"VARIANT has no text", DBTYPE_VARIANT, std::vector<BYTE>(16, 1), 16, OK, kCell, kUntouched},
     });
@@ -204,9 +213,27 @@ TEST(CellTextTest, EachTypeWritesItsText)
 // Numbers of every size, with ties and values next to a change of form, against printf itself.
 TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
 {
-    std::vector<double> reals = {0.0, -0.0, 1.0, 0.5, 0.25, 2.5, 1234565.0, 999999.5, 9999995.0, 0.00009999995,
-                                 0.0001, 0.000099999, 123456.5, 1e15, 1e16, 1e-300, 4.9e-324, 1e308, 0.1 + 0.2,
-                                 std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+    std::vector<double> reals = {0.0,
+                                 -0.0,
+                                 1.0,
+                                 0.5,
+                                 0.25,
+                                 2.5,
+                                 1234565.0,
+                                 999999.5,
+                                 9999995.0,
+                                 0.00009999995,
+                                 0.0001,
+                                 0.000099999,
+                                 123456.5,
+                                 1e15,
+                                 1e16,
+                                 1e-300,
+                                 4.9e-324,
+                                 1e308,
+                                 0.1 + 0.2,
+                                 std::numeric_limits<double>::infinity(),
+                                 -std::numeric_limits<double>::infinity(),
                                  std::numeric_limits<double>::quiet_NaN()};
     std::mt19937_64 random(7);
     std::uniform_int_distribution<int> exponent(-30, 30);
@@ -255,15 +282,19 @@ TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
 // any capacity.
 TEST(CellTextTest, TimestampsAreTheFormattersTextOfTheCellPicture)
 {
-    std::vector<DBTIMESTAMP> stamps = {Timestamp(2004, 10, 22, 13, 5, 9), Timestamp(0, 1, 1, 0, 0, 0),
-                                       Timestamp(99, 12, 31, 23, 59, 59), Timestamp(-1, 1, 1, 0, 0, 0),
-                                       Timestamp(-32768, 0, 0, 0, 0, 0), Timestamp(32767, 65535, 65535, 65535, 65535, 65535),
-                                       Timestamp(10000, 100, 100, 100, 100, 100)};
+    std::vector<DBTIMESTAMP> stamps = {
+        Timestamp(2004, 10, 22, 13, 5, 9),        Timestamp(0, 1, 1, 0, 0, 0),
+        Timestamp(99, 12, 31, 23, 59, 59),        Timestamp(-1, 1, 1, 0, 0, 0),
+        Timestamp(-32768, 0, 0, 0, 0, 0),         Timestamp(32767, 65535, 65535, 65535, 65535, 65535),
+        Timestamp(10000, 100, 100, 100, 100, 100)};
     std::mt19937 random(22);
     for (int i = 0; i < 5000; ++i) {
         const bool wild = i % 2 == 0;
-        const auto field = [&](int usual) { return wild ? static_cast<int>(random() % 65536) : static_cast<int>(random() % usual); };
-        stamps.push_back(Timestamp(static_cast<SHORT>(random()), field(13), field(32), field(24), field(60), field(60)));
+        const auto field = [&](int usual) {
+            return wild ? static_cast<int>(random() % 65536) : static_cast<int>(random() % usual);
+        };
+        stamps.push_back(
+            Timestamp(static_cast<SHORT>(random()), field(13), field(32), field(24), field(60), field(60)));
     }
     for (const DBTIMESTAMP& stamp : stamps) {
         for (int capacity : {kCell, 20, 19, 11, 5, 2, 1}) {
@@ -314,8 +345,8 @@ TEST(CellTextTest, StringsStayInsideTheirSlot)
          kCell, u"abcdefghij"},
         {"length larger than the slot, no terminator", DBTYPE_WSTR, UnterminatedWide(u"abcd"), 100000, OK, kCell,
          u"abcd"},
-        {"terminator before the length's end", DBTYPE_WSTR, UnterminatedWide(std::u16string(u"ab\0d", 4)), 8, OK,
-         kCell, u"ab"},
+        {"terminator before the length's end", DBTYPE_WSTR, UnterminatedWide(std::u16string(u"ab\0d", 4)), 8, OK, kCell,
+         u"ab"},
         {"odd length", DBTYPE_WSTR, WideSlot(u"abc", 4), 5, OK, kCell, u"ab"},
         {"STR cut", DBTYPE_STR, Narrow(std::string("abcd\0", 5)), 100, CUT, kCell, u"abcd"},
         {"STR without terminator", DBTYPE_STR, Narrow("abcd"), 100000, OK, kCell, u"abcd"},
@@ -351,11 +382,8 @@ TEST(CellTextTest, CopyCellTextStaysWithinTheCapacity)
         std::u16string expected;
     };
     const std::vector<CopyCase> cases = {
-        {"fits", u"(null)", 7, u"(null)"},
-        {"one short", u"(null)", 6, u"(null"},
-        {"capacity 1", u"(null)", 1, u""},
-        {"empty text", u"", 4, u""},
-        {"null text is empty", nullptr, 4, u""},
+        {"fits", u"(null)", 7, u"(null)"}, {"one short", u"(null)", 6, u"(null"},   {"capacity 1", u"(null)", 1, u""},
+        {"empty text", u"", 4, u""},       {"null text is empty", nullptr, 4, u""},
     };
     for (const CopyCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -390,7 +418,9 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
     };
     // The locale names are loaded once per process, before the first cell (the grid reader does it
     // when it is made).
-    { CDateFormatter loadNames; }
+    {
+        CDateFormatter loadNames;
+    }
     WCHAR buffer[kCell];
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -48,8 +48,8 @@ Fields FieldsOf(const CDateFormatter& f)
 std::string Text(const Fields& f)
 {
     char text[96];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour,
-                  f.minute, f.second);
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", f.year, f.month, f.day, f.hour, f.minute,
+                  f.second);
     return text;
 }
 
@@ -125,7 +125,9 @@ TEST(DateFormatter, KeepsLiteralsAndQuotesInPlace)
         {"literal before the first field", kMorning, u"!d", "!7"},
         {"unclosed quote keeps its text", kMorning, u"d 'yy", "7 yy"},
         {"empty picture", kMorning, u"", ""},
-        {"non-ASCII literals", kMorning, u"yyyy\u5E74M\u6708", "2004\xE5\xB9\xB4" "3\xE6\x9C\x88"},
+        {"non-ASCII literals", kMorning, u"yyyy\u5E74M\u6708",
+         "2004\xE5\xB9\xB4"
+         "3\xE6\x9C\x88"},
     });
 }
 
@@ -289,7 +291,8 @@ TEST(DateFormatter, TakesTimestampFieldsAndIgnoresTheFraction)
     const std::vector<Case> cases = {
         {"plain", {2004, 10, 22, 13, 5, 9, 999999999}, {2004, 10, 22, 13, 5, 9}},
         {"negative year", {-32768, 1, 1, 0, 0, 0, 0}, {-32768, 1, 1, 0, 0, 0}},
-        {"highest unsigned fields", {32767, 65535, 65535, 65535, 65535, 65535, 0},
+        {"highest unsigned fields",
+         {32767, 65535, 65535, 65535, 65535, 65535, 0},
          {32767, 65535, 65535, 65535, 65535, 65535}},
     };
     for (const Case& c : cases) {
@@ -429,8 +432,7 @@ TEST(DateFormatter, OleDatesMatchTheCalendarOverTheWholeRange)
         const double date = walk.oleDay >= 0 ? walk.oleDay + time : walk.oleDay - time;
         const Fields expected = {walk.year, walk.month, walk.day, second / 3600, second / 60 % 60, second % 60};
         if (!formatter.SetFromOleDate(date) || FieldsOf(formatter) != expected) {
-            ADD_FAILURE() << "date " << date << " gives " << Text(FieldsOf(formatter)) << ", not "
-                          << Text(expected);
+            ADD_FAILURE() << "date " << date << " gives " << Text(FieldsOf(formatter)) << ", not " << Text(expected);
             ++failures;
         }
     }
@@ -444,9 +446,9 @@ TEST(DateFormatter, DayOfYearWeekdayAndWeekMatchTheCalendar)
         const int weekday = CDateFormatter::DayOfWeek(walk.year, walk.month, walk.day);
         const int week = CDateFormatter::WeekOfYear(walk.year, walk.month, walk.day);
         if (dayOfYear != walk.dayOfYear || weekday != walk.weekday || week != walk.week) {
-            ADD_FAILURE() << walk.year << "-" << walk.month << "-" << walk.day << ": day of year "
-                          << dayOfYear << ", weekday " << weekday << ", week " << week << "; expected "
-                          << walk.dayOfYear << ", " << walk.weekday << ", " << walk.week;
+            ADD_FAILURE() << walk.year << "-" << walk.month << "-" << walk.day << ": day of year " << dayOfYear
+                          << ", weekday " << weekday << ", week " << week << "; expected " << walk.dayOfYear << ", "
+                          << walk.weekday << ", " << walk.week;
             ++failures;
         }
     }

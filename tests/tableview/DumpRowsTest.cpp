@@ -63,10 +63,12 @@ protected:
         RegisterProvider();
         m_table = BuildMixedTable(kRows);
         m_path = m_dir.File("mixed.sdf");
-        CreateDatabase(m_path, m_table.sql +
-                                   "CREATE TABLE empty (a INT, b TEXT);"
-                                   "CREATE TABLE long (t TEXT); INSERT INTO long VALUES (replace(hex(zeroblob(300)), '00', 'x'));"
-                                   "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);");
+        CreateDatabase(
+            m_path,
+            m_table.sql +
+                "CREATE TABLE empty (a INT, b TEXT);"
+                "CREATE TABLE long (t TEXT); INSERT INTO long VALUES (replace(hex(zeroblob(300)), '00', 'x'));"
+                "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);");
     }
 
     // The heading line and rows first to first + count - 1 of the mixed table.
@@ -132,7 +134,8 @@ TEST_F(DumpRows, TellsWhatCouldNotBeOpened)
         {"a table that is not there", m_path, "missing", 0, 1, "", "Cannot open table: missing\n"},
         {"a file that is not there", m_dir.File("none.sdf"), "t", 0, 1, "",
          "Cannot open database file: " + m_dir.File("none.sdf") + "\n"},
-        {"a file that is no database", notADatabase, "t", 0, 1, "", "Cannot open database file: " + notADatabase + "\n"},
+        {"a file that is no database", notADatabase, "t", 0, 1, "",
+         "Cannot open database file: " + notADatabase + "\n"},
         {"a negative first row", m_path, "t", -1, 2, "", ""},
     };
     for (const OutcomeCase& c : cases) {

@@ -64,8 +64,8 @@ rec::RowsetSpec NumberedTable(int count)
 {
     rec::RowsetSpec spec{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"label", 2, DBTYPE_WSTR, 20}}, {}};
     for (int i = 0; i < count; ++i)
-        spec.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i),
-                             u"row " + Utf8ToUtf16(std::to_string(i))});
+        spec.rows.push_back(
+            {static_cast<long long>(i + 1), static_cast<long long>(i), u"row " + Utf8ToUtf16(std::to_string(i))});
     return spec;
 }
 
@@ -320,8 +320,9 @@ TEST_F(GridOnRealTable, OpenTableGivesTheCacheTheRowCountOrLeavesTheGridEmpty)
 // read, cached and shown, with "(error)" in that cell.
 TEST_F(GridOnRealTable, AValueThatCannotConvertShowsErrorInItsCellOnly)
 {
-    ExecSql(m_path, "CREATE TABLE odd (n INT, label TEXT);"
-                    "INSERT INTO odd VALUES ('not a number', 'first'), (2, 'second'), (1e300, 'third');");
+    ExecSql(m_path,
+            "CREATE TABLE odd (n INT, label TEXT);"
+            "INSERT INTO odd VALUES ('not a number', 'first'), (2, 'second'), (1e300, 'third');");
     CTableCursor cursor;
     CGridReader grid;
     ASSERT_TRUE(SUCCEEDED(grid.OpenTable(m_connection.GetSession(), u"odd", cursor)));

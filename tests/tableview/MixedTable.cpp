@@ -89,8 +89,8 @@ Value Number(int r)
 // Timestamps on the 24-hour clock.
 Value Created(int r)
 {
-    const std::string text = Printf("%04d-%02d-%02d %02d:%02d:%02d", 2000 + r % 25, 1 + r % 12, 1 + r % 28, r % 24,
-                                    r * 7 % 60, r * 13 % 60);
+    const std::string text =
+        Printf("%04d-%02d-%02d %02d:%02d:%02d", 2000 + r % 25, 1 + r % 12, 1 + r % 28, r % 24, r * 7 % 60, r * 13 % 60);
     return {"'" + text + "'", Ascii(text)};
 }
 
@@ -126,8 +126,8 @@ Value Fixed(bool null, const char* sql, const char16_t* text)
 MixedTable BuildMixedTable(int rows)
 {
     MixedTable table;
-    table.headings = {u"id",      u"name", u"amount", u"qty", u"small", u"tiny", u"flag", u"price",
-                      u"num",     u"created", u"day", u"tm",  u"g",     u"bin",  u"data", u"note"};
+    table.headings = {u"id",  u"name",    u"amount", u"qty", u"small", u"tiny", u"flag", u"price",
+                      u"num", u"created", u"day",    u"tm",  u"g",     u"bin",  u"data", u"note"};
     table.sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, name NVARCHAR(12), amount FLOAT, qty INT, small SMALLINT, "
                 "tiny TINYINT, flag BIT, price MONEY, num NUMERIC(10,2), created DATETIME, day DATE, tm TIME, "
                 "g GUID, bin VARBINARY(8), data BLOB, note NTEXT);\nBEGIN;\n";

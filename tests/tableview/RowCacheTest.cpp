@@ -219,15 +219,13 @@ private:
         const std::optional<RowTag> want = model.Find(row);
         if (got != want) {
             return ::testing::AssertionFailure()
-                   << "row " << row << ": cache holds "
-                   << (got ? std::to_string(got->row) + "/" + std::to_string(got->version) : "nothing")
-                   << ", model holds "
-                   << (want ? std::to_string(want->row) + "/" + std::to_string(want->version) : "nothing");
+                << "row " << row << ": cache holds "
+                << (got ? std::to_string(got->row) + "/" + std::to_string(got->version) : "nothing") << ", model holds "
+                << (want ? std::to_string(want->row) + "/" + std::to_string(want->version) : "nothing");
         }
     }
     if (cache.GetCopyCount() != model.Count())
-        return ::testing::AssertionFailure()
-               << cache.GetCopyCount() << " copies held, model holds " << model.Count();
+        return ::testing::AssertionFailure() << cache.GetCopyCount() << " copies held, model holds " << model.Count();
     return ::testing::AssertionSuccess();
 }
 
@@ -292,12 +290,9 @@ TEST(RowCacheTest, EachRowHasOneSlotWhereWindowsOverlap)
         bool kept;
     };
     const std::vector<Case> cases = {
-        {"Row64Of129InMiddle", 129, 64, 64, false},
-        {"Row65Of129InTail", 129, 64, 65, true},
-        {"Row127Of129InTail", 129, 64, 127, true},
-        {"Row63InHeadThoughMiddleCoversIt", 1000, 10, 63, true},
-        {"MiddleRowBelowTail", 1000, 900, 935, false},
-        {"TailRowInsideMiddle", 1000, 900, 950, true},
+        {"Row64Of129InMiddle", 129, 64, 64, false},    {"Row65Of129InTail", 129, 64, 65, true},
+        {"Row127Of129InTail", 129, 64, 127, true},     {"Row63InHeadThoughMiddleCoversIt", 1000, 10, 63, true},
+        {"MiddleRowBelowTail", 1000, 900, 935, false}, {"TailRowInsideMiddle", 1000, 900, 950, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,12 +315,8 @@ TEST(RowCacheTest, StoreRefusesRowsNoWindowHolds)
         int row;
     };
     const std::vector<Case> cases = {
-        {"BetweenMiddleAndTail", 1000, 500},
-        {"NegativeRow", 1000, -1},
-        {"PastTheLastRow", 1000, 1000},
-        {"FarPastTheLastRow", 1000, 5000},
-        {"RowPastASmallTable", 10, 30},
-        {"BeforeAnyRowCount", 0, 0},
+        {"BetweenMiddleAndTail", 1000, 500}, {"NegativeRow", 1000, -1},      {"PastTheLastRow", 1000, 1000},
+        {"FarPastTheLastRow", 1000, 5000},   {"RowPastASmallTable", 10, 30}, {"BeforeAnyRowCount", 0, 0},
     };
     const long baseline = g_liveArrays;
     for (const Case& c : cases) {
@@ -389,10 +380,8 @@ TEST(RowCacheTest, LookupSeesEveryChangeToItsRow)
              cache.Store(100, copy);
          },
          RowTag{100, 2}},
-        {"MoveReleasingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(500); },
-         std::nullopt},
-        {"MoveShiftingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(90); },
-         RowTag{100, 1}},
+        {"MoveReleasingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(500); }, std::nullopt},
+        {"MoveShiftingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(90); }, RowTag{100, 1}},
         {"PrepareRangeMovingTheWindowAway", true,
          [](CRowCache& cache) {
              int from = 600;
@@ -425,9 +414,8 @@ TEST(RowCacheTest, MoveMiddleWindowKeepsTheCopiesThatStayInIt)
         int moveTo;
     };
     const std::vector<Case> cases = {
-        {"SameFirst", 452, 452},     {"DownOne", 64, 65},     {"Down63", 64, 127},
-        {"Down64", 64, 128},         {"FarDown", 64, 500},    {"UpOne", 452, 451},
-        {"Up63", 452, 389},          {"Up64", 452, 388},      {"FarUp", 452, 64},
+        {"SameFirst", 452, 452}, {"DownOne", 64, 65}, {"Down63", 64, 127}, {"Down64", 64, 128}, {"FarDown", 64, 500},
+        {"UpOne", 452, 451},     {"Up63", 452, 389},  {"Up64", 452, 388},  {"FarUp", 452, 64},
     };
     const long baseline = g_liveArrays;
     for (const Case& c : cases) {
@@ -485,8 +473,7 @@ TEST(RowCacheTest, PrepareRangePlacesTheMiddleWindowAndTrimsTheEnds)
     const std::vector<Case> cases = {
         {"AcrossHeadKeepsMiddleAt64", 1000, {}, {60, 75}, true, 60, 75, 64, 64},
         {"AcrossHeadTrimsHeldEnds", 1000, {{60, 62}, {73, 75}}, {60, 75}, true, 63, 72, 64, 64},
-        {"HeldRowBetweenMissingOnesIsReadAgain", 1000, {{60, 61}, {65, 65}, {74, 75}}, {60, 75}, true,
-         62, 73, 64, 64},
+        {"HeldRowBetweenMissingOnesIsReadAgain", 1000, {{60, 61}, {65, 65}, {74, 75}}, {60, 75}, true, 62, 73, 64, 64},
         {"FarJumpRestartsMiddleEndingAtHint", 1000, {{60, 75}}, {500, 515}, true, 500, 515, 452, 64},
         {"AcrossTailPutsMiddleBelowTail", 1000, {}, {930, 945}, true, 930, 945, 872, 64},
         {"InsideTailLeavesMiddle", 1000, {{500, 515}}, {950, 965}, true, 950, 965, 452, 64},
@@ -620,14 +607,20 @@ TEST(RowCacheTest, HeldRowsFollowTheReferenceModel)
     const std::vector<Scenario> scenarios = {
         {"ScrollPastRow127AndBack", 1000, Join({Screens(0, 200, 1, 16), Screens(199, 0, 1, 16)})},
         {"PageDownAndUp", 1000, Join({Screens(0, 984, 16, 16), Screens(984, 0, 16, 16)})},
-        {"JumpsBetweenEnds", 1000,
+        {"JumpsBetweenEnds",
+         1000,
          {{0, 15}, {984, 999}, {930, 945}, {500, 515}, {440, 455}, {60, 75}, {0, 15}, {920, 935}}},
         {"TallScreen", 10000,
-         Join({{{0, 99}}, Screens(5000, 5150, 1, 100), Screens(5150, 4900, 7, 100),
+         Join({{{0, 99}},
+               Screens(5000, 5150, 1, 100),
+               Screens(5150, 4900, 7, 100),
                {{9850, 9949}, {9900, 9999}, {9800, 9899}, {100, 199}, {0, 99}}})},
         {"ScreenGrowsAndShrinks", 10000,
-         Join({Screens(5000, 5020, 1, 16), Screens(5020, 5040, 1, 40), Screens(5040, 5000, 1, 100),
-               Screens(5000, 4950, 1, 16), {{9930, 9945}, {9880, 9979}, {9900, 9915}}})},
+         Join({Screens(5000, 5020, 1, 16),
+               Screens(5020, 5040, 1, 40),
+               Screens(5040, 5000, 1, 100),
+               Screens(5000, 4950, 1, 16),
+               {{9930, 9945}, {9880, 9979}, {9900, 9915}}})},
         {"SmallTableWithMiddleAndTail", 129, Join({Screens(0, 113, 1, 16), Screens(113, 0, 1, 16)})},
         {"TailRightAfterHead", 128, Join({Screens(0, 112, 3, 16), Screens(112, 0, 5, 16)})},
         {"TailOverlapsHead", 65, Screens(0, 49, 1, 16)},

@@ -209,13 +209,15 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
 }
 
 // An encrypted file opens with its password (of 300 characters and more) from standard input and then
-// shows exactly what the same database kept plain shows; without the password, or with a wrong one, it does not open. The
-// password never reaches the output or an error text.
+// shows exactly what the same database kept plain shows; without the password, or with a wrong one,
+// it does not open. The password never reaches the output or an error text.
 TEST(DumpTest, EncryptedFile)
 {
     ASSERT_TRUE(EncryptedEngineAvailable());
     // Longer than the line the dump reads at first, so that reading it grows the line.
-    const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F" "e " + std::string(300, 'p');
+    const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F"
+                                 "e " +
+        std::string(300, 'p');
     TempDir dir;
     const std::string file = dir.File("secret.sdf");
     CreateEncryptedDatabase(file, password, kSmallSchema);
@@ -346,15 +348,20 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
     };
     const std::string headings = "Id\tCode\tNote\n";
     const std::vector<Case> cases = {
-        {"every row", {"--rows", "Parent", file}, 0,
-         headings + "1\ta\t(null)\n2\tb\ttab\\there\n3\tc\tx\n", ""},
-        {"a window of rows", {"--first", "1", "--count", "1", "--rows", "Parent", file}, 0,
-         headings + "2\tb\ttab\\there\n", ""},
+        {"every row", {"--rows", "Parent", file}, 0, headings + "1\ta\t(null)\n2\tb\ttab\\there\n3\tc\tx\n", ""},
+        {"a window of rows",
+         {"--first", "1", "--count", "1", "--rows", "Parent", file},
+         0,
+         headings + "2\tb\ttab\\there\n",
+         ""},
         {"a first row past the end", {"--rows", "Parent", "--first", "7", file}, 0, headings, ""},
         {"a count of zero", {"--rows", "Parent", "--count", "0", file}, 0, headings, ""},
         {"a file name that is not UTF-8", {"--rows", "Parent", latin1}, 0, headings + "1\ta\t(null)\n", ""},
         {"a table that is not there", {"--rows", "Nope", file}, 1, "", "Cannot open table: Nope\n"},
-        {"a file that is not there", {"--rows", "Parent", dir.File("missing.sdf")}, 1, "",
+        {"a file that is not there",
+         {"--rows", "Parent", dir.File("missing.sdf")},
+         1,
+         "",
          "Cannot open database file: " + dir.File("missing.sdf") + "\n"},
     };
     for (const Case& c : cases) {
@@ -377,19 +384,26 @@ TEST(DumpTest, HostileNames)
         longTable += "\xC3\xA9";
     const std::string tooLongTable(130, 'q');
     const std::string tooLongColumn(130, 'c');
-    const std::string schema = "CREATE TABLE \"" + weird + "\" (\n"
-                               "  \"a\tb\" INT CONSTRAINT \"pk \"\"one\"\"\" PRIMARY KEY,\n"
-                               "  \"line1\nline2\" TEXT,\n"
-                               "  \"cr\rhere\" TEXT,\n"
-                               "  \"back\\slash\" TEXT,\n"
-                               "  \"\xC3\xA9moji \xF0\x9F\x98\x80\" TEXT,\n"
-                               "  \"*\" TEXT\n"
-                               ");\n"
-                               "CREATE INDEX \"ix\n*\" ON \"" + weird + "\" (\"back\\slash\" DESC);\n"
-                               "CREATE TABLE \"\xF0\x9F\x99\x82 child\" (ref INT CONSTRAINT \"fk\ttab\" REFERENCES \"" +
-                               weird + "\" (\"a\tb\"));\n"
-                               "CREATE TABLE \"" + longTable + "\" (y INT, \"" + tooLongColumn + "\" TEXT);\n"
-                               "CREATE TABLE \"" + tooLongTable + "\" (z INT);\n";
+    const std::string schema = "CREATE TABLE \"" + weird +
+        "\" (\n"
+        "  \"a\tb\" INT CONSTRAINT \"pk \"\"one\"\"\" PRIMARY KEY,\n"
+        "  \"line1\nline2\" TEXT,\n"
+        "  \"cr\rhere\" TEXT,\n"
+        "  \"back\\slash\" TEXT,\n"
+        "  \"\xC3\xA9moji \xF0\x9F\x98\x80\" TEXT,\n"
+        "  \"*\" TEXT\n"
+        ");\n"
+        "CREATE INDEX \"ix\n*\" ON \"" +
+        weird +
+        "\" (\"back\\slash\" DESC);\n"
+        "CREATE TABLE \"\xF0\x9F\x99\x82 child\" (ref INT CONSTRAINT \"fk\ttab\" REFERENCES \"" +
+        weird +
+        "\" (\"a\tb\"));\n"
+        "CREATE TABLE \"" +
+        longTable + "\" (y INT, \"" + tooLongColumn +
+        "\" TEXT);\n"
+        "CREATE TABLE \"" +
+        tooLongTable + "\" (z INT);\n";
     TempDir dir;
     const std::string file = dir.File("hostile.sdf");
     CreateDatabase(file, schema);
@@ -399,10 +413,15 @@ TEST(DumpTest, HostileNames)
         - Size: 1024
         - Nullable: Yes
 )";
-    const std::string expected = file + "\n"
+    const std::string expected = file +
+        "\n"
         // A table name longer than a name field arrives cut; its definition then cannot be read.
-        "  " + tooLongTable.substr(0, 128) + "\n"
-        "    - Name: " + tooLongTable.substr(0, 128) + "\n"
+        "  " +
+        tooLongTable.substr(0, 128) +
+        "\n"
+        "    - Name: " +
+        tooLongTable.substr(0, 128) +
+        "\n"
         "  we\"ird [name]; DROP TABLE x; --\n"
         "    - Name: we\"ird [name]; DROP TABLE x; --\n"
         "    Columns\n"
@@ -417,27 +436,32 @@ TEST(DumpTest, HostileNames)
         "        - Name: line1\\nline2\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "      cr\\rhere\n"
         "        - Name: cr\\rhere\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "      back\\\\slash\n"
         "        - Name: back\\\\slash\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "      \xC3\xA9moji \xF0\x9F\x98\x80\n"
         "        - Name: \xC3\xA9moji \xF0\x9F\x98\x80\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "      *\n"
         "        - Name: *\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "    Indexes\n"
         "      pk \"one\"\n"
         "        - Name: pk \"one\"\n"
@@ -453,8 +477,12 @@ TEST(DumpTest, HostileNames)
         "        back\\\\slash\n"
         "          - Name: back\\\\slash\n"
         "          - Collation: DESC\n"
-        "  " + longTable + "\n"
-        "    - Name: " + longTable + "\n"
+        "  " +
+        longTable +
+        "\n"
+        "    - Name: " +
+        longTable +
+        "\n"
         "    Columns\n"
         "      y\n"
         "        - Name: y\n"
@@ -464,11 +492,16 @@ TEST(DumpTest, HostileNames)
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
         // A column name is cut after 128 characters.
-        "      " + tooLongColumn.substr(0, 128) + "\n"
-        "        - Name: " + tooLongColumn.substr(0, 128) + "\n"
+        "      " +
+        tooLongColumn.substr(0, 128) +
+        "\n"
+        "        - Name: " +
+        tooLongColumn.substr(0, 128) +
+        "\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"
-        "        " + text +
+        "        " +
+        text +
         "  \xF0\x9F\x99\x82 child\n"
         "    - Name: \xF0\x9F\x99\x82 child\n"
         "    Columns\n"

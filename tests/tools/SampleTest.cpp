@@ -57,8 +57,7 @@ TEST(SampleTest, RowsModeReplacesAnOldFileAndLeavesNothingBeside)
     ASSERT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(FolderNames(dir.path()), std::set<std::string>{"bench.sdf"});
     EXPECT_EQ(Query(file, "SELECT name FROM sqlite_master;"), "t\n");
-    EXPECT_EQ(Query(file, "SELECT count(*), min(id), max(id), count(note), count(amount) FROM t;"),
-              "25|1|25|22|23\n");
+    EXPECT_EQ(Query(file, "SELECT count(*), min(id), max(id), count(note), count(amount) FROM t;"), "25|1|25|22|23\n");
 
     const ProgramResult dump = RunProgram({QUILLORY_DUMP, file});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
@@ -163,13 +162,13 @@ TEST_F(TheSample, TheSampleDatabase)
                 rules.insert(line.substr(at + rule.size()));
     }
     const std::vector<std::string> expectedTables = {"AllTypes", "Customers", "Measurements", "OrderLines",
-                                                     "Orders", "Products", "Shipments"};
+                                                     "Orders",   "Products",  "Shipments"};
     EXPECT_EQ(tables, expectedTables);
     EXPECT_TRUE(expandedAll) << dump.out;
     const std::set<std::string> expectedTypes = {
-        "DBTYPE_BOOL", "DBTYPE_UI1", "DBTYPE_I2", "DBTYPE_I4", "DBTYPE_I8", "DBTYPE_R4", "DBTYPE_R8", "DBTYPE_CY",
-        "DBTYPE_NUMERIC", "DBTYPE_DBTIMESTAMP", "DBTYPE_DBDATE", "DBTYPE_DBTIME", "DBTYPE_GUID", "DBTYPE_WSTR",
-        "DBTYPE_BYTES",
+        "DBTYPE_BOOL",   "DBTYPE_UI1",    "DBTYPE_I2",   "DBTYPE_I4",      "DBTYPE_I8",
+        "DBTYPE_R4",     "DBTYPE_R8",     "DBTYPE_CY",   "DBTYPE_NUMERIC", "DBTYPE_DBTIMESTAMP",
+        "DBTYPE_DBDATE", "DBTYPE_DBTIME", "DBTYPE_GUID", "DBTYPE_WSTR",    "DBTYPE_BYTES",
     };
     EXPECT_EQ(types, expectedTypes);
     const std::set<std::string> expectedRules = {"NO ACTION", "CASCADE", "SET NULL", "SET DEFAULT"};

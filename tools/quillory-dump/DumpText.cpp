@@ -8,21 +8,11 @@ std::string EscapeText(std::u16string_view text)
     escaped.reserve(text.size());
     for (char16_t ch : text) {
         switch (ch) {
-        case u'\t':
-            escaped += u"\\t";
-            break;
-        case u'\n':
-            escaped += u"\\n";
-            break;
-        case u'\r':
-            escaped += u"\\r";
-            break;
-        case u'\\':
-            escaped += u"\\\\";
-            break;
-        default:
-            escaped += ch;
-            break;
+        case u'\t': escaped += u"\\t"; break;
+        case u'\n': escaped += u"\\n"; break;
+        case u'\r': escaped += u"\\r"; break;
+        case u'\\': escaped += u"\\\\"; break;
+        default: escaped += ch; break;
         }
     }
     return Utf16ToUtf8(escaped);

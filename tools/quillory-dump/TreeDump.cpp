@@ -51,8 +51,7 @@ void AppendItem(std::string& out, int level, const TreeItemSpec& item)
         const CPropertyItemArray& rows = item.node->GetProperties();
         for (std::size_t i = 0; i < rows.GetCount(); ++i) {
             const CPropertyItem& row = *rows.GetAt(i);
-            AppendLine(out, level + 1,
-                       "- " + EscapeText(row.GetName()) + ": " + EscapeText(row.GetValueText()));
+            AppendLine(out, level + 1, "- " + EscapeText(row.GetName()) + ": " + EscapeText(row.GetValueText()));
         }
     }
     for (const TreeItemSpec& child : item.children)

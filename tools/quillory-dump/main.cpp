@@ -2,8 +2,9 @@
 // quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE
 //
 // Prints the schema tree of a database file with every table expanded, through the program's own
-// readers and schema nodes; with --rows, the grid of one table as the table page reads it. The password comes from the first line of standard input, never from
-// the command line, so that it does not show in a process listing.
+// readers and schema nodes; with --rows, the grid of one table as the table page reads it. The
+// password comes from the first line of standard input, never from the command line, so that it
+// does not show in a process listing.
 
 #include <charconv>
 #include <cstdio>
@@ -135,8 +136,8 @@ int Run(const Options& options)
         Wipe(line);
     }
     if (options.rowsMode) {
-        const int result = RunRowsMode(options.fileName, password, options.encrypted, options.table,
-                                       options.first, options.count);
+        const int result =
+            RunRowsMode(options.fileName, password, options.encrypted, options.table, options.first, options.count);
         Wipe(password);
         return result;
     }

@@ -22,9 +22,9 @@ public:
         m_bCheckChanged = true;
     }
 
-    UINT m_nID;                   // the command
-    bool m_bEnabled = true;       // what Enable set last
+    UINT m_nID;                    // the command
+    bool m_bEnabled = true;        // what Enable set last
     bool m_bEnableChanged = false; // whether a handler called Enable
-    int m_nCheck = 0;             // what SetCheck set last
-    bool m_bCheckChanged = false; // whether a handler called SetCheck
+    int m_nCheck = 0;              // what SetCheck set last
+    bool m_bCheckChanged = false;  // whether a handler called SetCheck
 };

@@ -31,10 +31,8 @@ public:
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case CB_ADDSTRING:
-            return Add(ToQString(reinterpret_cast<const WCHAR*>(lParam)));
-        case CB_GETCOUNT:
-            return count();
+        case CB_ADDSTRING: return Add(ToQString(reinterpret_cast<const WCHAR*>(lParam)));
+        case CB_GETCOUNT: return count();
         case CB_GETCURSEL:
             return currentIndex() < 0 || currentText() != itemText(currentIndex()) ? CB_ERR : currentIndex();
         case CB_SETCURSEL: {
@@ -57,8 +55,7 @@ public:
             }
             return entry;
         }
-        default:
-            return HostWidget<QComboBox>::DefaultProc(message, wParam, lParam);
+        default: return HostWidget<QComboBox>::DefaultProc(message, wParam, lParam);
         }
     }
 
@@ -140,9 +137,9 @@ int CComboBox::FindStringExact(int start, const WCHAR* text) const
 
 int CComboBox::SelectString(int start, const WCHAR* prefix)
 {
-    return GetSafeHwnd() ? static_cast<int>(
-                               SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(prefix)))
-                         : CB_ERR;
+    return GetSafeHwnd()
+        ? static_cast<int>(SendMessage(CB_SELECTSTRING, static_cast<WPARAM>(start), reinterpret_cast<LPARAM>(prefix)))
+        : CB_ERR;
 }
 
 std::u16string CComboBox::GetLBText(int entry) const

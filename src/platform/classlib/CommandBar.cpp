@@ -88,8 +88,7 @@ public:
                 if (button->property("command").toUInt() == wParam)
                     return message == TB_ISBUTTONENABLED ? button->isEnabled() : button->isChecked();
             return FALSE;
-        default:
-            return HostWidget<QWidget>::DefaultProc(message, wParam, lParam);
+        default: return HostWidget<QWidget>::DefaultProc(message, wParam, lParam);
         }
     }
 
@@ -241,8 +240,8 @@ BOOL CCommandBar::LoadToolBar(UINT id)
             continue;
         }
         auto* button = new QToolButton(widget);
-        const QImage picture = strip.copy(image * toolBar->second.imageWidth, 0, toolBar->second.imageWidth,
-                                          toolBar->second.imageHeight);
+        const QImage picture =
+            strip.copy(image * toolBar->second.imageWidth, 0, toolBar->second.imageWidth, toolBar->second.imageHeight);
         ++image;
         button->setIcon(QIcon(QPixmap::fromImage(picture)));
         button->setIconSize(QSize(toolBar->second.imageWidth, toolBar->second.imageHeight));

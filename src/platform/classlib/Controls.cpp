@@ -100,13 +100,9 @@ public:
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case BM_GETCHECK:
-            return isChecked() ? BST_CHECKED : BST_UNCHECKED;
-        case BM_SETCHECK:
-            setChecked(wParam == BST_CHECKED);
-            return 0;
-        default:
-            return HostWidget<QCheckBox>::DefaultProc(message, wParam, lParam);
+        case BM_GETCHECK: return isChecked() ? BST_CHECKED : BST_UNCHECKED;
+        case BM_SETCHECK: setChecked(wParam == BST_CHECKED); return 0;
+        default: return HostWidget<QCheckBox>::DefaultProc(message, wParam, lParam);
         }
     }
 };

@@ -248,8 +248,7 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
 void CDC::FillSolidRect(const RECT& rect, COLORREF color)
 {
     if (QPainter* painter = m_pState->painter)
-        painter->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top),
-                          ToQColor(color));
+        painter->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), ToQColor(color));
 }
 
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
@@ -261,9 +260,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
     painter->save();
     painter->setBrushOrigin(0, 0);
     switch (rop) {
-    case PATCOPY:
-        painter->fillRect(block, m_pState->brush->brush);
-        break;
+    case PATCOPY: painter->fillRect(block, m_pState->brush->brush); break;
     case PATINVERT:
         painter->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         painter->fillRect(block, m_pState->brush->brush);
@@ -272,9 +269,7 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
         painter->setCompositionMode(QPainter::RasterOp_NotDestination);
         painter->fillRect(block, Qt::black);
         break;
-    default:
-        painter->restore();
-        return FALSE;
+    default: painter->restore(); return FALSE;
     }
     painter->restore();
     return TRUE;
@@ -286,12 +281,9 @@ int CDC::GetDeviceCaps(int index) const
     if (!screen)
         return 96;
     switch (index) {
-    case LOGPIXELSX:
-        return static_cast<int>(screen->logicalDotsPerInchX() + 0.5);
-    case LOGPIXELSY:
-        return static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
-    default:
-        return 0;
+    case LOGPIXELSX: return static_cast<int>(screen->logicalDotsPerInchX() + 0.5);
+    case LOGPIXELSY: return static_cast<int>(screen->logicalDotsPerInchY() + 0.5);
+    default: return 0;
     }
 }
 
@@ -307,8 +299,8 @@ CBrush* CDC::GetHalftoneBrush()
     return halftone;
 }
 
-BOOL TransparentImage(CDC& dc, int x, int y, int cx, int cy, HBITMAP source, int xSource, int ySource,
-                      int cxSource, int cySource, COLORREF transparent)
+BOOL TransparentImage(CDC& dc, int x, int y, int cx, int cy, HBITMAP source, int xSource, int ySource, int cxSource,
+                      int cySource, COLORREF transparent)
 {
     QPainter* painter = dc.Painter();
     if (!painter || !source)

@@ -76,5 +76,5 @@ private:
 
 // Draws the source rectangle of the bitmap into the destination rectangle of dc, leaving out the
 // pixels of the transparent colour.
-BOOL TransparentImage(CDC& dc, int x, int y, int cx, int cy, HBITMAP source, int xSource, int ySource,
-                      int cxSource, int cySource, COLORREF transparent);
+BOOL TransparentImage(CDC& dc, int x, int y, int cx, int cy, HBITMAP source, int xSource, int ySource, int cxSource,
+                      int cySource, COLORREF transparent);

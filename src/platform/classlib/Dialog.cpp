@@ -79,7 +79,8 @@ int CellHeight(const QFont& font)
         const int unitsPerEm = BigEndian16(head, 18);
         if (unitsPerEm > 0) {
             const double scale = raw.pixelSize() / unitsPerEm;
-            return static_cast<int>(std::lround(BigEndian16(os2, 74) * scale) + std::lround(BigEndian16(os2, 76) * scale));
+            return static_cast<int>(std::lround(BigEndian16(os2, 74) * scale) +
+                                    std::lround(BigEndian16(os2, 76) * scale));
         }
     }
     return QFontMetrics(font).height();

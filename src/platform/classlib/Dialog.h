@@ -47,17 +47,17 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
 
-    UINT m_nIDTemplate;  // the template's id
-    CWnd* m_pParentWnd;  // the owner; not owned
+    UINT m_nIDTemplate; // the template's id
+    CWnd* m_pParentWnd; // the owner; not owned
 
 private:
     bool CreateFromTemplate();
 
-    DialogWindow* m_pWindow = nullptr;           // the modal window around the dialog; owned by Qt
+    DialogWindow* m_pWindow = nullptr;             // the modal window around the dialog; owned by Qt
     std::vector<std::unique_ptr<CWnd>> m_controls; // the objects of the template's controls
     CCommandBar m_commandBar;
     CFont m_dialogFont;
-    std::u16string m_strTitle;   // the window's title when set; empty: the template's caption
+    std::u16string m_strTitle; // the window's title when set; empty: the template's caption
     bool m_bTitleSet = false;
     int m_nResult = IDCANCEL;
     bool m_bEnded = false; // EndDialog ran in this modal run

@@ -68,9 +68,8 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void* cont
             auto* shortcut = new QShortcut(QKeySequence(key), widget);
             shortcut->setContext(Qt::WindowShortcut);
             const UINT command = accelerator.command;
-            QObject::connect(shortcut, &QShortcut::activated, widget, [this, command] {
-                SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0);
-            });
+            QObject::connect(shortcut, &QShortcut::activated, widget,
+                             [this, command] { SendMessage(WM_COMMAND, MAKEWPARAM(command, 1), 0); });
         }
     }
     RecalcLayout();
@@ -113,20 +112,13 @@ BOOL CFrameWnd::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* han
 BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     switch (message) {
-    case WM_CREATE:
-        *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam));
-        return TRUE;
+    case WM_CREATE: *result = OnCreate(reinterpret_cast<CREATESTRUCT*>(lParam)); return TRUE;
     case WM_SIZE:
         OnSize(static_cast<UINT>(wParam), LOWORD(static_cast<WPARAM>(lParam)), HIWORD(static_cast<WPARAM>(lParam)));
         return TRUE;
-    case WM_CLOSE:
-        OnClose();
-        return TRUE;
-    case WM_SETFOCUS:
-        OnSetFocus(nullptr);
-        return TRUE;
-    default:
-        return CWnd::OnWndMsg(message, wParam, lParam, result);
+    case WM_CLOSE: OnClose(); return TRUE;
+    case WM_SETFOCUS: OnSetFocus(nullptr); return TRUE;
+    default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }
 

@@ -17,12 +17,9 @@ HPEN StockPen(int index)
     static HPEN__ white{QPen(Qt::white, 1)};
     static HPEN__ none{QPen(Qt::NoPen)};
     switch (index) {
-    case WHITE_PEN:
-        return &white;
-    case NULL_PEN:
-        return &none;
-    default:
-        return &black;
+    case WHITE_PEN: return &white;
+    case NULL_PEN: return &none;
+    default: return &black;
     }
 }
 
@@ -32,12 +29,9 @@ HBRUSH StockBrush(int index)
     static HBRUSH__ black{QBrush(Qt::black)};
     static HBRUSH__ none{QBrush(Qt::NoBrush)};
     switch (index) {
-    case BLACK_BRUSH:
-        return &black;
-    case NULL_BRUSH:
-        return &none;
-    default:
-        return &white;
+    case BLACK_BRUSH: return &black;
+    case NULL_BRUSH: return &none;
+    default: return &white;
     }
 }
 
@@ -46,15 +40,11 @@ void* GetStockObject(int index)
     switch (index) {
     case WHITE_BRUSH:
     case BLACK_BRUSH:
-    case NULL_BRUSH:
-        return StockBrush(index);
+    case NULL_BRUSH: return StockBrush(index);
     case WHITE_PEN:
     case BLACK_PEN:
-    case NULL_PEN:
-        return StockPen(index);
-    case SYSTEM_FONT:
-        return SystemFontHandle();
-    default:
-        return nullptr;
+    case NULL_PEN: return StockPen(index);
+    case SYSTEM_FONT: return SystemFontHandle();
+    default: return nullptr;
     }
 }

@@ -47,7 +47,8 @@ BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask)
                 line[x] = 0;
     }
     for (int i = 0; i < count; ++i)
-        m_hImageList->images.push_back(std::make_unique<HICON__>(HICON__{pictures.copy(i * cx, 0, cx, strip.height())}));
+        m_hImageList->images.push_back(
+            std::make_unique<HICON__>(HICON__{pictures.copy(i * cx, 0, cx, strip.height())}));
     return TRUE;
 }
 

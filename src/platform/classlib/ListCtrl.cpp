@@ -111,8 +111,9 @@ public:
         QModelIndexList after;
         after.reserve(before.size());
         for (const QModelIndex& index : before)
-            after.push_back(index.isValid() ? this->index(newPosition[static_cast<std::size_t>(index.row())], index.column())
-                                            : QModelIndex());
+            after.push_back(index.isValid()
+                                ? this->index(newPosition[static_cast<std::size_t>(index.row())], index.column())
+                                : QModelIndex());
         changePersistentIndexList(before, after);
         emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
     }
@@ -142,7 +143,9 @@ class ListWidget;
 // Draws each cell in the colours the parent chose while custom drawing.
 class CustomDrawDelegate : public QStyledItemDelegate {
 public:
-    explicit CustomDrawDelegate(ListWidget* list) : QStyledItemDelegate(reinterpret_cast<QObject*>(list)), m_pList(list) {}
+    explicit CustomDrawDelegate(ListWidget* list) : QStyledItemDelegate(reinterpret_cast<QObject*>(list)), m_pList(list)
+    {
+    }
 
 protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
@@ -192,8 +195,7 @@ public:
                 return parent->SendMessage(WM_NOTIFY, wParam, lParam);
             return 0;
         }
-        default:
-            return HostWidget<QTreeView>::DefaultProc(message, wParam, lParam);
+        default: return HostWidget<QTreeView>::DefaultProc(message, wParam, lParam);
         }
     }
 

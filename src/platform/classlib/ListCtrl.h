@@ -37,8 +37,7 @@ public:
 
     // Inserts a column before column (or at the end); width in pixels; format LVCFMT_*. Returns
     // its position or -1.
-    int InsertColumn(int column, const WCHAR* heading, int format = LVCFMT_LEFT, int width = -1,
-                     int subItem = -1);
+    int InsertColumn(int column, const WCHAR* heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     int GetColumnCount() const;
     int GetColumnWidth(int column) const;
     // Inserts a row at position item (clamped to the end) with text in column 0; its position or -1.

@@ -114,25 +114,25 @@ constexpr UINT TVC_BYKEYBOARD = 0x0002;
 
 // One tree item, as a notification names it.
 struct TVITEMW {
-    UINT mask;            // TVIF_* naming the members that hold values
-    HTREEITEM hItem;      // the item; not owned
-    UINT state;           // not used
-    UINT stateMask;       // not used
-    WCHAR* pszText;       // the text, or null; owned by the control, valid during the notification
-    int cchTextMax;       // characters pszText holds
-    int iImage;           // image list position, normal
-    int iSelectedImage;   // image list position, selected
-    int cChildren;        // 1 when the item has children
-    LPARAM lParam;        // the item data
+    UINT mask;          // TVIF_* naming the members that hold values
+    HTREEITEM hItem;    // the item; not owned
+    UINT state;         // not used
+    UINT stateMask;     // not used
+    WCHAR* pszText;     // the text, or null; owned by the control, valid during the notification
+    int cchTextMax;     // characters pszText holds
+    int iImage;         // image list position, normal
+    int iSelectedImage; // image list position, selected
+    int cChildren;      // 1 when the item has children
+    LPARAM lParam;      // the item data
 };
 
 // TVN_SELCHANGEDW and TVN_ITEMEXPANDINGW.
 struct NMTREEVIEWW {
     NMHDR hdr;
-    UINT action;          // TVC_* for a selection, TVE_* for an expansion
-    TVITEMW itemOld;      // the item selected before (selection changes only)
-    TVITEMW itemNew;      // the newly selected item, or the item being expanded
-    POINT ptDrag;         // not used
+    UINT action;     // TVC_* for a selection, TVE_* for an expansion
+    TVITEMW itemOld; // the item selected before (selection changes only)
+    TVITEMW itemNew; // the newly selected item, or the item being expanded
+    POINT ptDrag;    // not used
 };
 
 // TVN_GETDISPINFOW: the control asks for what item.mask names (TVIF_CHILDREN: cChildren, 1 or 0).
@@ -168,12 +168,12 @@ constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
 // What a control is about to draw.
 struct NMCUSTOMDRAW {
     NMHDR hdr;
-    DWORD dwDrawStage;   // CDDS_* bits
-    void* hdc;           // not used: the control draws
-    RECT rc;             // the area drawn, in client coordinates
+    DWORD dwDrawStage;    // CDDS_* bits
+    void* hdc;            // not used: the control draws
+    RECT rc;              // the area drawn, in client coordinates
     ULONG_PTR dwItemSpec; // the row
-    UINT uItemState;     // not used
-    LPARAM lItemlParam;  // the row's item data
+    UINT uItemState;      // not used
+    LPARAM lItemlParam;   // the row's item data
 };
 
 // NM_CUSTOMDRAW from a list control: the parent may change the colours of an item or sub-item.

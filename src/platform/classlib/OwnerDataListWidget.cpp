@@ -98,7 +98,8 @@ void OwnerDataListWidget::PaintRows(const QRect& area, int first, int last)
     // thread pool, which costs more than it saves at this size.
     const int rowsBottom = (last - first + 1) * m_nRowHeight;
     if (rowsBottom < area.bottom() + 1)
-        painter.fillRect(QRect(area.left(), rowsBottom, area.width(), area.bottom() + 1 - rowsBottom), palette().base());
+        painter.fillRect(QRect(area.left(), rowsBottom, area.width(), area.bottom() + 1 - rowsBottom),
+                         palette().base());
     if (!m_bGlyphsMeasured)
         MeasureGlyphs();
     const int columns = m_model.columnCount();

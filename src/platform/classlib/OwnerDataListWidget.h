@@ -155,27 +155,14 @@ protected:
         int row = current;
         switch (action) {
         case MoveUp:
-        case MovePrevious:
-            row = current - 1;
-            break;
+        case MovePrevious: row = current - 1; break;
         case MoveDown:
-        case MoveNext:
-            row = current + 1;
-            break;
-        case MovePageUp:
-            row = current - page;
-            break;
-        case MovePageDown:
-            row = current + page;
-            break;
-        case MoveHome:
-            row = 0;
-            break;
-        case MoveEnd:
-            row = rows - 1;
-            break;
-        default:
-            break;
+        case MoveNext: row = current + 1; break;
+        case MovePageUp: row = current - page; break;
+        case MovePageDown: row = current + page; break;
+        case MoveHome: row = 0; break;
+        case MoveEnd: row = rows - 1; break;
+        default: break;
         }
         return m_model.index(std::clamp(row, 0, rows - 1), 0);
     }
@@ -227,9 +214,9 @@ protected:
         const int columns = m_model.columnCount();
         const int first = TopIndex();
         const int last = m_nRowHeight > 0
-                             ? static_cast<int>(std::min<long long>(
-                                   rows - 1, static_cast<long long>(first) + (viewport()->height() - 1) / m_nRowHeight))
-                             : -1;
+            ? static_cast<int>(std::min<long long>(
+                  rows - 1, static_cast<long long>(first) + (viewport()->height() - 1) / m_nRowHeight))
+            : -1;
         // Every row on the screen is announced, not only the ones this paint reaches, so the owner
         // keeps them all at hand; then their texts are asked for.
         if (rows > 0 && columns > 0 && last >= first) {
@@ -250,8 +237,8 @@ private:
     // Puts the glyphs of a text of printable ASCII characters into run, placed in area as the column's
     // alignment asks, cut with an ellipsis when it is too wide. False for any other text (or a font
     // without those glyphs), which is then drawn through Qt's text layout.
-    bool PlaceGlyphs(const WCHAR* text, int length, const QRect& area, Qt::Alignment alignment,
-                     QList<quint32>& glyphs, QList<QPointF>& positions);
+    bool PlaceGlyphs(const WCHAR* text, int length, const QRect& area, Qt::Alignment alignment, QList<quint32>& glyphs,
+                     QList<QPointF>& positions);
     // Draws one cell's text through Qt's text layout, cut with an ellipsis when too wide.
     void DrawText(QPainter& painter, const QRect& area, Qt::Alignment alignment, const QString& value);
     // Glyphs and advances of the printable ASCII characters in the list's font.
@@ -289,4 +276,3 @@ private:
     QList<quint32> m_runGlyphs[2];
     QList<QPointF> m_runPositions[2];
 };
-

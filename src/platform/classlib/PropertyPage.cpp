@@ -39,7 +39,6 @@ BOOL CPropertyPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT
         }
         return handled;
     }
-    default:
-        return CDialog::OnWndMsg(message, wParam, lParam, result);
+    default: return CDialog::OnWndMsg(message, wParam, lParam, result);
     }
 }

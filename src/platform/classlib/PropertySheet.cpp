@@ -62,14 +62,9 @@ BOOL CPropertySheet::HandleCommand(WPARAM wParam, LPARAM)
     if (!m_pRunning)
         return FALSE;
     switch (LOWORD(wParam)) {
-    case IDOK:
-        m_pRunning->RunOk();
-        return TRUE;
-    case IDCANCEL:
-        EndDialog(IDCANCEL);
-        return TRUE;
-    default:
-        return FALSE;
+    case IDOK: m_pRunning->RunOk(); return TRUE;
+    case IDCANCEL: EndDialog(IDCANCEL); return TRUE;
+    default: return FALSE;
     }
 }
 

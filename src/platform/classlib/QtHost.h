@@ -71,10 +71,10 @@ public:
     virtual QString Text() const { return m_pSelf->windowTitle(); }
     virtual void SetText(const QString& text) { m_pSelf->setWindowTitle(text); }
 
-    CWnd* m_pWnd = nullptr;        // the window object; not owned
-    UINT m_nID = 0;                // control id
-    DWORD m_dwStyle = 0;           // WS_* and control style bits
-    HFONT m_hFont = nullptr;       // the font of WM_SETFONT; not owned
+    CWnd* m_pWnd = nullptr;               // the window object; not owned
+    UINT m_nID = 0;                       // control id
+    DWORD m_dwStyle = 0;                  // WS_* and control style bits
+    HFONT m_hFont = nullptr;              // the font of WM_SETFONT; not owned
     QPaintEvent* m_pPaintEvent = nullptr; // the paint being dispatched, for a paint device context
     QPainter* m_pPaintPainter = nullptr;  // the painter of the paint device context alive now; not owned
 
@@ -192,5 +192,5 @@ struct WndAccess {
 };
 
 // Runs WM_CREATE with a record that describes the new window; false when the handler refused.
-bool RunCreate(CWnd* wnd, QWidget* widget, const WCHAR* className, const WCHAR* windowName, DWORD style,
-               DWORD exStyle, UINT id, CWnd* parent, void* param);
+bool RunCreate(CWnd* wnd, QWidget* widget, const WCHAR* className, const WCHAR* windowName, DWORD style, DWORD exStyle,
+               UINT id, CWnd* parent, void* param);

@@ -48,8 +48,8 @@ constexpr BYTE FVIRTKEY = 0x01;
 
 // An accelerator: a key with modifiers and the command it sends.
 struct AcceleratorResource {
-    BYTE flags;   // FVIRTKEY | FCONTROL ...
-    WORD key;     // the virtual key: 'A' to 'Z' are the letters
+    BYTE flags; // FVIRTKEY | FCONTROL ...
+    WORD key;   // the virtual key: 'A' to 'Z' are the letters
     UINT command;
 };
 
@@ -58,17 +58,17 @@ struct DialogItemResource {
     std::u16string className; // "Edit", "Button", "Static", "SysListView32", "SysTreeView32", "ComboBox"
     std::u16string text;      // the control's text (for an icon static: the icon id in decimal)
     UINT id;
-    DWORD style;              // WS_* and the control's own style bits
-    int x, y, cx, cy;         // dialog units
+    DWORD style;      // WS_* and the control's own style bits
+    int x, y, cx, cy; // dialog units
 };
 
 // A dialog template.
 struct DialogResource {
     DWORD style;
-    int x, y, cx, cy;         // dialog units
+    int x, y, cx, cy; // dialog units
     std::u16string caption;
-    int fontPoints;           // the dialog font's size in points
-    std::u16string fontName;  // the dialog font's face
+    int fontPoints;          // the dialog font's size in points
+    std::u16string fontName; // the dialog font's face
     std::vector<DialogItemResource> items;
 };
 

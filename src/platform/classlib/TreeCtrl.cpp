@@ -48,8 +48,9 @@ public:
                          [this](QTreeWidgetItem* item) { NotifyExpanding(item, TVE_EXPAND); });
         QObject::connect(this, &QTreeWidget::itemCollapsed, this,
                          [this](QTreeWidgetItem* item) { NotifyExpanding(item, TVE_COLLAPSE); });
-        QObject::connect(this, &QTreeWidget::currentItemChanged, this,
-                         [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { NotifySelChanged(current, previous); });
+        QObject::connect(
+            this, &QTreeWidget::currentItemChanged, this,
+            [this](QTreeWidgetItem* current, QTreeWidgetItem* previous) { NotifySelChanged(current, previous); });
     }
 
     QWidget* ClientWidget() override { return viewport(); }
@@ -85,8 +86,8 @@ public:
         info.item.mask = TVIF_CHILDREN;
         info.item.cChildren = 0;
         NotifyParent(*this, info.hdr);
-        const auto policy = info.item.cChildren != 0 ? QTreeWidgetItem::ShowIndicator
-                                                     : QTreeWidgetItem::DontShowIndicatorWhenChildless;
+        const auto policy =
+            info.item.cChildren != 0 ? QTreeWidgetItem::ShowIndicator : QTreeWidgetItem::DontShowIndicatorWhenChildless;
         if (item->childIndicatorPolicy() != policy)
             item->setChildIndicatorPolicy(policy);
     }

@@ -20,7 +20,6 @@ CWinApp* g_pApp = nullptr;
 bool g_bIdleUpdatePending = false;
 QEventLoop* g_pRunLoop = nullptr; // the loop of Run while it runs
 
-
 QString Key(const WCHAR* section, const WCHAR* entry)
 {
     return ToQString(section) + QLatin1Char('/') + ToQString(entry);

@@ -41,10 +41,10 @@ public:
     // Brings the main window's command bar up to date with the command-update handlers.
     virtual void OnIdleUpdate();
 
-    CWnd* m_pMainWnd = nullptr;     // the main window; not owned (a frame deletes itself)
-    std::u16string m_strAppName;    // see GetAppName
+    CWnd* m_pMainWnd = nullptr;      // the main window; not owned (a frame deletes itself)
+    std::u16string m_strAppName;     // see GetAppName
     std::u16string m_strRegistryKey; // the organisation of the profile
-    int m_nCmdShow = SW_SHOWNORMAL; // how the program was asked to show its main window
+    int m_nCmdShow = SW_SHOWNORMAL;  // how the program was asked to show its main window
 
 protected:
     // The application's map: ID_APP_EXIT closes the main window.

@@ -59,17 +59,13 @@ LRESULT HostBase::DefaultProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (lParam)
             m_pSelf->update();
         return 0;
-    case WM_GETFONT:
-        return reinterpret_cast<LRESULT>(m_hFont);
-    case WM_SETTEXT:
-        SetText(ToQString(reinterpret_cast<const WCHAR*>(lParam)));
-        return TRUE;
+    case WM_GETFONT: return reinterpret_cast<LRESULT>(m_hFont);
+    case WM_SETTEXT: SetText(ToQString(reinterpret_cast<const WCHAR*>(lParam))); return TRUE;
     case WM_CLOSE:
         if (m_pWnd)
             m_pWnd->DestroyWindow();
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 
@@ -95,8 +91,8 @@ LRESULT NotifyParent(HostBase& control, NMHDR& header)
     return parent->SendMessage(WM_NOTIFY, control.m_nID, reinterpret_cast<LPARAM>(&header));
 }
 
-bool RunCreate(CWnd* wnd, QWidget* widget, const WCHAR* className, const WCHAR* windowName, DWORD style,
-               DWORD exStyle, UINT id, CWnd* parent, void* param)
+bool RunCreate(CWnd* wnd, QWidget* widget, const WCHAR* className, const WCHAR* windowName, DWORD style, DWORD exStyle,
+               UINT id, CWnd* parent, void* param)
 {
     CREATESTRUCTW create{};
     create.lpCreateParams = param;
@@ -153,8 +149,7 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
     return m_pWidget != nullptr;
 }
 
-BOOL CWnd::Create(const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                  UINT id)
+BOOL CWnd::Create(const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
     return CreateEx(0, className, windowName, style, rect, parent, id, nullptr);
 }
@@ -241,11 +236,8 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
     case WM_NOTIFY:
     case WM_LBUTTONUP:
-    case WM_KEYDOWN:
-        AfxRequestIdleUpdate();
-        break;
-    default:
-        break;
+    case WM_KEYDOWN: AfxRequestIdleUpdate(); break;
+    default: break;
     }
     return result;
 }
@@ -266,8 +258,7 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
             return TRUE;
         return OnNotify(wParam, lParam, result);
     }
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -560,7 +551,8 @@ int CWnd::MessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
     else if ((type & 0xF0) == MB_ICONWARNING)
         icon = QMessageBox::Warning;
     QWidget* owner = m_pWidget ? m_pWidget->window() : nullptr;
-    const QString title = caption ? ToQString(caption) : (AfxGetApp() ? ToQString(AfxGetApp()->m_strAppName) : QString());
+    const QString title =
+        caption ? ToQString(caption) : (AfxGetApp() ? ToQString(AfxGetApp()->m_strAppName) : QString());
     QMessageBox box(icon, title, ToQString(text), QMessageBox::Ok, owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();

@@ -28,10 +28,9 @@ public:
     // parent's client coordinates. A window without WS_CHILD is a top-level window. Runs WM_CREATE
     // (OnCreate); FALSE when the class is unknown or the creation handler returned -1, and then no
     // window is left.
-    virtual BOOL CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style,
-                          const RECT& rect, CWnd* parent, UINT id, void* param = nullptr);
-    BOOL Create(const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent,
-                UINT id);
+    virtual BOOL CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect,
+                          CWnd* parent, UINT id, void* param = nullptr);
+    BOOL Create(const WCHAR* className, const WCHAR* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Destroys the window and its children: WM_DESTROY, then WM_NCDESTROY and PostNcDestroy for each
     // window, children before parents. FALSE when there is no window.
     virtual BOOL DestroyWindow();

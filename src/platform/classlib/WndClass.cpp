@@ -47,9 +47,9 @@ BOOL GetClassInfo(void*, const WCHAR* className, WNDCLASSW* windowClass)
 const WCHAR* AfxRegisterWndClass(UINT classStyle, HCURSOR cursor, HBRUSH background, HICON icon)
 {
     std::u16string name = u"Afx:" + FormatDecimal(classStyle) + u":" +
-                          FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(cursor))) + u":" +
-                          FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(background))) +
-                          u":" + FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(icon)));
+        FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(cursor))) + u":" +
+        FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(background))) + u":" +
+        FormatDecimal(static_cast<long long>(reinterpret_cast<std::uintptr_t>(icon)));
     WNDCLASSW existing{};
     if (!GetClassInfo(nullptr, name.c_str(), &existing)) {
         WNDCLASSW windowClass{};

@@ -22,13 +22,13 @@ constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x0080;    // none of the above
 
 // One entry found.
 struct WIN32_FIND_DATAW {
-    DWORD dwFileAttributes;   // FILE_ATTRIBUTE_* bits
-    FILETIME ftCreationTime;  // the last change of the entry's status (the file system keeps no birth time)
+    DWORD dwFileAttributes;    // FILE_ATTRIBUTE_* bits
+    FILETIME ftCreationTime;   // the last change of the entry's status (the file system keeps no birth time)
     FILETIME ftLastAccessTime; // the last read
-    FILETIME ftLastWriteTime; // the last change of the contents
-    DWORD nFileSizeHigh;      // high 32 bits of the size in bytes (0 for a folder)
-    DWORD nFileSizeLow;       // low 32 bits of the size in bytes
-    DWORD dwOID;              // object store id; always 0 here
+    FILETIME ftLastWriteTime;  // the last change of the contents
+    DWORD nFileSizeHigh;       // high 32 bits of the size in bytes (0 for a folder)
+    DWORD nFileSizeLow;        // low 32 bits of the size in bytes
+    DWORD dwOID;               // object store id; always 0 here
     WCHAR cFileName[MAX_PATH]; // the name, zero-terminated, without the folder
 };
 

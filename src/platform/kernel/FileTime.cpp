@@ -44,16 +44,18 @@ LONG CompareFileTime(const FILETIME* a, const FILETIME* b)
 BOOL FileTimeToLocalOleDate(const FILETIME& time, double* date)
 {
     const auto ticks = static_cast<long long>(FileTimeTicks(time) & 0x7FFFFFFFFFFFFFFFull);
-    const long long unixSeconds = ticks / kTicksPerSecond - static_cast<long long>(kFileTimeUnixEpoch / kTicksPerSecond);
+    const long long unixSeconds =
+        ticks / kTicksPerSecond - static_cast<long long>(kFileTimeUnixEpoch / kTicksPerSecond);
     const auto seconds = static_cast<std::time_t>(unixSeconds);
     if (static_cast<long long>(seconds) != unixSeconds)
         return FALSE;
     std::tm local{};
     if (!localtime_r(&seconds, &local))
         return FALSE;
-    const long long days = DaysFromCivil(static_cast<long long>(local.tm_year) + 1900,
-                                         static_cast<unsigned>(local.tm_mon + 1), static_cast<unsigned>(local.tm_mday)) -
-                           kOleEpochDays;
+    const long long days =
+        DaysFromCivil(static_cast<long long>(local.tm_year) + 1900, static_cast<unsigned>(local.tm_mon + 1),
+                      static_cast<unsigned>(local.tm_mday)) -
+        kOleEpochDays;
     const double fraction = (local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec) / 86400.0;
     *date = days >= 0 ? static_cast<double>(days) + fraction : static_cast<double>(days) - fraction;
     return TRUE;

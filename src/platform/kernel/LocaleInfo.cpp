@@ -93,8 +93,8 @@ public:
 
 private:
     std::u16string m_picture;
-    char16_t m_lastField = 0;  // letter of the field that ends the picture so far, 0 after a literal
-    bool m_quoteOpen = false;  // the picture ends with a quoted literal section that may grow
+    char16_t m_lastField = 0; // letter of the field that ends the picture so far, 0 after a literal
+    bool m_quoteOpen = false; // the picture ends with a quoted literal section that may grow
 };
 
 // Steps over the flags, width and E or O modifier of a conversion that starts at i (just after its
@@ -190,9 +190,7 @@ void WritePicture(PictureWriter& writer, std::u16string_view format)
             break;
         }
         const char16_t conversion = format[i++];
-        const auto padded = [&](std::u16string_view two, std::u16string_view one) {
-            writer.Field(noPad ? one : two);
-        };
+        const auto padded = [&](std::u16string_view two, std::u16string_view one) { writer.Field(noPad ? one : two); };
         switch (conversion) {
         case u'd': padded(u"dd", u"d"); break;
         case u'e': writer.Field(zeroPad ? u"dd" : u"d"); break;

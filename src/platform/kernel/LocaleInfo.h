@@ -6,13 +6,13 @@
 // The date and time names of one locale, read through the C library's LC_TIME category and held as
 // UTF-16. A name the locale does not supply is an empty text.
 struct LocaleInfo {
-    std::u16string am;                    // AM designator; many locales have none (empty)
-    std::u16string pm;                    // PM designator; may be empty as well
-    std::u16string dayNames[7];           // full day names, Sunday first
-    std::u16string abbrevDayNames[7];     // abbreviated day names, Sunday first
-    std::u16string monthNames[13];        // full month names, January first; the 13th is always empty
-    std::u16string abbrevMonthNames[13];  // abbreviated month names; the 13th is always empty
-    std::u16string shortDate;             // the short-date picture, in the date formatter's letters
+    std::u16string am;                   // AM designator; many locales have none (empty)
+    std::u16string pm;                   // PM designator; may be empty as well
+    std::u16string dayNames[7];          // full day names, Sunday first
+    std::u16string abbrevDayNames[7];    // abbreviated day names, Sunday first
+    std::u16string monthNames[13];       // full month names, January first; the 13th is always empty
+    std::u16string abbrevMonthNames[13]; // abbreviated month names; the 13th is always empty
+    std::u16string shortDate;            // the short-date picture, in the date formatter's letters
 };
 
 // Fills info with the names of the locale called localeName, as newlocale() takes names ("C",

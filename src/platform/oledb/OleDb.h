@@ -59,8 +59,8 @@ class IOpenRowset : public IUnknown {
 public:
     // Opens the rows of a table. pIndexID may be null; the property sets are read, and each
     // property's dwStatus written. *ppRowset receives an owned reference to interface riid.
-    virtual HRESULT OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REFIID riid,
-                               ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
+    virtual HRESULT OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REFIID riid, ULONG cPropertySets,
+                               DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
 
 protected:
     ~IOpenRowset() = default;
@@ -70,9 +70,8 @@ class IDBSchemaRowset : public IUnknown {
 public:
     // Opens a schema rowset. Restrictions are VT_EMPTY (none) or VT_BSTR, in the schema's standard
     // order; the caller keeps them.
-    virtual HRESULT GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrictions,
-                              const VARIANT rgRestrictions[], REFIID riid, ULONG cPropertySets,
-                              DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
+    virtual HRESULT GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrictions, const VARIANT rgRestrictions[],
+                              REFIID riid, ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset) = 0;
 
 protected:
     ~IDBSchemaRowset() = default;
@@ -85,11 +84,9 @@ public:
     // VariantClear on every value), the table's property sets likewise, the constraint array and,
     // of each constraint, its pConstraintID, rgColumnList, pReferencedTableID and
     // rgForeignKeyColumnList. Every name points into *ppwszStringBuffer, which is freed last.
-    virtual HRESULT GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs,
-                                       DBCOLUMNDESC* prgColumnDescs[], ULONG* pcPropertySets,
-                                       DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
-                                       DBCONSTRAINTDESC* prgConstraintDescs[],
-                                       OLECHAR** ppwszStringBuffer) = 0;
+    virtual HRESULT GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
+                                       ULONG* pcPropertySets, DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
+                                       DBCONSTRAINTDESC* prgConstraintDescs[], OLECHAR** ppwszStringBuffer) = 0;
 
 protected:
     ~ITableCreation() = default;
@@ -99,8 +96,7 @@ class IColumnsInfo : public IUnknown {
 public:
     // The rowset's columns in ordinal order. The caller frees *prgInfo and *ppStringsBuffer (which
     // holds the names) with CoTaskMemFree.
-    virtual HRESULT GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo,
-                                  OLECHAR** ppStringsBuffer) = 0;
+    virtual HRESULT GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, OLECHAR** ppStringsBuffer) = 0;
 
 protected:
     ~IColumnsInfo() = default;
@@ -110,9 +106,8 @@ class IAccessor : public IUnknown {
 public:
     // Creates an accessor from the bindings (which the caller keeps). cbRowSize is the size of the
     // caller's row buffer; every binding must lie within it. rgStatus may be null.
-    virtual HRESULT CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings,
-                                   const DBBINDING rgBindings[], DBLENGTH cbRowSize,
-                                   HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[]) = 0;
+    virtual HRESULT CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM cBindings, const DBBINDING rgBindings[],
+                                   DBLENGTH cbRowSize, HACCESSOR* phAccessor, DBBINDSTATUS rgStatus[]) = 0;
     // pcRefCount may be null.
     virtual HRESULT ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount) = 0;
 

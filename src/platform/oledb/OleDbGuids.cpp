@@ -5,9 +5,11 @@ constexpr BYTE kOleDbTail[8] = {0xad, 0xe5, 0x00, 0xaa, 0x00, 0x44, 0x77, 0x3d};
 
 constexpr GUID OleDbGuid(DWORD data1, WORD data2, WORD data3)
 {
-    return {data1, data2, data3,
-            {kOleDbTail[0], kOleDbTail[1], kOleDbTail[2], kOleDbTail[3], kOleDbTail[4], kOleDbTail[5],
-             kOleDbTail[6], kOleDbTail[7]}};
+    return {data1,
+            data2,
+            data3,
+            {kOleDbTail[0], kOleDbTail[1], kOleDbTail[2], kOleDbTail[3], kOleDbTail[4], kOleDbTail[5], kOleDbTail[6],
+             kOleDbTail[7]}};
 }
 } // namespace
 

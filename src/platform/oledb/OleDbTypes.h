@@ -171,11 +171,11 @@ enum DBCOLUMNFLAGSENUM : DBCOLUMNFLAGS {
 // The description of one column of a rowset, as IColumnsInfo::GetColumnInfo returns it. pwszName
 // points into the string buffer returned with the array.
 struct DBCOLUMNINFO {
-    LPOLESTR pwszName;        // null for the bookmark column
-    void* pTypeInfo;          // always null from the provider
-    DBORDINAL iOrdinal;       // 0 for the bookmark column, then 1, 2, ...
+    LPOLESTR pwszName;  // null for the bookmark column
+    void* pTypeInfo;    // always null from the provider
+    DBORDINAL iOrdinal; // 0 for the bookmark column, then 1, 2, ...
     DBCOLUMNFLAGS dwFlags;
-    DBLENGTH ulColumnSize;    // characters for string types, bytes for the others
+    DBLENGTH ulColumnSize; // characters for string types, bytes for the others
     DBTYPE wType;
     BYTE bPrecision;
     BYTE bScale;

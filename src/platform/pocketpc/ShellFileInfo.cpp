@@ -58,7 +58,8 @@ DWORD_PTR SHGetFileInfo(const WCHAR* path, DWORD fileAttributes, SHFILEINFOW* in
     if (!info || !(flags & SHGFI_SYSICONINDEX))
         return 0;
     *info = SHFILEINFOW{};
-    const bool folder = (flags & SHGFI_USEFILEATTRIBUTES) ? (fileAttributes & kShellAttributeDirectory) != 0 : IsFolder(path);
+    const bool folder =
+        (flags & SHGFI_USEFILEATTRIBUTES) ? (fileAttributes & kShellAttributeDirectory) != 0 : IsFolder(path);
     info->iIcon = folder ? kSystemIconFolder : kSystemIconFile;
     return reinterpret_cast<DWORD_PTR>(SystemImageList().GetSafeHandle());
 }

@@ -18,11 +18,11 @@ constexpr int kSystemIconFolder = 1;
 constexpr DWORD kShellAttributeDirectory = 0x0010;
 
 struct SHFILEINFOW {
-    HICON hIcon;            // not filled: null
-    int iIcon;              // position in the system image list
-    DWORD dwAttributes;     // not filled: 0
+    HICON hIcon;              // not filled: null
+    int iIcon;                // position in the system image list
+    DWORD dwAttributes;       // not filled: 0
     WCHAR szDisplayName[260]; // not filled: empty
-    WCHAR szTypeName[80];   // not filled: empty
+    WCHAR szTypeName[80];     // not filled: empty
 };
 
 // With SHGFI_SYSICONINDEX: fills info->iIcon with the icon of path (a folder's for a folder, a

@@ -34,8 +34,8 @@ class DeviceContextTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_canvas.CreateEx(0, AfxRegisterWndClass(0), u"Canvas", WS_OVERLAPPED, RECT{0, 0, 64, 64},
-                                      nullptr, 0));
+        ASSERT_TRUE(
+            m_canvas.CreateEx(0, AfxRegisterWndClass(0), u"Canvas", WS_OVERLAPPED, RECT{0, 0, 64, 64}, nullptr, 0));
         m_canvas.ShowWindow(SW_SHOW);
         Pump();
     }

@@ -41,7 +41,8 @@ class ReportListTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_host.CreateEx(0, AfxRegisterWndClass(0), u"Host", WS_OVERLAPPED, RECT{0, 0, 240, 300}, nullptr, 0));
+        ASSERT_TRUE(
+            m_host.CreateEx(0, AfxRegisterWndClass(0), u"Host", WS_OVERLAPPED, RECT{0, 0, 240, 300}, nullptr, 0));
         ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, RECT{0, 0, 240, 150}, &m_host, 1));
         ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_LINESATROOT, RECT{0, 150, 240, 300},
                                   &m_host, 2));

@@ -41,7 +41,8 @@ inline std::int64_t Amount(std::int64_t serial, std::int64_t ver)
 inline std::string Note(std::int64_t serial, std::int64_t ver)
 {
     std::string note = "n" + std::to_string(serial) + "v" + std::to_string(ver) + ":";
-    const std::size_t length = serial % 8 == 3 ? kLongNoteChars : static_cast<std::size_t>((serial * 37 + ver * 11) % 500);
+    const std::size_t length =
+        serial % 8 == 3 ? kLongNoteChars : static_cast<std::size_t>((serial * 37 + ver * 11) % 500);
     note.append(length, static_cast<char>('a' + serial % 26));
     return note;
 }

@@ -98,8 +98,7 @@ void Run(Stmt& stmt, Failure& failure)
     if (failure.code != SQLITE_OK)
         return;
     int rc;
-    while ((rc = stmt.Step()) == SQLITE_ROW) {
-    }
+    while ((rc = stmt.Step()) == SQLITE_ROW) {}
     if (rc != SQLITE_DONE)
         failure.code = rc;
 }
@@ -135,7 +134,10 @@ public:
         m_state ^= m_state << 17;
         return m_state;
     }
-    std::int64_t Below(std::int64_t n) { return n <= 0 ? 0 : static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(n)); }
+    std::int64_t Below(std::int64_t n)
+    {
+        return n <= 0 ? 0 : static_cast<std::int64_t>(Next() % static_cast<std::uint64_t>(n));
+    }
 
 private:
     std::uint64_t m_state;
@@ -228,9 +230,8 @@ void ReplacePair(Random& random, Failure& failure)
     const std::int64_t count = QueryInt("SELECT count(*) FROM pairs", 0, failure);
     if (count == 0)
         return;
-    const std::int64_t b = QueryInt("SELECT b FROM pairs ORDER BY a, b LIMIT 1 OFFSET " +
-                                        std::to_string(random.Below(count)),
-                                    -1, failure);
+    const std::int64_t b = QueryInt(
+        "SELECT b FROM pairs ORDER BY a, b LIMIT 1 OFFSET " + std::to_string(random.Below(count)), -1, failure);
     if (b < 0 || failure.code != SQLITE_OK)
         return;
     if (random.Below(2) == 0) {

@@ -24,8 +24,8 @@ protected:
     {
         const WCHAR* white = AfxRegisterWndClass(0, nullptr, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
         ASSERT_TRUE(m_parent.CreateEx(0, white, u"Parent", WS_OVERLAPPED, RECT{0, 0, 240, 200}, nullptr, 0));
-        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 0, 240, 200}, &m_parent,
-                                  102));
+        ASSERT_TRUE(
+            m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 0, 240, 200}, &m_parent, 102));
         m_parent.ShowWindow(SW_SHOW);
         Pump();
     }

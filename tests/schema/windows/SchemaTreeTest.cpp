@@ -52,8 +52,8 @@ protected:
         ASSERT_TRUE(m_parent.CreateEx(0, white, u"Parent", WS_OVERLAPPED, RECT{0, 0, 240, 600}, nullptr, 0));
         ASSERT_TRUE(m_tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
                                   RECT{0, 0, 240, 440}, &m_parent, 101));
-        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 440, 240, 600},
-                                  &m_parent, 102));
+        ASSERT_TRUE(
+            m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL, RECT{0, 440, 240, 600}, &m_parent, 102));
         m_tree.SetPropertyList(&m_list);
         m_parent.ShowWindow(SW_SHOW);
         Pump();
@@ -80,7 +80,7 @@ protected:
         Shown shown{m_tree.GetItemText(item), 0, 0, {}};
         m_tree.GetItemImage(item, shown.image, shown.selectedImage);
         for (HTREEITEM child = m_tree.GetChildItem(item); child; child = m_tree.GetNextSiblingItem(child))
-                shown.children.push_back(ShownItem(child));
+            shown.children.push_back(ShownItem(child));
         return shown;
     }
     Shown Everything() { return ShownItem(m_tree.GetRootItem()); }
@@ -138,8 +138,8 @@ Shown Item(const char16_t* text, int image, int selected, std::vector<Shown> chi
 TEST_F(SchemaTreeTest, FillShowsTheRootOpenWithEachTableClosedOverItsPlaceholder)
 {
     Open("CREATE TABLE b (x INT); CREATE TABLE A (y INT); CREATE VIEW v AS SELECT * FROM b;", u"my file.sdf");
-    EXPECT_EQ(Everything(), Item(u"my file.sdf", 0, 0,
-                                 {Item(u"A", 1, 2, {Item(u"*", 3, 4)}), Item(u"b", 1, 2, {Item(u"*", 3, 4)})}));
+    EXPECT_EQ(Everything(),
+              Item(u"my file.sdf", 0, 0, {Item(u"A", 1, 2, {Item(u"*", 3, 4)}), Item(u"b", 1, 2, {Item(u"*", 3, 4)})}));
     EXPECT_TRUE(m_tree.IsExpanded(m_tree.GetRootItem()));
     EXPECT_FALSE(m_tree.IsExpanded(Find({u"A"})));
 }
@@ -162,13 +162,13 @@ TEST_F(SchemaTreeTest, ExpandingATableShowsItsGroupsWithTheirImages)
         Expand(Find({u"Orders", group}));
     Expand(Find({u"Orders", u"Indexes", u"IX_Total"}));
     Expand(Find({u"Orders", u"Foreign Keys", u"FK_Cust"}));
-    const Shown expected = Item(
-        u"Orders", 1, 2,
-        {Item(u"Columns", 3, 4, {Item(u"Id", 7, 8), Item(u"CustomerId", 5, 6), Item(u"Total", 5, 6)}),
-         Item(u"Indexes", 3, 4,
-              {Item(u"PK_Orders", 7, 8, {Item(u"Id", 7, 8)}),
-               Item(u"IX_Total", 9, 10, {Item(u"Total", 7, 8), Item(u"CustomerId", 7, 8)})}),
-         Item(u"Foreign Keys", 3, 4, {Item(u"FK_Cust", 11, 12, {Item(u"CustomerId", 7, 8)})})});
+    const Shown expected =
+        Item(u"Orders", 1, 2,
+             {Item(u"Columns", 3, 4, {Item(u"Id", 7, 8), Item(u"CustomerId", 5, 6), Item(u"Total", 5, 6)}),
+              Item(u"Indexes", 3, 4,
+                   {Item(u"PK_Orders", 7, 8, {Item(u"Id", 7, 8)}),
+                    Item(u"IX_Total", 9, 10, {Item(u"Total", 7, 8), Item(u"CustomerId", 7, 8)})}),
+              Item(u"Foreign Keys", 3, 4, {Item(u"FK_Cust", 11, 12, {Item(u"CustomerId", 7, 8)})})});
     EXPECT_EQ(ShownItem(orders), expected);
 }
 
@@ -215,8 +215,8 @@ TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
     ASSERT_NE(table, nullptr);
     Expand(table);
     Expand(Find({u"  odd \"name\" * ", u"Columns"}));
-    EXPECT_EQ(ShownItem(table), Item(u"  odd \"name\" * ", 1, 2,
-                                     {Item(u"Columns", 3, 4, {Item(u"*", 5, 6), Item(u"x y", 5, 6)})}));
+    EXPECT_EQ(ShownItem(table),
+              Item(u"  odd \"name\" * ", 1, 2, {Item(u"Columns", 3, 4, {Item(u"*", 5, 6), Item(u"x y", 5, 6)})}));
 }
 
 TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)

@@ -231,7 +231,8 @@ TEST_F(TablePageTest, ALongTextIsCutWithinItsColumn)
                 inked += image.pixel(x, y) != background;
         EXPECT_GT(inked, 0);
         // Column b is empty: nothing of column a's text reaches it.
-        const QRect second = grid->visualRect(grid->model()->index(0, 1)).united(grid->visualRect(grid->model()->index(1, 1)));
+        const QRect second =
+            grid->visualRect(grid->model()->index(0, 1)).united(grid->visualRect(grid->model()->index(1, 1)));
         for (int y = second.top(); y <= second.bottom(); ++y)
             for (int x = second.left(); x <= second.right(); ++x)
                 ASSERT_EQ(image.pixel(x, y), background) << x << "," << y;
@@ -324,7 +325,8 @@ TEST_F(TablePageTest, CellTextsAreDrawnWholeWhereTheyFitAndCutWhereTheyDoNot)
         {"characters of another script", "\u65e5\u672c"},
         {"a tab and a line end", "a\tb\nc"},
         {"ASCII too wide", "WWWWWWWWWWWWWWWWWWWWWWWWWWWW"},
-        {"accented text too wide", "\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5"},
+        {"accented text too wide",
+         "\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5\u00c5"},
     };
     std::string sql = "CREATE TABLE t(a TEXT, b TEXT);";
     for (const Case& c : cases)
@@ -503,6 +505,8 @@ TEST_P(TablePageFontTest, FontAppliesAndStoresOnOkAndChangesNothingOnCancel)
 
 INSTANTIATE_TEST_SUITE_P(OkAndCancel, TablePageFontTest,
                          ::testing::Values(FontCommandCase{"ok", true}, FontCommandCase{"cancel", false}),
-                         [](const ::testing::TestParamInfo<FontCommandCase>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<FontCommandCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
