@@ -371,28 +371,14 @@ BOOL CFileBrowserDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 
 BOOL CFileBrowserDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (code == CN_COMMAND) {
-        switch (id) {
-        case ID_VIEW_BOTH:
-            if (RunHandler(this, handlerInfo))
-                OnViewBoth();
-            return TRUE;
-        case ID_VIEW_FOLDERS:
-            if (RunHandler(this, handlerInfo))
-                OnViewFolders();
-            return TRUE;
-        case ID_VIEW_FILES:
-            if (RunHandler(this, handlerInfo))
-                OnViewFiles();
-            return TRUE;
-        case ID_VIEW_FILTER:
-            if (RunHandler(this, handlerInfo))
-                OnFilter();
-            return TRUE;
-        default: break;
-        }
-    }
-    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CFileBrowserDlg> kCommands[] = {
+        {ID_VIEW_BOTH, CN_COMMAND, &CFileBrowserDlg::OnViewBoth},
+        {ID_VIEW_FOLDERS, CN_COMMAND, &CFileBrowserDlg::OnViewFolders},
+        {ID_VIEW_FILES, CN_COMMAND, &CFileBrowserDlg::OnViewFiles},
+        {ID_VIEW_FILTER, CN_COMMAND, &CFileBrowserDlg::OnFilter},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void CFileBrowserDlg::OnFolderSelChanged(NMHDR* header, LRESULT* result)

@@ -20,17 +20,12 @@ void CFileFilterDlg::ExchangeData(CDataExchange* exchange)
 
 BOOL CFileFilterDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (id == IDC_FILTER && code == EN_SETFOCUS) {
-        if (RunHandler(this, handlerInfo))
-            OnSetFocusFilter();
-        return TRUE;
-    }
-    if (id == IDC_FILTER && code == EN_KILLFOCUS) {
-        if (RunHandler(this, handlerInfo))
-            OnKillFocusFilter();
-        return TRUE;
-    }
-    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CFileFilterDlg> kCommands[] = {
+        {IDC_FILTER, EN_SETFOCUS, &CFileFilterDlg::OnSetFocusFilter},
+        {IDC_FILTER, EN_KILLFOCUS, &CFileFilterDlg::OnKillFocusFilter},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void CFileFilterDlg::OnSetFocusFilter()

@@ -36,24 +36,15 @@ void COpenDatabaseDlg::ExchangeData(CDataExchange* exchange)
 
 BOOL COpenDatabaseDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (id == IDC_BROWSE && code == BN_CLICKED) {
-        if (RunHandler(this, handlerInfo))
-            OnBrowse();
-        return TRUE;
-    }
-    if (id == IDC_FILE_NAME || id == IDC_PASSWORD) {
-        if (code == EN_SETFOCUS) {
-            if (RunHandler(this, handlerInfo))
-                OnSetFocusField();
-            return TRUE;
-        }
-        if (code == EN_KILLFOCUS) {
-            if (RunHandler(this, handlerInfo))
-                OnKillFocusField();
-            return TRUE;
-        }
-    }
-    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<COpenDatabaseDlg> kCommands[] = {
+        {IDC_BROWSE, BN_CLICKED, &COpenDatabaseDlg::OnBrowse},
+        {IDC_FILE_NAME, EN_SETFOCUS, &COpenDatabaseDlg::OnSetFocusField},
+        {IDC_FILE_NAME, EN_KILLFOCUS, &COpenDatabaseDlg::OnKillFocusField},
+        {IDC_PASSWORD, EN_SETFOCUS, &COpenDatabaseDlg::OnSetFocusField},
+        {IDC_PASSWORD, EN_KILLFOCUS, &COpenDatabaseDlg::OnKillFocusField},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void COpenDatabaseDlg::OnBrowse()

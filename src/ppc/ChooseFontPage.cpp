@@ -217,12 +217,7 @@ BOOL CChooseFontPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
 
 BOOL CChooseFontPage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    struct Entry {
-        UINT id;
-        int code;
-        void (CChooseFontPage::*handler)();
-    };
-    static constexpr Entry kMap[] = {
+    static constexpr CommandMapEntry<CChooseFontPage> kCommands[] = {
         {IDC_FONT_CLEARTYPE, BN_CLICKED, &CChooseFontPage::OnClearType},
         {IDC_FONT_BOLD, BN_CLICKED, &CChooseFontPage::OnBold},
         {IDC_FONT_ITALIC, BN_CLICKED, &CChooseFontPage::OnItalic},
@@ -232,12 +227,6 @@ BOOL CChooseFontPage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInf
         {IDC_FONT_SIZE, CBN_SELCHANGE, &CChooseFontPage::OnSelChangeSize},
         {IDC_FONT_SIZE, CBN_EDITCHANGE, &CChooseFontPage::OnEditChangeSize},
     };
-    for (const Entry& entry : kMap) {
-        if (entry.id == id && entry.code == code) {
-            if (RunHandler(this, handlerInfo))
-                (this->*entry.handler)();
-            return TRUE;
-        }
-    }
-    return CPropertyPage::OnCommandMap(id, code, extra, handlerInfo);
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CPropertyPage::OnCommandMap(id, code, extra, handlerInfo);
 }

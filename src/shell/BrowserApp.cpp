@@ -34,12 +34,11 @@ int CBrowserApp::ShutDown()
 
 BOOL CBrowserApp::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (id == ID_APP_ABOUT && code == CN_COMMAND) {
-        if (RunHandler(this, handlerInfo))
-            OnAppAbout();
-        return TRUE;
-    }
-    return CWinApp::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CBrowserApp> kCommands[] = {
+        {ID_APP_ABOUT, CN_COMMAND, &CBrowserApp::OnAppAbout},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CWinApp::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void CBrowserApp::OnAppAbout()

@@ -46,12 +46,11 @@ BOOL CMainFrame::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 BOOL CMainFrame::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (id == ID_FILE_EXIT && code == CN_COMMAND) {
-        if (RunHandler(this, handlerInfo))
-            OnFileExit();
-        return TRUE;
-    }
-    return CFrameWnd::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CMainFrame> kCommands[] = {
+        {ID_FILE_EXIT, CN_COMMAND, &CMainFrame::OnFileExit},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CFrameWnd::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 int CMainFrame::OnCreate(CREATESTRUCT* create)

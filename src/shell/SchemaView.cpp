@@ -52,34 +52,14 @@ void CSchemaView::LoadMainFont()
 
 BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (code == CN_COMMAND) {
-        switch (id) {
-        case ID_FILE_OPEN:
-            if (RunHandler(this, handlerInfo))
-                OnFileOpen();
-            return TRUE;
-        case ID_VIEW_PROPERTIES:
-            if (RunHandler(this, handlerInfo))
-                OnViewProperties();
-            return TRUE;
-        case ID_VIEW_DATA:
-            if (RunHandler(this, handlerInfo))
-                OnViewData();
-            return TRUE;
-        case ID_VIEW_FONT:
-            if (RunHandler(this, handlerInfo))
-                OnViewFont();
-            return TRUE;
-        default: break;
-        }
-    } else if (code == CN_UPDATE_COMMAND_UI) {
-        switch (id) {
-        case ID_VIEW_PROPERTIES: OnUpdateViewProperties(static_cast<CCmdUI*>(extra)); return TRUE;
-        case ID_VIEW_DATA: OnUpdateViewData(static_cast<CCmdUI*>(extra)); return TRUE;
-        default: break;
-        }
-    }
-    return CSplitPane::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CSchemaView> kCommands[] = {
+        {ID_FILE_OPEN, CN_COMMAND, &CSchemaView::OnFileOpen},
+        {ID_VIEW_PROPERTIES, CN_COMMAND, &CSchemaView::OnViewProperties, &CSchemaView::OnUpdateViewProperties},
+        {ID_VIEW_DATA, CN_COMMAND, &CSchemaView::OnViewData, &CSchemaView::OnUpdateViewData},
+        {ID_VIEW_FONT, CN_COMMAND, &CSchemaView::OnViewFont},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CSplitPane::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void CSchemaView::OnFileOpen()

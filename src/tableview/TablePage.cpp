@@ -109,12 +109,11 @@ BOOL CTablePage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
 
 BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (code == CN_COMMAND && id == ID_VIEW_FONT) {
-        if (RunHandler(this, handlerInfo))
-            OnViewFont();
-        return TRUE;
-    }
-    return CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CTablePage> kCommands[] = {
+        {ID_VIEW_FONT, CN_COMMAND, &CTablePage::OnViewFont},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void RunTablePage(IOpenRowset** session, const std::u16string& tableName)

@@ -178,14 +178,12 @@ TEST_F(SplitPaneTest, CommandsGoToTheUpperPaneThenTheLowerThenTheSplitPane)
     // A pane that takes one command and records who got it.
     struct Pane : CWnd {
         Pane(UINT command, std::vector<int>* log, int name) : m_nCommand(command), m_pLog(log), m_nName(name) {}
-        BOOL OnCommandMap(UINT id, int code, void*, CmdHandlerInfo* info) override
+        BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* info) override
         {
-            if (id != m_nCommand || code != CN_COMMAND)
-                return FALSE;
-            if (RunHandler(this, info))
-                m_pLog->push_back(m_nName);
-            return TRUE;
+            const CommandMapEntry<Pane> commands[] = {{m_nCommand, CN_COMMAND, &Pane::OnCommand}};
+            return RouteCommandMap(this, commands, id, code, extra, info);
         }
+        void OnCommand() { m_pLog->push_back(m_nName); }
         UINT m_nCommand;
         std::vector<int>* m_pLog;
         int m_nName;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstddef>
+
+#include "platform/classlib/Styles.h"
 #include "platform/classlib/WinDef.h"
 
 class CCmdUI;
@@ -25,19 +28,45 @@ public:
     virtual BOOL RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo);
 
 protected:
-    // The class's command map: runs the handler of (id, code) and returns TRUE, or returns what the
-    // base class's map returns. Commands are run only when handlerInfo is null; otherwise a map that
-    // has the handler fills handlerInfo and returns TRUE. The base map has no entries.
+    // The class's command map: a constant table of CommandMapEntry walked by RouteCommandMap, then
+    // the base class's map when the table has no entry. Commands are run only when handlerInfo is
+    // null; otherwise a map that has the handler fills handlerInfo and returns TRUE. The base map
+    // has no entries.
     virtual BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo);
 };
 
-// A command map entry's test: true when (id, code) is a command for this handler. It fills the
-// handler record when only asked, so a map reads: if (IsCommand(...)) { if (Run(info)) OnX(); return TRUE; }
-inline bool RunHandler(CCmdTarget* target, CmdHandlerInfo* handlerInfo)
+// One entry of a class's command map. The update handler, when there is one, answers the
+// CN_UPDATE_COMMAND_UI requests for the entry's id; it belongs on CN_COMMAND entries only.
+template <class T>
+struct CommandMapEntry {
+    UINT id;                              // the command, or the control that notifies
+    int code;                             // CN_COMMAND, or the control's notification code
+    void (T::*handler)();                 // runs the command
+    void (T::*update)(CCmdUI*) = nullptr; // sets the command's enabled and checked states
+};
+
+// Walks a class's map for (id, code): runs the matching handler (or, with handlerInfo set, only
+// fills the record), or the matching update handler for CN_UPDATE_COMMAND_UI with extra the CCmdUI.
+// True when an entry took it; false sends the caller on to its base class's map.
+template <class T, std::size_t N>
+bool RouteCommandMap(T* target, const CommandMapEntry<T> (&map)[N], UINT id, int code, void* extra,
+                     CmdHandlerInfo* handlerInfo)
 {
-    if (handlerInfo) {
-        handlerInfo->pTarget = target;
-        return false;
+    for (const CommandMapEntry<T>& entry : map) {
+        if (entry.id != id)
+            continue;
+        if (code == CN_UPDATE_COMMAND_UI) {
+            if (entry.update && entry.code == CN_COMMAND) {
+                (target->*entry.update)(static_cast<CCmdUI*>(extra));
+                return true;
+            }
+        } else if (entry.code == code) {
+            if (handlerInfo)
+                handlerInfo->pTarget = target;
+            else
+                (target->*entry.handler)();
+            return true;
+        }
     }
-    return true;
+    return false;
 }

@@ -288,14 +288,10 @@ BOOL CDialog::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* resu
 
 BOOL CDialog::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (code == CN_COMMAND && (id == IDOK || id == IDCANCEL)) {
-        if (RunHandler(this, handlerInfo)) {
-            if (id == IDOK)
-                OnOK();
-            else
-                OnCancel();
-        }
-        return TRUE;
-    }
-    return CWnd::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CDialog> kCommands[] = {
+        {IDOK, CN_COMMAND, &CDialog::OnOK},
+        {IDCANCEL, CN_COMMAND, &CDialog::OnCancel},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CWnd::OnCommandMap(id, code, extra, handlerInfo);
 }

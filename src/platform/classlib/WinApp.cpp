@@ -127,12 +127,11 @@ void CWinApp::OnIdleUpdate()
 
 BOOL CWinApp::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
-    if (id == ID_APP_EXIT && code == CN_COMMAND) {
-        if (RunHandler(this, handlerInfo))
-            OnAppExit();
-        return TRUE;
-    }
-    return CCmdTarget::OnCommandMap(id, code, extra, handlerInfo);
+    static constexpr CommandMapEntry<CWinApp> kCommands[] = {
+        {ID_APP_EXIT, CN_COMMAND, &CWinApp::OnAppExit},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CCmdTarget::OnCommandMap(id, code, extra, handlerInfo);
 }
 
 void CWinApp::OnAppExit()

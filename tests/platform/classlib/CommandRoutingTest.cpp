@@ -11,18 +11,21 @@ namespace {
 
 std::vector<std::string> g_calls;
 
-// Handles commands 1 and 2.
+// Handles commands 1 and 2, and notification 5 of control 7.
 class BaseWindow : public CWnd {
 protected:
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* info) override
     {
-        if (code == CN_COMMAND && (id == 1 || id == 2)) {
-            if (RunHandler(this, info))
-                g_calls.push_back("base " + std::to_string(id));
-            return TRUE;
-        }
-        return CWnd::OnCommandMap(id, code, extra, info);
+        static constexpr CommandMapEntry<BaseWindow> kCommands[] = {
+            {1, CN_COMMAND, &BaseWindow::OnOne},
+            {2, CN_COMMAND, &BaseWindow::OnTwo},
+            {7, 5, &BaseWindow::OnControl},
+        };
+        return RouteCommandMap(this, kCommands, id, code, extra, info) || CWnd::OnCommandMap(id, code, extra, info);
     }
+    void OnOne() { g_calls.push_back("base 1"); }
+    void OnTwo() { g_calls.push_back("base 2"); }
+    void OnControl() { g_calls.push_back("base control"); }
 };
 
 // Handles command 2 itself, and disables command 3 while handling it.
@@ -30,17 +33,16 @@ class DerivedWindow : public BaseWindow {
 protected:
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* info) override
     {
-        if (code == CN_COMMAND && (id == 2 || id == 3)) {
-            if (RunHandler(this, info))
-                g_calls.push_back("derived " + std::to_string(id));
-            return TRUE;
-        }
-        if (code == CN_UPDATE_COMMAND_UI && id == 3) {
-            static_cast<CCmdUI*>(extra)->Enable(FALSE);
-            return TRUE;
-        }
-        return BaseWindow::OnCommandMap(id, code, extra, info);
+        static constexpr CommandMapEntry<DerivedWindow> kCommands[] = {
+            {2, CN_COMMAND, &DerivedWindow::OnTwo},
+            {3, CN_COMMAND, &DerivedWindow::OnThree, &DerivedWindow::OnUpdateThree},
+        };
+        return RouteCommandMap(this, kCommands, id, code, extra, info) ||
+            BaseWindow::OnCommandMap(id, code, extra, info);
     }
+    void OnTwo() { g_calls.push_back("derived 2"); }
+    void OnThree() { g_calls.push_back("derived 3"); }
+    void OnUpdateThree(CCmdUI* state) { state->Enable(FALSE); }
 };
 
 TEST(CommandRoutingTest, DerivedMapFirstThenBaseAndDisabledCommandsAreDropped)
@@ -62,6 +64,14 @@ TEST(CommandRoutingTest, DerivedMapFirstThenBaseAndDisabledCommandsAreDropped)
     EXPECT_EQ(info.pTarget, &window);
     EXPECT_FALSE(window.RouteCommand(4, CN_COMMAND, nullptr, &info));
     EXPECT_EQ(g_calls.size(), 2u);
+
+    // A control's entry answers its own notification code only; a command without an update
+    // handler leaves its update request to the next map.
+    EXPECT_TRUE(window.RouteCommand(7, 5, nullptr, nullptr));
+    EXPECT_FALSE(window.RouteCommand(7, 6, nullptr, nullptr));
+    CCmdUI state(1);
+    EXPECT_FALSE(window.RouteCommand(1, CN_UPDATE_COMMAND_UI, &state, nullptr));
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"base 1", "derived 2", "base control"}));
     window.DestroyWindow();
     Pump();
 }
