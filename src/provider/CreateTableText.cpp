@@ -84,10 +84,8 @@ CreateTableText ParseCreateTable(std::string_view sql)
         return result;
     // CREATE [TEMP|TEMPORARY|VIRTUAL] TABLE [IF NOT EXISTS] [schema.]name ( ... ) [options]
     for (token = tokenizer.Next(); token.kind != Kind::End; token = tokenizer.Next()) {
-        if (IsKeyword(token, "VIRTUAL")) {
-            result.isVirtual = true;
-            return result;
-        }
+        if (IsKeyword(token, "VIRTUAL"))
+            return result; // the module's arguments are not column definitions
         if (IsKeyword(token, "AS"))
             return result; // CREATE TABLE ... AS SELECT: no constraints
         if (IsSymbol(token, '('))
@@ -111,16 +109,6 @@ CreateTableText ParseCreateTable(std::string_view sql)
         else if (IsSymbol(token, ')'))
             --depth;
         item.push_back(std::move(token));
-    }
-    if (token.kind == Kind::End)
-        return result;
-
-    // Table options: WITHOUT ROWID and STRICT, separated by commas.
-    Token previous;
-    for (token = tokenizer.Next(); token.kind != Kind::End; token = tokenizer.Next()) {
-        if (IsKeyword(token, "ROWID") && IsKeyword(previous, "WITHOUT"))
-            result.withoutRowid = true;
-        previous = std::move(token);
     }
     return result;
 }

@@ -231,12 +231,12 @@ HRESULT OpenChecked(const SqliteEngine& engine, const std::string& path, const v
     if (rc == SQLITE_OK)
         rc = HardenConnection(engine, handle.get());
     if (rc != SQLITE_OK)
-        return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+        return EngineFailure(rc);
 
     auto opened = std::make_shared<Database>(engine, handle.release());
     rc = ReadSchema(*opened);
     if (rc != SQLITE_OK)
-        return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+        return EngineFailure(rc);
     *db = std::move(opened);
     return S_OK;
 }
@@ -355,6 +355,27 @@ bool Statement::ColumnIsNull(int column) const
 std::int64_t Statement::ColumnInt(int column) const
 {
     return m_db.engine().column_int64(m_stmt, column);
+}
+
+HRESULT EngineFailure(int rc)
+{
+    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view prefix)
+{
+    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
 }
 
 std::string QuoteIdentifier(const std::string& name)

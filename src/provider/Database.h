@@ -82,6 +82,13 @@ private:
     int m_prepareResult = 0;
 };
 
+// The result a provider call gives for a failed engine call: out of memory, or a failure of the file.
+HRESULT EngineFailure(int rc);
+
+// Identifiers match as the engine matches them: ASCII letters without regard to case.
+bool SameName(std::string_view a, std::string_view b);
+bool StartsWithNoCase(std::string_view text, std::string_view prefix);
+
 // The identifier as a double-quoted SQL identifier: inner quotes doubled. NUL-free UTF-8 in and out.
 std::string QuoteIdentifier(const std::string& name);
 

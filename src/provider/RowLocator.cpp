@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <string_view>
 
 #include "platform/kernel/WideString.h"
 #include "provider/ColumnTypes.h"
+#include "provider/TableShape.h"
 
 namespace {
 
@@ -20,11 +20,6 @@ constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remember
 constexpr std::size_t kMaxKeys = 32768;                 // remembered keys at most
 constexpr std::size_t kMaxKeyBytes = 8u << 20;          // text and blob bytes of remembered keys at most
 
-HRESULT EngineFailure(int rc)
-{
-    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
-}
-
 // Resets a statement when the guard goes, so that no statement is left mid-step.
 class ResetGuard {
 public:
@@ -36,22 +31,6 @@ public:
 private:
     Statement& m_statement;
 };
-
-char LowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-// Identifiers match as the engine matches them: ASCII letters without regard to case.
-bool SameName(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (LowerAscii(a[i]) != LowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::u16string WideText(const void* text)
 {
@@ -116,6 +95,18 @@ SqlValue::Kind KindNamed(const unsigned char* name)
     }
 }
 
+// The declared column of the result column at place with that name: the one at the same place when
+// it has that name, as in a table; otherwise the first of that name.
+const ColumnShape* FindColumn(const TableShape& shape, std::size_t place, const std::string& name)
+{
+    if (place < shape.columns.size() && SameName(shape.columns[place].name, name))
+        return &shape.columns[place];
+    for (const ColumnShape& column : shape.columns)
+        if (SameName(column.name, name))
+            return &column;
+    return nullptr;
+}
+
 std::string Join(const std::vector<std::string>& parts, const char* separator)
 {
     std::string joined;
@@ -126,33 +117,6 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
     }
     return joined;
 }
-
-bool StartsWithNoCase(std::string_view text, std::string_view prefix)
-{
-    return text.size() >= prefix.size() && SameName(text.substr(0, prefix.size()), prefix);
-}
-
-// Whether stored CREATE text makes a virtual table, whose rows have no key we can seek by.
-bool IsVirtualTableText(std::string_view sql)
-{
-    std::size_t pos = 0;
-    auto word = [&](std::string_view expected) {
-        while (pos < sql.size() && (sql[pos] == ' ' || sql[pos] == '\t' || sql[pos] == '\n' || sql[pos] == '\r'))
-            ++pos;
-        if (!StartsWithNoCase(sql.substr(pos), expected))
-            return false;
-        pos += expected.size();
-        return true;
-    };
-    return word("CREATE") && word("VIRTUAL");
-}
-
-// What PRAGMA table_info says of one column.
-struct DeclaredColumn {
-    bool notNull = false;
-    int keyPosition = 0; // 1-based position in the primary key, 0 when not in it
-    std::string type;
-};
 
 } // namespace
 
@@ -236,42 +200,16 @@ Statement* RowLocator::Prepare(std::unique_ptr<Statement>& slot, const std::stri
 
 HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>* columns)
 {
-    const SqliteEngine& e = m_db->engine();
-
-    // The table as the schema stores it; the engine itself finds names without regard to ASCII case.
-    std::string type;
-    std::string sql;
-    std::string name;
-    {
-        Statement lookup(*m_db,
-                         "SELECT type, sql, name FROM sqlite_master WHERE type IN ('table', 'view') "
-                         "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
-        if (!lookup.ok())
-            return EngineFailure(lookup.prepareResult());
-        ResetGuard reset(lookup);
-        if (!lookup.BindText(1, table))
-            return E_OUTOFMEMORY;
-        const int rc = lookup.Step();
-        if (rc == SQLITE_ROW) {
-            type = lookup.ColumnText(0);
-            sql = lookup.ColumnText(1);
-            name = lookup.ColumnText(2);
-        } else if (rc != SQLITE_DONE) {
-            return EngineFailure(rc);
-        } else if (SameName(table, "sqlite_master") || SameName(table, "sqlite_schema")) {
-            // The schema table is not listed in itself.
-            type = "table";
-            name = "sqlite_master";
-        } else {
-            return DB_E_NOTABLE;
-        }
-    }
-    const std::string quoted = QuoteIdentifier(name);
-    m_from = "FROM " + quoted;
+    TableShape shape;
+    HRESULT hr = ReadTableShape(*m_db, table, &shape);
+    if (FAILED(hr))
+        return hr;
+    m_from = "FROM " + QuoteIdentifier(shape.name);
 
     // The columns as SELECT * gives them, with their declared types.
     std::vector<std::string> names;
     {
+        const SqliteEngine& e = m_db->engine();
         Statement all(*m_db, "SELECT * " + m_from);
         if (!all.ok())
             return EngineFailure(all.prepareResult());
@@ -284,136 +222,57 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
             names.push_back(Utf16ToUtf8(columns->back().name));
         }
     }
-
-    std::map<std::string, DeclaredColumn> declared; // by lower-case name
-    auto lowered = [](std::string s) {
-        for (char& c : s)
-            c = LowerAscii(c);
-        return s;
-    };
-    bool withoutRowid = false;
-    bool hasKeyIndex = false;
-    const bool keyed = type == "table" && !IsVirtualTableText(sql);
-    if (keyed) {
-        Statement info(*m_db, "PRAGMA table_info(" + quoted + ")");
-        if (!info.ok())
-            return EngineFailure(info.prepareResult());
-        ResetGuard reset(info);
-        int rc;
-        while ((rc = info.Step()) == SQLITE_ROW) {
-            DeclaredColumn column;
-            column.type = info.ColumnText(2);
-            column.notNull = info.ColumnInt(3) != 0;
-            column.keyPosition = static_cast<int>(info.ColumnInt(5));
-            declared[lowered(info.ColumnText(1))] = column;
-        }
-        if (rc != SQLITE_DONE)
-            return EngineFailure(rc);
-
-        // The index behind the primary key, if the key is not the rowid: in a WITHOUT ROWID table
-        // it holds the rows themselves and has no rowid among its columns.
-        std::string keyIndex;
-        {
-            Statement list(*m_db, "PRAGMA index_list(" + quoted + ")");
-            if (!list.ok())
-                return EngineFailure(list.prepareResult());
-            ResetGuard resetList(list);
-            while ((rc = list.Step()) == SQLITE_ROW)
-                if (list.ColumnText(3) == "pk")
-                    keyIndex = list.ColumnText(1);
-            if (rc != SQLITE_DONE)
-                return EngineFailure(rc);
-        }
-        if (!keyIndex.empty()) {
-            hasKeyIndex = true;
-            Statement xinfo(*m_db, "PRAGMA index_xinfo(" + QuoteIdentifier(keyIndex) + ")");
-            if (!xinfo.ok())
-                return EngineFailure(xinfo.prepareResult());
-            ResetGuard resetX(xinfo);
-            bool hasRowid = false;
-            std::vector<std::string> keyNames, keyCollations;
-            std::vector<bool> keyDescending;
-            while ((rc = xinfo.Step()) == SQLITE_ROW) {
-                if (xinfo.ColumnInt(1) == -1)
-                    hasRowid = true;
-                if (xinfo.ColumnInt(5) == 0)
-                    continue;
-                keyNames.push_back(QuoteIdentifier(xinfo.ColumnText(2)));
-                keyCollations.push_back(xinfo.ColumnText(4));
-                keyDescending.push_back(xinfo.ColumnInt(3) != 0);
-            }
-            if (rc != SQLITE_DONE)
-                return EngineFailure(rc);
-            if (!hasRowid && !keyNames.empty()) {
-                withoutRowid = true;
-                m_keyKind = KeyKind::PrimaryKey;
-                for (std::size_t i = 0; i < keyNames.size(); ++i) {
-                    std::string term = keyNames[i];
-                    if (!keyCollations[i].empty())
-                        term += " COLLATE " + QuoteIdentifier(keyCollations[i]);
-                    m_keyTerms.push_back(term);
-                }
-                m_keyDescending = keyDescending;
-            }
-        }
-    }
-
-    // The rowid alias: the one key column of a rowid table, declared INTEGER, without an index of
-    // its own (INTEGER PRIMARY KEY DESC gets one and is no alias).
-    std::string aliasColumn;
-    if (keyed && !withoutRowid && !hasKeyIndex) {
-        int keyColumns = 0;
-        for (const auto& entry : declared)
-            keyColumns += entry.second.keyPosition > 0;
-        for (std::size_t i = 0; i < names.size() && keyColumns == 1; ++i) {
-            auto found = declared.find(lowered(names[i]));
-            if (found != declared.end() && found->second.keyPosition == 1 && SameName(found->second.type, "INTEGER"))
-                aliasColumn = names[i];
-        }
-    }
-    if (keyed && !withoutRowid) {
-        // The rowid under a name no column takes; failing that, the column that is the rowid.
-        for (const char* rowidName : {"rowid", "oid", "_rowid_"}) {
-            bool taken = false;
-            for (const std::string& column : names)
-                taken = taken || SameName(column, rowidName);
-            if (!taken) {
-                m_keyTerms.push_back(QuoteIdentifier(rowidName));
-                break;
-            }
-        }
-        if (m_keyTerms.empty() && !aliasColumn.empty())
-            m_keyTerms.push_back(QuoteIdentifier(aliasColumn));
-        if (!m_keyTerms.empty()) {
-            m_keyKind = KeyKind::Rowid;
-            m_keyDescending = {false};
-            for (std::size_t i = 0; i < names.size(); ++i)
-                if (!aliasColumn.empty() && names[i] == aliasColumn)
-                    m_aliasValue = i;
-        }
-    }
+    ChooseKey(shape, names);
 
     // The flags the type and the table's constraints give.
     for (std::size_t i = 0; i < columns->size(); ++i) {
         RowsetColumn& column = (*columns)[i];
-        bool nullable = true;
-        auto found = declared.find(lowered(names[i]));
-        if (found != declared.end()) {
-            const DeclaredColumn& d = found->second;
-            nullable = !d.notNull && names[i] != aliasColumn && !(withoutRowid && d.keyPosition > 0);
-        }
+        const ColumnShape* declared = FindColumn(shape, i, names[i]);
         column.flags = 0;
-        if (nullable)
+        if (!declared || !declared->notNull)
             column.flags |= DBCOLUMNFLAGS_ISNULLABLE | DBCOLUMNFLAGS_MAYBENULL;
         if (column.type.fixedLength)
             column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
         if (column.type.isLong)
             column.flags |= DBCOLUMNFLAGS_ISLONG;
-        m_plainTerms.push_back(QuoteIdentifier(names[i]));
-        m_deferredByType.push_back(column.type.isLong ? 1 : 0);
-        m_textReals.push_back(column.type.type == DBTYPE_WSTR ? 1 : 0);
+        m_values.push_back({QuoteIdentifier(names[i]), column.type.isLong, column.type.type == DBTYPE_WSTR});
     }
     return S_OK;
+}
+
+void RowLocator::ChooseKey(const TableShape& shape, const std::vector<std::string>& names)
+{
+    if (shape.kind == TableKind::WithoutRowid) {
+        m_keyKind = KeyKind::PrimaryKey;
+        for (const IndexShape::KeyColumn& column : shape.key) {
+            std::string term = QuoteIdentifier(column.name);
+            if (!column.collation.empty())
+                term += " COLLATE " + QuoteIdentifier(column.collation);
+            m_key.push_back({std::move(term), column.descending});
+        }
+        return;
+    }
+    if (shape.kind != TableKind::Table)
+        return;
+    const std::string* alias =
+        shape.rowidAlias != TableShape::kNoColumn ? &shape.columns[shape.rowidAlias].name : nullptr;
+    // The rowid under a name no column takes; failing that, the column that is the rowid.
+    for (const char* rowidName : {"rowid", "oid", "_rowid_"}) {
+        const bool taken =
+            std::any_of(names.begin(), names.end(), [&](const std::string& name) { return SameName(name, rowidName); });
+        if (!taken) {
+            m_key.push_back({QuoteIdentifier(rowidName), false});
+            break;
+        }
+    }
+    if (m_key.empty() && alias)
+        m_key.push_back({QuoteIdentifier(*alias), false});
+    if (m_key.empty())
+        return;
+    m_keyKind = KeyKind::Rowid;
+    for (std::size_t i = 0; alias && i < names.size(); ++i)
+        if (SameName(names[i], *alias))
+            m_aliasValue = i;
 }
 
 HRESULT RowLocator::PrepareStatements()
@@ -423,45 +282,47 @@ HRESULT RowLocator::PrepareStatements()
         return E_FAIL;
 
     if (m_keyKind != KeyKind::None) {
-        std::vector<std::string> order, select;
-        for (std::size_t i = 0; i < m_keyTerms.size(); ++i)
-            order.push_back(m_keyTerms[i] + (m_keyDescending[i] ? " DESC" : ""));
-        select = m_keyTerms;
-        for (std::size_t i = 0; i < m_plainTerms.size(); ++i)
+        std::vector<std::string> order, keyTerms;
+        for (const KeyTerm& key : m_key) {
+            order.push_back(key.term + (key.descending ? " DESC" : ""));
+            keyTerms.push_back(key.term);
+        }
+        std::vector<std::string> select = keyTerms;
+        for (std::size_t i = 0; i < m_values.size(); ++i)
             if (i != m_aliasValue)
-                select.push_back(m_deferredByType[i] ? "typeof(" + m_plainTerms[i] + ")" : m_plainTerms[i]);
+                select.push_back(m_values[i].deferredByType ? "typeof(" + m_values[i].term + ")" : m_values[i].term);
         const std::string orderBy = " ORDER BY " + Join(order, ", ");
         const std::string head = "SELECT " + Join(select, ", ") + " " + m_from;
 
         // Rows at or after the key bound to ?3, ?4, ... in key order, as the key's own comparison
         // (its directions and collations) orders them; the first term lets the engine seek.
-        const std::size_t n = m_keyTerms.size();
+        const std::size_t n = m_key.size();
         auto parameter = [](std::size_t i) { return "?" + std::to_string(i + 3); };
-        std::string atOrAfter = m_keyTerms[n - 1] + (m_keyDescending[n - 1] ? " <= " : " >= ") + parameter(n - 1);
+        std::string atOrAfter = m_key[n - 1].term + (m_key[n - 1].descending ? " <= " : " >= ") + parameter(n - 1);
         for (std::size_t i = n - 1; i-- > 0;) {
-            const std::string beyond = m_keyDescending[i] ? " < " : " > ";
-            atOrAfter = "(" + m_keyTerms[i] + beyond + parameter(i) + " OR (" + m_keyTerms[i] + " = " + parameter(i) +
+            const std::string beyond = m_key[i].descending ? " < " : " > ";
+            atOrAfter = "(" + m_key[i].term + beyond + parameter(i) + " OR (" + m_key[i].term + " = " + parameter(i) +
                 " AND " + atOrAfter + "))";
         }
         if (n > 1)
-            atOrAfter = m_keyTerms[0] + (m_keyDescending[0] ? " <= " : " >= ") + parameter(0) + " AND " + atOrAfter;
+            atOrAfter = m_key[0].term + (m_key[0].descending ? " <= " : " >= ") + parameter(0) + " AND " + atOrAfter;
 
         const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_keyScan, "SELECT " + Join(m_keyTerms, ", ") + " " + m_from + orderBy) &&
+            Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
             (m_keyKind != KeyKind::Rowid ||
-             (Prepare(m_minRowid, "SELECT min(" + m_keyTerms[0] + ") " + m_from) &&
-              Prepare(m_maxRowid, "SELECT max(" + m_keyTerms[0] + ") " + m_from)));
+             (Prepare(m_minRowid, "SELECT min(" + m_key[0].term + ") " + m_from) &&
+              Prepare(m_maxRowid, "SELECT max(" + m_key[0].term + ") " + m_from)));
         if (ready)
             return S_OK;
         // A key the engine cannot order by here (a collation it lacks): read the rows as they come.
         m_keyKind = KeyKind::None;
-        m_keyTerms.clear();
-        m_keyDescending.clear();
+        m_key.clear();
         m_aliasValue = kNoColumn;
     }
     // Without a key nothing can be read later: every value comes whole with its row.
-    std::fill(m_deferredByType.begin(), m_deferredByType.end(), 0);
+    for (ValueColumn& value : m_values)
+        value.deferredByType = false;
     if (!Prepare(m_batchFromStart, "SELECT * " + m_from + " LIMIT ?1 OFFSET ?2"))
         return E_FAIL;
     return S_OK;
@@ -550,7 +411,7 @@ HRESULT RowLocator::MeasureDensity()
 
 HRESULT RowLocator::ReadKey(Statement& statement, std::vector<SqlValue>* key)
 {
-    key->resize(m_keyTerms.size());
+    key->resize(m_key.size());
     if (m_keyKind == KeyKind::Rowid) {
         // A rowid is always an integer.
         SqlValue& rowid = (*key)[0];
@@ -632,8 +493,8 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         (anchor.key && !BindKey(statement, 3, *anchor.key)))
         return E_FAIL;
 
-    const std::size_t keyColumns = m_keyKind == KeyKind::None ? 0 : m_keyTerms.size();
-    const std::size_t valueColumns = m_plainTerms.size();
+    const std::size_t keyColumns = m_keyKind == KeyKind::None ? 0 : m_key.size();
+    const std::size_t valueColumns = m_values.size();
     const bool mayDefer = m_keyKind != KeyKind::None;
     // The rowid alias is not selected again: its value is the key's.
     const std::size_t selectedValues = valueColumns - (m_aliasValue != kNoColumn ? 1 : 0);
@@ -674,7 +535,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
                 continue;
             }
             const int thisColumn = column++;
-            if (m_deferredByType[i]) {
+            if (m_values[i].deferredByType) {
                 value.kind = KindNamed(e.column_text(s, thisColumn));
                 value.bytes.clear();
                 value.integer = 0;
@@ -685,7 +546,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
             }
             if (!ReadValue(e, s, thisColumn, &value))
                 return E_OUTOFMEMORY;
-            if (value.kind == SqlValue::Kind::Real && m_textReals[i]) {
+            if (value.kind == SqlValue::Kind::Real && m_values[i].textReals) {
                 // The engine's own text of the real, for a string column that shows it as text.
                 const unsigned char* text = e.column_text(s, thisColumn);
                 if (!text)
@@ -779,7 +640,7 @@ bool RowLocator::HoldsLongValue(std::uint64_t position) const
     const std::vector<std::uint8_t>& deferred =
         m_batch[static_cast<std::size_t>(position - m_batchStart)].data.deferred;
     for (std::size_t i = 0; i < deferred.size(); ++i)
-        if (deferred[i] && !m_deferredByType[i])
+        if (deferred[i] && !m_values[i].deferredByType)
             return true;
     return false;
 }
@@ -819,7 +680,7 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
 
 HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlValue* value)
 {
-    if (m_keyKind == KeyKind::None || column >= m_plainTerms.size() || !InBatch(position))
+    if (m_keyKind == KeyKind::None || column >= m_values.size() || !InBatch(position))
         return E_UNEXPECTED;
     Snapshot snapshot(*this);
     HRESULT hr = snapshot.result();
@@ -839,9 +700,9 @@ HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t
     std::unique_ptr<Statement>& slot = m_wholeValue[column];
     if (!slot) {
         std::vector<std::string> equal;
-        for (std::size_t i = 0; i < m_keyTerms.size(); ++i)
-            equal.push_back(m_keyTerms[i] + " = ?" + std::to_string(i + 1));
-        if (!Prepare(slot, "SELECT " + m_plainTerms[column] + " " + m_from + " WHERE " + Join(equal, " AND ")))
+        for (std::size_t i = 0; i < m_key.size(); ++i)
+            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
+        if (!Prepare(slot, "SELECT " + m_values[column].term + " " + m_from + " WHERE " + Join(equal, " AND ")))
             return E_FAIL;
     }
     ResetGuard reset(*slot);

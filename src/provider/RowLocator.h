@@ -9,6 +9,8 @@
 #include "provider/KeySamples.h"
 #include "provider/RowsetCore.h"
 
+struct TableShape;
+
 // Finds the rows of one table or view by position, in the table's natural order: rowid order for
 // rowid tables, primary-key order for WITHOUT ROWID tables, the view's own order for views (and for
 // the rare tables whose rows have no reachable key, such as virtual tables).
@@ -73,6 +75,7 @@ private:
     explicit RowLocator(const DatabasePtr& db);
 
     HRESULT Describe(const std::string& table, std::vector<RowsetColumn>* columns);
+    void ChooseKey(const TableShape& shape, const std::vector<std::string>& names);
     HRESULT PrepareStatements();
     Statement* Prepare(std::unique_ptr<Statement>& slot, const std::string& sql);
 
@@ -93,15 +96,23 @@ private:
 
     DatabasePtr m_db; // first, so that the statements below go before the connection
 
+    // One column of the key a batch is ordered and found by.
+    struct KeyTerm {
+        std::string term; // its quoted name, with the key's collation
+        bool descending = false;
+    };
+    // One data column of the rowset.
+    struct ValueColumn {
+        std::string term;            // its quoted name
+        bool deferredByType = false; // a long column: a batch selects only its typeof()
+        bool textReals = false;      // a string column, whose reals need the engine's text
+    };
+
     // What the SQL is built from; every name in it is a quoted identifier.
     std::string m_from; // "FROM \"table\""
     KeyKind m_keyKind = KeyKind::None;
-    std::vector<std::string> m_keyTerms;        // per key column: its quoted name, with the key's collation
-    std::vector<bool> m_keyDescending;          // per key column
-    std::vector<std::string> m_valueTerms;      // per data column: what a batch selects for it
-    std::vector<std::uint8_t> m_deferredByType; // per data column: 1 for a long column, selected by typeof()
-    std::vector<std::uint8_t> m_textReals;      // per data column: 1 for a string column, whose reals need their text
-    std::vector<std::string> m_plainTerms;      // per data column: its quoted name, to read a whole value
+    std::vector<KeyTerm> m_key;
+    std::vector<ValueColumn> m_values;
     static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_aliasValue = kNoColumn; // the data column that is the rowid alias, or kNoColumn
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "platform/kernel/WideString.h"
-#include "provider/CreateTableText.h"
+#include "provider/TableShape.h"
 
 namespace {
 
@@ -21,20 +21,6 @@ bool Matches(const SchemaRestrictions& restrictions, std::size_t index, const st
     return value && *value == *restrictions[index];
 }
 
-bool StartsWithNoCase(const std::string& text, std::string_view prefix)
-{
-    if (text.size() < prefix.size())
-        return false;
-    for (std::size_t i = 0; i < prefix.size(); ++i) {
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c + 32);
-        if (c != prefix[i])
-            return false;
-    }
-    return true;
-}
-
 // Table names sort with A-Z folded to a-z, then by code unit, so that names differing only in case
 // still have a fixed order.
 bool NameBefore(const std::u16string& a, const std::u16string& b)
@@ -43,16 +29,10 @@ bool NameBefore(const std::u16string& a, const std::u16string& b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
-HRESULT EngineFailure(int rc)
-{
-    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
-}
-
 // A table of the schema, as the schema table lists it.
 struct SchemaTable {
     std::string name; // UTF-8 as stored
-    std::string sql;  // the CREATE TABLE text; empty for the engine's own tables
-    bool isVirtual;
+    TableKind kind;
 };
 
 // The tables (not views) of the schema, in the schema table's order; with onlyName, only those that
@@ -64,63 +44,17 @@ HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const s
     // a full scan finds; any other name has exactly the bytes of its UTF-8 form.
     const bool byName = onlyName && onlyName->find(u'\uFFFD') == std::u16string::npos;
     Statement list(db,
-                   byName ? "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
-                          : "SELECT name, sql, rootpage FROM sqlite_master WHERE type = 'table'");
+                   byName ? "SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                          : "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
     if (byName && !list.BindText(1, Utf16ToUtf8(*onlyName)))
         return E_OUTOFMEMORY;
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
-        tables->push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2) == 0});
+        tables->push_back({list.ColumnText(0), KindOfEntry("table", list.ColumnInt(1))});
     list.Reset();
     return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
-}
-
-// One index of a table, from pragma index_list.
-struct IndexEntry {
-    std::string name;
-    bool unique;
-    bool primaryKey;
-};
-
-HRESULT ListIndexes(const Database& db, const std::string& table, std::vector<IndexEntry>* indexes)
-{
-    // Rows of seq, name, unique, origin, partial.
-    Statement list(db, PragmaOn("index_list", table));
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        indexes->push_back({list.ColumnText(1), list.ColumnInt(2) != 0, list.ColumnText(3) == "pk"});
-    list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
-}
-
-// One key column of an index, from pragma index_xinfo.
-struct IndexKeyColumn {
-    std::int64_t position; // from 1
-    std::string name;      // empty for an expression
-    bool descending;
-};
-
-HRESULT ListKeyColumns(const Database& db, const std::string& index, std::vector<IndexKeyColumn>* columns)
-{
-    // Rows of seqno, cid, name, desc, coll, key in seqno order; the rows that are not key columns
-    // (the rowid and the table's key that an index carries along) come last and are skipped.
-    Statement list(db, PragmaOn("index_xinfo", index));
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        if (list.ColumnInt(5) != 0)
-            columns->push_back({list.ColumnInt(0) + 1, list.ColumnText(2), list.ColumnInt(3) != 0});
-    list.Reset();
-    if (rc != SQLITE_DONE)
-        return EngineFailure(rc);
-    std::stable_sort(columns->begin(), columns->end(),
-                     [](const IndexKeyColumn& a, const IndexKeyColumn& b) { return a.position < b.position; });
-    return S_OK;
 }
 
 SqlValue Text(const std::u16string& text)
@@ -254,27 +188,25 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
     std::vector<Entry> entries;
     for (const SchemaTable& table : tables) {
         // A virtual table has no indexes of the engine's, and its module may not even be there.
-        if (table.isVirtual)
+        if (table.kind == TableKind::Virtual)
             continue;
         const std::u16string tableName = Utf8ToUtf16(table.name);
         if (!Matches(restrictions, 4, &tableName))
             continue;
-        std::vector<IndexEntry> indexes;
-        hr = ListIndexes(db, table.name, &indexes);
+        std::vector<IndexShape> indexes;
+        hr = ReadIndexList(db, table.name, &indexes);
         if (FAILED(hr))
             return hr;
-        const bool withoutRowid = ParseCreateTable(table.sql).withoutRowid;
-        for (const IndexEntry& index : indexes) {
+        for (IndexShape& index : indexes) {
             const std::u16string indexName = Utf8ToUtf16(index.name);
             if (!Matches(restrictions, 2, &indexName))
                 continue;
-            std::vector<IndexKeyColumn> columns;
-            hr = ListKeyColumns(db, index.name, &columns);
+            hr = ReadIndexKey(db, &index);
             if (FAILED(hr))
                 return hr;
             // The key of a WITHOUT ROWID table is the table itself.
-            const bool clustered = index.primaryKey && withoutRowid;
-            for (const IndexKeyColumn& column : columns) {
+            const bool clustered = HoldsTableRows(index);
+            for (const IndexShape::KeyColumn& column : index.key) {
                 std::vector<SqlValue> row = {
                     SqlValue::Null(),                                                              // TABLE_CATALOG
                     SqlValue::Null(),                                                              // TABLE_SCHEMA

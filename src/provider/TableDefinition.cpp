@@ -6,17 +6,13 @@
 
 #include "platform/kernel/WideString.h"
 #include "provider/CreateTableText.h"
+#include "provider/TableShape.h"
 
 namespace {
 
 constexpr LONG kIdentitySeed = 1;
 constexpr LONG kIdentityIncrement = 1;
 constexpr ULONG kColumnProperties = 6;
-
-HRESULT EngineFailure(int rc)
-{
-    return rc == SQLITE_NOMEM ? E_OUTOFMEMORY : E_FAIL;
-}
 
 DBUPDELRULE RuleFromText(const std::string& action)
 {
@@ -30,100 +26,17 @@ DBUPDELRULE RuleFromText(const std::string& action)
     return DBUPDELRULE_NOACTION;
 }
 
-// Finds the table as the engine resolves names (ASCII case folded), preferring an exact match.
-HRESULT FindTable(const Database& db, const std::string& wanted, std::string* name, std::string* type, std::string* sql,
-                  bool* isVirtual)
-{
-    Statement find(db,
-                   "SELECT name, type, sql, rootpage FROM sqlite_master WHERE type IN ('table', 'view') "
-                   "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
-    if (!find.ok())
-        return EngineFailure(find.prepareResult());
-    if (!find.BindText(1, wanted))
-        return E_FAIL;
-    const int rc = find.Step();
-    if (rc == SQLITE_ROW) {
-        *name = find.ColumnText(0);
-        *type = find.ColumnText(1);
-        *sql = find.ColumnText(2);
-        *isVirtual = *type == "table" && find.ColumnInt(3) == 0;
-    }
-    find.Reset();
-    if (rc == SQLITE_DONE)
-        return DB_E_NOTABLE;
-    return rc == SQLITE_ROW ? S_OK : EngineFailure(rc);
-}
-
 // The primary-key columns of a table in key order; empty when it has none or does not exist.
 HRESULT ReadKeyColumns(const Database& db, const std::string& table, std::vector<std::string>* columns)
 {
-    // Rows of cid, name, type, notnull, dflt_value, pk (the column's place in the key, from 1).
-    Statement info(db, PragmaOn("table_info", table));
-    if (!info.ok())
-        return EngineFailure(info.prepareResult());
-    std::vector<std::pair<std::int64_t, std::string>> key;
-    int rc;
-    while ((rc = info.Step()) == SQLITE_ROW)
-        if (const std::int64_t position = info.ColumnInt(5); position > 0)
-            key.emplace_back(position, info.ColumnText(1));
-    info.Reset();
-    if (rc != SQLITE_DONE)
-        return EngineFailure(rc);
-    std::stable_sort(key.begin(), key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : key)
-        columns->push_back(std::move(entry.second));
-    return S_OK;
-}
-
-// Whether the engine keeps an index for the primary key. A rowid table's INTEGER PRIMARY KEY needs
-// none, because it is the rowid itself; every other key has one. This is the engine's own answer
-// to which column is the rowid alias, DESC and type spelling included.
-HRESULT HasKeyIndex(const Database& db, const std::string& table, bool* hasIndex)
-{
-    // Rows of seq, name, unique, origin, partial.
-    Statement list(db, PragmaOn("index_list", table));
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    *hasIndex = false;
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        if (list.ColumnText(3) == "pk")
-            *hasIndex = true;
-    list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
-}
-
-HRESULT ReadColumns(const Database& db, const std::string& table, TableDefinition* definition,
-                    std::vector<std::string>* keyColumns)
-{
-    // Rows of cid, name, type, notnull, dflt_value, pk, and from table_xinfo hidden. Engines before
-    // 3.26 have only table_info, which lists every column there can be in them: generated columns
-    // came later.
-    const bool extended = db.engine().libversion_number() >= 3026000;
-    Statement columns(db, PragmaOn(extended ? "table_xinfo" : "table_info", table));
-    if (!columns.ok())
-        return EngineFailure(columns.prepareResult());
-    std::vector<std::pair<std::int64_t, std::string>> key;
-    int rc;
-    while ((rc = columns.Step()) == SQLITE_ROW) {
-        // Hidden columns of a virtual table are not among the table's rows; generated columns are.
-        if (extended && columns.ColumnInt(6) == 1)
-            continue;
-        TableDefinition::Column column;
-        column.name = columns.ColumnText(1);
-        column.declaredType = columns.ColumnText(2);
-        column.type = MapDeclaredType(column.declaredType);
-        column.nullable = columns.ColumnInt(3) == 0;
-        if (const std::int64_t position = columns.ColumnInt(5); position > 0)
-            key.emplace_back(position, column.name);
-        definition->columns.push_back(std::move(column));
-    }
-    columns.Reset();
-    if (rc != SQLITE_DONE)
-        return EngineFailure(rc);
-    std::stable_sort(key.begin(), key.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    for (auto& entry : key)
-        keyColumns->push_back(std::move(entry.second));
+    TableShape shape;
+    const HRESULT hr = ReadTableShape(db, table, &shape);
+    if (hr == DB_E_NOTABLE)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    for (const IndexShape::KeyColumn& column : shape.key)
+        columns->push_back(column.name);
     return S_OK;
 }
 
@@ -309,44 +222,32 @@ HRESULT LoadTableDefinition(const Database& db, std::u16string_view table, Table
     *definition = TableDefinition();
     if (table.empty() || table.find(u'\0') != std::u16string_view::npos)
         return DB_E_NOTABLE;
-    std::string name, type, sql;
-    bool isVirtual = false;
-    HRESULT hr = FindTable(db, Utf16ToUtf8(table), &name, &type, &sql, &isVirtual);
+    TableShape shape;
+    HRESULT hr = ReadTableShape(db, Utf16ToUtf8(table), &shape);
     if (FAILED(hr))
         return hr;
-    const bool isTable = type == "table";
-    const CreateTableText text = isTable && !isVirtual ? ParseCreateTable(sql) : CreateTableText();
-
-    std::vector<std::string> keyColumns;
-    hr = ReadColumns(db, name, definition, &keyColumns);
-    if (FAILED(hr))
-        return hr;
-    if (isTable && !isVirtual && !keyColumns.empty()) {
-        bool hasKeyIndex = false;
-        hr = HasKeyIndex(db, name, &hasKeyIndex);
-        if (FAILED(hr))
-            return hr;
-        if (!text.withoutRowid && keyColumns.size() == 1 && !hasKeyIndex) {
-            for (TableDefinition::Column& column : definition->columns) {
-                if (column.name == keyColumns.front()) {
-                    column.identity = true;
-                    column.nullable = false;
-                    break;
-                }
-            }
-        }
+    for (std::size_t i = 0; i < shape.columns.size(); ++i) {
+        const ColumnShape& source = shape.columns[i];
+        TableDefinition::Column column;
+        column.name = source.name;
+        column.declaredType = source.declaredType;
+        column.type = MapDeclaredType(column.declaredType);
+        column.nullable = !source.notNull;
+        column.identity = i == shape.rowidAlias;
+        definition->columns.push_back(std::move(column));
+    }
+    if (!shape.HasRows())
+        return S_OK;
+    const CreateTableText text = ParseCreateTable(shape.sql);
+    if (!shape.key.empty()) {
         TableDefinition::Constraint key;
         key.type = DBCONSTRAINTTYPE_PRIMARYKEY;
-        key.name = text.primaryKeyName ? *text.primaryKeyName : "PK_" + name;
-        key.columns = std::move(keyColumns);
+        key.name = text.primaryKeyName ? *text.primaryKeyName : "PK_" + shape.name;
+        for (const IndexShape::KeyColumn& column : shape.key)
+            key.columns.push_back(column.name);
         definition->constraints.push_back(std::move(key));
     }
-    if (isTable && !isVirtual) {
-        hr = ReadForeignKeys(db, name, text, definition);
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return ReadForeignKeys(db, shape.name, text, definition);
 }
 
 HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],

@@ -15,7 +15,6 @@ struct TextCase {
     std::string sql;
     Name primaryKey;
     std::vector<Name> foreignKeys;
-    bool withoutRowid = false;
 };
 
 class CreateTableTextCases : public testing::TestWithParam<TextCase> {};
@@ -26,7 +25,6 @@ TEST_P(CreateTableTextCases, FindsConstraintNames)
     const CreateTableText text = ParseCreateTable(c.sql);
     EXPECT_EQ(text.primaryKeyName, c.primaryKey) << c.sql;
     EXPECT_EQ(text.foreignKeyNames, c.foreignKeys) << c.sql;
-    EXPECT_EQ(text.withoutRowid, c.withoutRowid) << c.sql;
 }
 
 const TextCase kTextCases[] = {
@@ -68,20 +66,20 @@ const TextCase kTextCases[] = {
      "CREATE TABLE Größe(ключ CONSTRAINT 主键 PRIMARY KEY, b CONSTRAINT Ωfk REFERENCES p)",
      Name("主键"),
      {Name("Ωfk")}},
-    {"WithoutRowid", "CREATE TABLE t(a PRIMARY KEY, b) WITHOUT ROWID", std::nullopt, {}, true},
-    {"StrictAndWithoutRowid", "CREATE TABLE t(a INT PRIMARY KEY) STRICT, without rowid", std::nullopt, {}, true},
+    {"TableOptionsAfterTheColumns",
+     "CREATE TABLE t(a INT CONSTRAINT k PRIMARY KEY) STRICT, WITHOUT ROWID",
+     Name("k"),
+     {}},
+    // A virtual table's arguments belong to its module, whatever they look like.
+    {"VirtualTableArgumentsAreNotRead",
+     "CREATE VIRTUAL TABLE t USING m(a CONSTRAINT k PRIMARY KEY, b REFERENCES p)",
+     std::nullopt,
+     {}},
     {"AsSelectHasNoConstraints", "CREATE TABLE t AS SELECT 1 AS a", std::nullopt, {}},
-    {"VirtualTable", "CREATE VIRTUAL TABLE t USING fts5(a, b)", std::nullopt, {}},
     {"NotCreateTable", "SELECT 1", std::nullopt, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, CreateTableTextCases, testing::ValuesIn(kTextCases),
                          [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.name); });
-
-TEST(CreateTableText, VirtualTableIsMarked)
-{
-    EXPECT_TRUE(ParseCreateTable("CREATE VIRTUAL TABLE t USING rtree(id, x0, x1)").isVirtual);
-    EXPECT_FALSE(ParseCreateTable("CREATE TABLE t(a)").isVirtual);
-}
 
 } // namespace
