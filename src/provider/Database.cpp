@@ -120,6 +120,30 @@ bool ReadHeader(const std::string& path, unsigned char (&header)[kHeaderBytes], 
     return true;
 }
 
+// The files the engine looks for beside a database: its rollback journal, its write-ahead log and
+// the log's index.
+constexpr const char* kNeighbourSuffixes[] = {"-journal", "-wal", "-shm"};
+
+// Whether every file beside the database at path that exists is a regular file (or a link to one).
+// A FIFO there would block the engine's open for ever, and a folder or a device is no journal; such a
+// file makes the database refuse to open before the engine looks at anything. A name whose state
+// cannot be learnt counts against it too.
+bool NeighboursAreFiles(const std::string& path)
+{
+    for (const char* suffix : kNeighbourSuffixes) {
+        const std::string name = path + suffix;
+        struct stat info {};
+        if (lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+    }
+    return true;
+}
+
 // The name as an absolute path, or false for a name no file can have: empty, or with an embedded
 // NUL, which would make the engine open a shorter name than the one given.
 bool AbsolutePath(std::u16string_view fileName, std::string* path)
@@ -251,7 +275,8 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize))
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize) ||
+        !NeighboursAreFiles(path))
         return E_FAIL;
     return OpenChecked(engine, path, nullptr, 0, db);
 }
@@ -265,7 +290,8 @@ HRESULT Database::OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes ||
+        !NeighboursAreFiles(path))
         return E_FAIL;
     return OpenChecked(keyedEngine, path, key, keyBytes, db);
 }

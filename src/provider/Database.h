@@ -22,7 +22,8 @@ public:
     Database& operator=(const Database&) = delete;
 
     // Opens the file read-only and reads its schema once, so that a file that is missing, not a
-    // regular file, empty, not a database or damaged fails here. fileName is only ever a file name
+    // regular file, empty, not a database or damaged fails here, and so does one with a journal, -wal
+    // or -shm beside it that is not a regular file (a FIFO, a folder, a device, a link to one). fileName is only ever a file name
     // (relative to the current folder or absolute), never a URI. No file beside the database is
     // created, changed or deleted. *db receives the new connection, or null with a negative result.
     static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);

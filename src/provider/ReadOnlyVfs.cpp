@@ -1,5 +1,6 @@
 #include "provider/ReadOnlyVfs.h"
 
+#include <fcntl.h>
 #include <sys/types.h>
 
 #include <map>
@@ -45,14 +46,31 @@ int KeepOwner(int, uid_t, gid_t)
     return 0;
 }
 
-// Makes the engine's own file system leave the owners of files alone. SQLITE_NOTFOUND: an engine
-// that has no such call does not change owners either.
-bool LeaveOwnersAlone(sqlite3_vfs* base)
+// Stands in for open in the engine's file system. Opening a FIFO waits until someone opens its other
+// end, so a FIFO put where a journal, -wal or -shm file would be (after the database was opened and
+// checked) would stop the engine for ever; with O_NONBLOCK the open returns at once and the reads
+// that follow fail or find nothing. The flag changes nothing for regular files.
+int OpenWithoutWaiting(const char* name, int flags, int mode)
+{
+    return open(name, flags | O_NONBLOCK, static_cast<mode_t>(mode));
+}
+
+// Replaces one system call of the engine's own file system. SQLITE_NOTFOUND: the engine does not
+// make that call.
+bool Replace(sqlite3_vfs* base, const char* call, sqlite3_syscall_ptr with)
+{
+    const int rc = base->xSetSystemCall(base, call, with);
+    return rc == SQLITE_OK || rc == SQLITE_NOTFOUND;
+}
+
+// Makes the engine's own file system leave the owners of files alone and never wait in open. An
+// engine without replaceable system calls is refused: it could block on a FIFO.
+bool MakeSystemCallsSafe(sqlite3_vfs* base)
 {
     if (base->iVersion < 3 || !base->xSetSystemCall)
-        return true;
-    const int rc = base->xSetSystemCall(base, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&KeepOwner));
-    return rc == SQLITE_OK || rc == SQLITE_NOTFOUND;
+        return false;
+    return Replace(base, "fchown", reinterpret_cast<sqlite3_syscall_ptr>(&KeepOwner)) &&
+        Replace(base, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting));
 }
 
 } // namespace
@@ -66,7 +84,7 @@ const char* ReadOnlyVfsName(const SqliteEngine& engine)
     if (registered->count(&engine))
         return kVfsName;
     sqlite3_vfs* base = engine.vfs_find(nullptr);
-    if (!base || base->iVersion < 1 || !base->xOpen || !LeaveOwnersAlone(base))
+    if (!base || base->iVersion < 1 || !base->xOpen || !MakeSystemCallsSafe(base))
         return nullptr;
     auto layer = std::make_unique<ReadOnlyVfs>();
     layer->vfs = *base;
