@@ -167,6 +167,9 @@ HRESULT DataSource::Initialize()
         } else if (const SqliteEngine* engine = KeyedEngine()) {
             hr = Database::OpenEncrypted(*engine, m_fileName, m_password.data(), m_password.size(), &m_db);
         }
+        // Without a password, a file that may be encrypted is reported as one that needs a password.
+        if (FAILED(hr) && hr != E_OUTOFMEMORY && m_password.empty() && Database::MayBeEncrypted(m_fileName))
+            hr = DB_SEC_E_AUTH_FAILED;
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

@@ -305,6 +305,18 @@ bool Database::IsPlainFile(std::u16string_view fileName)
         std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
+bool Database::MayBeEncrypted(std::u16string_view fileName)
+{
+    // Every page size the keyed engine writes is a power of two from 512 bytes.
+    constexpr long long kSmallestPage = 512;
+    std::string path;
+    unsigned char header[kHeaderBytes];
+    long long fileSize = 0;
+    return AbsolutePath(fileName, &path) && ReadHeader(path, header, &fileSize) &&
+        std::memcmp(header, kPlainMagic, sizeof kPlainMagic) != 0 && fileSize >= kEncryptedPageBytes &&
+        fileSize % kSmallestPage == 0;
+}
+
 namespace {
 
 // Frees the pages of the connection's cache that no statement holds; a failure only leaves them.

@@ -40,6 +40,10 @@ public:
     // an encrypted file starts with random bytes instead. False for a name that Open refuses, a file
     // that cannot be read or one shorter than that.
     static bool IsPlainFile(std::u16string_view fileName);
+    // Whether the file could be an encrypted database: a readable regular file that does not start
+    // as a plain one and holds whole pages of at least the keyed engine's smallest size. Random bytes
+    // cannot be told from an encrypted file, so only the password can settle it.
+    static bool MayBeEncrypted(std::u16string_view fileName);
 
     const SqliteEngine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle; }

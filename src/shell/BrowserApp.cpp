@@ -1,12 +1,63 @@
 #include "shell/BrowserApp.h"
 
+#include <cstdio>
+#include <string_view>
+
 #include "platform/com/Com.h"
+#include "platform/kernel/FileName.h"
 #include "res/Resource.h"
 #include "shell/AboutBox.h"
 #include "shell/MainFrame.h"
 
+namespace {
+
+constexpr char kUsage[] = "Usage: quillory [OPTION] [FILE]\n"
+                          "Browse the tables of the SQLite database FILE; without FILE, open one with File, Open.\n"
+                          "An encrypted FILE asks for its password.\n"
+                          "\n"
+                          "  -h, --help     show this help and exit\n"
+                          "      --version  show the version and exit\n";
+constexpr char kVersion[] = "Quillory 1.0.2\n";
+
+// A usage error: what is wrong, the way to the help, exit code 2.
+int UsageError(std::string_view what, std::u16string_view argument)
+{
+    const std::string bytes = FileNameToBytes(argument);
+    std::fprintf(stderr, "quillory: %.*s '%s'\nTry 'quillory --help' for more information.\n",
+                 static_cast<int>(what.size()), what.data(), bytes.c_str());
+    return 2;
+}
+
+} // namespace
+
 CBrowserApp::CBrowserApp() : CWinApp(nullptr)
 {
+}
+
+int CBrowserApp::ReadCommandLine()
+{
+    m_strStartFile.clear();
+    m_bStartFile = false;
+    bool options = true;
+    for (const std::u16string& argument : m_arguments) {
+        if (options && argument == u"--") {
+            options = false;
+        } else if (options && (argument == u"--help" || argument == u"-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (options && argument == u"--version") {
+            std::fputs(kVersion, stdout);
+            return 0;
+        } else if (options && argument.size() > 1 && argument[0] == u'-') {
+            return UsageError("unknown option", argument);
+        } else if (m_bStartFile) {
+            return UsageError("only one file can be opened; also given", argument);
+        } else {
+            m_strStartFile = argument;
+            m_bStartFile = true;
+        }
+    }
+    return -1;
 }
 
 BOOL CBrowserApp::StartUp()
@@ -23,6 +74,8 @@ BOOL CBrowserApp::StartUp()
     }
     frame->ShowWindow(m_nCmdShow);
     frame->UpdateWindow();
+    if (m_bStartFile)
+        frame->GetView().OpenStartFile(m_strStartFile);
     return TRUE;
 }
 

@@ -64,21 +64,41 @@ BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* h
 
 void CSchemaView::OnFileOpen()
 {
+    RunOpenDialog(u"");
+}
+
+void CSchemaView::OpenStartFile(const std::u16string& fileName)
+{
+    const HRESULT hr = m_connection.Open(fileName.c_str(), nullptr, FALSE);
+    if (hr == DB_SEC_E_AUTH_FAILED)
+        RunOpenDialog(fileName);
+    else
+        ShowOpenedDatabase(fileName, hr);
+}
+
+void CSchemaView::RunOpenDialog(const std::u16string& fileName)
+{
     COpenDatabaseDlg dialog(this);
+    dialog.m_strFileName = fileName;
     if (dialog.DoModal() != IDOK)
         return;
-    HRESULT hr = m_connection.Open(dialog.m_strFileName.c_str(), dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
-    if (FAILED(hr)) {
-        const std::u16string text = u"Cannot open database file: " + dialog.m_strFileName;
+    const HRESULT hr =
+        m_connection.Open(dialog.m_strFileName.c_str(), dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
+    ShowOpenedDatabase(dialog.m_strFileName, hr);
+}
+
+void CSchemaView::ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened)
+{
+    if (FAILED(opened)) {
+        const std::u16string text = u"Cannot open database file: " + fileName;
         MessageBox(text.c_str(), u"Error", MB_ICONERROR | MB_OK);
         return;
     }
-    hr = m_connection.OpenSession();
-    if (FAILED(hr)) {
+    if (FAILED(m_connection.OpenSession())) {
         MessageBox(u"Failed to open session.", u"Error", MB_ICONERROR | MB_OK);
         return;
     }
-    m_wndTree.Fill(dialog.m_strFileName, m_connection.GetSession());
+    m_wndTree.Fill(fileName, m_connection.GetSession());
 }
 
 void CSchemaView::OnViewProperties()

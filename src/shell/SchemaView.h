@@ -18,6 +18,10 @@ public:
     ~CSchemaView() override;
 
     BOOL CreatePanes(CREATESTRUCT* create) override;
+    // Opens the file as the Open command does when the user types its name and taps OK, with the
+    // same messages on failure; a file that needs a password brings up the Open Database dialog with
+    // the name filled in instead.
+    void OpenStartFile(const std::u16string& fileName);
 
     CSchemaTree& GetTree() { return m_wndTree; }
     CPropertyList& GetPropertyList() { return m_wndProperties; }
@@ -35,6 +39,11 @@ protected:
     void OnViewFont();
 
 private:
+    // Runs the Open Database dialog with the name field holding fileName; on OK opens what it holds.
+    void RunOpenDialog(const std::u16string& fileName);
+    // Shows the database that the connection's Open just opened with result opened: the error box
+    // when it failed, else a new session and the tree.
+    void ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened);
     // Fills m_logFont from the "MainFont" section and makes m_font from it.
     void LoadMainFont();
 

@@ -282,6 +282,42 @@ const OpenCase kOpenCases[] = {
 INSTANTIATE_TEST_SUITE_P(Credentials, OpenWithCredentials, testing::ValuesIn(kOpenCases),
                          [](const testing::TestParamInfo<OpenCase>& info) { return std::string(info.param.name); });
 
+// Without a password, the file that may be encrypted fails as one that needs a password, so the
+// program can ask for it; every other failure stays an ordinary one, and so does a wrong password.
+TEST(EncryptedDatabase, OnlyAFileThatMayBeEncryptedFailsForWantOfAPassword)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    struct Case {
+        const char* name;
+        MakeFile make;
+        Credentials given;
+        bool needsPassword;
+    };
+    const auto bytes = [](const char* name, std::string content) {
+        return [name, content](const TempDir& dir) {
+            WriteFileBytes(dir.File(name), content);
+            return dir.File(name);
+        };
+    };
+    const Case cases[] = {
+        {"encrypted file", Encrypted(kPassword), {}, true},
+        {"encrypted file, encrypted flag alone", Encrypted(kPassword), {std::nullopt, true}, true},
+        {"whole pages of random bytes", bytes("random.sdf", RandomBytes(4096)), {}, true},
+        {"encrypted file, wrong password", Encrypted(kPassword), {u"wrong password", true}, false},
+        {"random bytes not in whole pages", bytes("odd.sdf", RandomBytes(4000)), {}, false},
+        {"shorter than a page", bytes("short.sdf", RandomBytes(1000)), {}, false},
+        {"text file", bytes("notes.txt", "CREATE TABLE t(a);\nnot a database\n"), {}, false},
+        {"missing file", [](const TempDir& dir) { return dir.File("missing.sdf"); }, {}, false},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        Ref<IDBInitialize> source;
+        const HRESULT hr = OpenWith(c.make(dir), c.given, source);
+        EXPECT_LT(hr, 0) << c.name;
+        EXPECT_EQ(hr == DB_SEC_E_AUTH_FAILED, c.needsPassword) << c.name;
+    }
+}
+
 struct LibraryCase {
     const char* name;
     const char* library;

@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "platform/classlib/CommandLine.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/QtHost.h"
 
@@ -198,11 +199,16 @@ void AfxInitPlatform()
 
 int AfxWinMain(int argc, char** argv)
 {
-    QApplication application(argc, argv);
-    AfxInitPlatform();
     CWinApp* app = AfxGetApp();
     if (!app)
         return 1;
+    AfxSetArguments(*app, argc, argv);
+    if (const int exitCode = app->ReadCommandLine(); exitCode >= 0)
+        return exitCode;
+    // The arguments are the program's: the toolkit takes its settings from the environment only.
+    int toolkitArgc = argc > 0 ? 1 : 0;
+    QApplication application(toolkitArgc, argv);
+    AfxInitPlatform();
     app->GetAppName();
     int exitCode = 0;
     if (app->StartUp())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/classlib/CmdTarget.h"
 #include "platform/classlib/Styles.h"
@@ -21,6 +22,10 @@ public:
     virtual BOOL StartUp();
     // The exit hook; returns the program's exit code (the base: 0).
     virtual int ShutDown();
+    // Reads m_arguments. AfxWinMain calls it before the toolkit starts, so it runs without a display:
+    // a result of 0 or more ends the run at once with that exit code, before any window opens; -1
+    // goes on to StartUp. The base takes no arguments and returns -1.
+    virtual int ReadCommandLine();
     // Serves messages until the main window is destroyed (at once when there is none); returns
     // the exit code passed to AfxPostQuitMessage.
     virtual int Run();
@@ -45,6 +50,9 @@ public:
     std::u16string m_strAppName;     // see GetAppName
     std::u16string m_strRegistryKey; // the organisation of the profile
     int m_nCmdShow = SW_SHOWNORMAL;  // how the program was asked to show its main window
+    // The program's arguments after its own name, as file names are held (UTF-16, without loss).
+    // AfxWinMain sets them; the toolkit sees none of them.
+    std::vector<std::u16string> m_arguments;
 
 protected:
     // The application's map: ID_APP_EXIT closes the main window.

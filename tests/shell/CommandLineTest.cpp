@@ -1,0 +1,206 @@
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "EncryptedFixtureDb.h"
+#include "FixtureDb.h"
+#include "RunProgram.h"
+#include "ShellTesting.h"
+#include "TempDir.h"
+#include "platform/kernel/WideString.h"
+#include "res/Resource.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+#include <QTest>
+
+namespace {
+
+// Sets an environment variable (or removes it, for nullopt) for the life of the guard.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+// The program run as a user runs it, in a process of its own, where no display can be reached: the
+// toolkit's platform is X11 and there is no X server to name, so a run that started the toolkit
+// would fail instead of answering.
+TEST(CommandLine, OptionsAnswerWithoutADisplayBeforeAnyWindow)
+{
+    ScopedEnv display("DISPLAY", std::nullopt);
+    ScopedEnv wayland("WAYLAND_DISPLAY", std::nullopt);
+    ScopedEnv platform("QT_QPA_PLATFORM", "xcb");
+    struct Case {
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string outStart; // what standard output starts with
+        std::string err;      // standard error, whole
+    };
+    const std::string usageHint = "Try 'quillory --help' for more information.\n";
+    const std::vector<Case> cases = {
+        {{"--help"}, 0, "Usage: quillory [OPTION] [FILE]\n", ""},
+        {{"-h"}, 0, "Usage: quillory [OPTION] [FILE]\n", ""},
+        {{"some.sdf", "--help"}, 0, "Usage: quillory [OPTION] [FILE]\n", ""},
+        {{"--version"}, 0, "Quillory 1.0.2\n", ""},
+        {{"--frobnicate"}, 2, "", "quillory: unknown option '--frobnicate'\n" + usageHint},
+        // The toolkit's own options are not the program's.
+        {{"-platform", "offscreen"}, 2, "", "quillory: unknown option '-platform'\n" + usageHint},
+        {{"one.sdf", "two.sdf"}, 2, "", "quillory: only one file can be opened; also given 'two.sdf'\n" + usageHint},
+        {{"--", "--help", "x.sdf"}, 2, "", "quillory: only one file can be opened; also given 'x.sdf'\n" + usageHint},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {QUILLORY_PROGRAM};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramResult result = RunProgram(args);
+        const std::string name = c.arguments[0] + (c.arguments.size() > 1 ? " " + c.arguments[1] : "");
+        EXPECT_EQ(result.exitCode, c.exitCode) << name;
+        EXPECT_EQ(result.out.substr(0, c.outStart.size()), c.outStart) << name;
+        if (c.outStart.empty()) {
+            EXPECT_EQ(result.out, "") << name;
+        }
+        EXPECT_EQ(result.err, c.err) << name;
+    }
+}
+
+// A run started with a command line, on real windows: the arguments go to the application object as
+// the class library hands them over, then the program starts as it always does.
+class StartFileTest : public AppTest {
+protected:
+    void SetUp() override { ClearProfile(); }
+    void TearDown() override
+    {
+        if (m_started)
+            AppTest::TearDown();
+        m_started = false;
+    }
+
+    void Start(const std::vector<std::string>& arguments)
+    {
+        m_app.m_arguments.clear();
+        for (const std::string& argument : arguments)
+            m_app.m_arguments.push_back(Utf8ToUtf16(argument));
+        ASSERT_EQ(m_app.ReadCommandLine(), -1);
+        m_started = true;
+        ASSERT_TRUE(m_app.StartUp());
+        m_pFrame = static_cast<CMainFrame*>(m_app.m_pMainWnd);
+        ASSERT_NE(m_pFrame, nullptr);
+        Pump();
+    }
+
+    std::u16string RootText() { return Tree().GetRootItem() ? Tree().GetItemText(Tree().GetRootItem()) : u""; }
+
+    TempDir m_dir;
+    bool m_started = false;
+};
+
+TEST_F(StartFileTest, AFileOnTheCommandLineOpensAsTheOpenCommandOpensIt)
+{
+    const std::string path = m_dir.File("-shop.sdf");
+    CreateDatabase(path, "CREATE TABLE Orders (id INTEGER PRIMARY KEY);");
+    // After "--" a name may start with a dash.
+    Start({"--", path});
+    EXPECT_EQ(RootText(), Utf8ToUtf16(path));
+    EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
+    EXPECT_NE(Child(Tree().GetRootItem(), u"Orders"), nullptr);
+}
+
+TEST_F(StartFileTest, AFileThatDoesNotOpenIsReportedAsTheOpenCommandReportsIt)
+{
+    WriteFileBytes(m_dir.File("damaged.sdf"), "SQLite format 3 but not really a database at all, just text");
+    struct Case {
+        const char* name;
+        std::string fileName;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", m_dir.File("missing.sdf")},
+        {"damaged file", m_dir.File("damaged.sdf")},
+        {"folder", m_dir.path()},
+        {"empty name", ""},
+    };
+    for (const Case& c : cases) {
+        const auto before = SnapshotFolder(m_dir.path());
+        MessageBoxSeen seen;
+        AcceptNextMessageBox(seen);
+        Start({c.fileName});
+        EXPECT_TRUE(seen.seen) << c.name;
+        EXPECT_EQ(seen.text, "Cannot open database file: " + c.fileName) << c.name;
+        EXPECT_EQ(seen.caption, "Error") << c.name;
+        EXPECT_TRUE(seen.errorIcon) << c.name;
+        EXPECT_EQ(Tree().GetCount(), 0u) << c.name;
+        EXPECT_EQ(SnapshotFolder(m_dir.path()), before) << c.name;
+        ClearModalActions();
+        TearDown();
+    }
+}
+
+TEST_F(StartFileTest, AnEncryptedFileAsksForItsPasswordWithTheNameFilledIn)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    const std::string path = m_dir.File("secret.sdf");
+    CreateEncryptedDatabase(path, "open sesame", "CREATE TABLE Vault (id INTEGER PRIMARY KEY);");
+    struct Case {
+        const char* name;
+        const char* password; // typed before OK; null: Cancel is tapped
+        std::u16string root;  // the tree's root afterwards
+        std::string message;  // the error box that follows, if any
+    };
+    const std::vector<Case> cases = {
+        {"right password", "open sesame", Utf8ToUtf16(path), ""},
+        {"wrong password", "guess", u"", "Cannot open database file: " + path},
+        {"cancelled", nullptr, u"", ""},
+    };
+    for (const Case& c : cases) {
+        QString nameShown;
+        bool passwordEmpty = false;
+        WhenModalOpens([&](QWidget* dialog) {
+            auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_FILE_NAME));
+            auto* secret = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_PASSWORD));
+            nameShown = name ? name->text() : QString();
+            passwordEmpty = secret && secret->text().isEmpty();
+            if (c.password && secret) {
+                QTest::keyClicks(secret, QString::fromUtf8(c.password));
+                QTest::mouseClick(ButtonByText(dialog, QStringLiteral("OK")), Qt::LeftButton);
+            } else {
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            }
+        });
+        MessageBoxSeen seen;
+        if (!c.message.empty())
+            AcceptNextMessageBox(seen);
+        Start({path});
+        EXPECT_EQ(nameShown.toStdString(), path) << c.name;
+        EXPECT_TRUE(passwordEmpty) << c.name;
+        EXPECT_EQ(RootText(), c.root) << c.name;
+        EXPECT_EQ(seen.seen, !c.message.empty()) << c.name;
+        EXPECT_EQ(seen.text, c.message) << c.name;
+        if (!c.root.empty()) {
+            EXPECT_NE(Child(Tree().GetRootItem(), u"Vault"), nullptr) << c.name;
+        }
+        ClearModalActions();
+        TearDown();
+    }
+}
+
+} // namespace
