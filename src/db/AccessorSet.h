@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/com/Com.h"
+#include "platform/com/ComPtr.h"
 #include "platform/oledb/OleDb.h"
 
 // One accessor created on a rowset. Auto-fetch accessors are read with every row the walker fetches.
@@ -38,8 +39,8 @@ public:
     {
         if (m_nAccessors == 0)
             return;
-        IAccessor* accessor = nullptr;
-        if (rowset && SUCCEEDED(rowset->QueryInterface(IID_IAccessor, reinterpret_cast<void**>(&accessor)))) {
+        ComPtr<IAccessor> accessor;
+        if (rowset && SUCCEEDED(rowset->QueryInterface(IID_IAccessor, accessor.OutVoid()))) {
             for (ULONG i = 0; i < m_nAccessors; ++i)
                 if (m_pAccessors[i].hAccessor != DB_NULL_HACCESSOR)
                     accessor->ReleaseAccessor(m_pAccessors[i].hAccessor, nullptr);
@@ -47,8 +48,6 @@ public:
         CoTaskMemFree(m_pAccessors);
         m_pAccessors = nullptr;
         m_nAccessors = 0;
-        if (accessor)
-            accessor->Release();
     }
 
     bool HasAccessors() const { return m_pAccessors != nullptr; }

@@ -1,6 +1,7 @@
 #include "db/ColumnBinder.h"
 
 #include "platform/com/Com.h"
+#include "platform/com/ComPtr.h"
 #include "db/FillBinding.h"
 
 namespace {
@@ -46,35 +47,26 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
 {
     if (!rowset)
         return E_UNEXPECTED;
-    IAccessor* accessor = nullptr;
-    HRESULT hr = rowset->QueryInterface(IID_IAccessor, reinterpret_cast<void**>(&accessor));
-    if (FAILED(hr)) {
-        if (accessor)
-            accessor->Release();
+    ComPtr<IAccessor> accessor;
+    HRESULT hr = rowset->QueryInterface(IID_IAccessor, accessor.OutVoid());
+    if (FAILED(hr))
         return hr;
-    }
-
-    IColumnsInfo* columnsInfo = nullptr;
-    hr = rowset->QueryInterface(IID_IColumnsInfo, reinterpret_cast<void**>(&columnsInfo));
-    if (SUCCEEDED(hr)) {
-        hr = columnsInfo->GetColumnInfo(&m_cColumns, &m_rgColumns, &m_pNames);
-        columnsInfo->Release();
-    } else if (columnsInfo) {
-        columnsInfo->Release();
+    {
+        ComPtr<IColumnsInfo> columnsInfo;
+        hr = rowset->QueryInterface(IID_IColumnsInfo, columnsInfo.OutVoid());
+        if (SUCCEEDED(hr))
+            hr = columnsInfo->GetColumnInfo(&m_cColumns, &m_rgColumns, &m_pNames);
     }
     if (FAILED(hr)) {
         FreeColumns();
-        accessor->Release();
         return hr;
     }
 
     // Decided on the reported sizes, before the inline pass turns string sizes into bytes.
     BindingArrays arrays;
     arrays.isStream = static_cast<BYTE*>(CoTaskMemAlloc(m_cColumns));
-    if (!arrays.isStream) {
-        accessor->Release();
+    if (!arrays.isStream)
         return E_OUTOFMEMORY;
-    }
     DBORDINAL streamCount = 0;
     for (DBORDINAL i = 0; i < m_cColumns; ++i) {
         arrays.isStream[i] = IsStreamColumn(m_rgColumns[i]) ? 1 : 0;
@@ -93,10 +85,8 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
             arrays.streamCount = streamCount;
         }
     }
-    if (!m_rgValueOffsets || !arrays.main || (streamCount > 0 && (!arrays.streams || !arrays.objects))) {
-        accessor->Release();
+    if (!m_rgValueOffsets || !arrays.main || (streamCount > 0 && (!arrays.streams || !arrays.objects)))
         return E_OUTOFMEMORY;
-    }
 
     // Inline slots first, in column-table order.
     DBBYTEOFFSET offset = 0;
@@ -124,10 +114,8 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
         if (!arrays.isStream[i])
             continue;
         auto* object = static_cast<DBOBJECT*>(CoTaskMemAlloc(sizeof(DBOBJECT)));
-        if (!object) {
-            accessor->Release();
+        if (!object)
             return E_OUTOFMEMORY;
-        }
         object->dwFlags = STGM_READ;
         object->iid = IID_ISequentialStream;
         arrays.objects[k] = object;
@@ -149,21 +137,17 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
     }
 
     if (!HasAccessors()) {
-        if (!AllocateAccessors(static_cast<ULONG>(streamCount + 1))) {
-            accessor->Release();
+        if (!AllocateAccessors(static_cast<ULONG>(streamCount + 1)))
             return E_OUTOFMEMORY;
-        }
         GetAccessor(0).bAutoFetch = 1;
     } else if (GetAccessorCount() < streamCount + 1) {
         // Bound once per rowset: entries left from another rowset do not fit this one.
-        accessor->Release();
         return E_UNEXPECTED;
     }
 
     m_pRowBuffer = static_cast<BYTE*>(CoTaskMemAlloc(offset));
     if (!m_pRowBuffer) {
         m_cbRowBuffer = 0;
-        accessor->Release();
         return E_OUTOFMEMORY;
     }
     std::memset(m_pRowBuffer, 0, offset);
@@ -177,7 +161,6 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
     for (k = 0; SUCCEEDED(hr) && k < streamCount; ++k)
         hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &arrays.streams[k], m_cbRowBuffer,
                                       &GetAccessor(static_cast<ULONG>(k + 1)).hAccessor, nullptr);
-    accessor->Release();
     return hr;
 }
 

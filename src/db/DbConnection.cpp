@@ -1,19 +1,18 @@
 #include "db/DbConnection.h"
 
+#include <utility>
+
 #include "db/PropSetBuilder.h"
 
 CDbConnection::~CDbConnection()
 {
-    if (m_pSession) {
-        IOpenRowset* session = m_pSession;
-        m_pSession = nullptr;
-        session->Release();
-    }
-    if (m_pDataSource) {
-        IDBInitialize* dataSource = m_pDataSource;
-        m_pDataSource = nullptr;
-        dataSource->Release();
-    }
+    // The session goes before its data source.
+    ReplaceSession(nullptr);
+}
+
+void CDbConnection::ReplaceSession(IOpenRowset* session)
+{
+    ComPtr<IOpenRowset> old(std::exchange(m_pSession, session));
 }
 
 HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BOOL encrypt)
@@ -33,27 +32,17 @@ HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BO
     sets[0].CopyFrom(setA);
     sets[1].CopyFrom(setB);
 
-    HRESULT hr = S_OK;
-    if (m_pDataSource) {
-        IDBInitialize* old = m_pDataSource;
-        m_pDataSource = nullptr;
-        old->Release();
-    }
-    hr = CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize,
-                          reinterpret_cast<void**>(&m_pDataSource));
+    // The data source of the previous attempt goes first.
+    HRESULT hr = CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize,
+                                  m_dataSource.OutVoid());
     if (SUCCEEDED(hr)) {
-        IDBProperties* properties = nullptr;
-        hr = m_pDataSource->QueryInterface(IID_IDBProperties, reinterpret_cast<void**>(&properties));
-        if (FAILED(hr)) {
-            if (properties)
-                properties->Release();
-        } else {
+        ComPtr<IDBProperties> properties;
+        hr = m_dataSource->QueryInterface(IID_IDBProperties, properties.OutVoid());
+        if (SUCCEEDED(hr))
             hr = properties->SetProperties(setCount, sets);
-            properties->Release();
-            if (SUCCEEDED(hr))
-                hr = m_pDataSource->Initialize();
-        }
     }
+    if (SUCCEEDED(hr))
+        hr = m_dataSource->Initialize();
 
     sets[1].Clear();
     sets[0].Clear();
@@ -65,24 +54,15 @@ HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BO
 HRESULT CDbConnection::OpenSession()
 {
     // Only called after a successful Open; without a data source there is nothing to open on.
-    if (!m_pDataSource)
+    if (!m_dataSource)
         return E_UNEXPECTED;
-    IDBCreateSession* createSession = nullptr;
-    HRESULT hr = m_pDataSource->QueryInterface(IID_IDBCreateSession, reinterpret_cast<void**>(&createSession));
-    if (FAILED(hr)) {
-        if (createSession)
-            createSession->Release();
+    ComPtr<IDBCreateSession> createSession;
+    HRESULT hr = m_dataSource->QueryInterface(IID_IDBCreateSession, createSession.OutVoid());
+    if (FAILED(hr))
         return hr;
-    }
-    IUnknown* session = nullptr;
-    hr = createSession->CreateSession(nullptr, IID_IOpenRowset, &session);
-    createSession->Release();
-    if (SUCCEEDED(hr)) {
-        if (m_pSession)
-            m_pSession->Release();
-        m_pSession = static_cast<IOpenRowset*>(session);
-    } else if (session) {
-        session->Release();
-    }
+    ComPtr<IUnknown> session;
+    hr = createSession->CreateSession(nullptr, IID_IOpenRowset, session.Out());
+    if (SUCCEEDED(hr))
+        ReplaceSession(static_cast<IOpenRowset*>(session.Detach()));
     return hr;
 }

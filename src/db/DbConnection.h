@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/ComPtr.h"
 #include "platform/oledb/OleDb.h"
 
 // The open database: the provider's initialised data source and the session the program reads
@@ -25,6 +26,10 @@ public:
     IOpenRowset** GetSession() { return &m_pSession; }
 
 private:
-    IDBInitialize* m_pDataSource = nullptr; // owned; the data source of the last open attempt
-    IOpenRowset* m_pSession = nullptr;      // owned; the session of the database shown
+    // Puts session (an owned reference, or null) in place and releases the one held before.
+    void ReplaceSession(IOpenRowset* session);
+
+    ComPtr<IDBInitialize> m_dataSource; // the data source of the last open attempt
+    // Owned, but a raw pointer: readers keep its address (GetSession) and read it at each use.
+    IOpenRowset* m_pSession = nullptr;
 };

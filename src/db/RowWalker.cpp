@@ -29,11 +29,11 @@ HRESULT CRowWalker::MoveNext(DBROWOFFSET skip)
 HRESULT CRowWalker::NextHandle(DBROWOFFSET skip)
 {
     ReleaseRow();
-    if (!m_pRowset)
+    if (!m_rowset)
         return E_UNEXPECTED;
     DBCOUNTITEM obtained = 0;
     HROW* rows = &m_hRow;
-    HRESULT hr = m_pRowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
+    HRESULT hr = m_rowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
     // Only a handle the provider says it handed out is ever released later.
     if (obtained == 0)
         m_hRow = 0;
@@ -43,21 +43,21 @@ HRESULT CRowWalker::NextHandle(DBROWOFFSET skip)
 HRESULT CRowWalker::Restart()
 {
     ReleaseRow();
-    if (!m_pRowset)
+    if (!m_rowset)
         return E_UNEXPECTED;
-    return m_pRowset->RestartPosition(DB_NULL_HCHAPTER);
+    return m_rowset->RestartPosition(DB_NULL_HCHAPTER);
 }
 
 HRESULT CRowWalker::FetchData()
 {
-    if (!m_pRowset)
+    if (!m_rowset)
         return E_UNEXPECTED;
     HRESULT hr = S_OK;
     for (ULONG i = 0; i < m_accessors.GetAccessorCount(); ++i) {
         const AccessorEntry& entry = m_accessors.GetAccessor(i);
         if (!entry.bAutoFetch)
             continue;
-        hr = m_pRowset->GetData(m_hRow, entry.hAccessor, m_accessors.GetRowBuffer());
+        hr = m_rowset->GetData(m_hRow, entry.hAccessor, m_accessors.GetRowBuffer());
         if (FAILED(hr))
             break;
     }
@@ -68,17 +68,13 @@ void CRowWalker::ReleaseRow()
 {
     if (m_hRow == 0)
         return;
-    if (m_pRowset)
-        m_pRowset->ReleaseRows(1, &m_hRow, nullptr, nullptr, nullptr);
+    if (m_rowset)
+        m_rowset->ReleaseRows(1, &m_hRow, nullptr, nullptr, nullptr);
     m_hRow = 0;
 }
 
 void CRowWalker::Close()
 {
-    if (!m_pRowset)
-        return;
     ReleaseRow();
-    IRowset* rowset = m_pRowset;
-    m_pRowset = nullptr;
-    rowset->Release();
+    m_rowset.Reset();
 }

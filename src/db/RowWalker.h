@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/ComPtr.h"
 #include "platform/oledb/OleDb.h"
 
 class CAccessorSet;
@@ -37,19 +38,19 @@ public:
     HRESULT NextHandle(DBROWOFFSET skip);
 
     // The open rowset (owned by the walker), or null while closed.
-    IRowset* GetRowset() const { return m_pRowset; }
+    IRowset* GetRowset() const { return m_rowset.Get(); }
     // Takes over an owned reference to a freshly opened rowset (or null); the walker releases it on
     // Close. A rowset held before is closed first.
     void Attach(IRowset* rowset)
     {
         Close();
-        m_pRowset = rowset;
+        m_rowset = ComPtr<IRowset>(rowset);
     }
     // The handle of the row held, or 0.
     HROW GetCurrentRow() const { return m_hRow; }
 
 private:
-    IRowset* m_pRowset = nullptr; // owned reference; null while closed
-    CAccessorSet& m_accessors;    // not owned
-    HROW m_hRow = 0;              // the row held; 0 while none
+    ComPtr<IRowset> m_rowset;  // null while closed
+    CAccessorSet& m_accessors; // not owned
+    HROW m_hRow = 0;           // the row held; 0 while none
 };

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 #include "platform/oledb/OleDb.h"
 #include "db/AccessorSet.h"
@@ -85,16 +86,12 @@ protected:
         if (!session || !*session)
             return E_UNEXPECTED;
 
-        IDBSchemaRowset* schemaRowset = nullptr;
-        HRESULT hr = (*session)->QueryInterface(IID_IDBSchemaRowset, reinterpret_cast<void**>(&schemaRowset));
-        if (FAILED(hr)) {
-            if (schemaRowset)
-                schemaRowset->Release();
+        ComPtr<IDBSchemaRowset> schemaRowset;
+        HRESULT hr = (*session)->QueryInterface(IID_IDBSchemaRowset, schemaRowset.OutVoid());
+        if (FAILED(hr))
             return hr;
-        }
         IUnknown* rowset = nullptr;
         hr = schemaRowset->GetRowset(nullptr, *Schema, N, m_pRestrictions, IID_IRowset, 0, nullptr, &rowset);
-        schemaRowset->Release();
         m_walker.Attach(static_cast<IRowset*>(rowset));
         if (FAILED(hr))
             return hr;
@@ -106,22 +103,15 @@ private:
     HRESULT CreateRecordAccessor()
     {
         m_accessors.SetRowBuffer(&m_record);
-        IAccessor* accessor = nullptr;
-        HRESULT hr = m_walker.GetRowset()->QueryInterface(IID_IAccessor, reinterpret_cast<void**>(&accessor));
-        if (FAILED(hr)) {
-            if (accessor)
-                accessor->Release();
+        ComPtr<IAccessor> accessor;
+        HRESULT hr = m_walker.GetRowset()->QueryInterface(IID_IAccessor, accessor.OutVoid());
+        if (FAILED(hr))
             return hr;
-        }
-        if (!m_accessors.HasAccessors() && !m_accessors.AllocateAccessors(1)) {
-            accessor->Release();
+        if (!m_accessors.HasAccessors() && !m_accessors.AllocateAccessors(1))
             return E_OUTOFMEMORY;
-        }
         auto* bindings = static_cast<DBBINDING*>(CoTaskMemAlloc(ColumnCount * sizeof(DBBINDING)));
-        if (!bindings) {
-            accessor->Release();
+        if (!bindings)
             return E_OUTOFMEMORY;
-        }
         for (std::size_t i = 0; i < ColumnCount; ++i)
             FillBinding(bindings[i], Columns[i].ordinal, Columns[i].type, Columns[i].maxLength, 0, 0,
                         DBPARAMIO_NOTPARAM, Columns[i].offset, 0, 0, nullptr);
@@ -129,7 +119,6 @@ private:
         entry.bAutoFetch = 1;
         hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings, kRowSize, &entry.hAccessor, nullptr);
         CoTaskMemFree(bindings);
-        accessor->Release();
         return FAILED(hr) ? hr : S_OK;
     }
 

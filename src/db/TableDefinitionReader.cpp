@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComPtr.h"
 #include "db/ColumnRecord.h"
 #include "db/IndexReader.h"
 #include "schema/TableNode.h"
@@ -161,19 +162,15 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
 {
     if (!session || !*session)
         return E_UNEXPECTED;
-    ITableCreation* tableCreation = nullptr;
-    HRESULT hr = (*session)->QueryInterface(IID_ITableCreation, reinterpret_cast<void**>(&tableCreation));
-    if (FAILED(hr)) {
-        if (tableCreation)
-            tableCreation->Release();
+    ComPtr<ITableCreation> tableCreation;
+    HRESULT hr = (*session)->QueryInterface(IID_ITableCreation, tableCreation.OutVoid());
+    if (FAILED(hr))
         return hr;
-    }
 
     std::u16string tableName;
     try {
         tableName = tableNode.GetName();
     } catch (const std::bad_alloc&) {
-        tableCreation->Release();
         return E_OUTOFMEMORY;
     }
     DBID tableId = {};
@@ -205,6 +202,5 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
         }
         // The definition is freed here, whatever the outcome; no node points into it.
     }
-    tableCreation->Release();
     return definitionResult;
 }

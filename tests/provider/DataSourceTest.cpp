@@ -71,7 +71,7 @@ TEST(DataSource, RollbackJournalDatabaseIsUntouched)
     CreateDatabase(dir.File("j.db"), std::string("PRAGMA journal_mode=DELETE;") + kSmallSchema);
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IOpenRowset> session;
+        ComPtr<IOpenRowset> session;
         EXPECT_EQ(OpenSession(dir.File("j.db"), session), S_OK);
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
@@ -87,7 +87,7 @@ TEST(DataSource, ClosedWalDatabaseIsRefusedRatherThanGivenNewFiles)
     ASSERT_FALSE(std::filesystem::exists(dir.File("w.db-wal")));
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         EXPECT_LT(OpenDataSource(dir.File("w.db"), source), 0);
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
@@ -128,16 +128,16 @@ TEST_P(InitializeBadFile, FailsAndChangesNothing)
     const std::string fileName = GetParam().make(dir);
     const auto before = SnapshotFolder(dir.path());
 
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(CreateDataSource(source), S_OK);
-    ASSERT_EQ(SetFileName(source.get(), fileName), S_OK);
+    ASSERT_EQ(SetFileName(source.Get(), fileName), S_OK);
     EXPECT_LT(source->Initialize(), 0);
 
     // Nothing was opened, so there is nothing to hold a session.
-    Ref<IDBCreateSession> create;
-    ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.outVoid()), S_OK);
-    Ref<IUnknown> session;
-    EXPECT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.out()), E_UNEXPECTED);
+    ComPtr<IDBCreateSession> create;
+    ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.OutVoid()), S_OK);
+    ComPtr<IUnknown> session;
+    EXPECT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.Out()), E_UNEXPECTED);
     EXPECT_FALSE(session);
     source.Reset();
     create.Reset();
@@ -224,7 +224,7 @@ TEST(DataSource, UnreadableFileFails)
     const std::string path = dir.File("locked.db");
     CreateDatabase(path, kSmallSchema);
     chmod(path.c_str(), 0);
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     EXPECT_LT(OpenDataSource(path, source), 0);
 }
 
@@ -234,7 +234,7 @@ TEST(DataSource, OpensADatabaseAndLeavesItUnchanged)
     CreateDatabase(dir.File("a.db"), kSmallSchema);
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IOpenRowset> session;
+        ComPtr<IOpenRowset> session;
         EXPECT_EQ(OpenSession(dir.File("a.db"), session), S_OK);
         EXPECT_TRUE(session);
     }
@@ -267,12 +267,12 @@ TEST(DataSource, NameStartingWithFileIsAPlainFileName)
 
     const char* const opened[] = {"file:real.db", "file:q.db?mode=ro", "file:%41.db"};
     for (const char* name : opened) {
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         EXPECT_EQ(OpenDataSource(name, source), S_OK) << name;
     }
     const char* const refused[] = {"file:x.db?mode=rwc", "file:real.db?mode=rwc&vfs=unix-none", "file:", "file:A.db"};
     for (const char* name : refused) {
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         EXPECT_LT(OpenDataSource(name, source), 0) << name;
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
@@ -285,10 +285,10 @@ TEST(DataSource, ANameThatIsNotUtf8OpensTheFileItNames)
     const std::string latin1 = dir.File("caf\xe9.db");
     CreateDatabase(latin1, kSmallSchema);
     const auto before = SnapshotFolder(dir.path());
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     EXPECT_EQ(OpenDataSource(latin1, source), S_OK);
     // The same name with the byte read as a replacement character names no file.
-    Ref<IDBInitialize> replaced;
+    ComPtr<IDBInitialize> replaced;
     EXPECT_LT(OpenDataSource(dir.File("caf\xef\xbf\xbd.db"), replaced), 0);
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
@@ -368,10 +368,10 @@ TEST(DataSource, WalDatabaseOpenInAWriterIsReadThroughItsFilesUnchanged)
     ASSERT_TRUE(std::filesystem::exists(path + "-shm"));
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IOpenRowset> session;
+        ComPtr<IOpenRowset> session;
         ASSERT_EQ(OpenSession(path, session), S_OK);
         // The table exists only in the writer's log, not yet in the database file.
-        EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+        EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
     // The writer goes on writing after we read.
@@ -396,9 +396,9 @@ TEST(DataSource, WalLeftByAWriterThatDiedIsReadUnchanged)
     ASSERT_TRUE(std::filesystem::exists(path + "-wal"));
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IOpenRowset> session;
+        ComPtr<IOpenRowset> session;
         ASSERT_EQ(OpenSession(path, session), S_OK);
-        EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+        EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
@@ -407,7 +407,7 @@ TEST(DataSource, SecondInitializeIsRefused)
 {
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(OpenDataSource(dir.File("a.db"), source), S_OK);
     EXPECT_EQ(source->Initialize(), DB_E_ALREADYINITIALIZED);
 }
@@ -416,9 +416,9 @@ TEST(DataSource, FailedInitializeCanBeRetriedWithAnotherName)
 {
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     EXPECT_LT(OpenDataSource(dir.File("missing.db"), source), 0);
-    ASSERT_EQ(SetFileName(source.get(), dir.File("a.db")), S_OK);
+    ASSERT_EQ(SetFileName(source.Get(), dir.File("a.db")), S_OK);
     EXPECT_EQ(source->Initialize(), S_OK);
 }
 
@@ -427,10 +427,10 @@ TEST(DataSource, PasswordForAPlainFileIsNotNeeded)
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
     for (const bool encrypted : {false, true}) {
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         ASSERT_EQ(CreateDataSource(source), S_OK);
-        Ref<IDBProperties> properties;
-        ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
+        ComPtr<IDBProperties> properties;
+        ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
         Bstr name(U16(dir.File("a.db")));
         Bstr password(u"secret");
         DBPROP init{};
@@ -465,10 +465,10 @@ class SetPropertiesCases : public testing::TestWithParam<PropertyCase> {};
 TEST_P(SetPropertiesCases, ReportsEachPropertysStatus)
 {
     const PropertyCase& c = GetParam();
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(CreateDataSource(source), S_OK);
-    Ref<IDBProperties> properties;
-    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
+    ComPtr<IDBProperties> properties;
+    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
     Bstr text(u"value");
     DBPROP prop{};
     prop.dwPropertyID = c.id;
@@ -518,10 +518,10 @@ TEST(DataSource, FailingRequiredPropertySetsNothing)
 {
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(CreateDataSource(source), S_OK);
-    Ref<IDBProperties> properties;
-    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
+    ComPtr<IDBProperties> properties;
+    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
     Bstr name(U16(dir.File("a.db")));
     DBPROP props[2] = {};
     props[0].dwPropertyID = DBPROP_INIT_DATASOURCE;
@@ -541,10 +541,10 @@ TEST(DataSource, PropertiesCannotChangeOnceInitialized)
 {
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(OpenDataSource(dir.File("a.db"), source), S_OK);
-    Ref<IDBProperties> properties;
-    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
+    ComPtr<IDBProperties> properties;
+    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
     Bstr name(U16(dir.File("b.db")));
     DBPROP prop{};
     prop.dwPropertyID = DBPROP_INIT_DATASOURCE;
@@ -557,10 +557,10 @@ TEST(DataSource, PropertiesCannotChangeOnceInitialized)
 
 TEST(DataSource, BadPropertyArraysAreRefused)
 {
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(CreateDataSource(source), S_OK);
-    Ref<IDBProperties> properties;
-    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
+    ComPtr<IDBProperties> properties;
+    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
     EXPECT_EQ(properties->SetProperties(1, nullptr), E_INVALIDARG);
     DBPROPSET set{nullptr, 1, DBPROPSET_DBINIT};
     EXPECT_EQ(properties->SetProperties(1, &set), E_INVALIDARG);
@@ -569,14 +569,14 @@ TEST(DataSource, BadPropertyArraysAreRefused)
 
 TEST(DataSource, InterfacesShareOneIdentity)
 {
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     ASSERT_EQ(CreateDataSource(source), S_OK);
-    Ref<IUnknown> fromInit, fromProperties;
-    Ref<IDBProperties> properties;
-    ASSERT_EQ(source->QueryInterface(IID_IUnknown, fromInit.outVoid()), S_OK);
-    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.outVoid()), S_OK);
-    ASSERT_EQ(properties->QueryInterface(IID_IUnknown, fromProperties.outVoid()), S_OK);
-    EXPECT_EQ(fromInit.get(), fromProperties.get());
+    ComPtr<IUnknown> fromInit, fromProperties;
+    ComPtr<IDBProperties> properties;
+    ASSERT_EQ(source->QueryInterface(IID_IUnknown, fromInit.OutVoid()), S_OK);
+    ASSERT_EQ(source->QueryInterface(IID_IDBProperties, properties.OutVoid()), S_OK);
+    ASSERT_EQ(properties->QueryInterface(IID_IUnknown, fromProperties.OutVoid()), S_OK);
+    EXPECT_EQ(fromInit.Get(), fromProperties.Get());
     void* other = reinterpret_cast<void*>(1);
     EXPECT_EQ(source->QueryInterface(IID_IRowset, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
@@ -586,10 +586,10 @@ TEST(DataSource, SessionOutlivesTheDataSourceThatMadeIt)
 {
     TempDir dir;
     CreateDatabase(dir.File("a.db"), kSmallSchema);
-    Ref<IOpenRowset> session;
+    ComPtr<IOpenRowset> session;
     // OpenSession releases the data source before it returns: the session still reads the file.
     ASSERT_EQ(OpenSession(dir.File("a.db"), session), S_OK);
-    EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+    EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
 }
 
 } // namespace

@@ -83,8 +83,8 @@ struct Credentials {
 // Sets property 59 and the credentials as required properties; returns the result of SetProperties.
 HRESULT Configure(IDBInitialize* source, const std::string& fileName, const Credentials& credentials)
 {
-    Ref<IDBProperties> properties;
-    HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.outVoid());
+    ComPtr<IDBProperties> properties;
+    HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.OutVoid());
     if (FAILED(hr))
         return hr;
     Bstr name(U16(fileName));
@@ -112,22 +112,22 @@ HRESULT Configure(IDBInitialize* source, const std::string& fileName, const Cred
 }
 
 // Creates, configures and initialises a data source; returns Initialize's result.
-HRESULT OpenWith(const std::string& fileName, const Credentials& credentials, Ref<IDBInitialize>& source)
+HRESULT OpenWith(const std::string& fileName, const Credentials& credentials, ComPtr<IDBInitialize>& source)
 {
     HRESULT hr = CreateDataSource(source);
     if (SUCCEEDED(hr))
-        hr = Configure(source.get(), fileName, credentials);
+        hr = Configure(source.Get(), fileName, credentials);
     if (SUCCEEDED(hr))
         hr = source->Initialize();
     return hr;
 }
 
 // A session on the initialised data source, or an empty reference when there is none.
-void SessionOf(IDBInitialize* source, Ref<IOpenRowset>& session)
+void SessionOf(IDBInitialize* source, ComPtr<IOpenRowset>& session)
 {
-    Ref<IDBCreateSession> create;
-    ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.outVoid()), S_OK);
-    ASSERT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.outUnknown()), S_OK);
+    ComPtr<IDBCreateSession> create;
+    ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.OutVoid()), S_OK);
+    ASSERT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.OutUnknown()), S_OK);
 }
 
 std::string RandomBytes(std::size_t size)
@@ -183,10 +183,10 @@ TEST_P(OpenWithCredentials, OpensOnlyWithItsOwnPasswordAndChangesNothing)
     const std::string fileName = c.make(dir);
     const auto before = SnapshotFolder(dir.path());
     {
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         ASSERT_EQ(CreateDataSource(source), S_OK);
-        ASSERT_EQ(Configure(source.get(), fileName, c.given), S_OK);
-        auto* dataSource = static_cast<DataSource*>(source.get());
+        ASSERT_EQ(Configure(source.Get(), fileName, c.given), S_OK);
+        auto* dataSource = static_cast<DataSource*>(source.Get());
         const bool holdsPassword = c.given.password && !c.given.password->empty();
         EXPECT_EQ(dataSource->PasswordWipedForTesting(), !holdsPassword);
 
@@ -194,15 +194,15 @@ TEST_P(OpenWithCredentials, OpensOnlyWithItsOwnPasswordAndChangesNothing)
         EXPECT_TRUE(dataSource->PasswordWipedForTesting());
         if (c.opens) {
             ASSERT_EQ(hr, S_OK);
-            Ref<IOpenRowset> session;
-            SessionOf(source.get(), session);
-            EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+            ComPtr<IOpenRowset> session;
+            SessionOf(source.Get(), session);
+            EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
         } else {
             EXPECT_LT(hr, 0);
-            Ref<IDBCreateSession> create;
-            ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.outVoid()), S_OK);
-            Ref<IUnknown> session;
-            EXPECT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.out()), E_UNEXPECTED);
+            ComPtr<IDBCreateSession> create;
+            ASSERT_EQ(source->QueryInterface(IID_IDBCreateSession, create.OutVoid()), S_OK);
+            ComPtr<IUnknown> session;
+            EXPECT_EQ(create->CreateSession(nullptr, IID_IOpenRowset, session.Out()), E_UNEXPECTED);
         }
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
@@ -342,16 +342,16 @@ TEST_P(KeyedEngineLibrary, WithoutItEncryptedFilesFailAndPlainFilesOpen)
     {
         KeyedLibrary library(GetParam().library);
         EXPECT_EQ(KeyedEngine(), nullptr);
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         EXPECT_LT(OpenWith(encrypted, {kPassword, true}, source), 0);
-        EXPECT_TRUE(static_cast<DataSource*>(source.get())->PasswordWipedForTesting());
+        EXPECT_TRUE(static_cast<DataSource*>(source.Get())->PasswordWipedForTesting());
         source.Reset();
         EXPECT_EQ(OpenWith(plain, {kPassword, true}, source), S_OK);
         source.Reset();
         EXPECT_EQ(OpenWith(plain, {}, source), S_OK);
     }
     // The usual library again.
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     EXPECT_EQ(OpenWith(encrypted, {kPassword, true}, source), S_OK);
     source.Reset();
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
@@ -439,10 +439,10 @@ void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::st
 {
     IUnknown* unknown = nullptr;
     ASSERT_EQ(OpenTableRowset(db, table, 0, nullptr, IID_IRowset, &unknown), S_OK);
-    Ref<IRowset> rowset;
-    *rowset.out() = static_cast<IRowset*>(static_cast<void*>(unknown));
-    Ref<IColumnsInfo> info;
-    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+    ComPtr<IRowset> rowset;
+    *rowset.Out() = static_cast<IRowset*>(static_cast<void*>(unknown));
+    ComPtr<IColumnsInfo> info;
+    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
     DBORDINAL columnCount = 0;
     DBCOLUMNINFO* columns = nullptr;
     OLECHAR* names = nullptr;
@@ -463,8 +463,8 @@ void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::st
     }
     CoTaskMemFree(columns);
     CoTaskMemFree(names);
-    Ref<IAccessor> accessor;
-    ASSERT_EQ(rowset->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    ComPtr<IAccessor> accessor;
+    ASSERT_EQ(rowset->QueryInterface(IID_IAccessor, accessor.OutVoid()), S_OK);
     const DBLENGTH rowSize = columnCount * (kTextSlot + 8);
     HACCESSOR handle = 0;
     ASSERT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), rowSize, &handle, nullptr),
@@ -578,14 +578,14 @@ TEST(EncryptedDatabase, WalDatabaseOpenInAWriterIsReadThroughItsFilesUnchanged)
         EXPECT_TRUE(std::filesystem::exists(path + "-shm"));
         const auto before = SnapshotFolder(dir.path());
         {
-            Ref<IDBInitialize> source;
+            ComPtr<IDBInitialize> source;
             EXPECT_EQ(OpenWith(path, {kPassword, true}, source), S_OK);
             if (source) {
-                Ref<IOpenRowset> session;
-                SessionOf(source.get(), session);
+                ComPtr<IOpenRowset> session;
+                SessionOf(source.Get(), session);
                 // The table is only in the writer's log so far.
                 if (session) {
-                    EXPECT_EQ(TryTableDefinition(session.get(), u"t"), S_OK);
+                    EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
                 }
             }
         }

@@ -4,31 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/com/ComPtr.h"
 #include "provider/MemoryRowset.h"
 #include "provider/RowsetCore.h"
 
 namespace {
-
-// Holds one reference and releases it.
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref()
-    {
-        if (m_p)
-            m_p->Release();
-    }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** out() { return &m_p; }
-    void** outVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 // A rowset of three columns (a name, a number, some bytes) and the rows given.
 class MemoryRowsetTest : public ::testing::Test {
@@ -42,8 +22,8 @@ protected:
         };
         IUnknown* unknown = nullptr;
         ASSERT_EQ(CreateMemoryRowset(std::move(columns), std::move(rows), IID_IRowset, &unknown), S_OK);
-        *m_rowset.out() = static_cast<IRowset*>(static_cast<void*>(unknown));
-        ASSERT_EQ(m_rowset->QueryInterface(IID_IAccessor, m_accessor.outVoid()), S_OK);
+        *m_rowset.Out() = static_cast<IRowset*>(static_cast<void*>(unknown));
+        ASSERT_EQ(m_rowset->QueryInterface(IID_IAccessor, m_accessor.OutVoid()), S_OK);
     }
 
     void OpenNames(int count)
@@ -106,15 +86,15 @@ protected:
         return buffer.value;
     }
 
-    Ref<IRowset> m_rowset;
-    Ref<IAccessor> m_accessor;
+    ComPtr<IRowset> m_rowset;
+    ComPtr<IAccessor> m_accessor;
 };
 
 TEST_F(MemoryRowsetTest, ColumnInfoHasOrdinalsFromOneAndOneNameBuffer)
 {
     OpenNames(0);
-    Ref<IColumnsInfo> info;
-    ASSERT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+    ComPtr<IColumnsInfo> info;
+    ASSERT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
     DBORDINAL count = 0;
     DBCOLUMNINFO* columns = nullptr;
     OLECHAR* names = nullptr;
@@ -143,13 +123,13 @@ TEST_F(MemoryRowsetTest, ColumnInfoHasOrdinalsFromOneAndOneNameBuffer)
 TEST_F(MemoryRowsetTest, InterfacesAnswerForEachOther)
 {
     OpenNames(1);
-    Ref<IUnknown> fromRowset;
-    Ref<IColumnsInfo> info;
-    Ref<IUnknown> fromInfo;
-    ASSERT_EQ(m_rowset->QueryInterface(IID_IUnknown, fromRowset.outVoid()), S_OK);
-    ASSERT_EQ(m_accessor->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
-    ASSERT_EQ(info->QueryInterface(IID_IUnknown, fromInfo.outVoid()), S_OK);
-    EXPECT_EQ(fromRowset.get(), fromInfo.get()) << "one identity";
+    ComPtr<IUnknown> fromRowset;
+    ComPtr<IColumnsInfo> info;
+    ComPtr<IUnknown> fromInfo;
+    ASSERT_EQ(m_rowset->QueryInterface(IID_IUnknown, fromRowset.OutVoid()), S_OK);
+    ASSERT_EQ(m_accessor->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
+    ASSERT_EQ(info->QueryInterface(IID_IUnknown, fromInfo.OutVoid()), S_OK);
+    EXPECT_EQ(fromRowset.Get(), fromInfo.Get()) << "one identity";
     void* other = reinterpret_cast<void*>(1);
     EXPECT_EQ(m_rowset->QueryInterface(IID_IDBInitialize, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);

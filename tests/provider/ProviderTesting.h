@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/com/Com.h"
+#include "platform/com/ComPtr.h"
 #include "platform/com/Variant.h"
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
@@ -13,36 +14,6 @@
 #include "provider/Provider.h"
 
 // Small helpers shared by the tests of the provider's data source, session and schema objects.
-
-// Holds one reference to an interface and releases it when it goes.
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { Reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    explicit operator bool() const { return m_p != nullptr; }
-    void Reset()
-    {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    // The address to hand to a call that returns a new reference.
-    T** out()
-    {
-        Reset();
-        return &m_p;
-    }
-    void** outVoid() { return reinterpret_cast<void**>(out()); }
-    IUnknown** outUnknown() { return reinterpret_cast<IUnknown**>(out()); }
-
-private:
-    T* m_p = nullptr;
-};
 
 // A BSTR that is freed when it goes.
 class Bstr {
@@ -65,17 +36,17 @@ inline std::u16string U16(const std::string& utf8)
 }
 
 // A new data source of the real provider, not yet configured.
-inline HRESULT CreateDataSource(Ref<IDBInitialize>& source)
+inline HRESULT CreateDataSource(ComPtr<IDBInitialize>& source)
 {
     RegisterProvider();
-    return CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize, source.outVoid());
+    return CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize, source.OutVoid());
 }
 
 // Sets property 59 to fileName (UTF-8) as a required property; returns the result of SetProperties.
 inline HRESULT SetFileName(IDBInitialize* source, const std::string& fileName)
 {
-    Ref<IDBProperties> properties;
-    HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.outVoid());
+    ComPtr<IDBProperties> properties;
+    HRESULT hr = source->QueryInterface(IID_IDBProperties, properties.OutVoid());
     if (FAILED(hr))
         return hr;
     Bstr name(FileNameToUtf16(fileName));
@@ -89,28 +60,28 @@ inline HRESULT SetFileName(IDBInitialize* source, const std::string& fileName)
 }
 
 // Creates, configures and initialises a data source on the file; returns Initialize's result.
-inline HRESULT OpenDataSource(const std::string& fileName, Ref<IDBInitialize>& source)
+inline HRESULT OpenDataSource(const std::string& fileName, ComPtr<IDBInitialize>& source)
 {
     HRESULT hr = CreateDataSource(source);
     if (SUCCEEDED(hr))
-        hr = SetFileName(source.get(), fileName);
+        hr = SetFileName(source.Get(), fileName);
     if (SUCCEEDED(hr))
         hr = source->Initialize();
     return hr;
 }
 
 // Opens the file and a session on it; the session's IOpenRowset lands in session.
-inline HRESULT OpenSession(const std::string& fileName, Ref<IOpenRowset>& session)
+inline HRESULT OpenSession(const std::string& fileName, ComPtr<IOpenRowset>& session)
 {
-    Ref<IDBInitialize> source;
+    ComPtr<IDBInitialize> source;
     HRESULT hr = OpenDataSource(fileName, source);
     if (FAILED(hr))
         return hr;
-    Ref<IDBCreateSession> create;
-    hr = source->QueryInterface(IID_IDBCreateSession, create.outVoid());
+    ComPtr<IDBCreateSession> create;
+    hr = source->QueryInterface(IID_IDBCreateSession, create.OutVoid());
     if (FAILED(hr))
         return hr;
-    return create->CreateSession(nullptr, IID_IOpenRowset, session.outUnknown());
+    return create->CreateSession(nullptr, IID_IOpenRowset, session.OutUnknown());
 }
 
 // Frees a table definition exactly as the ITableCreation contract tells its caller to.
@@ -151,8 +122,8 @@ inline DBID NameId(std::u16string& name)
 // Asks the session for the table's definition and frees it again; returns the result.
 inline HRESULT TryTableDefinition(IUnknown* session, std::u16string name)
 {
-    Ref<ITableCreation> creation;
-    HRESULT hr = session->QueryInterface(IID_ITableCreation, creation.outVoid());
+    ComPtr<ITableCreation> creation;
+    HRESULT hr = session->QueryInterface(IID_ITableCreation, creation.OutVoid());
     if (FAILED(hr))
         return hr;
     DBID id = NameId(name);

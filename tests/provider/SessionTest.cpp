@@ -22,25 +22,25 @@ protected:
     {
         CreateDatabase(m_dir.File("s.db"), kSchema);
         ASSERT_EQ(OpenSession(m_dir.File("s.db"), m_session), S_OK);
-        ASSERT_EQ(m_session->QueryInterface(IID_IDBSchemaRowset, m_schema.outVoid()), S_OK);
+        ASSERT_EQ(m_session->QueryInterface(IID_IDBSchemaRowset, m_schema.OutVoid()), S_OK);
     }
 
     TempDir m_dir;
-    Ref<IOpenRowset> m_session;
-    Ref<IDBSchemaRowset> m_schema;
+    ComPtr<IOpenRowset> m_session;
+    ComPtr<IDBSchemaRowset> m_schema;
 };
 
 TEST_F(SessionTest, InterfacesShareOneIdentity)
 {
-    Ref<ITableCreation> creation;
-    ASSERT_EQ(m_schema->QueryInterface(IID_ITableCreation, creation.outVoid()), S_OK);
-    Ref<IOpenRowset> back;
-    ASSERT_EQ(creation->QueryInterface(IID_IOpenRowset, back.outVoid()), S_OK);
-    EXPECT_EQ(back.get(), m_session.get());
-    Ref<IUnknown> a, b;
-    ASSERT_EQ(m_session->QueryInterface(IID_IUnknown, a.outVoid()), S_OK);
-    ASSERT_EQ(creation->QueryInterface(IID_IUnknown, b.outVoid()), S_OK);
-    EXPECT_EQ(a.get(), b.get());
+    ComPtr<ITableCreation> creation;
+    ASSERT_EQ(m_schema->QueryInterface(IID_ITableCreation, creation.OutVoid()), S_OK);
+    ComPtr<IOpenRowset> back;
+    ASSERT_EQ(creation->QueryInterface(IID_IOpenRowset, back.OutVoid()), S_OK);
+    EXPECT_EQ(back.Get(), m_session.Get());
+    ComPtr<IUnknown> a, b;
+    ASSERT_EQ(m_session->QueryInterface(IID_IUnknown, a.OutVoid()), S_OK);
+    ASSERT_EQ(creation->QueryInterface(IID_IUnknown, b.OutVoid()), S_OK);
+    EXPECT_EQ(a.Get(), b.Get());
     void* other = reinterpret_cast<void*>(1);
     EXPECT_EQ(m_session->QueryInterface(IID_IDBInitialize, &other), E_NOINTERFACE);
     EXPECT_EQ(other, nullptr);
@@ -52,10 +52,10 @@ TEST_F(SessionTest, InterfacesShareOneIdentity)
 std::vector<std::string> ReadStrings(IUnknown* rowsetUnknown, const std::vector<DBORDINAL>& ordinals)
 {
     std::vector<std::string> rows;
-    Ref<IRowset> rowset;
-    Ref<IAccessor> accessor;
-    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.outVoid()), S_OK);
-    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    ComPtr<IRowset> rowset;
+    ComPtr<IAccessor> accessor;
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.OutVoid()), S_OK);
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.OutVoid()), S_OK);
     if (!rowset || !accessor)
         return rows;
     constexpr DBLENGTH kSlot = 258;
@@ -93,10 +93,11 @@ std::vector<std::string> ReadStrings(IUnknown* rowsetUnknown, const std::vector<
     return rows;
 }
 
-HRESULT GetRowset(IDBSchemaRowset* schema, const GUID& which, std::vector<VARIANT> restrictions, Ref<IUnknown>& rowset)
+HRESULT GetRowset(IDBSchemaRowset* schema, const GUID& which, std::vector<VARIANT> restrictions,
+                  ComPtr<IUnknown>& rowset)
 {
     return schema->GetRowset(nullptr, which, static_cast<ULONG>(restrictions.size()), restrictions.data(), IID_IRowset,
-                             0, nullptr, rowset.out());
+                             0, nullptr, rowset.Out());
 }
 
 VARIANT Empty()
@@ -116,21 +117,21 @@ VARIANT Text(const Bstr& text)
 
 TEST_F(SessionTest, TablesRowsetGivesNamesAndTypes)
 {
-    Ref<IUnknown> rowset;
+    ComPtr<IUnknown> rowset;
     Bstr table(u"TABLE");
-    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {Empty(), Empty(), Empty(), Text(table)}, rowset), S_OK);
-    EXPECT_EQ(ReadStrings(rowset.get(), {3, 4}), (std::vector<std::string>{"people|TABLE", "x\"y|TABLE"}));
-    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
-    EXPECT_EQ(ReadStrings(rowset.get(), {3, 4}),
+    ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_TABLES, {Empty(), Empty(), Empty(), Text(table)}, rowset), S_OK);
+    EXPECT_EQ(ReadStrings(rowset.Get(), {3, 4}), (std::vector<std::string>{"people|TABLE", "x\"y|TABLE"}));
+    ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
+    EXPECT_EQ(ReadStrings(rowset.Get(), {3, 4}),
               (std::vector<std::string>{"people|TABLE", "x\"y|TABLE", "named|VIEW"}));
 }
 
 TEST_F(SessionTest, TablesRowsetHasTheStandardColumns)
 {
-    Ref<IUnknown> rowset;
-    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
-    Ref<IColumnsInfo> info;
-    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+    ComPtr<IUnknown> rowset;
+    ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
+    ComPtr<IColumnsInfo> info;
+    ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
     DBORDINAL count = 0;
     DBCOLUMNINFO* columns = nullptr;
     OLECHAR* names = nullptr;
@@ -158,10 +159,10 @@ struct IndexFields {
 std::vector<std::string> ReadIndexes(IUnknown* rowsetUnknown)
 {
     std::vector<std::string> rows;
-    Ref<IRowset> rowset;
-    Ref<IAccessor> accessor;
-    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.outVoid()), S_OK);
-    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.outVoid()), S_OK);
+    ComPtr<IRowset> rowset;
+    ComPtr<IAccessor> accessor;
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IRowset, rowset.OutVoid()), S_OK);
+    EXPECT_EQ(rowsetUnknown->QueryInterface(IID_IAccessor, accessor.OutVoid()), S_OK);
     if (!rowset || !accessor)
         return rows;
     const struct {
@@ -210,11 +211,11 @@ std::vector<std::string> ReadIndexes(IUnknown* rowsetUnknown)
 
 TEST_F(SessionTest, IndexesRowsetGivesBooleansAsVariantBools)
 {
-    Ref<IUnknown> rowset;
+    ComPtr<IUnknown> rowset;
     Bstr table(u"people");
-    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), Empty(), Text(table)}, rowset),
+    ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), Empty(), Text(table)}, rowset),
               S_OK);
-    EXPECT_EQ(ReadIndexes(rowset.get()),
+    EXPECT_EQ(ReadIndexes(rowset.Get()),
               (std::vector<std::string>{
                   "by_name 1 'name' pk=0 unique=0 coll=2",
                   "by_name 2 'id' pk=0 unique=0 coll=1",
@@ -243,8 +244,8 @@ TEST_P(GetRowsetRefuses, BadArguments)
             v.bstrVal = text.get();
         restrictions.push_back(v);
     }
-    Ref<IUnknown> rowset;
-    EXPECT_EQ(GetRowset(m_schema.get(), c.schema, restrictions, rowset), c.result);
+    ComPtr<IUnknown> rowset;
+    EXPECT_EQ(GetRowset(m_schema.Get(), c.schema, restrictions, rowset), c.result);
     EXPECT_FALSE(rowset);
 }
 
@@ -269,12 +270,12 @@ INSTANTIATE_TEST_SUITE_P(Schema, GetRowsetRefuses, testing::ValuesIn(kBadRowsets
 
 TEST_F(SessionTest, NumericIndexTypeRestrictionIsAccepted)
 {
-    Ref<IUnknown> rowset;
+    ComPtr<IUnknown> rowset;
     VARIANT type = Empty();
     type.vt = VT_UI2;
     type.uiVal = 1;
-    ASSERT_EQ(GetRowset(m_schema.get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), type}, rowset), S_OK);
-    EXPECT_EQ(ReadIndexes(rowset.get()).size(), 3u);
+    ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), type}, rowset), S_OK);
+    EXPECT_EQ(ReadIndexes(rowset.Get()).size(), 3u);
 }
 
 TEST_F(SessionTest, SchemaRowsetPropertiesAreNotSupported)
@@ -284,13 +285,13 @@ TEST_F(SessionTest, SchemaRowsetPropertiesAreNotSupported)
     prop.vValue.vt = VT_BOOL;
     prop.vValue.boolVal = VARIANT_TRUE;
     DBPROPSET set{&prop, 1, DBPROPSET_ROWSET};
-    Ref<IUnknown> rowset;
-    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.out()),
+    ComPtr<IUnknown> rowset;
+    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.Out()),
               DB_E_ERRORSOCCURRED);
     EXPECT_EQ(prop.dwStatus, DBPROPSTATUS_NOTSUPPORTED);
     EXPECT_FALSE(rowset);
     prop.dwOptions = DBPROPOPTIONS_OPTIONAL;
-    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.out()),
+    EXPECT_EQ(m_schema->GetRowset(nullptr, DBSCHEMA_TABLES, 0, nullptr, IID_IRowset, 1, &set, rowset.Out()),
               DB_S_ERRORSOCCURRED);
     EXPECT_EQ(prop.dwStatus, DBPROPSTATUS_NOTSET);
     EXPECT_TRUE(rowset);
@@ -312,12 +313,12 @@ TEST_P(TableIdRefused, ByOpenRowsetAndGetTableDefinition)
     DBID id{};
     id.eKind = c.kind;
     id.uName.pwszName = c.tableName ? name.data() : nullptr;
-    Ref<IUnknown> rowset;
-    EXPECT_EQ(m_session->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rowset.out()), c.result);
+    ComPtr<IUnknown> rowset;
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rowset.Out()), c.result);
     EXPECT_FALSE(rowset);
 
-    Ref<ITableCreation> creation;
-    ASSERT_EQ(m_session->QueryInterface(IID_ITableCreation, creation.outVoid()), S_OK);
+    ComPtr<ITableCreation> creation;
+    ASSERT_EQ(m_session->QueryInterface(IID_ITableCreation, creation.OutVoid()), S_OK);
     DBORDINAL count = 5;
     DBCOLUMNDESC* columns = reinterpret_cast<DBCOLUMNDESC*>(1);
     OLECHAR* strings = reinterpret_cast<OLECHAR*>(1);
@@ -343,12 +344,12 @@ TEST_F(SessionTest, OpenRowsetRefusesBadArguments)
 {
     std::u16string name = u"people";
     DBID table = NameId(name);
-    Ref<IUnknown> rowset;
-    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, &table, IID_IRowset, 0, nullptr, rowset.out()), DB_E_NOINDEX);
-    EXPECT_EQ(m_session->OpenRowset(nullptr, nullptr, nullptr, IID_IRowset, 0, nullptr, rowset.out()), E_INVALIDARG);
+    ComPtr<IUnknown> rowset;
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, &table, IID_IRowset, 0, nullptr, rowset.Out()), DB_E_NOINDEX);
+    EXPECT_EQ(m_session->OpenRowset(nullptr, nullptr, nullptr, IID_IRowset, 0, nullptr, rowset.Out()), E_INVALIDARG);
     EXPECT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 0, nullptr, nullptr), E_INVALIDARG);
-    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 1, nullptr, rowset.out()), E_INVALIDARG);
-    EXPECT_EQ(m_session->OpenRowset(m_session.get(), &table, nullptr, IID_IRowset, 0, nullptr, rowset.out()),
+    EXPECT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 1, nullptr, rowset.Out()), E_INVALIDARG);
+    EXPECT_EQ(m_session->OpenRowset(m_session.Get(), &table, nullptr, IID_IRowset, 0, nullptr, rowset.Out()),
               CLASS_E_NOAGGREGATION);
     EXPECT_FALSE(rowset);
 }
@@ -357,12 +358,12 @@ TEST_F(SessionTest, TableRowsetOutlivesTheSession)
 {
     std::u16string name = u"people";
     DBID table = NameId(name);
-    Ref<IUnknown> rowset;
-    ASSERT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 0, nullptr, rowset.out()), S_OK);
+    ComPtr<IUnknown> rowset;
+    ASSERT_EQ(m_session->OpenRowset(nullptr, &table, nullptr, IID_IRowset, 0, nullptr, rowset.Out()), S_OK);
     m_schema.Reset();
     m_session.Reset();
     // The rowset keeps the connection: its one row is still read, name at ordinal 2.
-    EXPECT_EQ(ReadStrings(rowset.get(), {2}), std::vector<std::string>{"Ann"});
+    EXPECT_EQ(ReadStrings(rowset.Get(), {2}), std::vector<std::string>{"Ann"});
 }
 
 } // namespace

@@ -7,34 +7,13 @@
 
 #include "../support/FixtureDb.h"
 #include "../support/TempDir.h"
+#include "platform/com/ComPtr.h"
 #include "platform/kernel/WideString.h"
 #include "provider/Database.h"
 #include "provider/RowsetCore.h"
 #include "provider/TableRowset.h"
 
 namespace {
-
-template <typename T>
-class Ref {
-public:
-    Ref() = default;
-    ~Ref() { reset(); }
-    Ref(const Ref&) = delete;
-    Ref& operator=(const Ref&) = delete;
-    void reset()
-    {
-        if (m_p)
-            m_p->Release();
-        m_p = nullptr;
-    }
-    T* get() const { return m_p; }
-    T* operator->() const { return m_p; }
-    T** out() { return &m_p; }
-    void** outVoid() { return reinterpret_cast<void**>(&m_p); }
-
-private:
-    T* m_p = nullptr;
-};
 
 DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
                   DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
@@ -108,10 +87,10 @@ protected:
             EXPECT_EQ(unknown, nullptr);
             return hr;
         }
-        *m_rowset.out() = static_cast<IRowset*>(static_cast<void*>(unknown));
-        EXPECT_EQ(m_rowset->QueryInterface(IID_IAccessor, m_accessor.outVoid()), S_OK);
-        Ref<IColumnsInfo> info;
-        EXPECT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.outVoid()), S_OK);
+        *m_rowset.Out() = static_cast<IRowset*>(static_cast<void*>(unknown));
+        EXPECT_EQ(m_rowset->QueryInterface(IID_IAccessor, m_accessor.OutVoid()), S_OK);
+        ComPtr<IColumnsInfo> info;
+        EXPECT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
         DBCOLUMNINFO* columns = nullptr;
         OLECHAR* names = nullptr;
         EXPECT_EQ(info->GetColumnInfo(&m_columnCount, &columns, &names), S_OK);
@@ -135,11 +114,11 @@ protected:
 
     void CloseRowset()
     {
-        if (m_textAccessor && m_accessor.get())
+        if (m_textAccessor && m_accessor.Get())
             m_accessor->ReleaseAccessor(m_textAccessor, nullptr);
         m_textAccessor = 0;
-        m_accessor.reset();
-        m_rowset.reset();
+        m_accessor.Reset();
+        m_rowset.Reset();
     }
 
     void TearDown() override { CloseRowset(); }
@@ -164,7 +143,7 @@ protected:
     // The next row after skipping `skip`; 0 at the end or on failure, with the result in *hr.
     HROW Next(DBROWOFFSET skip, HRESULT* hr = nullptr)
     {
-        if (!m_rowset.get()) {
+        if (!m_rowset.Get()) {
             ADD_FAILURE() << "no rowset";
             if (hr)
                 *hr = E_UNEXPECTED;
@@ -218,7 +197,7 @@ protected:
     std::vector<std::vector<std::string>> AllRows()
     {
         std::vector<std::vector<std::string>> rows;
-        if (!m_rowset.get())
+        if (!m_rowset.Get())
             return rows;
         EXPECT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
         HRESULT hr = S_OK;
@@ -253,7 +232,7 @@ protected:
 
     std::uint64_t CountHandles()
     {
-        if (!m_rowset.get())
+        if (!m_rowset.Get())
             return 0;
         EXPECT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
         std::uint64_t count = 0;
@@ -290,8 +269,8 @@ protected:
     TempDir m_dir;
     std::string m_path;
     DatabasePtr m_db;
-    Ref<IRowset> m_rowset;
-    Ref<IAccessor> m_accessor;
+    ComPtr<IRowset> m_rowset;
+    ComPtr<IAccessor> m_accessor;
     DBORDINAL m_columnCount = 0;
     std::vector<DBCOLUMNINFO> m_columns;
     std::vector<std::u16string> m_names;
