@@ -180,6 +180,21 @@ std::string ReadOnlyUri(const std::string& absolutePath)
     return uri;
 }
 
+// Runs one fixed pragma of the provider's to its end.
+int RunPragma(const SqliteEngine& engine, sqlite3* handle, const char* sql)
+{
+    sqlite3_stmt* pragma = nullptr;
+    int rc = engine.prepare_v2(handle, sql, -1, &pragma, nullptr);
+    if (rc == SQLITE_OK && pragma) {
+        while ((rc = engine.step(pragma)) == SQLITE_ROW) {}
+        if (rc == SQLITE_DONE)
+            rc = SQLITE_OK;
+    }
+    if (pragma)
+        engine.finalize(pragma);
+    return rc;
+}
+
 // Settings for a file that may come from anywhere: the schema is not trusted to call functions with
 // side effects, and defensive mode keeps even a writable connection from damaging the file.
 int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
@@ -196,23 +211,19 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
     // Without this check the engine takes a cell that starts near the end of a damaged page as it
     // stands and reads its rowid from the memory past the page: the table then shows rows that are
     // not in the file. With it, such a page fails as corrupt when it is read.
-    if (rc == SQLITE_OK) {
-        sqlite3_stmt* check = nullptr;
-        rc = engine.prepare_v2(handle, "PRAGMA cell_size_check = ON", -1, &check, nullptr);
-        if (rc == SQLITE_OK && check) {
-            rc = engine.step(check);
-            if (rc == SQLITE_DONE)
-                rc = SQLITE_OK;
-        }
-        if (check)
-            engine.finalize(check);
-    }
+    if (rc == SQLITE_OK)
+        rc = RunPragma(engine, handle, "PRAGMA cell_size_check = ON");
+    // What the engine sorts or keeps aside while it answers a query stays in its heap, which is
+    // bounded, instead of a temporary file that a query without end would grow until the disk is full.
+    if (rc == SQLITE_OK)
+        rc = RunPragma(engine, handle, "PRAGMA temp_store = MEMORY");
     return rc;
 }
 
 // Reads every row of the schema table, which makes the engine load and check the whole schema.
 int ReadSchema(const Database& db)
 {
+    WorkBudget budget(db);
     Statement schema(db, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
     if (!schema.ok())
         return schema.prepareResult() != SQLITE_OK ? schema.prepareResult() : SQLITE_ERROR;
@@ -223,6 +234,11 @@ int ReadSchema(const Database& db)
 }
 
 } // namespace
+
+Database::Database(const SqliteEngine& engine, sqlite3* handle) : m_engine(engine), m_handle(handle)
+{
+    LimitEngineWork(engine, handle, m_budget);
+}
 
 Database::~Database()
 {
@@ -322,12 +338,7 @@ namespace {
 // Frees the pages of the connection's cache that no statement holds; a failure only leaves them.
 void DropUnusedPages(const Database& db)
 {
-    const SqliteEngine& engine = db.engine();
-    sqlite3_stmt* shrink = nullptr;
-    if (engine.prepare_v2(db.handle(), "PRAGMA shrink_memory", -1, &shrink, nullptr) == SQLITE_OK && shrink)
-        engine.step(shrink);
-    if (shrink)
-        engine.finalize(shrink);
+    RunPragma(db.engine(), db.handle(), "PRAGMA shrink_memory");
 }
 
 } // namespace
@@ -352,6 +363,7 @@ int Statement::Step()
 {
     if (!m_stmt)
         return SQLITE_MISUSE;
+    WorkBudget budget(m_db);
     const int rc = m_db.engine().step(m_stmt);
     // A page that fails its check when it is read stays in the engine's cache marked as read, and
     // the next statement would use it unchecked. Dropping every page not in use makes the next

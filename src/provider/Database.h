@@ -7,6 +7,7 @@
 
 #include "platform/com/ComTypes.h"
 #include "provider/Engine.h"
+#include "provider/EngineLimits.h"
 
 class Database;
 using DatabasePtr = std::shared_ptr<Database>;
@@ -16,7 +17,8 @@ using DatabasePtr = std::shared_ptr<Database>;
 // call, so no read transaction stays open between calls.
 class Database {
 public:
-    Database(const SqliteEngine& engine, sqlite3* handle) : m_engine(engine), m_handle(handle) {}
+    // Takes over the open connection handle and keeps the work of every call on it bounded (WorkBudget).
+    Database(const SqliteEngine& engine, sqlite3* handle);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -48,9 +50,13 @@ public:
     const SqliteEngine& engine() const { return m_engine; }
     sqlite3* handle() const { return m_handle; }
 
+    // The budget of the call in progress on this connection (EngineLimits.h).
+    CallBudget& budget() const { return m_budget; }
+
 private:
     const SqliteEngine& m_engine;
     sqlite3* m_handle;
+    mutable CallBudget m_budget; // changed by const readers too: a connection is used by one thread at a time
 };
 
 // A prepared statement, finalized when the guard goes. Reset() ends any step in progress, so the

@@ -58,7 +58,9 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_libversion_number", e->libversion_number) &&
         Resolve(handle, "sqlite3_file_control", e->file_control) &&
         Resolve(handle, "sqlite3_get_autocommit", e->get_autocommit) &&
-        Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register);
+        Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register) &&
+        Resolve(handle, "sqlite3_memory_used", e->memory_used) &&
+        Resolve(handle, "sqlite3_set_authorizer", e->set_authorizer);
     if (ok && withKey)
         ok = Resolve(handle, "sqlite3_key", e->key);
     if (!ok) {
@@ -66,6 +68,12 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         delete e;
         return nullptr;
     }
+    // The limit is the engine's, for every connection of this library in the process; older engines
+    // lack it and rely on the progress handler alone.
+    using HeapLimit = sqlite3_int64 (*)(sqlite3_int64);
+    HeapLimit hardHeapLimit = nullptr;
+    if (Resolve(handle, "sqlite3_hard_heap_limit64", hardHeapLimit))
+        hardHeapLimit(kEngineHeapBytes);
     return e;
 }
 

@@ -44,10 +44,18 @@ struct SqliteEngine {
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
+    decltype(&sqlite3_memory_used) memory_used = nullptr;
+    decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
     // SQLCipher only; null in the plain engine. Takes the key's bytes (copied by the engine) for the
     // connection before anything is read.
     int (*key)(sqlite3* db, const void* key, int keyBytes) = nullptr;
 };
+
+// The most the engine's own heap may hold, in bytes, all its connections together: temporary storage
+// (kept in memory, never in a file), sorting and read values. An engine that can refuse allocations
+// past a limit (from SQLite 3.31 on) does so; on every engine the progress handler stops a call that
+// finds more in use (Database.h, "Bounded work").
+constexpr long long kEngineHeapBytes = 1LL << 30;
 
 // The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
 // entry point. The table lives for the rest of the process (the library is never unloaded).

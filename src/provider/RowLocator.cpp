@@ -1,6 +1,7 @@
 #include "provider/RowLocator.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -13,12 +14,15 @@ namespace {
 // The one place that decides how much is read ahead.
 constexpr std::size_t kBatchRows = 64;                  // rows read from an asked position
 constexpr std::size_t kMaxBatchRows = 1024;             // rows read ahead while rows are read in order
-constexpr std::size_t kBatchBytes = 4u << 20;           // text and blob bytes a batch may hold past its first row
+constexpr std::size_t kBatchBytes = 4u << 20;           // bytes a batch may hold, keys included; one row at least
 constexpr std::size_t kMaxInlineBytes = 256u << 10;     // longer values stay in the file until asked for
 constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rather than looked up by key
 constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remembered keys, to begin with
 constexpr std::size_t kMaxKeys = 32768;                 // remembered keys at most
 constexpr std::size_t kMaxKeyBytes = 8u << 20;          // text and blob bytes of remembered keys at most
+// After a call cut short by the budget, calls that follow with less than this between them fail at
+// once: the rest of a screen of rows then costs nothing, and the next screen reads again.
+constexpr std::chrono::milliseconds kPauseAfterCut{250};
 
 // Resets a statement when the guard goes, so that no statement is left mid-step.
 class ResetGuard {
@@ -31,6 +35,21 @@ public:
 private:
     Statement& m_statement;
 };
+
+// The bytes a string holds on the heap: its capacity, unless it fits inside the object itself.
+std::size_t HeapBytes(const std::string& bytes)
+{
+    static const std::size_t kInObject = std::string().capacity();
+    return bytes.capacity() > kInObject ? bytes.capacity() : 0;
+}
+
+std::size_t HeapBytes(const std::vector<SqlValue>& values)
+{
+    std::size_t bytes = 0;
+    for (const SqlValue& value : values)
+        bytes += HeapBytes(value.bytes);
+    return bytes;
+}
 
 std::u16string WideText(const void* text)
 {
@@ -120,13 +139,19 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
 
 } // namespace
 
-// One read transaction around the work of one call: every statement of the call sees the same data,
-// and the lock goes when the call returns. The data version is checked at its start.
+// One read transaction around the work of one call, within the call's budget: every statement of the
+// call sees the same data, and the lock goes when the call returns. The data version is checked at
+// its start. A call that follows one cut short by the budget without a pause fails at once.
 class RowLocator::Snapshot {
 public:
-    explicit Snapshot(RowLocator& locator) : m_locator(locator)
+    explicit Snapshot(RowLocator& locator) : m_locator(locator), m_budget(*locator.m_db)
     {
         const Database& db = *locator.m_db;
+        if (locator.m_cut && std::chrono::steady_clock::now() - locator.m_lastCall < kPauseAfterCut) {
+            m_result = E_FAIL;
+            return;
+        }
+        locator.m_cut = false;
         // Inside a transaction someone else began, that transaction already gives one view.
         if (db.engine().get_autocommit(db.handle()) != 0) {
             const int rc = locator.m_begin->Step();
@@ -146,25 +171,35 @@ public:
 
     HRESULT result() const { return m_result; }
 
-    // Ends the transaction; a failed commit is rolled back so that no lock stays.
+    // Ends the transaction; a failed commit is rolled back so that no lock stays. Neither is cut by
+    // the budget, which may have run out by now.
     HRESULT Finish()
     {
+        if (m_finished)
+            return m_finishResult;
+        m_finished = true;
+        m_locator.m_cut = m_locator.m_cut || m_budget.ranOut();
+        m_locator.m_lastCall = std::chrono::steady_clock::now();
         if (!m_began)
             return S_OK;
-        m_began = false;
+        m_budget.Lift();
         const int rc = m_locator.m_commit->Step();
         m_locator.m_commit->Reset();
         if (rc == SQLITE_DONE)
             return S_OK;
         m_locator.m_rollback->Step();
         m_locator.m_rollback->Reset();
-        return EngineFailure(rc);
+        m_finishResult = EngineFailure(rc);
+        return m_finishResult;
     }
 
 private:
     RowLocator& m_locator;
+    WorkBudget m_budget;
     bool m_began = false;
+    bool m_finished = false;
     HRESULT m_result = S_OK;
+    HRESULT m_finishResult = S_OK;
 };
 
 RowLocator::RowLocator(const DatabasePtr& db) : m_db(db), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes)
@@ -177,6 +212,7 @@ HRESULT RowLocator::Open(const DatabasePtr& db, const std::string& table, std::u
                          std::vector<RowsetColumn>* columns)
 {
     std::unique_ptr<RowLocator> made(new RowLocator(db));
+    WorkBudget budget(*db);
     HRESULT hr = made->Describe(table, columns);
     if (FAILED(hr))
         return hr;
@@ -504,8 +540,13 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         const int rc = statement.Step();
         if (rc == SQLITE_DONE)
             break;
-        if (rc != SQLITE_ROW)
+        // The asked row is the first: once it is in, running out of time only ends the reading ahead.
+        if (rc == SQLITE_INTERRUPT && rows > 0)
+            break;
+        if (rc != SQLITE_ROW) {
+            ReleaseBatchRows(0);
             return EngineFailure(rc);
+        }
         // A table changed under a prepared statement has other columns now: no row fits ours. The
         // engine prepares a statement again only as it starts, so its first row tells.
         if (rows == 0 && static_cast<std::size_t>(e.column_count(s)) != keyColumns + selectedValues)
@@ -526,7 +567,6 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
                 row.data.deferred.assign(valueColumns, 0);
             row.data.deferred[i] = 1;
         };
-        row.bytes = 0;
         int column = static_cast<int>(keyColumns);
         for (std::size_t i = 0; i < valueColumns; ++i) {
             SqlValue& value = row.data.values[i];
@@ -558,16 +598,27 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
                 value.bytes.shrink_to_fit();
                 defer(i);
             }
-            row.bytes += value.bytes.size();
         }
+        row.bytes = HeapBytes(row.key) + HeapBytes(row.data.values);
+        // A row that would take the batch past its bytes starts the next batch instead, alone if it
+        // has to, so that a batch never holds more than its budget and one row.
+        if (rows > 0 && bytes + row.bytes > kBatchBytes)
+            break;
         ++rows;
         bytes += row.bytes;
-        if (bytes > kBatchBytes)
+        if (bytes >= kBatchBytes || WorkBudget::Spent(*m_db))
             break;
     }
+    ReleaseBatchRows(rows);
     m_batchCount = rows;
     m_batchStart = position;
     return S_OK;
+}
+
+void RowLocator::ReleaseBatchRows(std::size_t kept)
+{
+    if (m_batch.size() > kept)
+        m_batch.resize(kept);
 }
 
 HRESULT RowLocator::FetchBatch(std::uint64_t position)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -61,7 +62,7 @@ private:
     struct BatchRow {
         RowData data;
         std::vector<SqlValue> key; // the row's key: its rowid, or its primary-key values in key order
-        std::size_t bytes = 0;     // text and blob bytes held
+        std::size_t bytes = 0;     // bytes held on the heap by the key and the values
     };
 
     // A known row to start a batch from: its position and key (null: the first row).
@@ -91,6 +92,8 @@ private:
     bool HoldsLongValue(std::uint64_t position) const;
     HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
+    // Frees the rows of the batch from kept on, so that none holds memory past the batch's own.
+    void ReleaseBatchRows(std::size_t kept);
     bool BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key);
     HRESULT ReadKey(Statement& statement, std::vector<SqlValue>* key);
 
@@ -143,4 +146,8 @@ private:
     std::size_t m_batchRows = 0;   // rows the next batch reads at most
     std::size_t m_batchCount = 0;
     std::uint64_t m_batchStart = 0; // position of m_batch[0]
+
+    // Whether the last call that ran the engine was cut short by its budget, and when it ended.
+    bool m_cut = false;
+    std::chrono::steady_clock::time_point m_lastCall;
 };

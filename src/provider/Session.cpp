@@ -190,6 +190,7 @@ HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrict
     if (!tables && !indexes)
         return E_INVALIDARG;
     try {
+        WorkBudget budget(*m_db);
         return ReadSchemaRowset(*m_db, tables, cRestrictions, rgRestrictions, riid, cPropertySets, rgPropertySets,
                                 ppRowset);
     } catch (const std::bad_alloc&) {
@@ -223,6 +224,7 @@ HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DB
         if (!NameOf(pTableID, &table))
             return DB_E_NOTABLE;
         TableDefinition definition;
+        WorkBudget budget(*m_db);
         const HRESULT hr = LoadTableDefinition(*m_db, table, &definition);
         if (FAILED(hr))
             return hr;

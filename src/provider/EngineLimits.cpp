@@ -1,0 +1,85 @@
+#include "provider/EngineLimits.h"
+
+#include <time.h>
+
+#include <atomic>
+
+#include "provider/Database.h"
+
+namespace {
+
+// The wall time of one call, and how many virtual machine steps the engine takes between two looks
+// at the clock (a look costs far less than those steps).
+constexpr std::chrono::milliseconds kWorkTime{5000};
+constexpr int kStepsBetweenChecks = 4000;
+std::atomic<long long> g_workTimeMs{kWorkTime.count()};
+
+// The monotonic clock at the resolution of the kernel's tick, which costs a few nanoseconds to read:
+// the budget is seconds, and the clock is read once a row.
+std::chrono::steady_clock::time_point Now()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return std::chrono::steady_clock::time_point(std::chrono::seconds(now.tv_sec) +
+                                                 std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// Whether the call may go on; once it may not, it never may again.
+bool WithinBudget(CallBudget& budget)
+{
+    if (budget.depth == 0 || budget.lifted)
+        return true;
+    if (!budget.ranOut && Now() < budget.deadline && budget.engine->memory_used() <= kEngineHeapBytes)
+        return true;
+    budget.ranOut = true;
+    return false;
+}
+
+// The engine's progress handler: non-zero stops the statement being stepped.
+int KeepWithinBudget(void* state)
+{
+    // Outside a call only the provider's own fixed pragmas run, which WithinBudget lets through.
+    return WithinBudget(*static_cast<CallBudget*>(state)) ? 0 : 1;
+}
+
+} // namespace
+
+void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget)
+{
+    budget.engine = &engine;
+    engine.progress_handler(handle, kStepsBetweenChecks, &KeepWithinBudget, &budget);
+}
+
+WorkBudget::WorkBudget(const Database& db) : m_budget(db.budget())
+{
+    if (m_budget.depth++ > 0)
+        return;
+    m_budget.deadline = Now() + std::chrono::milliseconds(g_workTimeMs.load());
+    m_budget.lifted = false;
+    m_budget.ranOut = false;
+}
+
+WorkBudget::~WorkBudget()
+{
+    --m_budget.depth;
+}
+
+void WorkBudget::Lift()
+{
+    m_budget.lifted = true;
+}
+
+bool WorkBudget::ranOut() const
+{
+    return m_budget.ranOut;
+}
+
+bool WorkBudget::Spent(const Database& db)
+{
+    return !WithinBudget(db.budget());
+}
+
+void WorkBudget::SetTimeForTesting(std::chrono::milliseconds time)
+{
+    g_workTimeMs = time.count() > 0 ? time.count() : kWorkTime.count();
+}

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <chrono>
+
+#include "provider/Engine.h"
+
+class Database;
+
+// Bounded work. Every provider call that runs the engine runs within one budget of wall time, kept by
+// the engine's progress handler, which looks at the clock every few thousand virtual machine steps:
+// once the time is up (or the engine's heap holds more than kEngineHeapBytes) the statement being
+// stepped fails with SQLITE_INTERRUPT, and so does every later one of the same call, which then ends
+// as any failed call ends (statements reset, transaction ended). Work the engine does in one step,
+// such as its b-tree count or reading one long value, is never cut.
+
+// What the progress handler knows of the call in progress on one connection.
+struct CallBudget {
+    int depth = 0;                                  // WorkBudget guards alive; 0: no call runs
+    std::chrono::steady_clock::time_point deadline; // when the call's time is up
+    bool lifted = false;                            // the rest of the call runs without a limit
+    bool ranOut = false;                            // the engine was stopped in this call
+    const SqliteEngine* engine = nullptr;           // whose heap is looked at
+};
+
+// Installs the progress handler that keeps budget on the connection; budget must outlive the handle.
+void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget);
+
+// One call's budget, from the guard's making to its going. A guard made while another is alive on the
+// same connection belongs to the same call and adds no time; Statement::Step makes one, so a
+// statement stepped outside any call is bounded on its own.
+class WorkBudget {
+public:
+    explicit WorkBudget(const Database& db);
+    ~WorkBudget();
+    WorkBudget(const WorkBudget&) = delete;
+    WorkBudget& operator=(const WorkBudget&) = delete;
+
+    // Lets the rest of the call run without a limit: for ending its transaction, which must not be
+    // cut, or the lock would stay.
+    void Lift();
+    // Whether the engine was stopped because the call's budget ran out.
+    bool ranOut() const;
+    // Whether the call in progress on db has spent its budget (which then counts as run out): for
+    // work between engine steps, such as reading ahead row by row, where a row may cost the engine
+    // far more than the steps between two looks of the progress handler.
+    static bool Spent(const Database& db);
+
+    // The wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
+    // for the whole process and is read when a call starts.
+    static void SetTimeForTesting(std::chrono::milliseconds time);
+
+private:
+    CallBudget& m_budget;
+};

@@ -1,0 +1,208 @@
+// Bounded work: a call that would run the engine without end fails once its budget is spent, holding
+// no lock; work the engine does in one step is never cut; reading ahead stops at the budget; and a
+// batch of rows read ahead holds no more bytes than its budget, however long the keys.
+
+#include <malloc.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
+#include "platform/kernel/FileName.h"
+#include "provider/Database.h"
+#include "provider/EngineLimits.h"
+#include "provider/RowLocator.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+// A shorter budget than the program's, so that no case waits seconds.
+constexpr milliseconds kTestBudget{400};
+
+// The budget for one test, restored when it goes.
+class ShortBudget {
+public:
+    explicit ShortBudget(milliseconds time) { WorkBudget::SetTimeForTesting(time); }
+    ~ShortBudget() { WorkBudget::SetTimeForTesting(milliseconds(0)); }
+    ShortBudget(const ShortBudget&) = delete;
+    ShortBudget& operator=(const ShortBudget&) = delete;
+};
+
+milliseconds Since(Clock::time_point start)
+{
+    return std::chrono::duration_cast<milliseconds>(Clock::now() - start);
+}
+
+// Every byte the process holds from the heap, mapped blocks included.
+std::size_t HeapInUse()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return info.uordblks + info.hblkhd;
+}
+
+class EngineLimits : public ::testing::Test {
+protected:
+    void Create(const std::string& sql)
+    {
+        m_path = m_dir.File("limits.sdf");
+        CreateDatabase(m_path, sql);
+        ASSERT_EQ(Database::Open(*PlainEngine(), FileNameToUtf16(m_path), &m_db), S_OK);
+    }
+
+    HRESULT Locate(const std::string& table)
+    {
+        m_columns.clear();
+        return RowLocator::Open(m_db, table, &m_locator, &m_columns);
+    }
+
+    // A writer that may not wait for a lock commits.
+    void ExpectWriterCommits()
+    {
+        EXPECT_NE(m_db->engine().get_autocommit(m_db->handle()), 0) << "a transaction stayed open";
+        ExecSql(m_path, "PRAGMA busy_timeout = 0; INSERT INTO w VALUES (1);");
+    }
+
+    TempDir m_dir;
+    std::string m_path;
+    DatabasePtr m_db;
+    std::unique_ptr<RowLocator> m_locator;
+    std::vector<RowsetColumn> m_columns;
+};
+
+struct EndlessCase {
+    const char* name;
+    const char* sql; // makes the table "endless" and a plain table "w" for the writer
+};
+
+void PrintTo(const EndlessCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const EndlessCase kEndlessCases[] = {
+    {"RecursiveView",
+     "CREATE TABLE w (x); CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+     "SELECT n FROM c;"},
+    {"SortedRecursiveView",
+     "CREATE TABLE w (x); CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+     "SELECT n FROM c ORDER BY n DESC;"},
+    {"Fts4OverAnEndlessView",
+     "CREATE TABLE w (x);"
+     "CREATE VIEW content AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+     "SELECT n AS docid, 'word ' || n AS body FROM c;"
+     "CREATE VIRTUAL TABLE endless USING fts4(content='content', body);"},
+    {"Fts5OverAnEndlessView",
+     "CREATE TABLE w (x);"
+     "CREATE VIEW content AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) "
+     "SELECT n AS rowid, 'word ' || n AS body FROM c;"
+     "CREATE VIRTUAL TABLE endless USING fts5(body, content='content', content_rowid='rowid');"},
+};
+
+class EndlessWork : public EngineLimits, public ::testing::WithParamInterface<EndlessCase> {};
+
+// Counting the rows fails within the budget, no transaction stays open, a writer commits at once,
+// and the connection serves the next call.
+TEST_P(EndlessWork, FailsWithinTheBudgetAndHoldsNoLock)
+{
+    ShortBudget budget(kTestBudget);
+    Create(GetParam().sql);
+    ASSERT_EQ(Locate("endless"), S_OK);
+    const auto start = Clock::now();
+    std::uint64_t count = 0;
+    EXPECT_TRUE(FAILED(m_locator->Count(&count)));
+    const milliseconds took = Since(start);
+    EXPECT_GE(took, kTestBudget / 2);
+    EXPECT_LT(took, kTestBudget * 3);
+    ExpectWriterCommits();
+
+    ASSERT_EQ(Locate("w"), S_OK);
+    ASSERT_EQ(m_locator->Count(&count), S_OK);
+    EXPECT_EQ(count, 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndlessWork, ::testing::ValuesIn(kEndlessCases),
+                         [](const ::testing::TestParamInfo<EndlessCase>& info) { return info.param.name; });
+
+// With a budget far shorter than the work, what the engine does in one step still completes: its
+// count of a large table, a jump to the last row, and a long value read whole.
+TEST_F(EngineLimits, WorkOfOneEngineStepIsNeverCut)
+{
+    Create("CREATE TABLE big (id INTEGER PRIMARY KEY, v TEXT);"
+           "INSERT INTO big WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 400000) "
+           "SELECT n, 'v' || n FROM c;"
+           "CREATE TABLE long (id INTEGER PRIMARY KEY, v BLOB);"
+           "INSERT INTO long VALUES (1, zeroblob(24000000));");
+    ShortBudget budget(milliseconds(1));
+    ASSERT_EQ(Locate("big"), S_OK);
+    std::uint64_t count = 0;
+    ASSERT_EQ(m_locator->Count(&count), S_OK);
+    EXPECT_EQ(count, 400000u);
+    const RowData* row = nullptr;
+    ASSERT_EQ(m_locator->Row(399999, &row), S_OK);
+    EXPECT_EQ(row->values.at(1).bytes, "v400000");
+
+    ASSERT_EQ(Locate("long"), S_OK);
+    ASSERT_EQ(m_locator->Row(0, &row), S_OK);
+    SqlValue value;
+    ASSERT_EQ(m_locator->WholeValue(0, 1, &value), S_OK);
+    EXPECT_EQ(value.bytes.size(), 24000000u);
+}
+
+// Rows that cost the engine a long time each: the asked row comes, reading ahead stops when the
+// budget is spent, the calls that follow at once fail at once, and after a pause rows are read again.
+TEST_F(EngineLimits, ReadingAheadStopsAtTheBudget)
+{
+    Create("CREATE TABLE w (x);"
+           "CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT,"
+           " cost INT AS (length(replace(hex(zeroblob(n)), '0', 'ab'))));"
+           "INSERT INTO slow (n) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 60) "
+           "SELECT 1500000 FROM c;");
+    ShortBudget budget(kTestBudget);
+    ASSERT_EQ(Locate("slow"), S_OK);
+    const RowData* row = nullptr;
+    auto start = Clock::now();
+    ASSERT_EQ(m_locator->Row(0, &row), S_OK);
+    EXPECT_EQ(row->values.at(2).integer, 6000000);
+    EXPECT_LT(Since(start), kTestBudget * 3);
+    ExpectWriterCommits();
+
+    // The rows read ahead came with the first; the next one past them is not read now.
+    std::uint64_t next = 1;
+    while (next < 60 && m_locator->Row(next, &row) == S_OK)
+        ++next;
+    ASSERT_LT(next, 60u) << "the whole table was read ahead";
+    start = Clock::now();
+    EXPECT_TRUE(FAILED(m_locator->Row(next, &row)));
+    EXPECT_LT(Since(start), kTestBudget / 4);
+
+    std::this_thread::sleep_for(milliseconds(300));
+    ASSERT_EQ(m_locator->Row(next, &row), S_OK);
+    EXPECT_EQ(row->values.at(0).integer, static_cast<std::int64_t>(next + 1));
+}
+
+// Keys of megabytes: a batch holds about its budget of bytes (4 MB), not a screenful of keys.
+TEST_F(EngineLimits, LongKeysStayWithinTheBatchBytes)
+{
+    Create("CREATE TABLE w (x);"
+           "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INT) WITHOUT ROWID;"
+           "INSERT INTO keyed WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 24) "
+           "SELECT printf('%02d', i) || hex(zeroblob(1000000)), i FROM c;");
+    ASSERT_EQ(Locate("keyed"), S_OK);
+    const std::size_t before = HeapInUse();
+    const RowData* row = nullptr;
+    for (std::uint64_t position : {0u, 10u, 23u}) {
+        ASSERT_EQ(m_locator->Row(position, &row), S_OK);
+        EXPECT_EQ(row->values.at(1).integer, static_cast<std::int64_t>(position + 1));
+        EXPECT_LT(HeapInUse(), before + (12u << 20)) << "at row " << position;
+    }
+}
+
+} // namespace
