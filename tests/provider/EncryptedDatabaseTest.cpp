@@ -311,7 +311,7 @@ TEST(EncryptedDatabase, OnlyAFileThatMayBeEncryptedFailsForWantOfAPassword)
     };
     for (const Case& c : cases) {
         TempDir dir;
-        Ref<IDBInitialize> source;
+        ComPtr<IDBInitialize> source;
         const HRESULT hr = OpenWith(c.make(dir), c.given, source);
         EXPECT_LT(hr, 0) << c.name;
         EXPECT_EQ(hr == DB_SEC_E_AUTH_FAILED, c.needsPassword) << c.name;
