@@ -5,11 +5,12 @@ FUZZ_BUILD_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 JOBS ?= $(shell nproc)
 SAMPLE ?= $(BUILD_DIR)/sample.sdf
+PREFIX ?= /usr/local
 
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build build-asan fuzz-build fuzz test run sample bench clean screenshot
+.PHONY: all deps build build-asan fuzz-build fuzz test run sample bench clean screenshot install
 
 all: build
 
@@ -58,6 +59,11 @@ run: sample
 # The picture of the main window in README.md, made on the offscreen platform.
 screenshot: sample
 	tools/screenshot.sh $(BUILD_DIR) docs/main-window.png
+
+# The program, quillory-dump, the desktop entry, icons, manual pages and the MIME type under PREFIX
+# (DESTDIR, when set, stages them for a package).
+install: build
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
 
 bench: build sample
 	bench/run.sh $(BUILD_DIR)

@@ -8,6 +8,7 @@ packages=(
   libsqlite3-0 libsqlite3-dev sqlite3 libsqlcipher0 sqlcipher
   qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
   clang-14 libclang-rt-14-dev
+  desktop-file-utils shared-mime-info libxml2-utils
 )
 
 missing=()

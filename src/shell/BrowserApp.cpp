@@ -17,7 +17,7 @@ constexpr char kUsage[] = "Usage: quillory [OPTION] [FILE]\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "      --version  show the version and exit\n";
-constexpr char kVersion[] = "Quillory 1.0.2\n";
+constexpr char kVersion[] = "Quillory " QUILLORY_VERSION "\n";
 
 // A usage error: what is wrong, the way to the help, exit code 2.
 int UsageError(std::string_view what, std::u16string_view argument)
