@@ -114,12 +114,7 @@ HRESULT DataSource::Create(REFIID riid, void** ppv)
     if (!ppv)
         return E_POINTER;
     *ppv = nullptr;
-    auto* source = new (std::nothrow) DataSource;
-    if (!source)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = source->QueryInterface(riid, ppv);
-    source->Release();
-    return hr;
+    return HandOut(new (std::nothrow) DataSource, riid, ppv);
 }
 
 HRESULT DataSource::QueryInterface(REFIID riid, void** ppv)
@@ -138,19 +133,6 @@ HRESULT DataSource::QueryInterface(REFIID riid, void** ppv)
     }
     AddRef();
     return S_OK;
-}
-
-ULONG DataSource::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG DataSource::Release()
-{
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
 }
 
 HRESULT DataSource::Initialize()

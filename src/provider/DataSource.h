@@ -1,25 +1,23 @@
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <string>
 
 #include "platform/oledb/OleDb.h"
+#include "provider/ComObject.h"
 #include "provider/Database.h"
 
 // The provider's data source object: configured through IDBProperties (the file name, the
 // password and the encryption flag), then initialised, which opens the file read-only; sessions are
 // created on it afterwards.
-class DataSource final : public IDBInitialize, public IDBProperties, public IDBCreateSession {
+class DataSource final : public ComObject<IDBInitialize, IDBProperties, IDBCreateSession> {
 public:
     // The class table's creation function: *ppv receives an owned reference to interface riid of a
     // new, uninitialised data source.
     static HRESULT Create(REFIID riid, void** ppv);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     // IDBInitialize: opens the file named by property 59. A file that starts as a plain database file
     // opens with the plain engine, and a password is not needed for it; any other file opens only with
@@ -39,11 +37,9 @@ public:
     // IDBCreateSession: E_UNEXPECTED before Initialize.
     HRESULT CreateSession(IUnknown* outer, REFIID riid, IUnknown** ppSession) override;
 
-    // Whether the memory that held the password holds nothing but zero bytes now, so that tests can
-    // see it wiped after Initialize; true when no password was ever held.
-    bool PasswordWipedForTesting() const { return m_password.wiped(); }
-
 private:
+    friend struct DataSourceProbe; // tests look at the wiped password through it
+
     // A password held as UTF-8 bytes in memory of its own, overwritten when it is wiped and again
     // before it is let go, so that it lingers nowhere (a std::string would leave copies behind when it
     // grows). Wiping keeps the zeroed memory until the next Assign or the end, so that a test can look.
@@ -58,6 +54,7 @@ private:
         bool Assign(const OLECHAR* text, std::size_t length);
         void Wipe();
         bool empty() const { return m_length == 0; }
+        // Whether the memory holds nothing but zero bytes; true when no password was ever held.
         // The held bytes, owned by the secret; valid until the next Assign, Wipe or the end.
         const unsigned char* data() const { return m_bytes.get(); }
         std::size_t size() const { return m_length; }
@@ -72,9 +69,8 @@ private:
     };
 
     DataSource() = default;
-    ~DataSource() = default;
+    ~DataSource() override = default;
 
-    std::atomic<ULONG> m_refs{1};
     std::u16string m_fileName; // property 59
     Secret m_password;         // property 113; empty means no password; wiped by Initialize
     bool m_encrypted = false;  // property 114: accepted; an encrypted file is known by its content

@@ -72,11 +72,5 @@ HRESULT CreateMemoryRowset(std::vector<MemoryColumn> columns, std::vector<std::v
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    void* wanted = nullptr;
-    const HRESULT hr = rowset->QueryInterface(riid, &wanted);
-    rowset->Release();
-    if (FAILED(hr))
-        return hr;
-    *ppRowset = static_cast<IUnknown*>(wanted);
-    return S_OK;
+    return HandOut(rowset, riid, reinterpret_cast<void**>(ppRowset));
 }

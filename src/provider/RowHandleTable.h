@@ -29,7 +29,6 @@ public:
             slot.generation = 1;
         slot.position = position;
         slot.refs = 1;
-        ++m_held;
         return (static_cast<HROW>(slot.generation) << 32) | (static_cast<HROW>(index) + 1);
     }
 
@@ -56,13 +55,9 @@ public:
             // A free slot's position is the index of the next free slot.
             slot->position = m_freeHead;
             m_freeHead = static_cast<std::uint32_t>((row & 0xFFFFFFFFu) - 1);
-            --m_held;
         }
         return true;
     }
-
-    // Handles held now.
-    std::size_t HeldCount() const { return m_held; }
 
 private:
     static constexpr std::uint32_t kNoSlot = 0xFFFFFFFFu;
@@ -90,5 +85,4 @@ private:
 
     std::vector<Slot> m_slots;
     std::uint32_t m_freeHead = kNoSlot; // first free slot, kNoSlot when none
-    std::size_t m_held = 0;             // slots with references
 };

@@ -71,19 +71,6 @@ HRESULT RowsetCore::QueryInterface(REFIID riid, void** ppv)
     return S_OK;
 }
 
-ULONG RowsetCore::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG RowsetCore::Release()
-{
-    const ULONG left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT RowsetCore::LoadFullValue(std::uint64_t, std::size_t, SqlValue*)
 {
     return E_UNEXPECTED; // only rowsets that defer values have any to load

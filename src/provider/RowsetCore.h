@@ -7,6 +7,7 @@
 #include "platform/oledb/OleDb.h"
 #include "provider/AccessorTable.h"
 #include "provider/ColumnTypes.h"
+#include "provider/ComObject.h"
 #include "provider/RowHandleTable.h"
 #include "provider/SqlValue.h"
 
@@ -28,11 +29,9 @@ struct RowData {
 // What both kinds of rowset share: IRowset, IAccessor and IColumnsInfo over rows that a subclass
 // finds by position. Row handles stand for positions; values are converted to the bound types at
 // GetData. Fetching is forward only.
-class RowsetCore : public IRowset, public IAccessor, public IColumnsInfo {
+class RowsetCore : public ComObject<IRowset, IAccessor, IColumnsInfo> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     HRESULT GetData(HROW hRow, HACCESSOR hAccessor, void* pData) override;
     HRESULT GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
@@ -52,7 +51,7 @@ protected:
     // value the row's position from 1), else the first has ordinal 1. The object starts with one
     // reference.
     RowsetCore(std::vector<RowsetColumn> columns, bool hasBookmark);
-    virtual ~RowsetCore();
+    ~RowsetCore() override;
 
     // The number of rows of the pass that starts now (after opening or RestartPosition); asked
     // once per pass, at its first GetNextRows.
@@ -71,7 +70,6 @@ protected:
 
     // The rowset's columns after the bookmark (ordinal 1 first).
     const RowsetColumn& DataColumn(std::size_t index) const { return m_columns[index + (m_hasBookmark ? 1 : 0)]; }
-    std::size_t DataColumnCount() const { return m_columns.size() - (m_hasBookmark ? 1 : 0); }
 
 private:
     // GetNextRows in full, for everything but the next single row into the caller's array.
@@ -86,7 +84,6 @@ private:
     // The status and length parts, when they are bound; a length beyond 32 bits is cut to its largest.
     static void WriteParts(const DBBINDING& binding, DBSTATUS status, DBLENGTH length, BYTE* data);
 
-    ULONG m_refs = 1;
     std::vector<RowsetColumn> m_columns;
     bool m_hasBookmark;
     AccessorTable m_accessors;

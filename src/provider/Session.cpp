@@ -114,12 +114,7 @@ HRESULT Session::Create(DatabasePtr db, REFIID riid, IUnknown** ppSession)
     *ppSession = nullptr;
     if (!db)
         return E_UNEXPECTED;
-    auto* session = new (std::nothrow) Session(std::move(db));
-    if (!session)
-        return E_OUTOFMEMORY;
-    const HRESULT hr = session->QueryInterface(riid, reinterpret_cast<void**>(ppSession));
-    session->Release();
-    return hr;
+    return HandOut(new (std::nothrow) Session(std::move(db)), riid, reinterpret_cast<void**>(ppSession));
 }
 
 HRESULT Session::QueryInterface(REFIID riid, void** ppv)
@@ -138,19 +133,6 @@ HRESULT Session::QueryInterface(REFIID riid, void** ppv)
     }
     AddRef();
     return S_OK;
-}
-
-ULONG Session::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG Session::Release()
-{
-    const ULONG refs = --m_refs;
-    if (refs == 0)
-        delete this;
-    return refs;
 }
 
 HRESULT Session::OpenRowset(IUnknown* outer, DBID* pTableID, DBID* pIndexID, REFIID riid, ULONG cPropertySets,

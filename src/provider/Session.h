@@ -1,22 +1,19 @@
 #pragma once
 
-#include <atomic>
-
 #include "platform/oledb/OleDb.h"
+#include "provider/ComObject.h"
 #include "provider/Database.h"
 
 // A session on an initialised data source: opens table rowsets, the TABLES and INDEXES schema
 // rowsets and table definitions. It keeps the connection alive (shared) for as long as it lives, and
 // so does every rowset it opens.
-class Session final : public IOpenRowset, public IDBSchemaRowset, public ITableCreation {
+class Session final : public ComObject<IOpenRowset, IDBSchemaRowset, ITableCreation> {
 public:
     // Creates a session over db; *ppSession receives an owned reference to its interface riid, or null
     // with E_NOINTERFACE for an interface it does not have.
     static HRESULT Create(DatabasePtr db, REFIID riid, IUnknown** ppSession);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
-    ULONG AddRef() override;
-    ULONG Release() override;
 
     // IOpenRowset. The table id must be DBKIND_NAME with a name (else DB_E_NOTABLE); an index id is
     // refused with DB_E_NOINDEX.
@@ -37,8 +34,7 @@ public:
 
 private:
     explicit Session(DatabasePtr db) : m_db(std::move(db)) {}
-    ~Session() = default;
+    ~Session() override = default;
 
-    std::atomic<ULONG> m_refs{1};
     DatabasePtr m_db; // shared with the data source and the rowsets
 };

@@ -21,19 +21,6 @@ HRESULT StreamValue::QueryInterface(REFIID riid, void** ppv)
     return E_NOINTERFACE;
 }
 
-ULONG StreamValue::AddRef()
-{
-    return ++m_refs;
-}
-
-ULONG StreamValue::Release()
-{
-    const ULONG left = --m_refs;
-    if (left == 0)
-        delete this;
-    return left;
-}
-
 HRESULT StreamValue::Read(void* pv, ULONG cb, ULONG* pcbRead)
 {
     if (pcbRead)

@@ -136,11 +136,6 @@ HRESULT OpenTableRowset(const DatabasePtr& db, const std::u16string& tableName, 
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
-    void* wanted = nullptr;
-    const HRESULT hr = rowset->QueryInterface(riid, &wanted);
-    rowset->Release();
-    if (FAILED(hr))
-        return hr;
-    *ppRowset = static_cast<IUnknown*>(wanted);
-    return properties;
+    const HRESULT hr = HandOut(rowset, riid, reinterpret_cast<void**>(ppRowset));
+    return FAILED(hr) ? hr : properties;
 }

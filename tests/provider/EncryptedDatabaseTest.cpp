@@ -22,6 +22,12 @@
 #include "../support/FixtureDb.h"
 #include "../support/TempDir.h"
 
+// The data source lets this look at the memory that held the password.
+struct DataSourceProbe {
+    // Whether that memory holds nothing but zero bytes now; true when no password was ever held.
+    static bool PasswordWiped(IDBInitialize* source) { return static_cast<DataSource*>(source)->m_password.wiped(); }
+};
+
 namespace {
 
 const char kSchema[] = "CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
@@ -186,12 +192,11 @@ TEST_P(OpenWithCredentials, OpensOnlyWithItsOwnPasswordAndChangesNothing)
         ComPtr<IDBInitialize> source;
         ASSERT_EQ(CreateDataSource(source), S_OK);
         ASSERT_EQ(Configure(source.Get(), fileName, c.given), S_OK);
-        auto* dataSource = static_cast<DataSource*>(source.Get());
         const bool holdsPassword = c.given.password && !c.given.password->empty();
-        EXPECT_EQ(dataSource->PasswordWipedForTesting(), !holdsPassword);
+        EXPECT_EQ(DataSourceProbe::PasswordWiped(source.Get()), !holdsPassword);
 
         const HRESULT hr = source->Initialize();
-        EXPECT_TRUE(dataSource->PasswordWipedForTesting());
+        EXPECT_TRUE(DataSourceProbe::PasswordWiped(source.Get()));
         if (c.opens) {
             ASSERT_EQ(hr, S_OK);
             ComPtr<IOpenRowset> session;
@@ -344,7 +349,7 @@ TEST_P(KeyedEngineLibrary, WithoutItEncryptedFilesFailAndPlainFilesOpen)
         EXPECT_EQ(KeyedEngine(), nullptr);
         ComPtr<IDBInitialize> source;
         EXPECT_LT(OpenWith(encrypted, {kPassword, true}, source), 0);
-        EXPECT_TRUE(static_cast<DataSource*>(source.Get())->PasswordWipedForTesting());
+        EXPECT_TRUE(DataSourceProbe::PasswordWiped(source.Get()));
         source.Reset();
         EXPECT_EQ(OpenWith(plain, {kPassword, true}, source), S_OK);
         source.Reset();
