@@ -336,7 +336,9 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
                              Figures& figures, std::vector<std::string>& problems)
 {
     auto fault = [&](const std::string& what) { problems.push_back(c.name + ": table " + table.name + ": " + what); };
-    if (table.rowsExit != 0) {
+    // Exit 3: the rows came out, some of them drawn empty because they could not be read.
+    const bool someUnread = table.rowsExit == 3;
+    if (table.rowsExit != 0 && !someUnread) {
         ++figures.tablesRefused;
         if (table.rowsErr != "Cannot open table: " + table.name + "\n")
             fault("failed without the table's message: " + table.rowsErr);
@@ -345,13 +347,19 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
         return;
     }
     ++figures.tablesRead;
-    if (!table.rowsErr.empty())
-        fault("rows with an error: " + table.rowsErr);
     const auto lines = Lines(table.rowsOut);
     if (!lines || lines->empty()) {
         fault("no heading line, or a line without its end");
         return;
     }
+    // Every row of the fixtures has a cell that is not empty, so the rows drawn empty are the ones
+    // that could not be read, and the dump counts exactly those.
+    const auto emptyRows = std::count_if(lines->begin() + 1, lines->end(),
+                                         [](const std::string& line) { return IsEmptyRow(Split(line, '\t')); });
+    if (someUnread ? table.rowsErr != "Some rows could not be read: " + std::to_string(emptyRows) + "\n"
+                   : !table.rowsErr.empty() || emptyRows != 0)
+        fault("exit " + std::to_string(table.rowsExit) + " with " + std::to_string(emptyRows) +
+              " rows drawn empty and the error: " + table.rowsErr);
 
     const EngineTable scan = engine.ScanTable(table.name);
     const std::size_t columns = Split(lines->front(), '\t').size();

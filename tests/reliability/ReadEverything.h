@@ -13,7 +13,7 @@
 // One table's rows.
 struct TableReading {
     std::string name;                  // UTF-8, as the table list gives it
-    int rowsExit = 0;                  // what the dump's rows mode returned (0, or 1 on a failure)
+    int rowsExit = 0;                  // what the dump's rows mode returned (0, 1 on a failure, 3 for rows unread)
     std::string rowsOut;               // the rows mode's output: headings, then one line per row
     std::string rowsErr;               // the rows mode's error line, if any
     bool backwardOpened = false;       // the grid opened the table for the backward reading

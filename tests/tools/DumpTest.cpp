@@ -18,6 +18,29 @@ ProgramResult Dump(const std::vector<std::string>& args, const std::string& inpu
     return RunProgram(argv, input);
 }
 
+// One run of the dump with what it must leave behind.
+struct DumpCase {
+    const char* name;
+    std::vector<std::string> args;
+    std::string input; // standard input
+    int exitCode;
+    std::string out;
+    std::string err;
+};
+
+// Runs every case. A password holding "s3cr3t" never reaches an error text.
+void ExpectDumps(const std::vector<DumpCase>& cases)
+{
+    for (const DumpCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramResult result = Dump(c.args, c.input);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.err.find("s3cr3t"), std::string::npos);
+    }
+}
+
 std::string ReplaceAll(std::string text, const std::string& from, const std::string& to)
 {
     for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
@@ -226,15 +249,7 @@ TEST(DumpTest, EncryptedFile)
     const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
     const std::string refused = "Cannot open database file: " + file + "\n";
 
-    struct Case {
-        const char* name;
-        std::vector<std::string> args;
-        std::string input;
-        int exitCode;
-        std::string out;
-        std::string err;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DumpCase> cases = {
         {"right password", {"--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password, encrypted flag", {"--encrypted", "--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password with CRLF", {"--password-stdin", file}, password + "\r\n", 0, tree, ""},
@@ -245,14 +260,7 @@ TEST(DumpTest, EncryptedFile)
         {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", refused},
         {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", refused},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const ProgramResult result = Dump(c.args, c.input);
-        EXPECT_EQ(result.exitCode, c.exitCode);
-        EXPECT_EQ(result.out, c.out);
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(result.err.find("s3cr3t"), std::string::npos);
-    }
+    ExpectDumps(cases);
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
@@ -527,6 +535,151 @@ TEST(DumpTest, HostileNames)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out, expected);
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+// Every cell written byte for byte: escapes, UTF-8 of one to four bytes, text that is no UTF-8, and texts cut at the cell's 259 characters, where an
+// escape doubles and a character of the basic plane triples what a character takes in the output.
+TEST(DumpTest, RowsModeWritesEveryCellByteForByte)
+{
+    const std::string e = "\xC3\xA9";             // é
+    const std::string kanji = "\xE6\x97\xA5";     // 日
+    const std::string smile = "\xF0\x9F\x98\x80"; // U+1F600
+    const std::string replacement = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string sql; // the stored value, as an SQL expression
+        std::string out; // the cell as the dump writes it
+    };
+    const std::vector<Case> cases = {
+        {"plain text", "'plain'", "plain"},
+        {"empty text", "''", ""},
+        {"null", "NULL", "(null)"},
+        {"the four escapes", "'a' || char(9) || 'b' || char(10) || 'c' || char(13) || 'd\\e'", "a\\tb\\nc\\rd\\\\e"},
+        {"an escape written out", "'\\t\\n'", "\\\\t\\\\n"},
+        {"two, three and four bytes", "'Gr" + e + "' || '" + kanji + smile + "'", "Gr" + e + kanji + smile},
+        {"bytes that are no UTF-8", "CAST(x'41FF42' AS TEXT)", "A" + replacement + "B"},
+        {"an integer and a real", "-9223372036854775808 || ' ' || 2.5", "-9223372036854775808 2.5"},
+        {"259 tabs", "replace(hex(zeroblob(259)), '00', char(9))",
+         [] {
+             std::string s;
+             for (int i = 0; i < 259; ++i)
+                 s += "\\t";
+             return s;
+         }()},
+        {"300 backslashes cut to 259", "replace(hex(zeroblob(300)), '00', '\\')",
+         [] {
+             std::string s;
+             for (int i = 0; i < 259; ++i)
+                 s += "\\\\";
+             return s;
+         }()},
+        {"300 characters of three bytes cut to 259", "replace(hex(zeroblob(300)), '00', '" + kanji + "')",
+         [&] {
+             std::string s;
+             for (int i = 0; i < 259; ++i)
+                 s += kanji;
+             return s;
+         }()},
+        {"a surrogate pair cut in half at the end", "replace(hex(zeroblob(258)), '00', 'x') || '" + smile + "'",
+         std::string(258, 'x') + replacement},
+        {"a surrogate pair that just fits", "replace(hex(zeroblob(257)), '00', 'x') || '" + smile + "'",
+         std::string(257, 'x') + smile},
+    };
+    std::string sql = "CREATE TABLE awkward (id INTEGER PRIMARY KEY, \"v\\al\tue\" TEXT);\n";
+    std::string expected = "id\tv\\\\al\\tue\n";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        sql += "INSERT INTO awkward VALUES (" + std::to_string(i + 1) + ", " + cases[i].sql + ");\n";
+        expected += std::to_string(i + 1) + "\t" + cases[i].out + "\n";
+    }
+    TempDir dir;
+    const std::string file = dir.File("awkward.sdf");
+    CreateDatabase(file, sql);
+
+    const ProgramResult result = Dump({"--rows", "awkward", file});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out, expected);
+    // Line by line, so that a difference names its case.
+    std::size_t at = result.out.find('\n');
+    for (std::size_t i = 0; i < cases.size() && at != std::string::npos; ++i) {
+        const std::size_t end = result.out.find('\n', at + 1);
+        const std::string line = result.out.substr(at + 1, end == std::string::npos ? end : end - at - 1);
+        EXPECT_EQ(line, std::to_string(i + 1) + "\t" + cases[i].out) << cases[i].name;
+        at = end;
+    }
+}
+
+// The password line is read within bounds: up to 65536 bytes (its line end not counted) it is taken,
+// a longer line or one holding a NUL byte is refused before anything opens, and an endless standard
+// input is no line at all.
+TEST(DumpTest, PasswordLinesThatAreRefused)
+{
+    TempDir dir;
+    const std::string file = dir.File("small.sdf");
+    CreateDatabase(file, kSmallSchema);
+    const std::string tree = ReplaceAll(kSmallTree, "@FILE@", file);
+    const std::string tooLong = "The password line is longer than 65536 bytes.\n";
+    const std::string withNul = "The password line holds a NUL byte.\n";
+    const std::string longest(65536, 'p');
+
+    const std::vector<DumpCase> cases = {
+        {"the longest line", {"--password-stdin", file}, longest + "\n", 0, tree, ""},
+        {"the longest line with CRLF", {"--password-stdin", file}, longest + "\r\n", 0, tree, ""},
+        {"the longest line without a line end", {"--password-stdin", file}, longest, 0, tree, ""},
+        {"one byte longer", {"--password-stdin", file}, longest + "p\n", 2, "", tooLong},
+        {"one byte longer without a line end", {"--password-stdin", file}, longest + "p", 2, "", tooLong},
+        {"far longer, rows", {"--password-stdin", "--rows", "Parent", file}, std::string(1 << 20, 'p'), 2, "", tooLong},
+        {"a NUL inside", {"--password-stdin", file}, std::string("pass\0word\n", 10), 2, "", withNul},
+        {"a NUL alone, rows", {"--password-stdin", "--rows", "Parent", file}, std::string("\0\n", 2), 2, "", withNul},
+        {"a NUL after the line", {"--password-stdin", file}, std::string("password\n\0\n", 11), 0, tree, ""},
+    };
+    ExpectDumps(cases);
+
+    std::vector<std::string> endless = {QUILLORY_DUMP, "--password-stdin", file};
+    const ProgramResult zeros = RunProgramFromFile(endless, "/dev/zero");
+    EXPECT_EQ(zeros.exitCode, 2);
+    EXPECT_EQ(zeros.out, "");
+    EXPECT_EQ(zeros.err, tooLong);
+}
+
+// A file cut short while its rows are printed: the rows read before still print whole, the ones that
+// can no longer be read print as the grid draws them, empty, and the dump says how many there were
+// and exits 3, so a script can tell that data is missing.
+TEST(DumpTest, RowsThatCouldNotBeReadAreCountedAndTheDumpFails)
+{
+    // Far more output than a pipe holds, so the dump is still reading when the file is cut.
+    constexpr int kRows = 20000;
+    TempDir dir;
+    const std::string file = dir.File("cut.sdf");
+    CreateDatabase(file,
+                   "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);"
+                   "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < " +
+                       std::to_string(kRows) +
+                       ")"
+                       "INSERT INTO t SELECT n, 'row ' || n || ' ' || hex(zeroblob(20)) FROM s;");
+    const std::string tail = " " + std::string(40, '0');
+
+    const ProgramResult result = RunProgramStoppedAtItsFirstWrite({QUILLORY_DUMP, "--rows", "t", file}, [&] {
+        std::filesystem::resize_file(file, std::filesystem::file_size(file) / 2);
+    });
+
+    EXPECT_EQ(result.exitCode, 3);
+    std::vector<std::string> lines;
+    for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
+        lines.push_back(result.out.substr(at, end - at));
+    ASSERT_EQ(lines.size(), kRows + 1u);
+    EXPECT_EQ(lines.front(), "id\tv");
+    int empty = 0;
+    for (int row = 0; row < kRows; ++row) {
+        const std::string& line = lines[row + 1];
+        const std::string id = std::to_string(row + 1);
+        if (line == "\t")
+            ++empty;
+        else
+            EXPECT_EQ(line, id + "\trow " + id + tail) << "row " << row;
+    }
+    EXPECT_GT(empty, 0);
+    EXPECT_EQ(result.err, "Some rows could not be read: " + std::to_string(empty) + "\n");
 }
 
 } // namespace

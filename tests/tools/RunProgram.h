@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -13,3 +14,13 @@ struct ProgramResult {
 // Runs args[0] (a path, or a name looked up in PATH) with args, without a shell, input as its
 // standard input, and waits for it to end.
 ProgramResult RunProgram(const std::vector<std::string>& args, const std::string& input = "");
+
+// The same with the file at inputPath (a device such as /dev/zero too) as standard input.
+ProgramResult RunProgramFromFile(const std::vector<std::string>& args, const std::string& inputPath);
+
+// Runs the program with its standard output into a pipe that nobody reads until its first bytes
+// arrive: a program writing more than the pipe holds then waits inside that write while meanwhile
+// runs. The rest of its output is read after that, and the program waited for. Standard input is
+// empty.
+ProgramResult RunProgramStoppedAtItsFirstWrite(const std::vector<std::string>& args,
+                                               const std::function<void()>& meanwhile);

@@ -12,13 +12,11 @@
 // tabs, each escaped (\t, \n, \r, \\) and in UTF-8, every line ended by a newline. A first row past
 // the end prints the headings only.
 //
-// Failures go to err as one line, with nothing on out: "Cannot open database file: " + file,
-// "Failed to open session." or "Cannot open table: " + table; they return 1. A negative first is a
-// usage error: 2. Success returns 0; so does nothing else. COM must be initialised and the provider
-// registered (the dump's main does both). An empty password means none.
+// Failures to open go to err as one line, with nothing on out: "Cannot open database file: " + file,
+// "Failed to open session." or "Cannot open table: " + table; they return 1, and so does an output
+// that could not be written. A negative first is a usage error: 2. Rows that could not be read are
+// printed as the grid draws them (empty cells); the dump then ends with "Some rows could not be
+// read: " and their count on err and returns 3. Otherwise it returns 0. COM must be initialised and
+// the provider registered (the dump's main does both). An empty password means none.
 int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
                 long long first, long long count, std::ostream& out, std::ostream& err);
-
-// The same, on standard output and standard error.
-int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
-                long long first, long long count);

@@ -1,19 +1,103 @@
 #include "quillory-dump/DumpText.h"
 
-#include "platform/kernel/WideString.h"
+#include <ostream>
+
+namespace {
+
+// Bytes one UTF-16 unit can become at most: three for a unit of the basic plane (or U+FFFD for an
+// unpaired surrogate); an escape takes two and a surrogate pair four for its two units.
+constexpr std::size_t kBytesPerUnit = 3;
+
+// Writes units text[0] to text[units - 1] escaped and in UTF-8 at out, which has room for
+// kBytesPerUnit bytes a unit, and returns the end of what it wrote. With stopAtZero the text ends at
+// its first zero, as a cell buffer's does.
+template <bool stopAtZero>
+char* WriteEscaped(const WCHAR* text, std::size_t units, char* out)
+{
+    for (std::size_t i = 0; i < units; ++i) {
+        char32_t cp = text[i];
+        if (cp < 0x80) {
+            if constexpr (stopAtZero) {
+                if (cp == 0)
+                    break;
+            }
+            switch (cp) {
+            case u'\t': *out++ = '\\', *out++ = 't'; break;
+            case u'\n': *out++ = '\\', *out++ = 'n'; break;
+            case u'\r': *out++ = '\\', *out++ = 'r'; break;
+            case u'\\': *out++ = '\\', *out++ = '\\'; break;
+            default: *out++ = static_cast<char>(cp); break;
+            }
+            continue;
+        }
+        if (cp < 0x800) {
+            *out++ = static_cast<char>(0xC0 | (cp >> 6));
+            *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+            continue;
+        }
+        if (cp >= 0xD800 && cp <= 0xDFFF) {
+            if (cp <= 0xDBFF && i + 1 < units && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (text[++i] - 0xDC00);
+                *out++ = static_cast<char>(0xF0 | (cp >> 18));
+                *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+                continue;
+            }
+            cp = 0xFFFD;
+        }
+        *out++ = static_cast<char>(0xE0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    return out;
+}
+
+} // namespace
 
 std::string EscapeText(std::u16string_view text)
 {
-    std::u16string escaped;
-    escaped.reserve(text.size());
-    for (char16_t ch : text) {
-        switch (ch) {
-        case u'\t': escaped += u"\\t"; break;
-        case u'\n': escaped += u"\\n"; break;
-        case u'\r': escaped += u"\\r"; break;
-        case u'\\': escaped += u"\\\\"; break;
-        default: escaped += ch; break;
-        }
+    std::string escaped(text.size() * kBytesPerUnit, '\0');
+    char* end = WriteEscaped<false>(text.data(), text.size(), escaped.data());
+    escaped.resize(static_cast<std::size_t>(end - escaped.data()));
+    return escaped;
+}
+
+CDumpOutput::CDumpOutput(std::ostream& out) : m_out(out), m_buffer(new char[kBlockBytes])
+{
+}
+
+CDumpOutput::~CDumpOutput() = default;
+
+void CDumpOutput::AppendCell(const WCHAR* text, std::size_t capacity)
+{
+    if (kBlockBytes - m_used < capacity * kBytesPerUnit)
+        WriteBlock();
+    char* start = m_buffer.get() + m_used;
+    m_used += static_cast<std::size_t>(WriteEscaped<true>(text, capacity, start) - start);
+}
+
+void CDumpOutput::Append(std::string_view text)
+{
+    while (!text.empty()) {
+        if (m_used == kBlockBytes)
+            WriteBlock();
+        const std::size_t part = std::min(text.size(), kBlockBytes - m_used);
+        text.copy(m_buffer.get() + m_used, part);
+        m_used += part;
+        text.remove_prefix(part);
     }
-    return Utf16ToUtf8(escaped);
+}
+
+bool CDumpOutput::Finish()
+{
+    WriteBlock();
+    m_out.flush();
+    return static_cast<bool>(m_out);
+}
+
+void CDumpOutput::WriteBlock()
+{
+    m_out.write(m_buffer.get(), static_cast<std::streamsize>(m_used));
+    m_used = 0;
 }

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string_view>
 #include <vector>
 
+#include "platform/kernel/FileName.h"
 #include "platform/oledb/OleDb.h"
+#include "db/DbConnection.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
+#include "quillory-dump/DumpSession.h"
 #include "quillory-dump/DumpText.h"
 
 namespace {
@@ -75,4 +79,19 @@ void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string
         root.children.push_back(std::move(item));
     }
     AppendItem(out, 0, root);
+}
+
+int RunTreeMode(const std::string& file, const std::u16string& password, bool encrypted, std::ostream& out,
+                std::ostream& err)
+{
+    std::string tree;
+    {
+        CDbConnection connection;
+        if (const int opened = OpenDumpSession(connection, file, password, encrypted, err); opened != kDumpExitSuccess)
+            return opened;
+        DumpTree(FileNameToUtf16(file), connection.GetSession(), tree);
+    }
+    out.write(tree.data(), static_cast<std::streamsize>(tree.size()));
+    out.flush();
+    return out ? kDumpExitSuccess : kDumpExitFailure;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 
 class IOpenRowset;
@@ -9,3 +10,10 @@ class IOpenRowset;
 // a node, its property rows one level deeper as "- Label: Value". Every line ends with a newline.
 // session: the address of the connection's session member; not owned. out: the text is appended.
 void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string& out);
+
+// quillory-dump FILE: opens the file as the Open command does and writes its tree (DumpTree) to out.
+// A file or session that does not open gives the Open command's message on err, nothing on out, and
+// returns 1; so does an output that could not be written. Otherwise returns 0. An empty password
+// means none.
+int RunTreeMode(const std::string& file, const std::u16string& password, bool encrypted, std::ostream& out,
+                std::ostream& err);

@@ -6,24 +6,28 @@
 // password comes from the first line of standard input, never from the command line, so that it
 // does not show in a process listing.
 
+#include <string.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/com/Com.h"
-#include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
-#include "db/DbConnection.h"
 #include "provider/Provider.h"
 #include "quillory-dump/DumpRows.h"
+#include "quillory-dump/DumpSession.h"
 #include "quillory-dump/TreeDump.h"
 
 namespace {
-
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
 
 struct Options {
     bool passwordFromStdin = false;
@@ -40,7 +44,7 @@ int Usage()
     std::fputs("usage: quillory-dump [--password-stdin] [--encrypted] FILE\n"
                "       quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE\n",
                stderr);
-    return kExitUsage;
+    return kDumpExitUsage;
 }
 
 // A row number or count: decimal digits only, no sign, within long long.
@@ -89,80 +93,93 @@ bool ParseArguments(int argc, char** argv, Options& options)
     return true;
 }
 
-// Overwrites a secret before its memory is given back.
-template <class String>
-void Wipe(String& text)
+void WriteError(const char* text)
 {
-    volatile auto* p = text.data();
-    for (std::size_t i = 0; i < text.size(); ++i)
-        p[i] = 0;
-    text.clear();
+    std::fputs(text, stderr);
+    std::fputc('\n', stderr);
 }
 
-// The first line of standard input, without its line end. Standard input is read unbuffered, so that
-// no buffer of the C library keeps a copy of the password, and a longer line moves to a larger string
-// only after its old one is wiped.
-std::string ReadPasswordLine()
-{
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    std::string line;
-    line.reserve(256);
-    for (int ch; (ch = std::getchar()) != EOF && ch != '\n';) {
-        if (line.size() == line.capacity()) {
-            std::string larger;
-            larger.reserve(line.capacity() * 2);
-            larger.append(line);
-            Wipe(line);
-            line.swap(larger);
-        }
-        line.push_back(static_cast<char>(ch));
+// The longest password line taken, in bytes, line end not counted.
+constexpr std::size_t kPasswordLineLimit = 64 * 1024;
+
+// A password and the bytes it was read from, wiped when it goes, whichever way the dump ends. Its
+// buffers are allocated once at their full size, so no copy is ever left behind in freed memory.
+class CPasswordLine {
+public:
+    CPasswordLine() : m_bytes(new char[kBytes]) {}
+    ~CPasswordLine()
+    {
+        explicit_bzero(m_bytes.get(), kBytes);
+        explicit_bzero(m_password.data(), m_password.size() * sizeof(char16_t));
     }
-    if (!line.empty() && line.back() == '\r')
-        line.pop_back();
-    return line;
-}
+    CPasswordLine(const CPasswordLine&) = delete;
+    CPasswordLine& operator=(const CPasswordLine&) = delete;
 
-void WriteError(const std::string& text)
-{
-    std::fputs((text + "\n").c_str(), stderr);
-}
+    // Reads the first line of standard input, without its line end (a newline, or a carriage return
+    // and a newline), straight from the file descriptor, so that no buffer of the C library keeps a
+    // copy, and never more than the longest line taken and its line end. A line that is too long or
+    // holds a NUL byte is refused (kDumpExitUsage), and so is standard input that cannot be read
+    // (kDumpExitFailure), with the message on standard error; kDumpExitSuccess otherwise.
+    int Read()
+    {
+        std::size_t used = 0;
+        std::size_t lineEnd = kBytes;
+        while (used < kBytes && lineEnd == kBytes) {
+            const ssize_t got = read(STDIN_FILENO, m_bytes.get() + used, kBytes - used);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0) {
+                WriteError("Cannot read the password from standard input.");
+                return kDumpExitFailure;
+            }
+            if (got == 0) {
+                lineEnd = used;
+                break;
+            }
+            const char* newline = static_cast<const char*>(std::memchr(m_bytes.get() + used, '\n', got));
+            used += static_cast<std::size_t>(got);
+            if (newline)
+                lineEnd = static_cast<std::size_t>(newline - m_bytes.get());
+        }
+        std::string_view line(m_bytes.get(), std::min(lineEnd, used));
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        // A buffer filled without a line end holds a line longer than the limit.
+        if (lineEnd == kBytes || line.size() > kPasswordLineLimit) {
+            WriteError("The password line is longer than 65536 bytes.");
+            return kDumpExitUsage;
+        }
+        if (line.find('\0') != std::string_view::npos) {
+            WriteError("The password line holds a NUL byte.");
+            return kDumpExitUsage;
+        }
+        // The conversion reserves a unit a byte, all it can need, so its string never moves to a new
+        // buffer.
+        m_password = Utf8ToUtf16(line);
+        return kDumpExitSuccess;
+    }
+
+    const std::u16string& Password() const { return m_password; }
+
+private:
+    // The longest line, a carriage return and the newline.
+    static constexpr std::size_t kBytes = kPasswordLineLimit + 2;
+
+    std::unique_ptr<char[]> m_bytes; // owned; kBytes bytes as read, wiped on destruction
+    std::u16string m_password;       // the line as UTF-16, wiped on destruction
+};
 
 int Run(const Options& options)
 {
-    std::u16string password;
+    CPasswordLine password;
     if (options.passwordFromStdin) {
-        std::string line = ReadPasswordLine();
-        password = Utf8ToUtf16(line);
-        Wipe(line);
+        if (const int read = password.Read(); read != kDumpExitSuccess)
+            return read;
     }
-    if (options.rowsMode) {
-        const int result =
-            RunRowsMode(options.fileName, password, options.encrypted, options.table, options.first, options.count);
-        Wipe(password);
-        return result;
-    }
-    const std::u16string fileName = FileNameToUtf16(options.fileName);
-
-    std::string out;
-    {
-        CDbConnection connection;
-        HRESULT hr = connection.Open(fileName.c_str(), password.empty() ? nullptr : password.c_str(),
-                                     options.encrypted ? TRUE : FALSE);
-        Wipe(password);
-        if (FAILED(hr)) {
-            WriteError("Cannot open database file: " + options.fileName);
-            return kExitFailure;
-        }
-        if (FAILED(connection.OpenSession())) {
-            WriteError("Failed to open session.");
-            return kExitFailure;
-        }
-        DumpTree(fileName, connection.GetSession(), out);
-    }
-
-    if (std::fwrite(out.data(), 1, out.size(), stdout) != out.size() || std::fflush(stdout) != 0)
-        return kExitFailure;
-    return 0;
+    if (options.rowsMode)
+        return RunRowsMode(options.fileName, password.Password(), options.encrypted, options.table, options.first,
+                           options.count, std::cout, std::cerr);
+    return RunTreeMode(options.fileName, password.Password(), options.encrypted, std::cout, std::cerr);
 }
 
 } // namespace
@@ -176,7 +193,7 @@ int main(int argc, char** argv)
     RegisterProvider();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED))) {
         WriteError("Cannot initialise COM.");
-        return kExitFailure;
+        return kDumpExitFailure;
     }
     const int result = Run(options);
     CoUninitialize();

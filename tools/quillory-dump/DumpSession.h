@@ -1,0 +1,19 @@
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+class CDbConnection;
+
+// The dump's exit codes.
+constexpr int kDumpExitSuccess = 0;
+constexpr int kDumpExitFailure = 1;        // the file, its session or the table did not open
+constexpr int kDumpExitUsage = 2;          // the command line or the password line was refused
+constexpr int kDumpExitUnreadableRows = 3; // rows were printed empty because they could not be read
+
+// Opens file (UTF-8, or bytes the lossless file-name scheme carries) and a session on it, as the Open
+// command does. An empty password means none. On failure writes the Open command's message as one
+// line to err ("Cannot open database file: " + file, or "Failed to open session.") and returns
+// kDumpExitFailure; kDumpExitSuccess otherwise.
+int OpenDumpSession(CDbConnection& connection, const std::string& file, const std::u16string& password, bool encrypted,
+                    std::ostream& err);
