@@ -202,11 +202,14 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
     int rc = engine.extended_result_codes(handle, 1);
     if (rc == SQLITE_OK)
         rc = engine.busy_timeout(handle, kBusyTimeoutMs);
-    // Both options exist from 3.31 on; older engines (SQLCipher's) go without them.
+    // Both options exist from 3.31 on; older engines (SQLCipher's) get an authorizer that keeps the
+    // schema's functions harmless instead, and have no defensive mode to need on a read-only connection.
     if (rc == SQLITE_OK && engine.libversion_number() >= 3031000) {
         rc = engine.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
         if (rc == SQLITE_OK)
             rc = engine.db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    } else if (rc == SQLITE_OK) {
+        rc = KeepSchemaFunctionsHarmless(engine, handle);
     }
     // Without this check the engine takes a cell that starts near the end of a damaged page as it
     // stands and reads its rowid from the memory past the page: the table then shows rows that are

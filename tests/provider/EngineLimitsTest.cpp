@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../support/EncryptedFixtureDb.h"
 #include "../support/FixtureDb.h"
 #include "../support/TempDir.h"
 #include "platform/kernel/FileName.h"
@@ -204,5 +205,76 @@ TEST_F(EngineLimits, LongKeysStayWithinTheBatchBytes)
         EXPECT_LT(HeapInUse(), before + (12u << 20)) << "at row " << position;
     }
 }
+
+// The keyed engine, older than the switch that keeps an untrusted schema's functions harmless, gets
+// the same limits: a view may call only functions without side effects that show nothing of the
+// process's memory, and the budget ends work without end that the newer engine would refuse.
+struct EncryptedCase {
+    const char* name;
+    const char* sql;   // run on a fresh encrypted file, which also gets a plain table "w"
+    const char* table; // read through the provider
+    bool reads;        // its rows can be read; otherwise opening or counting it fails
+    const char* first; // the text of the first row's first value, when it reads
+};
+
+void PrintTo(const EncryptedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A root node that claims the greatest depth and has two cells that both lead back to itself: a walk
+// of every leaf would take two to the fortieth steps.
+constexpr const char* kSelfListingRtree =
+    "CREATE VIRTUAL TABLE r USING rtree(id, x0, x1);"
+    "INSERT INTO r WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200) "
+    "SELECT n, n, n + 1 FROM c;"
+    "UPDATE r_node SET data = CAST(x'00280002' || x'00000000000000013F80000041980000' || "
+    "x'00000000000000013F80000041980000' || substr(data, 37) AS BLOB) WHERE nodeno = 1;";
+
+const EncryptedCase kEncryptedCases[] = {
+    {"ViewShowingATokenizerAddress", "CREATE VIEW leak AS SELECT hex(fts3_tokenizer('simple')) AS p;", "leak", false,
+     nullptr},
+    {"ViewOfHarmlessFunctions", "CREATE VIEW calm AS SELECT upper('a') || printf('%d', 5) || length('xyz') AS p;",
+     "calm", true, "A53"},
+    {"Fts4Table",
+     "CREATE VIRTUAL TABLE docs USING fts4(body); INSERT INTO docs VALUES ('first words'), ('second words');", "docs",
+     true, "first words"},
+    {"RtreeWhoseRootListsItself", kSelfListingRtree, "r", false, nullptr},
+    {"EndlessView",
+     "CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c) SELECT n FROM c;",
+     "endless", false, nullptr},
+};
+
+class EncryptedLimits : public EngineLimits, public ::testing::WithParamInterface<EncryptedCase> {};
+
+TEST_P(EncryptedLimits, ViewsCallOnlyHarmlessFunctionsAndWorkIsBounded)
+{
+    if (!EncryptedEngineAvailable() || !KeyedEngine())
+        GTEST_SKIP() << "libsqlcipher.so.0 is not installed";
+    const EncryptedCase& c = GetParam();
+    ShortBudget budget(kTestBudget);
+    m_path = m_dir.File("secret.sdf");
+    const std::string key = "open sesame";
+    CreateEncryptedDatabase(m_path, key, std::string("CREATE TABLE w (x);") + c.sql);
+    ASSERT_EQ(Database::OpenEncrypted(*KeyedEngine(), FileNameToUtf16(m_path), key.data(), key.size(), &m_db), S_OK);
+
+    const auto start = Clock::now();
+    HRESULT hr = Locate(c.table);
+    std::uint64_t count = 0;
+    if (SUCCEEDED(hr))
+        hr = m_locator->Count(&count);
+    const RowData* row = nullptr;
+    if (SUCCEEDED(hr))
+        hr = m_locator->Row(0, &row);
+    EXPECT_LT(Since(start), kTestBudget * 3);
+    ASSERT_EQ(SUCCEEDED(hr), c.reads) << std::hex << hr;
+    if (c.reads) {
+        EXPECT_EQ(row->values.at(0).bytes, c.first);
+    }
+    EXPECT_NE(m_db->engine().get_autocommit(m_db->handle()), 0) << "a transaction stayed open";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, EncryptedLimits, ::testing::ValuesIn(kEncryptedCases),
+                         [](const ::testing::TestParamInfo<EncryptedCase>& info) { return info.param.name; });
 
 } // namespace
