@@ -9,8 +9,8 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
-#include "db/ColumnRecord.h"
 #include "db/IndexReader.h"
+#include "schema/ColumnRecord.h"
 #include "schema/TableNode.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "db/ColumnRecord.h"
+#include "schema/ColumnRecord.h"
 #include "schema/IntPropertyItem.h"
 #include "schema/TypePropertyItem.h"
 #include "schema/YesNoPropertyItem.h"

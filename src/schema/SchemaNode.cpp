@@ -9,7 +9,3 @@ CSchemaNode::CSchemaNode(std::u16string_view name) : m_strName(name), m_nTable(0
 
 // The members go in reverse order: the property rows first, then the name they point at.
 CSchemaNode::~CSchemaNode() = default;
-
-void CSchemaNode::ShowData(IOpenRowset** /*session*/)
-{
-}

@@ -8,8 +8,6 @@
 #include "platform/com/ComTypes.h"
 #include "schema/PropertyItemArray.h"
 
-class IOpenRowset;
-
 // A schema object hung on a tree item: its name and the property rows that show its facts. The rows
 // point into the node's own members, so a node is never copied or moved.
 class CSchemaNode {
@@ -18,10 +16,6 @@ public:
 
     CSchemaNode(const CSchemaNode&) = delete;
     CSchemaNode& operator=(const CSchemaNode&) = delete;
-
-    // Shows the rows of the object. Nothing here; a table shows its rows.
-    // session: the address of the connection's session member, read at the call; not owned.
-    virtual void ShowData(IOpenRowset** session);
 
     // The object's name as the provider reports it; owned by the node.
     const std::u16string& GetName() const { return m_strName; }

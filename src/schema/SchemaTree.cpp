@@ -86,8 +86,8 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
     DeleteAllItems();
     DeleteNodes();
 
-    const TreeItemSpec rootSpec = RootItem(fileName);
-    HTREEITEM root = InsertSpecItem(rootSpec, TVI_ROOT);
+    const TreeItem rootItem = RootItem(fileName);
+    HTREEITEM root = InsertTreeItem(rootItem, TVI_ROOT);
     if (!root)
         return;
 
@@ -101,20 +101,20 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
             } catch (const std::bad_alloc&) {
             }
             if (node) {
-                const TreeItemSpec spec = TableItem(*node);
-                HTREEITEM item = InsertSpecItem(spec, root);
+                const TreeItem tableItem = TableItem(*node);
+                HTREEITEM item = InsertTreeItem(tableItem, root);
                 if (!item)
                     continue;
                 m_tableNodes.push_back(std::move(node));
-                for (const TreeItemSpec& child : spec.children)
-                    InsertSpecItem(child, item);
+                for (const TreeItem& child : tableItem.children)
+                    InsertTreeItem(child, item);
             } else {
                 // Without a node the item keeps its placeholder and shows no rows.
                 HTREEITEM item = InsertItem(std::u16string(name).c_str(), kImageTable, kImageTableSelected, root);
                 if (!item)
                     continue;
-                const TreeItemSpec placeholder = PlaceholderItem();
-                InsertSpecItem(placeholder, item);
+                const TreeItem placeholder = PlaceholderItem();
+                InsertTreeItem(placeholder, item);
             }
         }
     }
@@ -124,13 +124,12 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
 
 bool CSchemaTree::IsTableSelected() const
 {
-    return m_pCurrentNode && m_pCurrentNode->IsTable();
+    return GetSelectedTable() != nullptr;
 }
 
-void CSchemaTree::ShowSelectedData(IOpenRowset** session)
+const CTableNode* CSchemaTree::GetSelectedTable() const
 {
-    if (m_pCurrentNode)
-        m_pCurrentNode->ShowData(session);
+    return m_pCurrentNode && m_pCurrentNode->IsTable() ? static_cast<const CTableNode*>(m_pCurrentNode) : nullptr;
 }
 
 void CSchemaTree::DeleteNodes()
@@ -138,21 +137,21 @@ void CSchemaTree::DeleteNodes()
     m_tableNodes.clear();
 }
 
-HTREEITEM CSchemaTree::InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent)
+HTREEITEM CSchemaTree::InsertTreeItem(const TreeItem& treeItem, HTREEITEM parent)
 {
-    HTREEITEM item = InsertItem(spec.text.c_str(), spec.image, spec.selectedImage, parent, TVI_LAST);
-    if (item && spec.node)
-        SetItemData(item, reinterpret_cast<LPARAM>(spec.node));
+    HTREEITEM item = InsertItem(treeItem.text.c_str(), treeItem.image, treeItem.selectedImage, parent, TVI_LAST);
+    if (item && treeItem.node)
+        SetItemData(item, reinterpret_cast<LPARAM>(treeItem.node));
     return item;
 }
 
-void CSchemaTree::InsertSpec(const TreeItemSpec& spec, HTREEITEM parent)
+void CSchemaTree::InsertBranch(const TreeItem& treeItem, HTREEITEM parent)
 {
-    HTREEITEM item = InsertSpecItem(spec, parent);
+    HTREEITEM item = InsertTreeItem(treeItem, parent);
     if (!item)
         return;
-    for (const TreeItemSpec& child : spec.children)
-        InsertSpec(child, item);
+    for (const TreeItem& child : treeItem.children)
+        InsertBranch(child, item);
 }
 
 void CSchemaTree::OnItemExpanding(NMHDR* header, LRESULT* result)
@@ -173,8 +172,8 @@ void CSchemaTree::OnItemExpanding(NMHDR* header, LRESULT* result)
     auto* table = static_cast<CTableNode*>(node);
     if (FAILED(ReadTableDefinition(*table, m_ppSession)))
         return;
-    for (const TreeItemSpec& group : BuildTableItems(*table))
-        InsertSpec(group, item);
+    for (const TreeItem& group : BuildTableItems(*table))
+        InsertBranch(group, item);
     // The new children arrive under an item that is already open.
     Expand(item, TVE_EXPAND);
 }

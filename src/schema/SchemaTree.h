@@ -11,7 +11,7 @@ class CPropertyList;
 class CSchemaNode;
 class CTableNode;
 class IOpenRowset;
-struct TreeItemSpec;
+struct TreeItem;
 
 // The upper pane of the main view: the open database as a root item, its tables below it, and,
 // once a table is first expanded, its "Columns", "Indexes" and "Foreign Keys". Table definitions are
@@ -27,15 +27,13 @@ public:
     void Fill(const std::u16string& fileName, IOpenRowset** session);
     // True while the item selected last carries a table node.
     bool IsTableSelected() const;
-    // Shows the rows of the selected node, when there is one (only a table has rows to show).
-    void ShowSelectedData(IOpenRowset** session);
+    // The table node of the item selected last, or null when that item is not a table; owned by the
+    // tree.
+    const CTableNode* GetSelectedTable() const;
     // The list that shows the selected node's rows; not owned.
     void SetPropertyList(CPropertyList* propertyList) { m_pPropertyList = propertyList; }
     // Destroys every table node (each destroys its children) and empties the list of them.
     void DeleteNodes();
-
-    // The node of the item selected last, or null; owned by the tree's table nodes.
-    CSchemaNode* GetCurrentNode() const { return m_pCurrentNode; }
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
@@ -46,9 +44,10 @@ protected:
     void OnItemExpanding(NMHDR* header, LRESULT* result);
 
 private:
-    // Inserts the item under parent and, when that worked, everything the description has below it.
-    void InsertSpec(const TreeItemSpec& spec, HTREEITEM parent);
-    HTREEITEM InsertSpecItem(const TreeItemSpec& spec, HTREEITEM parent);
+    // Inserts the item under parent and, when that worked, every item below it.
+    void InsertBranch(const TreeItem& treeItem, HTREEITEM parent);
+    // Inserts the item alone under parent; its node becomes the item data. Null when that failed.
+    HTREEITEM InsertTreeItem(const TreeItem& treeItem, HTREEITEM parent);
 
     CImageList m_imageList;
     IOpenRowset** m_ppSession = nullptr;                   // not owned; null until the first Fill

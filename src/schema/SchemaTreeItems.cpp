@@ -4,9 +4,9 @@
 
 namespace {
 
-TreeItemSpec MakeItem(std::u16string text, int image, int selectedImage, CSchemaNode* node)
+TreeItem MakeItem(std::u16string text, int image, int selectedImage, CSchemaNode* node)
 {
-    TreeItemSpec item;
+    TreeItem item;
     item.text = std::move(text);
     item.image = image;
     item.selectedImage = selectedImage;
@@ -14,42 +14,42 @@ TreeItemSpec MakeItem(std::u16string text, int image, int selectedImage, CSchema
     return item;
 }
 
-TreeItemSpec GroupItem(const char16_t* text)
+TreeItem GroupItem(const char16_t* text)
 {
     return MakeItem(text, kImageFolder, kImageFolderOpen, nullptr);
 }
 
 // Every index column and foreign-key column shows the key images.
 template <class Node>
-TreeItemSpec KeyColumnItem(Node& column)
+TreeItem KeyColumnItem(Node& column)
 {
     return MakeItem(column.GetName(), kImageKey, kImageKeySelected, &column);
 }
 
 } // namespace
 
-TreeItemSpec RootItem(const std::u16string& fileName)
+TreeItem RootItem(const std::u16string& fileName)
 {
     return MakeItem(fileName, kImageDatabase, kImageDatabase, nullptr);
 }
 
-TreeItemSpec TableItem(CTableNode& table)
+TreeItem TableItem(CTableNode& table)
 {
-    TreeItemSpec item = MakeItem(table.GetName(), kImageTable, kImageTableSelected, &table);
+    TreeItem item = MakeItem(table.GetName(), kImageTable, kImageTableSelected, &table);
     item.children.push_back(PlaceholderItem());
     return item;
 }
 
-TreeItemSpec PlaceholderItem()
+TreeItem PlaceholderItem()
 {
     return MakeItem(kPlaceholderText, kImageFolder, kImageFolderOpen, nullptr);
 }
 
-std::vector<TreeItemSpec> BuildTableItems(CTableNode& table)
+std::vector<TreeItem> BuildTableItems(CTableNode& table)
 {
-    std::vector<TreeItemSpec> groups;
+    std::vector<TreeItem> groups;
 
-    TreeItemSpec columns = GroupItem(kColumnsGroupText);
+    TreeItem columns = GroupItem(kColumnsGroupText);
     for (std::size_t i = 0; i < table.GetColumns().GetCount(); ++i) {
         CColumnNode& column = *table.GetColumns().GetAt(i);
         const bool key = column.IsPrimaryKey();
@@ -59,12 +59,12 @@ std::vector<TreeItemSpec> BuildTableItems(CTableNode& table)
     groups.push_back(std::move(columns));
 
     if (!table.GetIndexes().IsEmpty()) {
-        TreeItemSpec indexes = GroupItem(kIndexesGroupText);
+        TreeItem indexes = GroupItem(kIndexesGroupText);
         for (std::size_t i = 0; i < table.GetIndexes().GetCount(); ++i) {
             CIndexNode& index = *table.GetIndexes().GetAt(i);
             const bool key = index.IsPrimaryKey();
-            TreeItemSpec item = MakeItem(index.GetName(), key ? kImageKey : kImageIndex,
-                                         key ? kImageKeySelected : kImageIndexSelected, &index);
+            TreeItem item = MakeItem(index.GetName(), key ? kImageKey : kImageIndex,
+                                     key ? kImageKeySelected : kImageIndexSelected, &index);
             for (std::size_t j = 0; j < index.GetColumns().GetCount(); ++j)
                 item.children.push_back(KeyColumnItem(*index.GetColumns().GetAt(j)));
             indexes.children.push_back(std::move(item));
@@ -73,10 +73,10 @@ std::vector<TreeItemSpec> BuildTableItems(CTableNode& table)
     }
 
     if (!table.GetForeignKeys().IsEmpty()) {
-        TreeItemSpec foreignKeys = GroupItem(kForeignKeysGroupText);
+        TreeItem foreignKeys = GroupItem(kForeignKeysGroupText);
         for (std::size_t i = 0; i < table.GetForeignKeys().GetCount(); ++i) {
             CForeignKeyNode& foreignKey = *table.GetForeignKeys().GetAt(i);
-            TreeItemSpec item = MakeItem(foreignKey.GetName(), kImageForeignKey, kImageForeignKeySelected, &foreignKey);
+            TreeItem item = MakeItem(foreignKey.GetName(), kImageForeignKey, kImageForeignKeySelected, &foreignKey);
             for (std::size_t j = 0; j < foreignKey.GetColumns().GetCount(); ++j)
                 item.children.push_back(KeyColumnItem(*foreignKey.GetColumns().GetAt(j)));
             foreignKeys.children.push_back(std::move(item));

@@ -36,25 +36,25 @@ inline constexpr char16_t kIndexesGroupText[] = u"Indexes";
 inline constexpr char16_t kForeignKeysGroupText[] = u"Foreign Keys";
 
 // One tree item with the items below it, in insertion order.
-struct TreeItemSpec {
-    std::u16string text;                // the item's text, exactly as shown
-    int image = 0;                      // image list position, normal
-    int selectedImage = 0;              // image list position, selected
-    CSchemaNode* node = nullptr;        // the item data: not owned (the tree owns table nodes, they own the
-                                        // rest); null for the root, the groups and the placeholder
-    std::vector<TreeItemSpec> children; // owned by this item
+struct TreeItem {
+    std::u16string text;            // the item's text, exactly as shown
+    int image = 0;                  // image list position, normal
+    int selectedImage = 0;          // image list position, selected
+    CSchemaNode* node = nullptr;    // the item data: not owned (the tree owns table nodes, they own the
+                                    // rest); null for the root, the groups and the placeholder
+    std::vector<TreeItem> children; // owned by this item
 };
 
 // The root item: the database file name exactly as given, no item data, no children.
-TreeItemSpec RootItem(const std::u16string& fileName);
+TreeItem RootItem(const std::u16string& fileName);
 
 // A table item before its first expansion: the table's name, its node, and the placeholder below it.
-TreeItemSpec TableItem(CTableNode& table);
+TreeItem TableItem(CTableNode& table);
 
 // The placeholder child of an unread table.
-TreeItemSpec PlaceholderItem();
+TreeItem PlaceholderItem();
 
 // The children of a table item once its definition has been read into the node: "Columns" always,
 // then "Indexes" and "Foreign Keys" only when the table has any, each with its members in the order
-// of the node's arrays. The specs point at nodes owned by table.
-std::vector<TreeItemSpec> BuildTableItems(CTableNode& table);
+// of the node's arrays. The items point at nodes owned by table.
+std::vector<TreeItem> BuildTableItems(CTableNode& table);

@@ -13,20 +13,3 @@ CTableNode::~CTableNode()
     m_indexes.Clear();
     m_foreignKeys.Clear();
 }
-
-namespace {
-
-CTableNode::DataPageRunner g_dataPageRunner = nullptr;
-
-} // namespace
-
-void CTableNode::SetDataPageRunner(DataPageRunner runner)
-{
-    g_dataPageRunner = runner;
-}
-
-void CTableNode::ShowData(IOpenRowset** session)
-{
-    if (g_dataPageRunner)
-        g_dataPageRunner(session, GetName());
-}

@@ -13,15 +13,6 @@ public:
     explicit CTableNode(std::u16string_view name);
     ~CTableNode() override;
 
-    // What shows a table's rows: session (the address of the connection's session member, not
-    // owned) and the table's name. The table page is a window, which the schema model does not
-    // link, so the program hands it in at start-up; without one, ShowData does nothing.
-    using DataPageRunner = void (*)(IOpenRowset** session, const std::u16string& tableName);
-    static void SetDataPageRunner(DataPageRunner runner);
-
-    // Runs the table page on this table, modally.
-    void ShowData(IOpenRowset** session) override;
-
     // The table's columns in definition order, owned by the node.
     CNodeArray<CColumnNode>& GetColumns() { return m_columns; }
     const CNodeArray<CColumnNode>& GetColumns() const { return m_columns; }

@@ -17,11 +17,7 @@ constexpr DWORD kListStyle = WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SINGLESEL;
 
 } // namespace
 
-CSchemaView::CSchemaView()
-{
-    // The Data command reaches the table page through the selected table node.
-    CTableNode::SetDataPageRunner(&RunTablePage);
-}
+CSchemaView::CSchemaView() = default;
 
 CSchemaView::~CSchemaView() = default;
 
@@ -121,7 +117,8 @@ void CSchemaView::OnUpdateViewData(CCmdUI* cmdUI)
 
 void CSchemaView::OnViewData()
 {
-    m_wndTree.ShowSelectedData(m_connection.GetSession());
+    if (const CTableNode* table = m_wndTree.GetSelectedTable())
+        RunTablePage(m_connection.GetSession(), table->GetName());
 }
 
 void CSchemaView::OnViewFont()

@@ -29,7 +29,6 @@ public:
     // Places the panes over a client area of cx by cy pixels.
     void LayoutPanes(int cx, int cy);
 
-    CWnd* GetTopPane() const { return m_pTopPane; }
     CWnd* GetBottomPane() const { return m_pBottomPane; }
     // The band: top is the upper pane's height, bottom the lower pane's top.
     const CRect& GetSplitterRect() const { return m_rectSplitter; }

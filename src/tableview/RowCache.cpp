@@ -14,16 +14,6 @@ CRowCache::~CRowCache()
     Clear();
 }
 
-CRowCache::RowCopy CRowCache::CopyRow(const BYTE* rowBuffer, std::size_t cbRow)
-{
-    if (rowBuffer == nullptr)
-        return nullptr;
-    RowCopy copy(new (std::nothrow) BYTE[cbRow]);
-    if (copy && cbRow != 0)
-        std::memcpy(copy.get(), rowBuffer, cbRow);
-    return copy;
-}
-
 void CRowCache::SetRowCount(int rowCount)
 {
     Clear();
@@ -62,20 +52,6 @@ const BYTE* CRowCache::LookupSlot(int row)
     return m_pLastCopy;
 }
 
-BOOL CRowCache::Store(int row, RowCopy& copy)
-{
-    if (!copy)
-        return FALSE;
-    Slot* slot = FindSlot(row);
-    if (slot == nullptr)
-        return FALSE;
-    slot->block = std::move(copy);
-    slot->cbBlock = 0;
-    slot->held = true;
-    ForgetLastLookup();
-    return TRUE;
-}
-
 BOOL CRowCache::StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow)
 {
     if (rowBuffer == nullptr)
@@ -83,9 +59,9 @@ BOOL CRowCache::StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow)
     Slot* slot = FindSlot(row);
     if (slot == nullptr)
         return FALSE;
-    // Only a block this function made, of this size, is written over.
-    if (!slot->block || slot->cbBlock == 0 || slot->cbBlock != cbRow) {
-        RowCopy block(new (std::nothrow) BYTE[cbRow]);
+    // Only a block of this size is written over.
+    if (!slot->block || slot->cbBlock != cbRow) {
+        std::unique_ptr<BYTE[]> block(new (std::nothrow) BYTE[cbRow]);
         if (!block)
             return FALSE;
         slot->block = std::move(block);

@@ -18,43 +18,31 @@
 // thread only.
 class CRowCache {
 public:
-    // A copy of the binder's row buffer as it stood right after its row was read: one block of the
-    // row-buffer size, in the binder's layout. Owned by whoever holds the pointer.
-    using RowCopy = std::unique_ptr<BYTE[]>;
-
     // Rows of the head and tail windows, and the least rows of the middle window.
     static constexpr int kWindowRows = 64;
 
     CRowCache();
     // Releases every copy (Clear).
-    virtual ~CRowCache();
+    ~CRowCache();
     CRowCache(const CRowCache&) = delete;
     CRowCache& operator=(const CRowCache&) = delete;
-
-    // A new block of cbRow bytes holding a copy of rowBuffer (cbRow bytes, read only). Null when memory
-    // runs out or rowBuffer is null; the row then simply stays uncached. The caller owns the block.
-    static RowCopy CopyRow(const BYTE* rowBuffer, std::size_t cbRow);
 
     // Makes the cache ready for a rowset of rowCount rows: releases every copy, then places the tail
     // window at rowCount - 64 when rowCount > 64 and the middle window at 64 when rowCount > 128.
     void SetRowCount(int rowCount);
     // The copy held for the row, or null when none is. The cache keeps owning it; the pointer stays
-    // valid until the next Store, PrepareRange, MoveMiddleWindow, SetRowCount or Clear. Constant
+    // valid until the next StoreCopy, PrepareRange, MoveMiddleWindow, SetRowCount or Clear. Constant
     // time; repeated lookups of one row cost a comparison.
     const BYTE* Lookup(int row)
     {
         // A row is drawn one column at a time, so the same row is asked for many times running.
         return row == m_nLastRow ? m_pLastCopy : LookupSlot(row);
     }
-    // Puts the copy into the row's slot, releasing the copy held there, and takes the block (copy is
-    // null afterwards): TRUE. FALSE when no window holds the row or copy is null; copy is then left
-    // untouched and the caller still owns it.
-    BOOL Store(int row, RowCopy& copy);
-    // Stores a copy of rowBuffer (cbRow bytes, read only) for the row, as CopyRow and Store would, but
-    // into the block the row's slot already has when it is of that size: a slot whose copy was
-    // released keeps its block for the next copy made here, so reading rows in order allocates
-    // nothing once the windows are full. FALSE when no window holds the row, rowBuffer is null or
-    // memory runs out; the slot then holds what it held.
+    // Stores a copy of rowBuffer (cbRow bytes, read only: the binder's row buffer as it stood right
+    // after the row was read) for the row, in the block the row's slot already has when it is of that
+    // size: a slot whose copy was released keeps its block for the next copy, so reading rows in order
+    // allocates nothing once the windows are full. FALSE when no window holds the row, rowBuffer is
+    // null or memory runs out; the slot then holds what it held, and the row simply stays uncached.
     BOOL StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow);
     // Prepares the cache for a hint of rows from to to (both included): places the middle window over
     // the rows no other window holds (growing it when the hint needs more than it has), then narrows
@@ -83,21 +71,16 @@ public:
     int GetSpareBlockCount() const;
 
 private:
-    // One row's place in a window. A released copy made by StoreCopy leaves its block in the slot
-    // (held false), since the block of every such copy has the same size; any other block goes.
+    // One row's place in a window. A released copy leaves its block in the slot (held false), since
+    // the copies of one rowset all have the row buffer's size.
     struct Slot {
-        RowCopy block;           // owned; the copy when held, else null or a spare block
-        std::size_t cbBlock = 0; // bytes of a block StoreCopy made; 0 for a block of unknown size
-        bool held = false;       // block is the row's copy
+        std::unique_ptr<BYTE[]> block; // owned; the copy when held, else null or a spare block
+        std::size_t cbBlock = 0;       // bytes of block
+        bool held = false;             // block is the row's copy
 
         const BYTE* Copy() const { return held ? block.get() : nullptr; }
-        // Releases the copy, keeping a block of known size.
-        void Release()
-        {
-            held = false;
-            if (cbBlock == 0)
-                block.reset();
-        }
+        // Releases the copy, keeping its block.
+        void Release() { held = false; }
         // Releases the copy and its block.
         void Free()
         {

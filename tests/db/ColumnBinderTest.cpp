@@ -16,10 +16,10 @@ using rec::Rec;
 // A binder bound to a recording rowset, released in the order the cursor releases it.
 class BoundRowset {
 public:
-    explicit BoundRowset(const rec::RowsetSpec& spec)
+    explicit BoundRowset(const rec::RowsetFixture& fixture)
     {
         Rec() = rec::Recording();
-        m_rowset = rec::CreateRowset(spec);
+        m_rowset = rec::CreateRowset(fixture);
         m_result = m_binder.Bind(m_rowset);
     }
     ~BoundRowset()
@@ -49,7 +49,7 @@ struct Slot {
 
 struct LayoutCase {
     const char* name;
-    std::vector<rec::ColumnSpec> columns;
+    std::vector<rec::FixtureColumn> columns;
     std::vector<Slot> slots;
     DBLENGTH bufferSize;
 };
@@ -244,7 +244,7 @@ TEST(ColumnBinder, GetColumnIndexMapsOrdinalsFromTheFirstEntry)
     };
     for (const IndexCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<rec::ColumnSpec> columns;
+        std::vector<rec::FixtureColumn> columns;
         for (DBORDINAL i = 0; i < 4; ++i)
             columns.push_back({c.firstOrdinal + i == 0 ? u"" : u"c", c.firstOrdinal + i, DBTYPE_I4, 4});
         BoundRowset bound({columns, {}});

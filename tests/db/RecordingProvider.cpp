@@ -117,7 +117,7 @@ private:
 
 class Rowset final : public IRowset, public IAccessor, public IColumnsInfo, private Counted {
 public:
-    explicit Rowset(RowsetSpec spec) : Counted("rowset"), m_spec(std::move(spec)) {}
+    explicit Rowset(RowsetFixture fixture) : Counted("rowset"), m_fixture(std::move(fixture)) {}
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override
     {
@@ -138,13 +138,13 @@ public:
         if (HRESULT hr = Failure("GetColumnInfo"); FAILED(hr))
             return hr;
         std::size_t chars = 0;
-        for (const ColumnSpec& c : m_spec.columns)
+        for (const FixtureColumn& c : m_fixture.columns)
             chars += c.name.size() + 1;
-        auto* info = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(m_spec.columns.size() * sizeof(DBCOLUMNINFO)));
+        auto* info = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(m_fixture.columns.size() * sizeof(DBCOLUMNINFO)));
         auto* names = static_cast<OLECHAR*>(CoTaskMemAlloc(chars * sizeof(OLECHAR)));
         OLECHAR* next = names;
-        for (std::size_t i = 0; i < m_spec.columns.size(); ++i) {
-            const ColumnSpec& c = m_spec.columns[i];
+        for (std::size_t i = 0; i < m_fixture.columns.size(); ++i) {
+            const FixtureColumn& c = m_fixture.columns[i];
             DBCOLUMNINFO& e = info[i];
             std::memset(&e, 0, sizeof e);
             if (c.ordinal == 0 && c.name.empty()) {
@@ -162,7 +162,7 @@ public:
             e.columnid.eKind = DBKIND_NAME;
             e.columnid.uName.pwszName = e.pwszName;
         }
-        *pcColumns = m_spec.columns.size();
+        *pcColumns = m_fixture.columns.size();
         *prgInfo = info;
         *ppStringsBuffer = names;
         return S_OK;
@@ -224,7 +224,7 @@ public:
         if (accessor == m_accessors.end())
             return DB_E_BADACCESSORHANDLE;
         for (const DBBINDING& b : accessor->second)
-            WriteBinding(b, m_spec.rows[row->second], static_cast<BYTE*>(pData));
+            WriteBinding(b, m_fixture.rows[row->second], static_cast<BYTE*>(pData));
         return S_OK;
     }
 
@@ -236,8 +236,8 @@ public:
         if (lRowsOffset < 0 || cRows != 1 || !*prghRows)
             return E_INVALIDARG;
         m_next += static_cast<std::size_t>(lRowsOffset);
-        if (m_next >= m_spec.rows.size()) {
-            m_next = m_spec.rows.size();
+        if (m_next >= m_fixture.rows.size()) {
+            m_next = m_fixture.rows.size();
             return DB_S_ENDOFROWSET;
         }
         const HROW handle = m_nextRow++;
@@ -269,7 +269,7 @@ public:
 private:
     void WriteBinding(const DBBINDING& b, const Row& row, BYTE* data)
     {
-        const DBORDINAL first = m_spec.columns.empty() ? 0 : m_spec.columns[0].ordinal;
+        const DBORDINAL first = m_fixture.columns.empty() ? 0 : m_fixture.columns[0].ordinal;
         const DBORDINAL index = b.iOrdinal - first;
         const Cell cell = index < row.size() ? row[index] : Cell();
         const bool isNull = std::holds_alternative<std::monostate>(cell);
@@ -310,7 +310,7 @@ private:
             std::memcpy(data + b.obStatus, &status, sizeof status);
     }
 
-    RowsetSpec m_spec;
+    RowsetFixture m_fixture;
     std::size_t m_next = 0;
     HROW m_nextRow = 101;
     HACCESSOR m_nextAccessor = 1;
@@ -506,8 +506,8 @@ public:
         }
         if (HRESULT hr = Failure("GetRowset"); FAILED(hr))
             return hr;
-        const RowsetSpec& spec = rguidSchema == DBSCHEMA_TABLES ? g_recording.tables : g_recording.indexes;
-        *ppRowset = static_cast<IRowset*>(new Rowset(spec));
+        const RowsetFixture& fixture = rguidSchema == DBSCHEMA_TABLES ? g_recording.tables : g_recording.indexes;
+        *ppRowset = static_cast<IRowset*>(new Rowset(fixture));
         return S_OK;
     }
 
@@ -612,9 +612,9 @@ RecordingSession::RecordingSession()
     g_recording.events.clear();
 }
 
-IRowset* CreateRowset(const RowsetSpec& spec)
+IRowset* CreateRowset(const RowsetFixture& fixture)
 {
-    return new Rowset(spec);
+    return new Rowset(fixture);
 }
 
 std::vector<std::string> EventsStartingWith(const std::vector<std::string>& prefixes)
@@ -648,16 +648,16 @@ Row IndexRow(const std::u16string& index, VARIANT_BOOL primaryKey, VARIANT_BOOL 
     return row;
 }
 
-std::vector<ColumnSpec> TablesColumns()
+std::vector<FixtureColumn> TablesColumns()
 {
     return {{u"TABLE_CATALOG", 1, DBTYPE_WSTR, 128}, {u"TABLE_SCHEMA", 2, DBTYPE_WSTR, 128},
             {u"TABLE_NAME", 3, DBTYPE_WSTR, 128},    {u"TABLE_TYPE", 4, DBTYPE_WSTR, 128},
             {u"TABLE_GUID", 5, DBTYPE_GUID, 16},     {u"DESCRIPTION", 6, DBTYPE_WSTR, 128}};
 }
 
-std::vector<ColumnSpec> IndexesColumns()
+std::vector<FixtureColumn> IndexesColumns()
 {
-    std::vector<ColumnSpec> columns;
+    std::vector<FixtureColumn> columns;
     for (DBORDINAL i = 1; i <= 24; ++i)
         columns.push_back({u"C" + std::u16string(1, char16_t(u'A' + i)), i, DBTYPE_WSTR, 128});
     return columns;

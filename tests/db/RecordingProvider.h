@@ -17,7 +17,7 @@ namespace rec {
 using Cell = std::variant<std::monostate, long long, std::u16string>;
 using Row = std::vector<Cell>;
 
-struct ColumnSpec {
+struct FixtureColumn {
     std::u16string name; // empty with ordinal 0: the bookmark
     DBORDINAL ordinal;
     DBTYPE type;
@@ -25,8 +25,8 @@ struct ColumnSpec {
 };
 
 // Rows of a rowset; cell i of a row belongs to column i.
-struct RowsetSpec {
-    std::vector<ColumnSpec> columns;
+struct RowsetFixture {
+    std::vector<FixtureColumn> columns;
     std::vector<Row> rows;
 };
 
@@ -108,9 +108,9 @@ struct Recording {
     std::u16string definedTable;               // last GetTableDefinition
     std::vector<RecordedAccessor> accessors;   // every CreateAccessor call
 
-    RowsetSpec tables;  // served for DBSCHEMA_TABLES
-    RowsetSpec indexes; // served for DBSCHEMA_INDEXES
-    RowsetSpec table;   // served by OpenRowset
+    RowsetFixture tables;  // served for DBSCHEMA_TABLES
+    RowsetFixture indexes; // served for DBSCHEMA_INDEXES
+    RowsetFixture table;   // served by OpenRowset
     TableDef definition;
 
     int createAccessorCalls = 0;
@@ -148,8 +148,8 @@ private:
     CDbConnection m_connection;
 };
 
-// A recording rowset over spec, not tied to any session; the caller owns the reference.
-IRowset* CreateRowset(const RowsetSpec& spec);
+// A recording rowset over fixture, not tied to any session; the caller owns the reference.
+IRowset* CreateRowset(const RowsetFixture& fixture);
 
 // The events whose text starts with one of the prefixes.
 std::vector<std::string> EventsStartingWith(const std::vector<std::string>& prefixes);
@@ -159,8 +159,8 @@ Row TableRow(const std::u16string& name, const std::u16string& type = u"TABLE");
 // A row of the INDEXES rowset: one key column of one index.
 Row IndexRow(const std::u16string& index, VARIANT_BOOL primaryKey, VARIANT_BOOL unique, const std::u16string& column,
              SHORT collation);
-// The column specs of the TABLES (6 columns) and INDEXES (24 columns) rowsets.
-std::vector<ColumnSpec> TablesColumns();
-std::vector<ColumnSpec> IndexesColumns();
+// The column descriptions of the TABLES (6 columns) and INDEXES (24 columns) rowsets.
+std::vector<FixtureColumn> TablesColumns();
+std::vector<FixtureColumn> IndexesColumns();
 
 } // namespace rec

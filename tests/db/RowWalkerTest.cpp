@@ -21,10 +21,10 @@ public:
     explicit NumberedRows(int count) : m_walker(m_accessors)
     {
         Rec() = rec::Recording();
-        rec::RowsetSpec spec{{{u"n", 1, DBTYPE_I4, 4}}, {}};
+        rec::RowsetFixture fixture{{{u"n", 1, DBTYPE_I4, 4}}, {}};
         for (int i = 0; i < count; ++i)
-            spec.rows.push_back({static_cast<long long>(i)});
-        IRowset* rowset = rec::CreateRowset(spec);
+            fixture.rows.push_back({static_cast<long long>(i)});
+        IRowset* rowset = rec::CreateRowset(fixture);
         m_walker.Attach(rowset);
 
         IAccessor* accessor = nullptr;

@@ -13,12 +13,12 @@ namespace {
 using rec::Rec;
 
 // A table with a bookmark and one I4 column holding each row's number.
-rec::RowsetSpec NumberedTable(int count)
+rec::RowsetFixture NumberedTable(int count)
 {
-    rec::RowsetSpec spec{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}}, {}};
+    rec::RowsetFixture fixture{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}}, {}};
     for (int i = 0; i < count; ++i)
-        spec.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i)});
-    return spec;
+        fixture.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i)});
+    return fixture;
 }
 
 // The number in the row buffer: the row the cursor last read.

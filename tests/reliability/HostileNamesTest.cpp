@@ -554,7 +554,7 @@ TEST(HostileValues, TenThousandTablesAreAllListedAndEachExpands)
         for (std::size_t i : opened) {
             CTableNode& table = *tables[i];
             ASSERT_EQ(ReadTableDefinition(table, connection.GetSession()), S_OK) << listed[i];
-            const std::vector<TreeItemSpec> groups = BuildTableItems(table);
+            const std::vector<TreeItem> groups = BuildTableItems(table);
             // Columns id and v; the key, unnamed, as PK_ and the table's name.
             ASSERT_EQ(groups.size(), 2u) << listed[i];
             ASSERT_EQ(groups[0].children.size(), 2u) << listed[i];

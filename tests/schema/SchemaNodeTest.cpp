@@ -9,7 +9,7 @@
 
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDbTypes.h"
-#include "db/ColumnRecord.h"
+#include "schema/ColumnRecord.h"
 #include "schema/TableNode.h"
 
 namespace {
@@ -135,7 +135,6 @@ TEST(SchemaNodeTest, RowsOfEachNodeKind)
         EXPECT_EQ(RowsOf(*node), c.rows) << c.name;
         EXPECT_EQ(node->GetTableFlag(), c.tableFlag) << c.name;
         EXPECT_EQ(node->IsTable(), c.tableFlag != 0) << c.name;
-        node->ShowData(nullptr); // does nothing in every node of the model
     }
 }
 

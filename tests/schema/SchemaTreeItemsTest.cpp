@@ -8,7 +8,7 @@
 
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDbTypes.h"
-#include "db/ColumnRecord.h"
+#include "schema/ColumnRecord.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
 
@@ -23,8 +23,7 @@ struct Expected {
     std::vector<Expected> children;
 };
 
-void ExpectItems(const std::vector<TreeItemSpec>& actual, const std::vector<Expected>& expected,
-                 const std::string& path)
+void ExpectItems(const std::vector<TreeItem>& actual, const std::vector<Expected>& expected, const std::string& path)
 {
     ASSERT_EQ(actual.size(), expected.size()) << "children of " << path;
     for (std::size_t i = 0; i < actual.size(); ++i) {

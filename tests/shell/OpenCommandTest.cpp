@@ -136,7 +136,7 @@ TEST_F(OpenCommandTest, OpeningTheSameFileAgainReadsItsTablesAfresh)
 TEST_F(OpenCommandTest, ExitReleasesTheSessionThenTheDataSourceBeforeComGoes)
 {
     rec::ScopedRecordingProvider provider;
-    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"T")}};
     OpenDatabase("recorded.sdf");
     ASSERT_EQ(Tree().GetItemText(Tree().GetRootItem()), u"recorded.sdf");
     rec::Rec().events.clear();

@@ -60,13 +60,13 @@ void Hint(CGridReader& grid, int from, int to)
 // ---- Positioning and reading, seen from the provider's side -------------------------------------
 
 // A table with a bookmark, a number and a label: n = the row's number, label "row <n>".
-rec::RowsetSpec NumberedTable(int count)
+rec::RowsetFixture NumberedTable(int count)
 {
-    rec::RowsetSpec spec{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"label", 2, DBTYPE_WSTR, 20}}, {}};
+    rec::RowsetFixture fixture{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"label", 2, DBTYPE_WSTR, 20}}, {}};
     for (int i = 0; i < count; ++i)
-        spec.rows.push_back(
+        fixture.rows.push_back(
             {static_cast<long long>(i + 1), static_cast<long long>(i), u"row " + Utf8ToUtf16(std::to_string(i))});
-    return spec;
+    return fixture;
 }
 
 // The number in the cursor's row buffer: the row it read last.

@@ -77,11 +77,11 @@ std::array<BYTE, kRowBytes> RowBuffer(int row, int version)
     return buffer;
 }
 
-// That row buffer in a copy of its own, for Store.
-CRowCache::RowCopy MakeRow(int row, int version)
+// Stores that row buffer for its row, as the grid stores the binder's buffer.
+BOOL StoreRow(CRowCache& cache, int row, int version)
 {
     const std::array<BYTE, kRowBytes> buffer = RowBuffer(row, version);
-    return CRowCache::CopyRow(buffer.data(), buffer.size());
+    return cache.StoreCopy(row, buffer.data(), buffer.size());
 }
 
 std::optional<RowTag> TagOf(const BYTE* copy)
@@ -99,15 +99,11 @@ struct Hint {
     int to;
 };
 
-// How a reader hands its rows to the cache: copies of its own through Store, or its row buffer
-// through StoreCopy, as the grid does.
-enum class StoreWay { OwnCopies, CopiedByCache };
-
 // Reads hinted rows the way the grid does: prepare the range, then read and store every row of what
-// remains, in order; a refused copy is freed by the RowCopy going out of scope.
+// remains, in order.
 class HintReader {
 public:
-    explicit HintReader(CRowCache& cache, StoreWay way = StoreWay::OwnCopies) : m_cache(cache), m_way(way) {}
+    explicit HintReader(CRowCache& cache) : m_cache(cache) {}
 
     // Returns the rows read for the hint. Every copy carries the number of the hint that read it.
     std::vector<int> Read(Hint hint)
@@ -119,13 +115,7 @@ public:
         if (m_cache.PrepareRange(from, to) == TRUE) {
             for (int row = from; row <= to; ++row) {
                 read.push_back(row);
-                if (m_way == StoreWay::CopiedByCache) {
-                    const std::array<BYTE, kRowBytes> buffer = RowBuffer(row, m_nHints);
-                    m_cache.StoreCopy(row, buffer.data(), buffer.size());
-                } else {
-                    CRowCache::RowCopy copy = MakeRow(row, m_nHints);
-                    m_cache.Store(row, copy);
-                }
+                StoreRow(m_cache, row, m_nHints);
             }
         }
         return read;
@@ -135,7 +125,6 @@ public:
 
 private:
     CRowCache& m_cache;
-    StoreWay m_way;
     int m_nHints = 0;
 };
 
@@ -299,8 +288,7 @@ TEST(RowCacheTest, EachRowHasOneSlotWhereWindowsOverlap)
         CRowCache cache;
         cache.SetRowCount(c.rowCount);
         cache.MoveMiddleWindow(c.middleAt);
-        CRowCache::RowCopy copy = MakeRow(c.row, 1);
-        ASSERT_EQ(cache.Store(c.row, copy), TRUE);
+        ASSERT_EQ(StoreRow(cache, c.row, 1), TRUE);
         cache.MoveMiddleWindow(c.middleAt + 3 * kWindow);
         EXPECT_EQ(cache.Lookup(c.row) != nullptr, c.kept);
         EXPECT_EQ(cache.GetCopyCount(), c.kept ? 1 : 0);
@@ -323,38 +311,31 @@ TEST(RowCacheTest, StoreRefusesRowsNoWindowHolds)
         SCOPED_TRACE(c.name);
         CRowCache cache;
         cache.SetRowCount(c.rowCount);
-        CRowCache::RowCopy copy = MakeRow(c.row, 1);
-        const BYTE* block = copy.get();
-        EXPECT_EQ(cache.Store(c.row, copy), FALSE);
-        EXPECT_EQ(copy.get(), block) << "a refused copy stays with the caller";
+        EXPECT_EQ(StoreRow(cache, c.row, 1), FALSE);
         EXPECT_EQ(cache.Lookup(c.row), nullptr);
         EXPECT_EQ(cache.GetCopyCount(), 0);
     }
     EXPECT_EQ(g_liveArrays, baseline);
 }
 
-TEST(RowCacheTest, StoreRefusesAMissingCopy)
+TEST(RowCacheTest, StoreRefusesAMissingRowBuffer)
 {
     CRowCache cache;
     cache.SetRowCount(1000);
-    CRowCache::RowCopy none;
-    EXPECT_EQ(cache.Store(5, none), FALSE);
+    EXPECT_EQ(cache.StoreCopy(5, nullptr, kRowBytes), FALSE);
     EXPECT_EQ(cache.GetCopyCount(), 0);
 }
 
-TEST(RowCacheTest, StoreReplacesAndReleasesTheHeldCopy)
+TEST(RowCacheTest, StoreReplacesTheHeldCopyInItsBlock)
 {
     const long baseline = g_liveArrays;
     CRowCache cache;
     cache.SetRowCount(1000);
-    CRowCache::RowCopy first = MakeRow(5, 1);
-    CRowCache::RowCopy second = MakeRow(5, 2);
-    ASSERT_EQ(cache.Store(5, first), TRUE);
-    EXPECT_EQ(first, nullptr) << "the cache took the copy";
-    ASSERT_EQ(cache.Store(5, second), TRUE);
+    ASSERT_EQ(StoreRow(cache, 5, 1), TRUE);
+    ASSERT_EQ(StoreRow(cache, 5, 2), TRUE);
     EXPECT_EQ(TagOf(cache.Lookup(5)), (RowTag{5, 2}));
     EXPECT_EQ(cache.GetCopyCount(), 1);
-    EXPECT_EQ(g_liveArrays, baseline + 1) << "the replaced copy is released";
+    EXPECT_EQ(g_liveArrays, baseline + 1) << "one block for the row";
 }
 
 TEST(RowCacheTest, LookupSeesEveryChangeToItsRow)
@@ -368,18 +349,8 @@ TEST(RowCacheTest, LookupSeesEveryChangeToItsRow)
         std::optional<RowTag> after;
     };
     const std::vector<Case> cases = {
-        {"StoreAfterAMissedLookup", false,
-         [](CRowCache& cache) {
-             CRowCache::RowCopy copy = MakeRow(100, 2);
-             cache.Store(100, copy);
-         },
-         RowTag{100, 2}},
-        {"StoreReplacingTheCopyFound", true,
-         [](CRowCache& cache) {
-             CRowCache::RowCopy copy = MakeRow(100, 2);
-             cache.Store(100, copy);
-         },
-         RowTag{100, 2}},
+        {"StoreAfterAMissedLookup", false, [](CRowCache& cache) { StoreRow(cache, 100, 2); }, RowTag{100, 2}},
+        {"StoreReplacingTheCopyFound", true, [](CRowCache& cache) { StoreRow(cache, 100, 2); }, RowTag{100, 2}},
         {"MoveReleasingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(500); }, std::nullopt},
         {"MoveShiftingTheCopyFound", true, [](CRowCache& cache) { cache.MoveMiddleWindow(90); }, RowTag{100, 1}},
         {"PrepareRangeMovingTheWindowAway", true,
@@ -397,8 +368,7 @@ TEST(RowCacheTest, LookupSeesEveryChangeToItsRow)
         CRowCache cache;
         cache.SetRowCount(1000);
         if (c.storedBefore) {
-            CRowCache::RowCopy copy = MakeRow(100, 1);
-            ASSERT_EQ(cache.Store(100, copy), TRUE);
+            ASSERT_EQ(StoreRow(cache, 100, 1), TRUE);
         }
         EXPECT_EQ(cache.Lookup(100) != nullptr, c.storedBefore);
         c.change(cache);
@@ -425,9 +395,8 @@ TEST(RowCacheTest, MoveMiddleWindowKeepsTheCopiesThatStayInIt)
         cache.MoveMiddleWindow(c.startFirst);
         std::map<int, const BYTE*> stored;
         for (int row = c.startFirst; row < c.startFirst + kWindow; ++row) {
-            CRowCache::RowCopy copy = MakeRow(row, 1);
-            stored[row] = copy.get();
-            ASSERT_EQ(cache.Store(row, copy), TRUE);
+            ASSERT_EQ(StoreRow(cache, row, 1), TRUE);
+            stored[row] = cache.Lookup(row);
         }
         cache.MoveMiddleWindow(c.moveTo);
         EXPECT_EQ(cache.GetMiddleFirst(), c.moveTo);
@@ -438,7 +407,8 @@ TEST(RowCacheTest, MoveMiddleWindowKeepsTheCopiesThatStayInIt)
             EXPECT_EQ(cache.Lookup(row), stays ? block : nullptr) << "row " << row;
         }
         EXPECT_EQ(cache.GetCopyCount(), kept);
-        EXPECT_EQ(g_liveArrays, baseline + kept) << "the copies that left are released";
+        EXPECT_EQ(cache.GetSpareBlockCount(), kWindow - kept) << "the copies that left keep their blocks for reuse";
+        EXPECT_EQ(g_liveArrays, baseline + kWindow);
     }
 }
 
@@ -593,7 +563,7 @@ TEST(RowCacheTest, TallHintIsHeldWhole)
         reader.Read(hint);
         EXPECT_TRUE(HoldsEveryRow(cache, hint));
         EXPECT_LE(cache.GetCopyCount(), 64 + 64 + 100);
-        EXPECT_EQ(g_liveArrays, baseline + cache.GetCopyCount());
+        EXPECT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
     }
 }
 
@@ -627,31 +597,29 @@ TEST(RowCacheTest, HeldRowsFollowTheReferenceModel)
         {"TallScreenOnShortTable", 300, {{0, 99}, {150, 249}, {200, 299}, {0, 299}, {100, 115}, {60, 75}}},
     };
     const long baseline = g_liveArrays;
-    for (StoreWay way : {StoreWay::OwnCopies, StoreWay::CopiedByCache}) {
-        for (const Scenario& s : scenarios) {
-            SCOPED_TRACE(std::string(s.name) + (way == StoreWay::CopiedByCache ? ", copied by the cache" : ""));
-            {
-                CRowCache cache;
-                cache.SetRowCount(s.rowCount);
-                HintReader reader(cache, way);
-                ModelCache model;
-                int tallest = 0;
-                for (Hint hint : s.hints) {
-                    SCOPED_TRACE("hint " + std::to_string(hint.from) + " to " + std::to_string(hint.to));
-                    tallest = std::max(tallest, hint.to - hint.from + 1);
-                    const Windows before = WindowsOf(cache);
-                    const std::vector<int> read = reader.Read(hint);
-                    model.Apply(before, WindowsOf(cache), read, reader.Hints());
-                    ASSERT_TRUE(HoldsEveryRow(cache, hint));
-                    ASSERT_TRUE(MatchesModel(cache, model));
-                    ASSERT_LE(cache.GetMiddleRows(), std::max(64, tallest));
-                    // Memory: the blocks of the copies and those kept for reuse, one a slot at most.
-                    ASSERT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
-                    ASSERT_LE(cache.GetCopyCount() + cache.GetSpareBlockCount(), 64 + 64 + std::max(64, tallest));
-                }
+    for (const Scenario& s : scenarios) {
+        SCOPED_TRACE(s.name);
+        {
+            CRowCache cache;
+            cache.SetRowCount(s.rowCount);
+            HintReader reader(cache);
+            ModelCache model;
+            int tallest = 0;
+            for (Hint hint : s.hints) {
+                SCOPED_TRACE("hint " + std::to_string(hint.from) + " to " + std::to_string(hint.to));
+                tallest = std::max(tallest, hint.to - hint.from + 1);
+                const Windows before = WindowsOf(cache);
+                const std::vector<int> read = reader.Read(hint);
+                model.Apply(before, WindowsOf(cache), read, reader.Hints());
+                ASSERT_TRUE(HoldsEveryRow(cache, hint));
+                ASSERT_TRUE(MatchesModel(cache, model));
+                ASSERT_LE(cache.GetMiddleRows(), std::max(64, tallest));
+                // Memory: the blocks of the copies and those kept for reuse, one a slot at most.
+                ASSERT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
+                ASSERT_LE(cache.GetCopyCount() + cache.GetSpareBlockCount(), 64 + 64 + std::max(64, tallest));
             }
-            EXPECT_EQ(g_liveArrays, baseline) << "every copy is released with the cache";
         }
+        EXPECT_EQ(g_liveArrays, baseline) << "every copy is released with the cache";
     }
 }
 
@@ -663,7 +631,7 @@ TEST(RowCacheTest, ReadingInOrderReusesTheBlocksOfReleasedCopies)
     {
         CRowCache cache;
         cache.SetRowCount(10000);
-        HintReader reader(cache, StoreWay::CopiedByCache);
+        HintReader reader(cache);
         for (int first = 0; first < 256; first += 16)
             reader.Read({first, first + 15});
         const long warmed = g_liveArrays;
@@ -679,12 +647,9 @@ TEST(RowCacheTest, ReadingInOrderReusesTheBlocksOfReleasedCopies)
         ASSERT_EQ(cache.StoreCopy(1990, small.data(), small.size()), TRUE);
         EXPECT_EQ(g_liveArrays, warmed);
         EXPECT_EQ(std::memcmp(cache.Lookup(1990), small.data(), small.size()), 0);
-        // A copy handed over through Store has no known size, so its block goes with it.
-        CRowCache::RowCopy copy = MakeRow(1991, 1);
-        ASSERT_EQ(cache.Store(1991, copy), TRUE);
         const int spares = cache.GetSpareBlockCount();
         cache.MoveMiddleWindow(5000);
-        EXPECT_EQ(cache.GetSpareBlockCount(), spares + cache.GetMiddleRows() - 1);
+        EXPECT_EQ(cache.GetSpareBlockCount(), spares + cache.GetMiddleRows());
         EXPECT_EQ(cache.GetCopyCount(), kWindow) << "only the head's rows stay";
         EXPECT_EQ(g_liveArrays, baseline + cache.GetCopyCount() + cache.GetSpareBlockCount());
         cache.Clear();
@@ -727,8 +692,7 @@ TEST(RowCacheTest, ClearReturnsTheCacheToEmpty)
     EXPECT_EQ(cache.GetRowCount(), 0);
     EXPECT_EQ(cache.GetMiddleFirst(), -1);
     EXPECT_EQ(cache.GetTailFirst(), -1);
-    CRowCache::RowCopy copy = MakeRow(0, 9);
-    EXPECT_EQ(cache.Store(0, copy), FALSE) << "no rows until the next SetRowCount";
+    EXPECT_EQ(StoreRow(cache, 0, 9), FALSE) << "no rows until the next SetRowCount";
 }
 
 TEST(RowCacheTest, DestroyingTheCacheReleasesEveryCopy)
@@ -743,14 +707,4 @@ TEST(RowCacheTest, DestroyingTheCacheReleasesEveryCopy)
         ASSERT_GT(g_liveArrays, baseline);
     }
     EXPECT_EQ(g_liveArrays, baseline);
-}
-
-TEST(RowCacheTest, CopyRowCopiesTheRowBuffer)
-{
-    std::array<BYTE, 7> buffer = {1, 2, 3, 4, 5, 6, 7};
-    CRowCache::RowCopy copy = CRowCache::CopyRow(buffer.data(), buffer.size());
-    ASSERT_NE(copy, nullptr);
-    EXPECT_NE(copy.get(), buffer.data());
-    EXPECT_EQ(std::memcmp(copy.get(), buffer.data(), buffer.size()), 0);
-    EXPECT_EQ(CRowCache::CopyRow(nullptr, 7), nullptr);
 }

@@ -48,7 +48,7 @@ void AppendLine(std::string& out, int level, std::string_view text)
     out.push_back('\n');
 }
 
-void AppendItem(std::string& out, int level, const TreeItemSpec& item)
+void AppendItem(std::string& out, int level, const TreeItem& item)
 {
     AppendLine(out, level, EscapeText(item.text));
     if (item.node) {
@@ -58,7 +58,7 @@ void AppendItem(std::string& out, int level, const TreeItemSpec& item)
             AppendLine(out, level + 1, "- " + EscapeText(row.GetName()) + ": " + EscapeText(row.GetValueText()));
         }
     }
-    for (const TreeItemSpec& child : item.children)
+    for (const TreeItem& child : item.children)
         AppendItem(out, level + 1, child);
 }
 
@@ -68,9 +68,9 @@ void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string
 {
     std::vector<std::unique_ptr<CTableNode>> tables = ReadTables(session);
 
-    TreeItemSpec root = RootItem(fileName);
+    TreeItem root = RootItem(fileName);
     for (const auto& table : tables) {
-        TreeItemSpec item = TableItem(*table);
+        TreeItem item = TableItem(*table);
         // Expanding removes the placeholder; a table whose definition cannot be read keeps no
         // children.
         item.children.clear();

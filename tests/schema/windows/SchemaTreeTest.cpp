@@ -222,7 +222,7 @@ TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
 TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
 {
     rec::ScopedRecordingProvider provider;
-    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"T")}};
     rec::Rec().definition.columns = {rec::DefColumn{u"a", DBTYPE_I4, 4, 0, 0, {}, false}};
     CDbConnection recorded;
     ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
@@ -241,7 +241,7 @@ TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
 TEST_F(SchemaTreeTest, ATableWhoseDefinitionFailsIsLeftWithoutChildrenAndNotReadAgain)
 {
     rec::ScopedRecordingProvider provider;
-    rec::Rec().tables = rec::RowsetSpec{rec::TablesColumns(), {rec::TableRow(u"T")}};
+    rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"T")}};
     rec::Rec().failures["GetTableDefinition"] = E_FAIL;
     CDbConnection recorded;
     ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
