@@ -21,10 +21,3 @@ BOOL CBitmap::DeleteObject()
     m_hBitmap = nullptr;
     return TRUE;
 }
-
-SIZE CBitmap::GetBitmapDimension() const
-{
-    if (!m_hBitmap)
-        return SIZE{0, 0};
-    return SIZE{m_hBitmap->image.width(), m_hBitmap->image.height()};
-}

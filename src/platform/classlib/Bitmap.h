@@ -14,8 +14,6 @@ public:
     // Loads bitmap resource id; FALSE when there is none.
     BOOL LoadBitmap(UINT id);
     BOOL DeleteObject();
-    // Width and height in pixels; 0, 0 without a bitmap.
-    SIZE GetBitmapDimension() const;
     HBITMAP GetSafeHandle() const { return m_hBitmap; }
     operator HBITMAP() const { return m_hBitmap; }
 

@@ -20,8 +20,6 @@ struct CDC::State {
     HPEN pen = nullptr;
     HBRUSH brush = nullptr;
     COLORREF textColor = RGB(0, 0, 0);
-    COLORREF bkColor = RGB(255, 255, 255);
-    int bkMode = OPAQUE;
     QPoint position{0, 0};
 };
 
@@ -131,20 +129,6 @@ COLORREF CDC::SetTextColor(COLORREF color)
     return previous;
 }
 
-COLORREF CDC::SetBkColor(COLORREF color)
-{
-    const COLORREF previous = m_pState->bkColor;
-    m_pState->bkColor = color;
-    return previous;
-}
-
-int CDC::SetBkMode(int mode)
-{
-    const int previous = m_pState->bkMode;
-    m_pState->bkMode = mode;
-    return previous;
-}
-
 int CDC::DrawText(const WCHAR* text, int count, RECT* rect, UINT format)
 {
     if (!rect)
@@ -166,36 +150,11 @@ int CDC::DrawText(const WCHAR* text, int count, RECT* rect, UINT format)
     if (!(format & DT_NOCLIP))
         painter->setClipRect(area, Qt::IntersectClip);
     painter->setFont(m_pState->font->font);
-    if (m_pState->bkMode == OPAQUE)
-        painter->fillRect(extent, ToQColor(m_pState->bkColor));
+    painter->fillRect(extent, Qt::white); // text draws on an opaque white background
     painter->setPen(ToQColor(m_pState->textColor));
     painter->drawText(area, flags, string);
     painter->restore();
     return extent.height();
-}
-
-BOOL CDC::TextOut(int x, int y, const WCHAR* text, int count)
-{
-    QPainter* painter = m_pState->painter;
-    if (!painter)
-        return FALSE;
-    const QString string = TextOf(text, count);
-    const QFontMetrics metrics(m_pState->font->font);
-    painter->save();
-    painter->setFont(m_pState->font->font);
-    if (m_pState->bkMode == OPAQUE)
-        painter->fillRect(QRect(x, y, metrics.horizontalAdvance(string), metrics.height()),
-                          ToQColor(m_pState->bkColor));
-    painter->setPen(ToQColor(m_pState->textColor));
-    painter->drawText(QPoint(x, y + metrics.ascent()), string);
-    painter->restore();
-    return TRUE;
-}
-
-SIZE CDC::GetTextExtent(const WCHAR* text, int count) const
-{
-    const QFontMetrics metrics(m_pState->font->font);
-    return SIZE{metrics.horizontalAdvance(TextOf(text, count)), metrics.height()};
 }
 
 POINT CDC::MoveTo(int x, int y)

@@ -30,19 +30,13 @@ public:
     HPEN SelectObject(CPen* pen);
     HBRUSH SelectObject(CBrush* brush);
 
-    // Each returns the value set before.
+    // Returns the colour set before.
     COLORREF SetTextColor(COLORREF color);
-    COLORREF SetBkColor(COLORREF color);
-    int SetBkMode(int mode); // TRANSPARENT or OPAQUE
 
     // Draws count characters of text (-1: up to the zero) in rect with the DT_* format; clipped to
     // rect unless DT_NOCLIP. With DT_CALCRECT nothing is drawn and rect gets the text's extent.
     // Returns the text's height in pixels.
     int DrawText(const WCHAR* text, int count, RECT* rect, UINT format);
-    // Draws text with its top left corner at x, y.
-    BOOL TextOut(int x, int y, const WCHAR* text, int count);
-    // Width and height of the text in the selected font.
-    SIZE GetTextExtent(const WCHAR* text, int count) const;
 
     // Moves the current position; returns the previous one.
     POINT MoveTo(int x, int y);

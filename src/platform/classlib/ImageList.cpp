@@ -16,7 +16,7 @@ CImageList::CImageList() = default;
 
 CImageList::~CImageList()
 {
-    DeleteImageList();
+    delete m_hImageList;
 }
 
 BOOL CImageList::Create(int cx, int cy, UINT, int initial, int)
@@ -61,30 +61,6 @@ int CImageList::Add(HICON icon)
         image = image.scaled(m_hImageList->cx, m_hImageList->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     m_hImageList->images.push_back(std::make_unique<HICON__>(HICON__{image}));
     return static_cast<int>(m_hImageList->images.size()) - 1;
-}
-
-int CImageList::GetImageCount() const
-{
-    return m_hImageList ? static_cast<int>(m_hImageList->images.size()) : 0;
-}
-
-BOOL CImageList::DeleteImageList()
-{
-    if (!m_hImageList)
-        return FALSE;
-    delete m_hImageList;
-    m_hImageList = nullptr;
-    return TRUE;
-}
-
-HICON CImageList::GetImage(int index) const
-{
-    return ImageOf(m_hImageList, index);
-}
-
-SIZE CImageList::GetImageSize() const
-{
-    return SizeOf(m_hImageList);
 }
 
 BOOL CImageList::Attach(HIMAGELIST imageList)

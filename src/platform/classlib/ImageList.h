@@ -22,13 +22,6 @@ public:
     BOOL Create(UINT bitmapId, int cx, int grow, COLORREF mask);
     // Appends the icon, scaled to the list's size; returns its position, or -1.
     int Add(HICON icon);
-    int GetImageCount() const;
-    // Frees the attached list; FALSE when there is none.
-    BOOL DeleteImageList();
-    // The image at position index, or null; owned by the list.
-    HICON GetImage(int index) const;
-    // Width and height of the images.
-    SIZE GetImageSize() const;
 
     // The attached list's handle, or null.
     HIMAGELIST GetSafeHandle() const { return m_hImageList; }

@@ -363,12 +363,6 @@ BOOL CListCtrl::SetItemCount(int count, DWORD)
     return TRUE;
 }
 
-int CListCtrl::GetTopIndex() const
-{
-    OwnerDataListWidget* owner = OwnerList(this);
-    return owner ? owner->TopIndex() : 0;
-}
-
 int CListCtrl::GetCountPerPage() const
 {
     OwnerDataListWidget* owner = OwnerList(this);

@@ -8,11 +8,9 @@
 class CImageList;
 
 // LVNI_* for GetNextItem.
-constexpr UINT LVNI_ALL = 0x0000;
 constexpr UINT LVNI_SELECTED = 0x0002;
 
 // Image lists of a list control.
-constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
 
 // Orders two rows by their item data: negative when the first comes first, 0 when they are equal,
@@ -63,8 +61,6 @@ public:
     // parent for each cell's text (LVN_GETDISPINFOW) after announcing the rows it is about to draw
     // (LVN_ODCACHEHINT). flags: LVSICF_*, not used. FALSE for a list that holds its own rows.
     BOOL SetItemCount(int count, DWORD flags = 0);
-    // The row shown at the top (0 for an empty list or one that holds its own rows).
-    int GetTopIndex() const;
     // The rows that fit wholly in the client area (owner-data lists; 0 for the others).
     int GetCountPerPage() const;
     // The next row after item (-1: from the start) with the LVNI_* state; -1 when none.

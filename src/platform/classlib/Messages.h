@@ -25,12 +25,9 @@ constexpr UINT BM_SETCHECK = 0x00F1; // wParam: BST_CHECKED or BST_UNCHECKED
 constexpr UINT WM_COMMAND = 0x0111;
 
 // Combo box messages. Positions count from 0; CB_ERR (-1) is "none".
-constexpr UINT CB_GETEDITSEL = 0x0140;
 constexpr UINT CB_ADDSTRING = 0x0143;       // lParam: WCHAR* text; result: its position
 constexpr UINT CB_GETCOUNT = 0x0146;        // result: number of entries
 constexpr UINT CB_GETCURSEL = 0x0147;       // result: the selected entry or CB_ERR
-constexpr UINT CB_GETLBTEXT = 0x0148;       // wParam: entry; lParam: WCHAR* buffer of 260; result: length
-constexpr UINT CB_GETLBTEXTLEN = 0x0149;    // wParam: entry; result: length or CB_ERR
 constexpr UINT CB_SELECTSTRING = 0x014D;    // wParam: entry to start after (-1: all); lParam: prefix
 constexpr UINT CB_SETCURSEL = 0x014E;       // wParam: entry, -1 for none
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158; // wParam: entry to start after (-1: all); lParam: text
@@ -79,7 +76,6 @@ constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 constexpr UINT TVN_FIRST = 0u - 400u;
 constexpr UINT TVN_SELCHANGEDW = TVN_FIRST - 51;
 constexpr UINT TVN_ITEMEXPANDINGW = TVN_FIRST - 54;
-constexpr UINT TVN_ITEMEXPANDEDW = TVN_FIRST - 55;
 constexpr UINT TVN_GETDISPINFOW = TVN_FIRST - 52;
 
 // Header control notifications.
@@ -87,15 +83,10 @@ constexpr UINT HDN_FIRST = 0u - 300u;
 constexpr UINT HDN_LAST = 0u - 399u;
 constexpr UINT HDN_ITEMCLICKW = HDN_FIRST - 22;
 
-// List control notifications (the owner-data ones are in ListViewNotify.h).
-constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
-constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
-
 // TVITEMW.mask bits.
 constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_IMAGE = 0x0002;
 constexpr UINT TVIF_PARAM = 0x0004;
-constexpr UINT TVIF_STATE = 0x0008;
 constexpr UINT TVIF_HANDLE = 0x0010;
 constexpr UINT TVIF_SELECTEDIMAGE = 0x0020;
 constexpr UINT TVIF_CHILDREN = 0x0040;
@@ -109,8 +100,6 @@ constexpr UINT TVE_EXPAND = 0x0002;
 
 // Causes of a selection change.
 constexpr UINT TVC_UNKNOWN = 0x0000;
-constexpr UINT TVC_BYMOUSE = 0x0001;
-constexpr UINT TVC_BYKEYBOARD = 0x0002;
 
 // One tree item, as a notification names it.
 struct TVITEMW {
@@ -185,7 +174,6 @@ struct NMLVCUSTOMDRAW {
 };
 
 // Header item formats and the members of a header item.
-constexpr int HDF_LEFT = 0x0000;
 constexpr int HDF_RIGHT = 0x0001;
 constexpr int HDF_CENTER = 0x0002;
 constexpr int HDF_IMAGE = 0x0800;

@@ -108,7 +108,6 @@ public:
     // The first row shown at the top, and how many rows fit wholly.
     int TopIndex() const { return verticalScrollBar()->value(); }
     int CountPerPage() const { return m_nRowHeight > 0 ? viewport()->height() / m_nRowHeight : 0; }
-    int RowHeight() const { return m_nRowHeight; }
 
     QModelIndex indexAt(const QPoint& point) const override
     {

@@ -12,7 +12,6 @@ public:
     ~CPropertyPage() override;
 
     // The sheet the page was added to, or null; not owned.
-    CPropertySheet* GetSheet() const { return m_pSheet; }
 
 protected:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

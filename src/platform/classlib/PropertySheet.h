@@ -11,7 +11,6 @@ class CPropertyPage;
 class CWnd;
 
 // Messages of the sheet callback.
-constexpr int PSCB_INITIALIZED = 1;
 // lParam: a WCHAR buffer of PSCB_TITLE_CAPACITY characters (the terminating zero included) that
 // the callback fills with the title the sheet shows.
 constexpr int PSCB_GETTITLE = 4;
@@ -53,7 +52,6 @@ public:
     CPropertyPage* GetActivePage() const;
     // The title the sheet shows, as the callback gave it.
     const std::u16string& GetTitle() const { return m_strTitle; }
-    const std::u16string& GetCaption() const { return m_strCaption; }
 
     // The class library's own callback, which answers nothing.
     static int DefaultCallback(CWnd* window, UINT message, LPARAM lParam);

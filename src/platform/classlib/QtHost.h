@@ -185,10 +185,6 @@ struct WndAccess {
     }
     // The widget is going away without DestroyWindow (its Qt parent is deleting it).
     static void WidgetGone(CWnd* wnd) { wnd->m_pWidget = nullptr; }
-    static LRESULT CallDefWindowProc(CWnd* wnd, UINT message, WPARAM wParam, LPARAM lParam)
-    {
-        return wnd->DefWindowProc(message, wParam, lParam);
-    }
 };
 
 // Runs WM_CREATE with a record that describes the new window; false when the handler refused.

@@ -11,7 +11,6 @@ public:
 
     LONG Width() const { return right - left; }
     LONG Height() const { return bottom - top; }
-    bool IsRectEmpty() const { return right <= left || bottom <= top; }
     // True when the point lies inside: left and top inclusive, right and bottom exclusive.
     bool PtInRect(POINT point) const
     {

@@ -5,21 +5,13 @@
 // Style bits, dialog results, command routing codes and drawing constants.
 
 constexpr DWORD WS_OVERLAPPED = 0x00000000;
-constexpr DWORD WS_POPUP = 0x80000000;
 constexpr DWORD WS_CHILD = 0x40000000;
 constexpr DWORD WS_VISIBLE = 0x10000000;
 constexpr DWORD WS_DISABLED = 0x08000000;
 constexpr DWORD WS_CLIPSIBLINGS = 0x04000000;
-constexpr DWORD WS_CLIPCHILDREN = 0x02000000;
-constexpr DWORD WS_CAPTION = 0x00C00000;
 constexpr DWORD WS_BORDER = 0x00800000;
 constexpr DWORD WS_VSCROLL = 0x00200000;
-constexpr DWORD WS_SYSMENU = 0x00080000;
-constexpr DWORD WS_GROUP = 0x00020000;
 constexpr DWORD WS_TABSTOP = 0x00010000;
-
-constexpr DWORD DS_MODALFRAME = 0x80;
-constexpr DWORD DS_SETFONT = 0x40;
 
 // Class styles.
 constexpr UINT CS_DBLCLKS = 0x0008;
@@ -41,7 +33,6 @@ constexpr int LVCFMT_RIGHT = 0x0001;
 constexpr int LVCFMT_CENTER = 0x0002;
 
 // Edit, button and static styles.
-constexpr DWORD ES_LEFT = 0x0000;
 constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
@@ -76,14 +67,11 @@ constexpr int SW_SHOW = 5;
 constexpr UINT SWP_NOSIZE = 0x0001;
 constexpr UINT SWP_NOMOVE = 0x0002;
 constexpr UINT SWP_NOZORDER = 0x0004;
-constexpr UINT SWP_NOREDRAW = 0x0008;
-constexpr UINT SWP_NOACTIVATE = 0x0010;
 constexpr UINT SWP_SHOWWINDOW = 0x0040;
 constexpr UINT SWP_HIDEWINDOW = 0x0080;
 extern CWnd* const HWND_TOP; // the top of the z-order; never dereferenced
 
 // DrawText formats.
-constexpr UINT DT_LEFT = 0x0000;
 constexpr UINT DT_CENTER = 0x0001;
 constexpr UINT DT_RIGHT = 0x0002;
 constexpr UINT DT_VCENTER = 0x0004;
@@ -91,7 +79,6 @@ constexpr UINT DT_BOTTOM = 0x0008;
 constexpr UINT DT_SINGLELINE = 0x0020;
 constexpr UINT DT_NOCLIP = 0x0100;
 constexpr UINT DT_CALCRECT = 0x0400;
-constexpr UINT DT_NOPREFIX = 0x0800;
 
 // Raster operations of PatBlt.
 constexpr DWORD PATCOPY = 0x00F00021;
@@ -101,10 +88,6 @@ constexpr DWORD DSTINVERT = 0x00550009;
 // Pen styles.
 constexpr int PS_SOLID = 0;
 constexpr int PS_NULL = 5;
-
-// Background modes.
-constexpr int TRANSPARENT = 1;
-constexpr int OPAQUE = 2;
 
 // Stock objects.
 constexpr int WHITE_BRUSH = 0;
@@ -135,10 +118,6 @@ constexpr DWORD FWS_ADDTOTITLE = 0x8000;
 
 // Command bar styles and adornments.
 constexpr DWORD CBRS_ALIGN_TOP = 0x2000;
-constexpr DWORD CBRS_TOOLTIPS = 0x0010;
-constexpr DWORD CBRS_FLYBY = 0x0020;
-constexpr DWORD CBRS_SIZE_FIXED = 0x0002;
-constexpr DWORD CMDBAR_HELP = 0x0001;
 constexpr DWORD CMDBAR_OK = 0x0002;
 
 // Image list flags.

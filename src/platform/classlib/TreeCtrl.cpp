@@ -334,21 +334,6 @@ HTREEITEM CTreeCtrl::GetRootItem() const
     return tree && tree->topLevelItemCount() > 0 ? HandleOf(tree->topLevelItem(0)) : nullptr;
 }
 
-HTREEITEM CTreeCtrl::GetSelectedItem() const
-{
-    TreeWidget* tree = Tree(this);
-    return tree ? HandleOf(tree->currentItem()) : nullptr;
-}
-
-BOOL CTreeCtrl::SelectItem(HTREEITEM item)
-{
-    TreeWidget* tree = Tree(this);
-    if (!tree)
-        return FALSE;
-    tree->setCurrentItem(item ? ItemOf(item) : nullptr);
-    return TRUE;
-}
-
 BOOL CTreeCtrl::Expand(HTREEITEM item, UINT code)
 {
     TreeWidget* tree = Tree(this);
@@ -408,10 +393,4 @@ HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST imageList, int)
     HIMAGELIST previous = tree->Images();
     tree->SetImages(imageList);
     return previous;
-}
-
-HIMAGELIST CTreeCtrl::GetImageList(int) const
-{
-    TreeWidget* tree = Tree(this);
-    return tree ? tree->Images() : nullptr;
 }

@@ -46,8 +46,6 @@ public:
     HTREEITEM GetNextSiblingItem(HTREEITEM item) const;
     HTREEITEM GetParentItem(HTREEITEM item) const;
     HTREEITEM GetRootItem() const;
-    HTREEITEM GetSelectedItem() const;
-    BOOL SelectItem(HTREEITEM item);
     // TVE_EXPAND or TVE_COLLAPSE; sends no notification.
     BOOL Expand(HTREEITEM item, UINT code);
     BOOL IsExpanded(HTREEITEM item) const;
@@ -62,5 +60,4 @@ public:
     // handle. The control keeps the handle, not the object; the list is not owned.
     HIMAGELIST SetImageList(CImageList* imageList, int type);
     HIMAGELIST SetImageList(HIMAGELIST imageList, int type);
-    HIMAGELIST GetImageList(int type) const;
 };

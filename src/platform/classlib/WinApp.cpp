@@ -171,15 +171,6 @@ void AfxRequestIdleUpdate()
     });
 }
 
-int AfxMessageBox(const WCHAR* text, UINT type, const WCHAR* caption)
-{
-    CWinApp* app = AfxGetApp();
-    if (app && app->m_pMainWnd)
-        return app->m_pMainWnd->MessageBox(text, caption, type);
-    CWnd none;
-    return none.MessageBox(text, caption, type);
-}
-
 void AfxInitPlatform()
 {
     // Tahoma is the device's face; Debian's fonts-wine has it where fontconfig does not look.

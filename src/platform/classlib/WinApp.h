@@ -66,8 +66,6 @@ CWinApp* AfxGetApp();
 void AfxPostQuitMessage(int exitCode);
 // Asks for the command bars to be brought up to date once the current messages are done.
 void AfxRequestIdleUpdate();
-// A message box owned by the main window; returns IDOK.
-int AfxMessageBox(const WCHAR* text, UINT type = MB_OK, const WCHAR* caption = nullptr);
 
 // Prepares the platform once a QApplication-like run exists: registers Tahoma, sets the look of the
 // device (style, white backgrounds, the system font). Called by AfxWinMain and by test programs.

@@ -380,25 +380,6 @@ BOOL CWnd::ShowWindow(int command)
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const
-{
-    return m_pWidget && m_pWidget->isVisible();
-}
-
-BOOL CWnd::EnableWindow(BOOL enable)
-{
-    if (!m_pWidget)
-        return FALSE;
-    const BOOL wasDisabled = !m_pWidget->isEnabled();
-    m_pWidget->setEnabled(enable != FALSE);
-    return wasDisabled;
-}
-
-BOOL CWnd::IsWindowEnabled() const
-{
-    return m_pWidget && m_pWidget->isEnabled();
-}
-
 void CWnd::Invalidate(BOOL)
 {
     if (HostBase* host = WndAccess::Host(this))
@@ -420,12 +401,6 @@ void CWnd::UpdateWindow()
 {
     if (m_pWidget)
         QCoreApplication::sendPostedEvents(m_pWidget->window(), QEvent::UpdateRequest);
-}
-
-void CWnd::BringWindowToTop()
-{
-    if (m_pWidget)
-        m_pWidget->raise();
 }
 
 void CWnd::CenterWindow(CWnd* alternateOwner)
@@ -486,12 +461,6 @@ BOOL CWnd::ReleaseCapture()
 CWnd* CWnd::GetParent() const
 {
     return m_pWidget ? HostBase::WndOf(m_pWidget->parentWidget()) : nullptr;
-}
-
-int CWnd::GetDlgCtrlID() const
-{
-    HostBase* host = WndAccess::Host(this);
-    return host ? static_cast<int>(host->m_nID) : 0;
 }
 
 CWnd* CWnd::GetDlgItem(int id) const

@@ -53,16 +53,12 @@ public:
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     BOOL SetWindowPos(CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     BOOL ShowWindow(int command);
-    BOOL IsWindowVisible() const;
-    BOOL EnableWindow(BOOL enable);
-    BOOL IsWindowEnabled() const;
     // Marks the whole client area for painting; it is painted when the queue is next served.
     void Invalidate(BOOL erase = TRUE);
     // Marks a part of the client area (all of it for null) for painting.
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     // Paints what is marked for painting now.
     void UpdateWindow();
-    void BringWindowToTop();
     // Centres the window over its owner (the main window when there is none).
     void CenterWindow(CWnd* alternateOwner = nullptr);
 
@@ -75,7 +71,6 @@ public:
     static BOOL ReleaseCapture();
 
     CWnd* GetParent() const;
-    int GetDlgCtrlID() const;
     // The child window with the id, or null. The object is owned by whoever created the child.
     CWnd* GetDlgItem(int id) const;
     DWORD GetStyle() const;

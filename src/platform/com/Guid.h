@@ -26,9 +26,4 @@ inline bool operator==(const GUID& a, const GUID& b)
     return true;
 }
 
-inline bool IsEqualGUID(const GUID& a, const GUID& b)
-{
-    return a == b;
-}
-
 extern const GUID GUID_NULL;

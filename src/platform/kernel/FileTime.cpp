@@ -20,6 +20,11 @@ long long DaysFromCivil(long long year, unsigned month, unsigned day)
 // 30 December 1899, day 0 of an OLE date, counted from 1970.
 const long long kOleEpochDays = DaysFromCivil(1899, 12, 30);
 
+constexpr FILETIME FileTimeFromTicks(ULONGLONG ticks)
+{
+    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+}
+
 } // namespace
 
 FILETIME FileTimeFromUnix(long long seconds, long nanoseconds)

@@ -12,14 +12,10 @@ struct FILETIME {
 // The ticks of 1 January 1970 00:00:00 UTC.
 constexpr ULONGLONG kFileTimeUnixEpoch = 116444736000000000ull;
 
-// The 64-bit tick count of a time, and the time of a tick count.
+// The 64-bit tick count of a time.
 constexpr ULONGLONG FileTimeTicks(const FILETIME& time)
 {
     return (static_cast<ULONGLONG>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-constexpr FILETIME FileTimeFromTicks(ULONGLONG ticks)
-{
-    return FILETIME{static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
 }
 
 // The time of seconds and nanoseconds since 1970 (as stat reports them); times before 1601 become
