@@ -24,7 +24,7 @@
 #include "platform/classlib/CommandBar.h"
 #include "platform/classlib/HeaderCtrl.h"
 #include "platform/classlib/ListCtrl.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/TreeCtrl.h"
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/LocaleInfo.h"

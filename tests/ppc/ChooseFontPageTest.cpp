@@ -10,7 +10,7 @@
 #include <QTest>
 
 #include "WindowTesting.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 #include "platform/kernel/WideString.h"
 #include "ppc/ChooseFontPage.h"
 #include "ppc/FontCommand.h"

@@ -1,7 +1,7 @@
 #include "platform/classlib/Bitmap.h"
 
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtResources.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtResources.h"
 
 BOOL CBitmap::LoadBitmap(UINT id)
 {

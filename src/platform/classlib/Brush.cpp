@@ -1,6 +1,6 @@
 #include "platform/classlib/Brush.h"
 
-#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/qt/QtGdi.h"
 
 BOOL CBrush::CreateSolidBrush(COLORREF color)
 {

@@ -2,8 +2,8 @@
 
 #include <QPainter>
 
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/WindowSurface.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/WindowSurface.h"
 
 CClientDC::CClientDC(CWnd* wnd) : CClientDC(wnd, false)
 {

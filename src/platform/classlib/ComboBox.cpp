@@ -3,8 +3,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <QToolButton>
 
 #include "platform/classlib/CmdUI.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/QtResources.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/QtResources.h"
 #include "platform/classlib/ResourceTable.h"
 
 namespace {

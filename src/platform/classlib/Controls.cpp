@@ -7,10 +7,10 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/QtResources.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/QtResources.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 #include "platform/classlib/WndClass.h"
 
 namespace {

@@ -10,8 +10,8 @@
 
 #include "platform/classlib/Font.h"
 #include "platform/classlib/GdiObject.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
 
 struct CDC::State {
     QPainter* painter = nullptr;

@@ -10,10 +10,10 @@
 
 #include "platform/classlib/DC.h"
 #include "platform/classlib/DataExchange.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/ResourceTable.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 #include "platform/classlib/WinApp.h"
 
 // The modal window around a dialog: the dialog's own window above, its command bar below. Escape

@@ -6,8 +6,8 @@
 #include <QFontDatabase>
 #include <QFontMetrics>
 
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QShortcut>
 
 #include "platform/classlib/CommandBar.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/QtResources.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/QtResources.h"
 #include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/classlib/WndClass.h"

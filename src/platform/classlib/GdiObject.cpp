@@ -2,7 +2,7 @@
 
 #include <QApplication>
 
-#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/qt/QtGdi.h"
 
 HFONT SystemFontHandle()
 {

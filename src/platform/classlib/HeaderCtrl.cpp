@@ -6,10 +6,10 @@
 #include <QPainter>
 #include <QStyleOptionHeader>
 
-#include "platform/classlib/ColumnsModel.h"
+#include "platform/classlib/qt/ColumnsModel.h"
 #include "platform/classlib/ImageList.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
 
 namespace {
 

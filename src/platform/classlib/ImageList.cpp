@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtResources.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtResources.h"
 
 struct IMAGELIST__ {
     int cx;

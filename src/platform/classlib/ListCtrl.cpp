@@ -13,10 +13,10 @@
 
 #include "platform/classlib/ImageList.h"
 #include "platform/classlib/ListViewNotify.h"
-#include "platform/classlib/OwnerDataListWidget.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/OwnerDataListWidget.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 
 namespace {
 

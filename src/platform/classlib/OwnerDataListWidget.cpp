@@ -1,4 +1,4 @@
-#include "platform/classlib/OwnerDataListWidget.h"
+#include "platform/classlib/qt/OwnerDataListWidget.h"
 
 #include <QGlyphRun>
 #include <QStyleOptionSlider>

@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 
 CPaintDC::CPaintDC(CWnd* wnd)
 {

@@ -1,6 +1,6 @@
 #include "platform/classlib/Pen.h"
 
-#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/qt/QtGdi.h"
 
 BOOL CPen::CreatePen(int style, int width, COLORREF color)
 {

@@ -4,9 +4,9 @@
 #include <QTreeWidget>
 
 #include "platform/classlib/ImageList.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 
 const HTREEITEM TVI_ROOT = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x10000));
 const HTREEITEM TVI_FIRST = reinterpret_cast<HTREEITEM>(static_cast<std::intptr_t>(-0x0FFFF));

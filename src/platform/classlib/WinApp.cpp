@@ -13,7 +13,7 @@
 
 #include "platform/classlib/CommandLine.h"
 #include "platform/classlib/FrameWnd.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/classlib/WindowSurface.h"
+#include "platform/classlib/qt/WindowSurface.h"
 
 #include <QBackingStore>
 #include <QWidget>

@@ -10,9 +10,9 @@
 
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/Font.h"
-#include "platform/classlib/QtGdi.h"
-#include "platform/classlib/QtHost.h"
-#include "platform/classlib/WidgetFactory.h"
+#include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
+#include "platform/classlib/qt/WidgetFactory.h"
 #include "platform/classlib/WinApp.h"
 
 CWnd* const HWND_TOP = nullptr;

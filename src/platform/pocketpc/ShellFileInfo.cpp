@@ -10,7 +10,7 @@
 #include <QStyle>
 
 #include "platform/classlib/ImageList.h"
-#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/qt/QtGdi.h"
 #include "platform/kernel/FileName.h"
 
 namespace {

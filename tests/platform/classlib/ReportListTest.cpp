@@ -11,7 +11,7 @@
 #include "platform/classlib/HeaderCtrl.h"
 #include "platform/classlib/ImageList.h"
 #include "platform/classlib/ListCtrl.h"
-#include "platform/classlib/QtGdi.h"
+#include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/TreeCtrl.h"
 #include "platform/classlib/WndClass.h"
 #include "platform/kernel/WideString.h"

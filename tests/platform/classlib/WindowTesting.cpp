@@ -12,7 +12,7 @@
 #include <QTimer>
 #include <QWindow>
 
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <QScrollBar>
 
 #include "platform/classlib/ListViewNotify.h"
-#include "platform/classlib/ColumnsModel.h"
+#include "platform/classlib/qt/ColumnsModel.h"
 
 // The characters a cell's text may have, the terminating zero included, as the device's list asks.
 constexpr int kCellTextCapacity = 260;

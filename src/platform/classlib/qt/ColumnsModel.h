@@ -11,7 +11,7 @@
 #include <QHeaderView>
 
 #include "platform/classlib/Messages.h"
-#include "platform/classlib/QtHost.h"
+#include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/Styles.h"
 
 // The columns of a report list: headings, formats, and what the view asks of them. The two kinds of
