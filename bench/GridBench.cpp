@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
@@ -28,8 +28,6 @@ namespace {
 constexpr int kRuns = 5;
 constexpr int kFullReadRuns = 3;
 constexpr int kRandomJumps = 200;
-constexpr int kScreenRows = 16;
-constexpr int kCellCapacity = 260;
 constexpr const char16_t* kTable = u"t";
 
 double Now()
@@ -80,11 +78,11 @@ void ShowScreen(Page& page, int first)
     page.grid.OnCacheHint(hint);
     const double hinted = Now();
     g_screenTimes.hints += hinted - start;
-    WCHAR text[kCellCapacity];
+    WCHAR text[kCellTextCapacity];
     NMLVDISPINFOW info = {};
     info.item.mask = LVIF_TEXT;
     info.item.pszText = text;
-    info.item.cchTextMax = kCellCapacity;
+    info.item.cchTextMax = kCellTextCapacity;
     for (int row = first; row <= last; ++row) {
         for (int column = 0; column < page.columns; ++column) {
             text[0] = 0;

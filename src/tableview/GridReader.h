@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/oledb/OleDb.h"
 #include "tableview/RowCache.h"
 

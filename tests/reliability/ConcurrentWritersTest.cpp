@@ -29,7 +29,7 @@ namespace {
 [[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
 
 constexpr int kItems = 400;
-constexpr int kCellChars = GridPage::kCellCapacity - 1;
+constexpr int kCellChars = kCellTextCapacity - 1;
 constexpr std::size_t kSlotChars = 1024; // a TEXT column's slot: longer values arrive cut
 
 struct ModeCase {
@@ -144,7 +144,7 @@ void PageThrough(IOpenRowset** session, const std::string& table, Jumps& jumps, 
         return;
     }
     const int rows = page.rows();
-    const int screen = GridPage::kScreenRows;
+    const int screen = kScreenRows;
     auto show = [&](int from) {
         const int to = std::min(from + screen, rows) - 1;
         page.Hint(from, to);

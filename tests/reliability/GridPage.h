@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDb.h"
@@ -38,9 +38,6 @@ inline bool OpenDatabase(CDbConnection& connection, const std::string& path)
 
 class GridPage {
 public:
-    static constexpr int kCellCapacity = 260; // the list's text buffer, terminating zero included
-    static constexpr int kScreenRows = 16;    // the rows one hint announces while paging
-
     GridPage(IOpenRowset** session, const std::u16string& table)
     {
         m_grid.OpenTable(session, table.c_str(), m_cursor, &m_openResult);
@@ -83,13 +80,13 @@ public:
     {
         std::vector<std::u16string> cells;
         for (int c = 0; c < columns(); ++c) {
-            WCHAR text[kCellCapacity] = {};
+            WCHAR text[kCellTextCapacity] = {};
             NMLVDISPINFOW info = {};
             info.item.mask = LVIF_TEXT;
             info.item.iItem = row;
             info.item.iSubItem = c;
             info.item.pszText = text;
-            info.item.cchTextMax = kCellCapacity;
+            info.item.cchTextMax = kCellTextCapacity;
             m_grid.OnGetDispInfo(info);
             cells.emplace_back(text);
         }

@@ -32,7 +32,7 @@ namespace {
 [[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
 
 constexpr std::size_t kNameField = 128; // characters a table, column or index name field holds
-constexpr std::size_t kCellChars = GridPage::kCellCapacity - 1;
+constexpr std::size_t kCellChars = kCellTextCapacity - 1;
 
 std::string Quoted(const std::string& name)
 {
@@ -490,14 +490,13 @@ TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
         EXPECT_EQ(headings.back(), u"c1999");
         // Forward screen by screen, then back, every cell checked.
         std::vector<int> order;
-        for (int from = 0; from < kRows; from += GridPage::kScreenRows)
+        for (int from = 0; from < kRows; from += kScreenRows)
             order.push_back(from);
-        for (int from = (kRows - 1) / GridPage::kScreenRows * GridPage::kScreenRows; from >= 0;
-             from -= GridPage::kScreenRows)
+        for (int from = (kRows - 1) / kScreenRows * kScreenRows; from >= 0; from -= kScreenRows)
             order.push_back(from);
         int wrong = 0;
         for (int from : order) {
-            const int to = std::min(from + GridPage::kScreenRows, kRows) - 1;
+            const int to = std::min(from + kScreenRows, kRows) - 1;
             page.Hint(from, to);
             for (int row = from; row <= to; ++row) {
                 const std::vector<std::u16string> cells = page.Cells(row);

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
@@ -18,8 +18,6 @@
 namespace {
 
 // One screen of the grid, and the list's buffer for one cell, as the dump uses them.
-constexpr int kScreenRows = 16;
-constexpr int kCellCapacity = 260;
 // Jumps to random screens after the backward reading.
 constexpr int kJumps = 8;
 
@@ -61,13 +59,13 @@ std::string RowLine(CGridReader& grid, int row, int columns)
     for (int column = 0; column < columns; ++column) {
         if (column > 0)
             line.push_back('\t');
-        WCHAR text[kCellCapacity] = {};
+        WCHAR text[kCellTextCapacity] = {};
         NMLVDISPINFOW info = {};
         info.item.mask = LVIF_TEXT;
         info.item.iItem = row;
         info.item.iSubItem = column;
         info.item.pszText = text;
-        info.item.cchTextMax = kCellCapacity;
+        info.item.cchTextMax = kCellTextCapacity;
         grid.OnGetDispInfo(info);
         line += EscapeText(text);
     }

@@ -135,8 +135,8 @@ long long BrowseOnce(const std::string& path)
     for (const std::u16string& table : tables) {
         GridPage page(connection.GetSession(), table);
         const int rows = page.rows();
-        for (const int from : {0, rows / 2, std::max(0, rows - GridPage::kScreenRows), 0}) {
-            const int to = std::min(from + GridPage::kScreenRows, rows) - 1;
+        for (const int from : {0, rows / 2, std::max(0, rows - kScreenRows), 0}) {
+            const int to = std::min(from + kScreenRows, rows) - 1;
             page.Hint(from, to);
             for (int row = from; row <= to; ++row)
                 drawn += page.Cells(row).empty() ? 0 : 1;

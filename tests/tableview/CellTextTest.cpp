@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
 #include "tableview/CellText.h"
 #include "tableview/DateFormatter.h"
@@ -134,79 +135,80 @@ void RunCases(const std::vector<CellCase>& cases)
 
 constexpr DBSTATUS OK = DBSTATUS_S_OK;
 constexpr DBSTATUS CUT = DBSTATUS_S_TRUNCATED;
-constexpr int kCell = 260;
 
 TEST(CellTextTest, EachTypeWritesItsText)
 {
     const GUID guid = {0x6F9619FF, 0x8B86, 0xD011, {0xB4, 0x2D, 0x00, 0xC0, 0x4F, 0xC9, 0x64, 0xFF}};
     RunCases({
-        {"I2 negative", DBTYPE_I2, Bytes<std::int16_t>(-5), 2, OK, kCell, u"-5"},
-        {"I2 largest", DBTYPE_I2, Bytes<std::int16_t>(32767), 2, OK, kCell, u"32767"},
-        {"I4 smallest", DBTYPE_I4, Bytes<std::int32_t>(-2147483647 - 1), 4, OK, kCell, u"-2147483648"},
-        {"I4 zero", DBTYPE_I4, Bytes<std::int32_t>(0), 4, OK, kCell, u"0"},
-        {"R4 0.1", DBTYPE_R4, Bytes(0.1f), 4, OK, kCell, u"0.1"},
-        {"R8 1e8 in exponent form", DBTYPE_R8, Bytes(100000000.0), 8, OK, kCell, u"1e+08"},
-        {"R8 six digits", DBTYPE_R8, Bytes(123456.0), 8, OK, kCell, u"123456"},
-        {"R8 rounded to six digits", DBTYPE_R8, Bytes(3.14159265), 8, OK, kCell, u"3.14159"},
-        {"R8 1e-4 in plain form", DBTYPE_R8, Bytes(0.0001), 8, OK, kCell, u"0.0001"},
-        {"R8 1e-5 in exponent form", DBTYPE_R8, Bytes(0.00001), 8, OK, kCell, u"1e-05"},
-        {"R8 negative", DBTYPE_R8, Bytes(-2.5), 8, OK, kCell, u"-2.5"},
-        {"R8 largest", DBTYPE_R8, Bytes(1.7976931348623157e308), 8, OK, kCell, u"1.79769e+308"},
-        {"CY 1234.5678", DBTYPE_CY, Bytes<std::int64_t>(12345678), 8, OK, kCell, u"1234.57"},
-        {"CY 12345678.9", DBTYPE_CY, Bytes<std::int64_t>(123456789000), 8, OK, kCell, u"1.23457e+07"},
-        {"CY -0.5", DBTYPE_CY, Bytes<std::int64_t>(-5000), 8, OK, kCell, u"-0.5"},
-        {"BOOL -1", DBTYPE_BOOL, Bytes<std::int16_t>(-1), 2, OK, kCell, u"True"},
-        {"BOOL 1", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, OK, kCell, u"True"},
-        {"BOOL 0", DBTYPE_BOOL, Bytes<std::int16_t>(0), 2, OK, kCell, u"False"},
-        {"stream column", DBTYPE_IUNKNOWN, std::vector<BYTE>(8, 0), 0, OK, kCell, u"(blob)"},
-        {"bytes", DBTYPE_BYTES, Narrow("\x01\x02\x03"), 3, OK, kCell, u"(binary)"},
-        {"bytes cut", DBTYPE_BYTES, Narrow("\x01\x02\x03"), 3000, CUT, kCell, u"(binary)"},
-        {"WSTR", DBTYPE_WSTR, WideSlot(u"h\u00e9llo \u4e16\u754c", 40), 18, OK, kCell, u"h\u00e9llo \u4e16\u754c"},
-        {"WSTR empty", DBTYPE_WSTR, WideSlot(u"", 40), 0, OK, kCell, u""},
-        {"WSTR surrogate pair", DBTYPE_WSTR, WideSlot(u"\U0001F600", 4), 4, OK, kCell, u"\U0001F600"},
-        {"timestamp on the 24-hour clock", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK, kCell,
-         u"2004-10-22 13:05:09"},
-        {"timestamp after midnight", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 0, 30, 0)), 16, OK, kCell,
-         u"2004-10-22 00:30:00"},
+        {"I2 negative", DBTYPE_I2, Bytes<std::int16_t>(-5), 2, OK, kCellTextCapacity, u"-5"},
+        {"I2 largest", DBTYPE_I2, Bytes<std::int16_t>(32767), 2, OK, kCellTextCapacity, u"32767"},
+        {"I4 smallest", DBTYPE_I4, Bytes<std::int32_t>(-2147483647 - 1), 4, OK, kCellTextCapacity, u"-2147483648"},
+        {"I4 zero", DBTYPE_I4, Bytes<std::int32_t>(0), 4, OK, kCellTextCapacity, u"0"},
+        {"R4 0.1", DBTYPE_R4, Bytes(0.1f), 4, OK, kCellTextCapacity, u"0.1"},
+        {"R8 1e8 in exponent form", DBTYPE_R8, Bytes(100000000.0), 8, OK, kCellTextCapacity, u"1e+08"},
+        {"R8 six digits", DBTYPE_R8, Bytes(123456.0), 8, OK, kCellTextCapacity, u"123456"},
+        {"R8 rounded to six digits", DBTYPE_R8, Bytes(3.14159265), 8, OK, kCellTextCapacity, u"3.14159"},
+        {"R8 1e-4 in plain form", DBTYPE_R8, Bytes(0.0001), 8, OK, kCellTextCapacity, u"0.0001"},
+        {"R8 1e-5 in exponent form", DBTYPE_R8, Bytes(0.00001), 8, OK, kCellTextCapacity, u"1e-05"},
+        {"R8 negative", DBTYPE_R8, Bytes(-2.5), 8, OK, kCellTextCapacity, u"-2.5"},
+        {"R8 largest", DBTYPE_R8, Bytes(1.7976931348623157e308), 8, OK, kCellTextCapacity, u"1.79769e+308"},
+        {"CY 1234.5678", DBTYPE_CY, Bytes<std::int64_t>(12345678), 8, OK, kCellTextCapacity, u"1234.57"},
+        {"CY 12345678.9", DBTYPE_CY, Bytes<std::int64_t>(123456789000), 8, OK, kCellTextCapacity, u"1.23457e+07"},
+        {"CY -0.5", DBTYPE_CY, Bytes<std::int64_t>(-5000), 8, OK, kCellTextCapacity, u"-0.5"},
+        {"BOOL -1", DBTYPE_BOOL, Bytes<std::int16_t>(-1), 2, OK, kCellTextCapacity, u"True"},
+        {"BOOL 1", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, OK, kCellTextCapacity, u"True"},
+        {"BOOL 0", DBTYPE_BOOL, Bytes<std::int16_t>(0), 2, OK, kCellTextCapacity, u"False"},
+        {"stream column", DBTYPE_IUNKNOWN, std::vector<BYTE>(8, 0), 0, OK, kCellTextCapacity, u"(blob)"},
+        {"bytes", DBTYPE_BYTES, Narrow("\x01\x02\x03"), 3, OK, kCellTextCapacity, u"(binary)"},
+        {"bytes cut", DBTYPE_BYTES, Narrow("\x01\x02\x03"), 3000, CUT, kCellTextCapacity, u"(binary)"},
+        {"WSTR", DBTYPE_WSTR, WideSlot(u"h\u00e9llo \u4e16\u754c", 40), 18, OK, kCellTextCapacity,
+         u"h\u00e9llo \u4e16\u754c"},
+        {"WSTR empty", DBTYPE_WSTR, WideSlot(u"", 40), 0, OK, kCellTextCapacity, u""},
+        {"WSTR surrogate pair", DBTYPE_WSTR, WideSlot(u"\U0001F600", 4), 4, OK, kCellTextCapacity, u"\U0001F600"},
+        {"timestamp on the 24-hour clock", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK,
+         kCellTextCapacity, u"2004-10-22 13:05:09"},
+        {"timestamp after midnight", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 0, 30, 0)), 16, OK,
+         kCellTextCapacity, u"2004-10-22 00:30:00"},
         {"timestamp fraction ignored", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(1999, 12, 31, 23, 59, 59, 999999999)), 16,
-         OK, kCell, u"1999-12-31 23:59:59"},
-        {"I1 smallest", DBTYPE_I1, Bytes<std::int8_t>(-128), 1, OK, kCell, u"-128"},
-        {"UI1 largest", DBTYPE_UI1, Bytes<std::uint8_t>(255), 1, OK, kCell, u"255"},
-        {"UI2 largest", DBTYPE_UI2, Bytes<std::uint16_t>(65535), 2, OK, kCell, u"65535"},
-        {"UI4 largest", DBTYPE_UI4, Bytes<std::uint32_t>(4294967295u), 4, OK, kCell, u"4294967295"},
-        {"I8 smallest", DBTYPE_I8, Bytes<std::int64_t>(-9223372036854775807LL - 1), 8, OK, kCell,
+         OK, kCellTextCapacity, u"1999-12-31 23:59:59"},
+        {"I1 smallest", DBTYPE_I1, Bytes<std::int8_t>(-128), 1, OK, kCellTextCapacity, u"-128"},
+        {"UI1 largest", DBTYPE_UI1, Bytes<std::uint8_t>(255), 1, OK, kCellTextCapacity, u"255"},
+        {"UI2 largest", DBTYPE_UI2, Bytes<std::uint16_t>(65535), 2, OK, kCellTextCapacity, u"65535"},
+        {"UI4 largest", DBTYPE_UI4, Bytes<std::uint32_t>(4294967295u), 4, OK, kCellTextCapacity, u"4294967295"},
+        {"I8 smallest", DBTYPE_I8, Bytes<std::int64_t>(-9223372036854775807LL - 1), 8, OK, kCellTextCapacity,
          u"-9223372036854775808"},
-        {"I8 large", DBTYPE_I8, Bytes<std::int64_t>(1234567890123LL), 8, OK, kCell, u"1234567890123"},
-        {"UI8 largest", DBTYPE_UI8, Bytes<std::uint64_t>(18446744073709551615ULL), 8, OK, kCell,
+        {"I8 large", DBTYPE_I8, Bytes<std::int64_t>(1234567890123LL), 8, OK, kCellTextCapacity, u"1234567890123"},
+        {"UI8 largest", DBTYPE_UI8, Bytes<std::uint64_t>(18446744073709551615ULL), 8, OK, kCellTextCapacity,
          u"18446744073709551615"},
-        {"NUMERIC scale 2", DBTYPE_NUMERIC, Numeric(2, false, 12345), 19, OK, kCell, u"123.45"},
-        {"NUMERIC negative below one", DBTYPE_NUMERIC, Numeric(2, true, 5), 19, OK, kCell, u"-0.05"},
-        {"NUMERIC scale 0", DBTYPE_NUMERIC, Numeric(0, false, 42), 19, OK, kCell, u"42"},
-        {"NUMERIC zero keeps its decimals", DBTYPE_NUMERIC, Numeric(3, false, 0), 19, OK, kCell, u"0.000"},
-        {"NUMERIC zero has no sign", DBTYPE_NUMERIC, Numeric(1, true, 0), 19, OK, kCell, u"0.0"},
-        {"NUMERIC trailing zeros kept", DBTYPE_NUMERIC, Numeric(4, false, 15000), 19, OK, kCell, u"1.5000"},
-        {"NUMERIC 38 digits", DBTYPE_NUMERIC, Numeric(0, false, Pow10(38) - 1), 19, OK, kCell,
+        {"NUMERIC scale 2", DBTYPE_NUMERIC, Numeric(2, false, 12345), 19, OK, kCellTextCapacity, u"123.45"},
+        {"NUMERIC negative below one", DBTYPE_NUMERIC, Numeric(2, true, 5), 19, OK, kCellTextCapacity, u"-0.05"},
+        {"NUMERIC scale 0", DBTYPE_NUMERIC, Numeric(0, false, 42), 19, OK, kCellTextCapacity, u"42"},
+        {"NUMERIC zero keeps its decimals", DBTYPE_NUMERIC, Numeric(3, false, 0), 19, OK, kCellTextCapacity, u"0.000"},
+        {"NUMERIC zero has no sign", DBTYPE_NUMERIC, Numeric(1, true, 0), 19, OK, kCellTextCapacity, u"0.0"},
+        {"NUMERIC trailing zeros kept", DBTYPE_NUMERIC, Numeric(4, false, 15000), 19, OK, kCellTextCapacity, u"1.5000"},
+        {"NUMERIC 38 digits", DBTYPE_NUMERIC, Numeric(0, false, Pow10(38) - 1), 19, OK, kCellTextCapacity,
          u"99999999999999999999999999999999999999"},
-        {"NUMERIC 38 digits scale 38", DBTYPE_NUMERIC, Numeric(38, true, Pow10(38) - 1), 19, OK, kCell,
+        {"NUMERIC 38 digits scale 38", DBTYPE_NUMERIC, Numeric(38, true, Pow10(38) - 1), 19, OK, kCellTextCapacity,
          u"-0.99999999999999999999999999999999999999"},
-        {"DECIMAL negative", DBTYPE_DECIMAL, Decimal(2, true, 0, 150), 16, OK, kCell, u"-1.50"},
-        {"DECIMAL 96 bits", DBTYPE_DECIMAL, Decimal(0, false, 0xFFFFFFFFu, 0xFFFFFFFFFFFFFFFFull), 16, OK, kCell,
-         u"79228162514264337593543950335"},
-        {"GUID upper case", DBTYPE_GUID, Bytes(guid), 16, OK, kCell, u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
-        {"DBDATE", DBTYPE_DBDATE, Bytes(DBDATE{2004, 3, 7}), 6, OK, kCell, u"2004-03-07"},
-        {"DBDATE early year", DBTYPE_DBDATE, Bytes(DBDATE{99, 1, 2}), 6, OK, kCell, u"0099-01-02"},
-        {"DBTIME", DBTYPE_DBTIME, Bytes(DBTIME{21, 5, 3}), 6, OK, kCell, u"21:05:03"},
-        {"DATE leap day at noon", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCell, u"2004-02-29 12:00:00"},
-        {"DATE out of range", DBTYPE_DATE, Bytes(3000000.0), 8, OK, kCell, u"(error)"},
-        {"STR", DBTYPE_STR, Narrow(std::string("abc\0", 4)), 3, OK, kCell, u"abc"},
-        {"STR UTF-8", DBTYPE_STR, Narrow(std::string("caf\xc3\xa9\0", 6)), 5, OK, kCell, u"caf\u00e9"},
+        {"DECIMAL negative", DBTYPE_DECIMAL, Decimal(2, true, 0, 150), 16, OK, kCellTextCapacity, u"-1.50"},
+        {"DECIMAL 96 bits", DBTYPE_DECIMAL, Decimal(0, false, 0xFFFFFFFFu, 0xFFFFFFFFFFFFFFFFull), 16, OK,
+         kCellTextCapacity, u"79228162514264337593543950335"},
+        {"GUID upper case", DBTYPE_GUID, Bytes(guid), 16, OK, kCellTextCapacity,
+         u"{6F9619FF-8B86-D011-B42D-00C04FC964FF}"},
+        {"DBDATE", DBTYPE_DBDATE, Bytes(DBDATE{2004, 3, 7}), 6, OK, kCellTextCapacity, u"2004-03-07"},
+        {"DBDATE early year", DBTYPE_DBDATE, Bytes(DBDATE{99, 1, 2}), 6, OK, kCellTextCapacity, u"0099-01-02"},
+        {"DBTIME", DBTYPE_DBTIME, Bytes(DBTIME{21, 5, 3}), 6, OK, kCellTextCapacity, u"21:05:03"},
+        {"DATE leap day at noon", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCellTextCapacity, u"2004-02-29 12:00:00"},
+        {"DATE out of range", DBTYPE_DATE, Bytes(3000000.0), 8, OK, kCellTextCapacity, u"(error)"},
+        {"STR", DBTYPE_STR, Narrow(std::string("abc\0", 4)), 3, OK, kCellTextCapacity, u"abc"},
+        {"STR UTF-8", DBTYPE_STR, Narrow(std::string("caf\xc3\xa9\0", 6)), 5, OK, kCellTextCapacity, u"caf\u00e9"},
         {"STR invalid byte", DBTYPE_STR,
          Narrow(std::string("a\xff"
                             "b\0",
                             4)),
-         3, OK, kCell, u"a\ufffdb"},
-        {"BSTR has no text", DBTYPE_BSTR, std::vector<BYTE>(8, 1), 8, OK, kCell, kUntouched},
-        {"VARIANT has no text", DBTYPE_VARIANT, std::vector<BYTE>(16, 1), 16, OK, kCell, kUntouched},
+         3, OK, kCellTextCapacity, u"a\ufffdb"},
+        {"BSTR has no text", DBTYPE_BSTR, std::vector<BYTE>(8, 1), 8, OK, kCellTextCapacity, kUntouched},
+        {"VARIANT has no text", DBTYPE_VARIANT, std::vector<BYTE>(16, 1), 16, OK, kCellTextCapacity, kUntouched},
     });
 }
 
@@ -253,26 +255,29 @@ TEST(CellTextTest, NumbersAreWrittenAsPrintfWritesThem)
         }
     }
 
-    WCHAR buffer[kCell];
+    WCHAR buffer[kCellTextCapacity];
     char expected[64];
     for (double real : reals) {
-        WriteCellText({DBTYPE_R8, reinterpret_cast<const BYTE*>(&real), sizeof real, 8, OK}, buffer, kCell);
+        WriteCellText({DBTYPE_R8, reinterpret_cast<const BYTE*>(&real), sizeof real, 8, OK}, buffer, kCellTextCapacity);
         std::snprintf(expected, sizeof expected, "%g", real);
         ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "R8 " << expected;
 
         const float narrow = static_cast<float>(real);
-        WriteCellText({DBTYPE_R4, reinterpret_cast<const BYTE*>(&narrow), sizeof narrow, 4, OK}, buffer, kCell);
+        WriteCellText({DBTYPE_R4, reinterpret_cast<const BYTE*>(&narrow), sizeof narrow, 4, OK}, buffer,
+                      kCellTextCapacity);
         std::snprintf(expected, sizeof expected, "%g", static_cast<double>(narrow));
         ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "R4 " << expected;
     }
     for (int i = 0; i < 20000; ++i) {
         const auto money = static_cast<std::int64_t>(random());
-        WriteCellText({DBTYPE_CY, reinterpret_cast<const BYTE*>(&money), sizeof money, 8, OK}, buffer, kCell);
+        WriteCellText({DBTYPE_CY, reinterpret_cast<const BYTE*>(&money), sizeof money, 8, OK}, buffer,
+                      kCellTextCapacity);
         std::snprintf(expected, sizeof expected, "%g", static_cast<double>(money) * 0.0001);
         ASSERT_EQ(Utf16ToUtf8(buffer), expected) << "CY " << money;
 
         const auto integer = static_cast<std::int32_t>(random());
-        WriteCellText({DBTYPE_I4, reinterpret_cast<const BYTE*>(&integer), sizeof integer, 4, OK}, buffer, kCell);
+        WriteCellText({DBTYPE_I4, reinterpret_cast<const BYTE*>(&integer), sizeof integer, 4, OK}, buffer,
+                      kCellTextCapacity);
         std::snprintf(expected, sizeof expected, "%d", integer);
         ASSERT_EQ(Utf16ToUtf8(buffer), expected);
     }
@@ -297,7 +302,7 @@ TEST(CellTextTest, TimestampsAreTheFormattersTextOfTheCellPicture)
             Timestamp(static_cast<SHORT>(random()), field(13), field(32), field(24), field(60), field(60)));
     }
     for (const DBTIMESTAMP& stamp : stamps) {
-        for (int capacity : {kCell, 20, 19, 11, 5, 2, 1}) {
+        for (int capacity : {kCellTextCapacity, 20, 19, 11, 5, 2, 1}) {
             std::vector<WCHAR> expected(static_cast<std::size_t>(capacity), u'#');
             CDateFormatter formatter;
             formatter.SetFromTimestamp(stamp);
@@ -315,23 +320,27 @@ TEST(CellTextTest, TimestampsAreTheFormattersTextOfTheCellPicture)
 TEST(CellTextTest, NullAndErrorStatusesWinOverTheType)
 {
     RunCases({
-        {"null I4", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"null stream column", DBTYPE_IUNKNOWN, std::vector<BYTE>(8, 0), 0, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"null WSTR", DBTYPE_WSTR, WideSlot(u"old", 10), 6, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"null GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0xAB), 0, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"null NUMERIC", DBTYPE_NUMERIC, Numeric(2, false, 1), 0, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"null of a type without text", DBTYPE_VARIANT, std::vector<BYTE>(16, 0), 0, DBSTATUS_S_ISNULL, kCell,
+        {"null I4", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)"},
+        {"null stream column", DBTYPE_IUNKNOWN, std::vector<BYTE>(8, 0), 0, DBSTATUS_S_ISNULL, kCellTextCapacity,
          u"(null)"},
-        {"cannot convert", DBTYPE_I4, Bytes<std::int32_t>(7), 4, DBSTATUS_E_CANTCONVERTVALUE, kCell, u"(error)"},
-        {"overflow", DBTYPE_I2, Bytes<std::int16_t>(7), 2, DBSTATUS_E_DATAOVERFLOW, kCell, u"(error)"},
-        {"unavailable", DBTYPE_WSTR, WideSlot(u"another row", 20), 22, DBSTATUS_E_UNAVAILABLE, kCell, u"(error)"},
-        {"bad accessor", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 1, 1, 0, 0, 0)), 16, DBSTATUS_E_BADACCESSOR, kCell,
+        {"null WSTR", DBTYPE_WSTR, WideSlot(u"old", 10), 6, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)"},
+        {"null GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0xAB), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)"},
+        {"null NUMERIC", DBTYPE_NUMERIC, Numeric(2, false, 1), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)"},
+        {"null of a type without text", DBTYPE_VARIANT, std::vector<BYTE>(16, 0), 0, DBSTATUS_S_ISNULL,
+         kCellTextCapacity, u"(null)"},
+        {"cannot convert", DBTYPE_I4, Bytes<std::int32_t>(7), 4, DBSTATUS_E_CANTCONVERTVALUE, kCellTextCapacity,
          u"(error)"},
-        {"unknown status", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, 77, kCell, u"(error)"},
-        {"error of a type without text", DBTYPE_BSTR, std::vector<BYTE>(8, 0), 0, DBSTATUS_E_CANTCONVERTVALUE, kCell,
+        {"overflow", DBTYPE_I2, Bytes<std::int16_t>(7), 2, DBSTATUS_E_DATAOVERFLOW, kCellTextCapacity, u"(error)"},
+        {"unavailable", DBTYPE_WSTR, WideSlot(u"another row", 20), 22, DBSTATUS_E_UNAVAILABLE, kCellTextCapacity,
          u"(error)"},
-        {"slot too small for I4", DBTYPE_I4, Bytes<std::int16_t>(7), 4, OK, kCell, u"(error)"},
-        {"slot too small for a timestamp", DBTYPE_DBTIMESTAMP, std::vector<BYTE>(6, 0), 16, OK, kCell, u"(error)"},
+        {"bad accessor", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 1, 1, 0, 0, 0)), 16, DBSTATUS_E_BADACCESSOR,
+         kCellTextCapacity, u"(error)"},
+        {"unknown status", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, 77, kCellTextCapacity, u"(error)"},
+        {"error of a type without text", DBTYPE_BSTR, std::vector<BYTE>(8, 0), 0, DBSTATUS_E_CANTCONVERTVALUE,
+         kCellTextCapacity, u"(error)"},
+        {"slot too small for I4", DBTYPE_I4, Bytes<std::int16_t>(7), 4, OK, kCellTextCapacity, u"(error)"},
+        {"slot too small for a timestamp", DBTYPE_DBTIMESTAMP, std::vector<BYTE>(6, 0), 16, OK, kCellTextCapacity,
+         u"(error)"},
     });
 }
 
@@ -340,17 +349,18 @@ TEST(CellTextTest, StringsStayInsideTheirSlot)
     const std::u16string long300(300, u'x');
     std::u16string first259(259, u'x');
     RunCases({
-        {"300 characters in a 260-character cell", DBTYPE_WSTR, WideSlot(long300, 300), 600, OK, kCell, first259},
+        {"300 characters in a 260-character cell", DBTYPE_WSTR, WideSlot(long300, 300), 600, OK, kCellTextCapacity,
+         first259},
         {"cut value: the length counts the whole value", DBTYPE_WSTR, WideSlot(u"abcdefghijklmnop", 10), 600, CUT,
-         kCell, u"abcdefghij"},
-        {"length larger than the slot, no terminator", DBTYPE_WSTR, UnterminatedWide(u"abcd"), 100000, OK, kCell,
-         u"abcd"},
-        {"terminator before the length's end", DBTYPE_WSTR, UnterminatedWide(std::u16string(u"ab\0d", 4)), 8, OK, kCell,
-         u"ab"},
-        {"odd length", DBTYPE_WSTR, WideSlot(u"abc", 4), 5, OK, kCell, u"ab"},
-        {"STR cut", DBTYPE_STR, Narrow(std::string("abcd\0", 5)), 100, CUT, kCell, u"abcd"},
-        {"STR without terminator", DBTYPE_STR, Narrow("abcd"), 100000, OK, kCell, u"abcd"},
-        {"STR sequence cut by the slot", DBTYPE_STR, Narrow("ab\xe4\xb8"), 100, CUT, kCell, u"ab\ufffd"},
+         kCellTextCapacity, u"abcdefghij"},
+        {"length larger than the slot, no terminator", DBTYPE_WSTR, UnterminatedWide(u"abcd"), 100000, OK,
+         kCellTextCapacity, u"abcd"},
+        {"terminator before the length's end", DBTYPE_WSTR, UnterminatedWide(std::u16string(u"ab\0d", 4)), 8, OK,
+         kCellTextCapacity, u"ab"},
+        {"odd length", DBTYPE_WSTR, WideSlot(u"abc", 4), 5, OK, kCellTextCapacity, u"ab"},
+        {"STR cut", DBTYPE_STR, Narrow(std::string("abcd\0", 5)), 100, CUT, kCellTextCapacity, u"abcd"},
+        {"STR without terminator", DBTYPE_STR, Narrow("abcd"), 100000, OK, kCellTextCapacity, u"abcd"},
+        {"STR sequence cut by the slot", DBTYPE_STR, Narrow("ab\xe4\xb8"), 100, CUT, kCellTextCapacity, u"ab\ufffd"},
     });
 }
 
@@ -402,32 +412,33 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
 {
     // Every type with a text of its own, the fixed texts and the date formatter's path included.
     const std::vector<CellCase> cases = {
-        {"I4", DBTYPE_I4, Bytes<std::int32_t>(-5), 4, OK, kCell, u"-5"},
-        {"R8", DBTYPE_R8, Bytes(1e8), 8, OK, kCell, u"1e+08"},
-        {"CY", DBTYPE_CY, Bytes<std::int64_t>(12345678), 8, OK, kCell, u"1234.57"},
-        {"BOOL", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, OK, kCell, u"True"},
-        {"null", DBTYPE_I4, Bytes<std::int32_t>(0), 0, DBSTATUS_S_ISNULL, kCell, u"(null)"},
-        {"WSTR", DBTYPE_WSTR, WideSlot(u"hello", 10), 10, OK, kCell, u"hello"},
-        {"STR", DBTYPE_STR, Narrow(std::string("caf\xc3\xa9\0", 6)), 5, OK, kCell, u"caf\u00e9"},
-        {"UI8", DBTYPE_UI8, Bytes<std::uint64_t>(42), 8, OK, kCell, u"42"},
-        {"NUMERIC", DBTYPE_NUMERIC, Numeric(2, false, 12345), 19, OK, kCell, u"123.45"},
-        {"GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0), 16, OK, kCell, u"{00000000-0000-0000-0000-000000000000}"},
-        {"timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK, kCell,
+        {"I4", DBTYPE_I4, Bytes<std::int32_t>(-5), 4, OK, kCellTextCapacity, u"-5"},
+        {"R8", DBTYPE_R8, Bytes(1e8), 8, OK, kCellTextCapacity, u"1e+08"},
+        {"CY", DBTYPE_CY, Bytes<std::int64_t>(12345678), 8, OK, kCellTextCapacity, u"1234.57"},
+        {"BOOL", DBTYPE_BOOL, Bytes<std::int16_t>(1), 2, OK, kCellTextCapacity, u"True"},
+        {"null", DBTYPE_I4, Bytes<std::int32_t>(0), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)"},
+        {"WSTR", DBTYPE_WSTR, WideSlot(u"hello", 10), 10, OK, kCellTextCapacity, u"hello"},
+        {"STR", DBTYPE_STR, Narrow(std::string("caf\xc3\xa9\0", 6)), 5, OK, kCellTextCapacity, u"caf\u00e9"},
+        {"UI8", DBTYPE_UI8, Bytes<std::uint64_t>(42), 8, OK, kCellTextCapacity, u"42"},
+        {"NUMERIC", DBTYPE_NUMERIC, Numeric(2, false, 12345), 19, OK, kCellTextCapacity, u"123.45"},
+        {"GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0), 16, OK, kCellTextCapacity,
+         u"{00000000-0000-0000-0000-000000000000}"},
+        {"timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK, kCellTextCapacity,
          u"2004-10-22 13:05:09"},
-        {"DATE", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCell, u"2004-02-29 12:00:00"},
+        {"DATE", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCellTextCapacity, u"2004-02-29 12:00:00"},
     };
     // The locale names are loaded once per process, before the first cell (the grid reader does it
     // when it is made).
     {
         CDateFormatter loadNames;
     }
-    WCHAR buffer[kCell];
+    WCHAR buffer[kCellTextCapacity];
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
         int allocations = -1;
         {
             AllocationCounter counter;
-            WriteCellText({c.type, c.slot.data(), c.slot.size(), c.length, c.status}, buffer, kCell);
+            WriteCellText({c.type, c.slot.data(), c.slot.size(), c.length, c.status}, buffer, kCellTextCapacity);
             allocations = counter.Count();
         }
         EXPECT_EQ(allocations, 0);

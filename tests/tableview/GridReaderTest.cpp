@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDb.h"
 #include "db/DbConnection.h"
@@ -25,17 +25,15 @@ using rec::Rec;
 // Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
 [[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
 
-constexpr int kCellCapacity = 260;
-
 // Asks the grid for one cell as the list does, into the list's buffer.
-void AskCell(CGridReader& grid, int row, int column, UINT mask, WCHAR (&buffer)[kCellCapacity])
+void AskCell(CGridReader& grid, int row, int column, UINT mask, WCHAR (&buffer)[kCellTextCapacity])
 {
     NMLVDISPINFOW info = {};
     info.item.mask = mask;
     info.item.iItem = row;
     info.item.iSubItem = column;
     info.item.pszText = buffer;
-    info.item.cchTextMax = kCellCapacity;
+    info.item.cchTextMax = kCellTextCapacity;
     EXPECT_EQ(grid.OnGetDispInfo(info), 0);
 }
 
@@ -43,7 +41,7 @@ void AskCell(CGridReader& grid, int row, int column, UINT mask, WCHAR (&buffer)[
 std::u16string CellText(CGridReader& grid, int row, int column, UINT mask = LVIF_TEXT,
                         const std::u16string& before = u"")
 {
-    WCHAR buffer[kCellCapacity] = {};
+    WCHAR buffer[kCellTextCapacity] = {};
     std::memcpy(buffer, before.data(), before.size() * sizeof(WCHAR));
     AskCell(grid, row, column, mask, buffer);
     return buffer;
@@ -181,7 +179,7 @@ TEST(GridReader, CellsAreWrittenFromTheCacheAlone)
     };
     for (const CellCase& c : cases) {
         SCOPED_TRACE(c.name);
-        WCHAR buffer[kCellCapacity] = u"before";
+        WCHAR buffer[kCellTextCapacity] = u"before";
         int allocations = -1;
         {
             AllocationCounter counter;

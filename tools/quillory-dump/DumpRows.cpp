@@ -4,7 +4,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
@@ -13,11 +13,6 @@
 #include "quillory-dump/DumpText.h"
 
 namespace {
-
-// One screen of the grid: the rows a cache hint announces at a time.
-constexpr int kScreenRows = 16;
-// The list's text buffer for one cell, terminating zero included.
-constexpr int kCellCapacity = 260;
 
 // The headings the page gives its list columns: the names of ordinals 1 onwards, the bookmark left
 // out; an ordinal without an entry has no heading.
@@ -44,11 +39,11 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CDumpOutput& 
     grid.OnCacheHint(hint);
 
     int unreadable = 0;
-    WCHAR text[kCellCapacity];
+    WCHAR text[kCellTextCapacity];
     NMLVDISPINFOW info = {};
     info.item.mask = LVIF_TEXT;
     info.item.pszText = text;
-    info.item.cchTextMax = kCellCapacity;
+    info.item.cchTextMax = kCellTextCapacity;
     for (int row = from; row <= to; ++row) {
         if (grid.GetCache().Lookup(row) == nullptr)
             ++unreadable;
@@ -60,7 +55,7 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CDumpOutput& 
             info.item.iItem = row;
             info.item.iSubItem = column;
             grid.OnGetDispInfo(info);
-            output.AppendCell(text, kCellCapacity);
+            output.AppendCell(text, kCellTextCapacity);
         }
         output.Append('\n');
     }

@@ -12,7 +12,7 @@
 #include <QTreeView>
 
 #include "platform/classlib/ImageList.h"
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/classlib/qt/OwnerDataListWidget.h"
 #include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/qt/QtHost.h"

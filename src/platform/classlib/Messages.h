@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/classlib/WinDef.h"
 
 // Message numbers, notification codes and the records the tree control sends with its notifications.

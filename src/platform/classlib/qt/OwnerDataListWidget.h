@@ -11,11 +11,8 @@
 #include <QRawFont>
 #include <QScrollBar>
 
-#include "platform/classlib/ListViewNotify.h"
+#include "platform/controls/ListViewNotify.h"
 #include "platform/classlib/qt/ColumnsModel.h"
-
-// The characters a cell's text may have, the terminating zero included, as the device's list asks.
-constexpr int kCellTextCapacity = 260;
 
 // The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
 // list's owner with LVN_GETDISPINFOW when it is drawn.

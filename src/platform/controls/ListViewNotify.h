@@ -8,6 +8,11 @@
 // cell's text and the announcement of the rows it is about to draw. Plain structures, so the grid's
 // handlers run the same with a window or without one (the dump tool, the benchmarks, the tests).
 
+// The characters of the buffer a report list hands for a cell's text, the terminating zero included.
+constexpr int kCellTextCapacity = 260;
+// The rows a full-screen report list shows on the device's screen: one cache hint while paging.
+constexpr int kScreenRows = 16;
+
 // A handler's answer to a notification.
 using LRESULT = std::intptr_t;
 
