@@ -1,6 +1,8 @@
 #include "ppc/FontCommand.h"
 
+#include "platform/classlib/Font.h"
 #include "ppc/ChooseFontPage.h"
+#include "ppc/FontSettings.h"
 #include "ppc/PpcPropertySheet.h"
 
 BOOL RunChooseFont(LOGFONTW& logFont)
@@ -12,5 +14,20 @@ BOOL RunChooseFont(LOGFONTW& logFont)
     if (sheet.DoModal() != IDOK)
         return FALSE;
     logFont = page.m_logFont;
+    return TRUE;
+}
+
+BOOL ChangeFont(const WCHAR* section, LOGFONTW& logFont, CFont& font, const std::function<void()>& apply)
+{
+    LOGFONTW chosen = logFont;
+    if (!RunChooseFont(chosen))
+        return FALSE;
+    logFont = chosen;
+    CFont previous;
+    previous.CreateFontIndirect(&logFont);
+    font.Swap(previous);
+    apply();
+    previous.DeleteObject();
+    WriteFontSettings(section, logFont);
     return TRUE;
 }

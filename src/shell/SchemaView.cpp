@@ -123,15 +123,6 @@ void CSchemaView::OnViewData()
 
 void CSchemaView::OnViewFont()
 {
-    LOGFONTW chosen = m_logFont;
-    if (!RunChooseFont(chosen))
-        return;
-    m_logFont = chosen;
-    // The old font is deleted only once the panes hold the new one.
-    CFont previous;
-    previous.CreateFontIndirect(&m_logFont);
-    m_font.Swap(previous);
-    SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE);
-    previous.DeleteObject();
-    WriteFontSettings(kMainFontSection, m_logFont);
+    ChangeFont(kMainFontSection, m_logFont, m_font,
+               [this] { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE); });
 }

@@ -84,17 +84,7 @@ void CTablePage::OnSize(UINT, int cx, int cy)
 
 void CTablePage::OnViewFont()
 {
-    LOGFONTW chosen = m_logFont;
-    if (!RunChooseFont(chosen))
-        return;
-    m_logFont = chosen;
-    // The old font is deleted only once the grid and its headings hold the new one.
-    CFont previous;
-    previous.CreateFontIndirect(&m_logFont);
-    m_font.Swap(previous);
-    ApplyFont();
-    previous.DeleteObject();
-    WriteFontSettings(kTableFontSection, m_logFont);
+    ChangeFont(kTableFontSection, m_logFont, m_font, [this] { ApplyFont(); });
 }
 
 BOOL CTablePage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
