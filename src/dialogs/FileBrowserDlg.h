@@ -7,7 +7,7 @@
 #include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/TreeCtrl.h"
 #include "platform/kernel/FileFind.h"
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 
 class CCommandBar;
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 
 // Asks for the file browser's name pattern ("*", "*.sdf" ...). The caller sets m_strFilter before
 // the run and, after DoModal returned IDOK, reads it exactly as typed; nothing is validated.

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 
 // Asks for a database file's name, its password and whether it is encrypted. Read the three
 // members after DoModal returned IDOK; they are exactly what the user left in the fields.

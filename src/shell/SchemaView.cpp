@@ -4,8 +4,8 @@
 
 #include "platform/classlib/CmdUI.h"
 #include "dialogs/OpenDatabaseDlg.h"
-#include "ppc/FontCommand.h"
-#include "ppc/FontSettings.h"
+#include "presentation/FontCommand.h"
+#include "presentation/FontSettings.h"
 #include "res/Resource.h"
 #include "schema/TableNode.h"
 #include "tableview/TablePage.h"

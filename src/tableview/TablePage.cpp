@@ -2,8 +2,8 @@
 
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/HeaderCtrl.h"
-#include "ppc/FontCommand.h"
-#include "ppc/FontSettings.h"
+#include "presentation/FontCommand.h"
+#include "presentation/FontSettings.h"
 #include "res/Resource.h"
 
 namespace {

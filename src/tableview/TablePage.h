@@ -5,7 +5,7 @@
 #include "platform/classlib/Font.h"
 #include "platform/classlib/LogFont.h"
 #include "db/TableCursor.h"
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 #include "tableview/DataGrid.h"
 
 class IOpenRowset;

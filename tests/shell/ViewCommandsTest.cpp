@@ -13,7 +13,7 @@
 #include "ShellTesting.h"
 #include "TempDir.h"
 #include "platform/kernel/WideString.h"
-#include "ppc/FontSettings.h"
+#include "presentation/FontSettings.h"
 #include "res/Resource.h"
 
 namespace {

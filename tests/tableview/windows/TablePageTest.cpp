@@ -24,7 +24,7 @@
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
-#include "ppc/FontSettings.h"
+#include "presentation/FontSettings.h"
 #include "res/Resource.h"
 #include "tableview/TablePage.h"
 

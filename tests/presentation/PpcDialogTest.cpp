@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "WindowTesting.h"
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "ppc/FontCommand.h"
+#include "presentation/FontCommand.h"
 
 #include "platform/classlib/Font.h"
-#include "ppc/ChooseFontPage.h"
-#include "ppc/FontSettings.h"
-#include "ppc/PpcPropertySheet.h"
+#include "presentation/ChooseFontPage.h"
+#include "presentation/FontSettings.h"
+#include "presentation/PpcPropertySheet.h"
 
 BOOL RunChooseFont(LOGFONTW& logFont)
 {

@@ -1,4 +1,4 @@
-#include "ppc/ChooseFontPage.h"
+#include "presentation/ChooseFontPage.h"
 
 #include <algorithm>
 

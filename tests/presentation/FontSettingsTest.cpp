@@ -5,7 +5,7 @@
 #include "WindowTesting.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/kernel/WideString.h"
-#include "ppc/FontSettings.h"
+#include "presentation/FontSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ppc/PpcDialog.h"
+#include "presentation/PpcDialog.h"
 
 #include "platform/classlib/DC.h"
 #include "platform/classlib/GdiObject.h"

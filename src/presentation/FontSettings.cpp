@@ -1,4 +1,4 @@
-#include "ppc/FontSettings.h"
+#include "presentation/FontSettings.h"
 
 #include <algorithm>
 #include <string>

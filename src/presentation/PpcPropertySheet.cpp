@@ -1,4 +1,4 @@
-#include "ppc/PpcPropertySheet.h"
+#include "presentation/PpcPropertySheet.h"
 
 #include <algorithm>
 #include <string>

@@ -12,9 +12,9 @@
 #include "WindowTesting.h"
 #include "platform/classlib/qt/QtHost.h"
 #include "platform/kernel/WideString.h"
-#include "ppc/ChooseFontPage.h"
-#include "ppc/FontCommand.h"
-#include "ppc/PpcPropertySheet.h"
+#include "presentation/ChooseFontPage.h"
+#include "presentation/FontCommand.h"
+#include "presentation/PpcPropertySheet.h"
 #include "res/Resource.h"
 
 #include <gtest/gtest.h>
