@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QSet>
 
 #include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/qt/QtHost.h"
@@ -90,9 +91,15 @@ int EnumFontFamiliesW(CDC&, const WCHAR* family, FONTENUMPROCW proc, LPARAM lPar
         return 0;
     int result = 1;
     const QString wanted = ToQString(family);
-    for (const QString& name : QFontDatabase::families()) {
-        if (family && name.compare(wanted, Qt::CaseInsensitive) != 0)
+    QSet<QString> seen;
+    for (QString name : QFontDatabase::families()) {
+        // A family that several foundries make comes once per foundry, as "Name [Foundry]"; the
+        // face name is the family's alone, and a font made from it finds any foundry's.
+        if (const qsizetype bracket = name.indexOf(QStringLiteral(" [")); bracket > 0 && name.endsWith(u']'))
+            name.truncate(bracket);
+        if (seen.contains(name) || (family && name.compare(wanted, Qt::CaseInsensitive) != 0))
             continue;
+        seen.insert(name);
         LOGFONTW logFont{};
         logFont.lfWeight = FW_NORMAL;
         const std::u16string face = FromQString(name);

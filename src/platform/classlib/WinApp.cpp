@@ -173,10 +173,12 @@ void AfxRequestIdleUpdate()
 
 void AfxInitPlatform()
 {
-    // Tahoma is the device's face; Debian's fonts-wine has it where fontconfig does not look.
-    for (const char* path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-        if (QFileInfo::exists(QString::fromLatin1(path)))
-            QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+    // Tahoma is the device's face; Debian's fonts-wine has it where fontconfig does not look. Its
+    // bold file is left out: only its small embedded bitmaps are bold, its outlines draw thin, and
+    // without it Qt emboldens the regular face.
+    const QString tahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+    if (QFileInfo::exists(tahoma))
+        QFontDatabase::addApplicationFont(tahoma);
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     QPalette palette = QApplication::style()->standardPalette();
