@@ -38,12 +38,15 @@ std::size_t Count(const std::string& text, char c)
 
 void CheckTable(const TableReading& table)
 {
-    if (table.rowsExit != 0) {
+    // Exit 3: the rows came out, those that could not be read drawn empty, and their count was said.
+    const bool someUnread = table.rowsExit == 3;
+    if (table.rowsExit != 0 && !someUnread) {
         Require(table.rowsExit == 1 && table.rowsOut.empty() &&
                 table.rowsErr == "Cannot open table: " + table.name + "\n");
         return;
     }
-    Require(table.rowsErr.empty() && !table.rowsOut.empty() && table.rowsOut.back() == '\n');
+    Require((someUnread ? table.rowsErr.rfind("Some rows could not be read: ", 0) == 0 : table.rowsErr.empty()) &&
+            !table.rowsOut.empty() && table.rowsOut.back() == '\n');
     // One cell per heading on every line: the tabs of a line are the separators, never a value's.
     const std::size_t heading = table.rowsOut.find('\n');
     const std::size_t tabs = Count(table.rowsOut.substr(0, heading), '\t');
