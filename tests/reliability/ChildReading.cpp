@@ -1,12 +1,17 @@
 #include "ChildReading.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <thread>
@@ -120,7 +125,7 @@ bool Unpack(const std::string& bytes, Reading& reading)
 }
 
 [[noreturn]] void RunChild(const std::string& path, const std::vector<std::string>& extraTables,
-                           const std::string& resultPath, const std::string& logPath)
+                           const std::u16string& password, const std::string& resultPath, const std::string& logPath)
 {
     const int log = open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
     if (log >= 0) {
@@ -128,16 +133,53 @@ bool Unpack(const std::string& bytes, Reading& reading)
         close(log);
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    const std::string packed = Pack(ReadEverything(path, extraTables));
+    const std::string packed = Pack(ReadEverything(path, extraTables, password));
     CoUninitialize();
     WriteFileBytes(resultPath, packed);
     std::fflush(nullptr);
     _exit(0);
 }
 
+// This process's resident memory, in bytes; 0 when it cannot be read.
+long long ResidentBytes()
+{
+    const std::string status = ReadFileBytes("/proc/self/status");
+    const std::size_t at = status.find("VmRSS:");
+    return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6) * 1024;
+}
+
+// The size of the largest regular file on disk that the process holds open after it was deleted.
+long long LargestUnlinkedFile(pid_t pid)
+{
+    const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
+    DIR* fds = opendir(folder.c_str());
+    if (!fds)
+        return 0;
+    long long largest = 0;
+    constexpr char kDeleted[] = " (deleted)";
+    while (const dirent* entry = readdir(fds)) {
+        const std::string fd = folder + "/" + entry->d_name;
+        char target[4096];
+        const ssize_t n = readlink(fd.c_str(), target, sizeof target - 1);
+        if (n <= 0)
+            continue;
+        const std::string name(target, static_cast<std::size_t>(n));
+        const std::size_t suffix = sizeof kDeleted - 1;
+        if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kDeleted) != 0 ||
+            name.rfind("/memfd:", 0) == 0)
+            continue;
+        struct stat info {};
+        if (stat(fd.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            largest = std::max<long long>(largest, info.st_size);
+    }
+    closedir(fds);
+    return largest;
+}
+
 } // namespace
 
-ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds)
+ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds,
+                         const std::u16string& password)
 {
     ChildReading result;
     TempDir scratch;
@@ -145,17 +187,21 @@ ChildReading ReadInChild(const std::string& path, const std::vector<std::string>
     const std::string logPath = scratch.File("log");
 
     std::fflush(nullptr);
+    const long long startBytes = ResidentBytes();
+    const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
         return result;
     if (pid == 0)
-        RunChild(path, extraTables, resultPath, logPath);
+        RunChild(path, extraTables, password, resultPath, logPath);
 
     // Polls rather than blocks, so that a child that never ends can be killed at the limit.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limitSeconds);
+    const auto deadline = start + std::chrono::seconds(limitSeconds);
     int status = 0;
+    rusage usage{};
     for (;;) {
-        const pid_t done = waitpid(pid, &status, WNOHANG);
+        result.largestUnlinkedBytes = std::max(result.largestUnlinkedBytes, LargestUnlinkedFile(pid));
+        const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
         if (done < 0 && errno != EINTR)
@@ -169,6 +215,8 @@ ChildReading ReadInChild(const std::string& path, const std::vector<std::string>
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    result.peakGrowthBytes = std::max(0LL, static_cast<long long>(usage.ru_maxrss) * 1024 - startBytes);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     result.log = ReadFileBytes(logPath);
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0 && Unpack(ReadFileBytes(resultPath), result.reading))

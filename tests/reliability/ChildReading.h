@@ -13,7 +13,15 @@ struct ChildReading {
     int status = 0;        // the child's exit code, or 128 + the signal that ended it
     std::string log;       // what the child wrote to standard error (sanitizer reports end up here)
     Reading reading;       // valid when end is Finished
+    // What the child spent: its wall time, the growth of its resident memory past what it had at
+    // its start (which is this process's), and the size of the largest file it held open after the
+    // file was deleted (the engine's temporary files are deleted as they are made).
+    double seconds = 0;
+    long long peakGrowthBytes = 0;
+    long long largestUnlinkedBytes = 0;
 };
 
 // limitSeconds: how long the child may take before it is killed and the reading counts as a hang.
-ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds);
+// password: as ReadEverything takes it.
+ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds,
+                         const std::u16string& password = {});

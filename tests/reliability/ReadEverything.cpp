@@ -21,6 +21,12 @@ namespace {
 // Jumps to random screens after the backward reading.
 constexpr int kJumps = 8;
 
+// The password as the Open command hands it on: none when nothing was typed.
+const WCHAR* PasswordOrNull(const std::u16string& password)
+{
+    return password.empty() ? nullptr : password.c_str();
+}
+
 template <std::size_t N>
 std::u16string FieldText(const WCHAR (&field)[N])
 {
@@ -29,11 +35,12 @@ std::u16string FieldText(const WCHAR (&field)[N])
 }
 
 // The tree as the dump's tree mode writes it, and the names of the tables it lists.
-void ReadTree(const std::string& path, Reading& reading, std::vector<std::string>& tables)
+void ReadTree(const std::string& path, const std::u16string& password, Reading& reading,
+              std::vector<std::string>& tables)
 {
     const std::u16string fileName = Utf8ToUtf16(path);
     CDbConnection connection;
-    if (FAILED(connection.Open(fileName.c_str(), nullptr, FALSE))) {
+    if (FAILED(connection.Open(fileName.c_str(), PasswordOrNull(password), FALSE))) {
         reading.treeExit = 1;
         reading.treeErr = "Cannot open database file: " + path + "\n";
         return;
@@ -95,11 +102,11 @@ std::uint64_t NextRandom(std::uint64_t& state)
 
 // The rows from the last screen up to the first, as a grid scrolled up from the end reads them;
 // then screens after jumps to rows picked at random, on a grid opened afresh.
-void ReadBackwardAndJumping(const std::string& path, TableReading& table)
+void ReadBackwardAndJumping(const std::string& path, const std::u16string& password, TableReading& table)
 {
     CDbConnection connection;
     const std::u16string fileName = Utf8ToUtf16(path);
-    if (FAILED(connection.Open(fileName.c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
+    if (FAILED(connection.Open(fileName.c_str(), PasswordOrNull(password), FALSE)) || FAILED(connection.OpenSession()))
         return;
     const std::u16string name = Utf8ToUtf16(table.name);
     {
@@ -139,11 +146,12 @@ void ReadBackwardAndJumping(const std::string& path, TableReading& table)
 
 } // namespace
 
-Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables)
+Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables,
+                       const std::u16string& password)
 {
     Reading reading;
     std::vector<std::string> names;
-    ReadTree(path, reading, names);
+    ReadTree(path, password, reading, names);
     if (reading.treeExit != 0)
         return reading;
     reading.listed = names.size();
@@ -154,10 +162,10 @@ Reading ReadEverything(const std::string& path, const std::vector<std::string>& 
         TableReading table;
         table.name = name;
         std::ostringstream out, err;
-        table.rowsExit = RunRowsMode(path, u"", false, name, 0, -1, out, err);
+        table.rowsExit = RunRowsMode(path, password, false, name, 0, -1, out, err);
         table.rowsOut = out.str();
         table.rowsErr = err.str();
-        ReadBackwardAndJumping(path, table);
+        ReadBackwardAndJumping(path, password, table);
         reading.tables.push_back(std::move(table));
     }
     return reading;

@@ -33,5 +33,7 @@ struct Reading {
 };
 
 // Reads the file at path (UTF-8). extraTables: names (UTF-8) whose rows are read as well when the
-// table list does not have them. COM must be initialised and the provider registered.
-Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables);
+// table list does not have them; password: given on every open when not empty, as the Open command
+// gives a typed one. COM must be initialised and the provider registered.
+Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables,
+                       const std::u16string& password = {});

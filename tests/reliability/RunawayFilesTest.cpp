@@ -1,0 +1,222 @@
+// Small files made to run a reader away: work without end, rows that cost the engine a long time,
+// keys of many megabytes, an encrypted file whose R-tree leads back to itself or whose view would
+// show a library's address. Each is read through the dump's read path in a child process: it ends
+// well within the hang guard with the outcome a failed call gives, holds the memory of one batch,
+// writes no temporary file and leaves the file and its folder as they were; a writer in rollback
+// mode commits while a call is being cut short.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+#include "provider/EngineLimits.h"
+#include "provider/Provider.h"
+#include "ChildReading.h"
+#include "EncryptedFixtureDb.h"
+#include "FixtureDb.h"
+#include "TempDir.h"
+#include "WriterProcess.h"
+
+namespace {
+
+// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
+[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
+
+// A shorter budget than the program's 5 s, so that the cases take seconds; the cases scale with it.
+constexpr std::chrono::milliseconds kBudget{1000};
+constexpr int kHangSeconds = 120;
+// A reading makes a few calls that each may spend the budget: well under the guard.
+constexpr double kMostSeconds = 15;
+// The memory a reading may take beyond what the process had: about one batch and the engine's own.
+constexpr long long kMostGrowthBytes = 160LL << 20;
+constexpr char kPassword[] = "runaway";
+
+enum class Outcome {
+    Refused, // "Cannot open table: " and the name, exit 1
+    Partly,  // the rows that could be read, the others empty, exit 3
+    Read,    // every row, exit 0
+};
+
+struct RunawayCase {
+    const char* name;
+    std::function<void(const std::string& path)> make;
+    const char* table;  // the table or view the case is about
+    bool listed = true; // the table list gives it (views it does not)
+    bool encrypted = false;
+    Outcome outcome = Outcome::Refused;
+};
+
+void PrintTo(const RunawayCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::function<void(const std::string&)> Plain(std::string sql)
+{
+    return [sql](const std::string& path) { CreateDatabase(path, sql); };
+}
+
+std::function<void(const std::string&)> Encrypted(std::string sql)
+{
+    return [sql](const std::string& path) { CreateEncryptedDatabase(path, kPassword, sql); };
+}
+
+constexpr const char* kEndless = "WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c)";
+
+const std::vector<RunawayCase>& Cases()
+{
+    static const std::vector<RunawayCase> cases = {
+        {"Fts4OverAnEndlessView",
+         Plain(std::string("CREATE VIEW content AS ") + kEndless +
+               " SELECT n AS docid, 'word ' || n AS body FROM c;"
+               "CREATE VIRTUAL TABLE docs USING fts4(content='content', body);"),
+         "docs"},
+        {"Fts5OverAnEndlessView",
+         Plain(std::string("CREATE VIEW content AS ") + kEndless +
+               " SELECT n AS rowid, 'word ' || n AS body FROM c;"
+               "CREATE VIRTUAL TABLE docs USING fts5(body, content='content', content_rowid='rowid');"),
+         "docs"},
+        {"ViewWithoutEnd", Plain(std::string("CREATE VIEW endless AS ") + kEndless + " SELECT n FROM c;"), "endless",
+         false},
+        // Cheap when written, then made to cost a tenth of the budget a row: the expression of a virtual
+        // column is only in the schema's text.
+        {"GeneratedColumnCostingTimeARow",
+         Plain("CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT, cost AS (n));"
+               "INSERT INTO slow (n) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 40) "
+               "SELECT 6000000 FROM c;"
+               "PRAGMA writable_schema = ON;"
+               "UPDATE sqlite_master SET sql = replace(sql, 'AS (n)', "
+               "'AS (length(replace(hex(zeroblob(n)), ''0'', ''ab'')))') WHERE name = 'slow';"),
+         "slow", true, false, Outcome::Partly},
+        {"KeysOfTwentyMegabytes",
+         Plain("CREATE TABLE keyed (k TEXT PRIMARY KEY, v INT) WITHOUT ROWID;"
+               "INSERT INTO keyed WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 10) "
+               "SELECT printf('%02d', i) || hex(zeroblob(10000000)), i FROM c;"),
+         "keyed", true, false, Outcome::Read},
+        {"EncryptedRtreeLeadingBackToItself",
+         Encrypted("CREATE VIRTUAL TABLE r USING rtree(id, x0, x1);"
+                   "INSERT INTO r WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 200) "
+                   "SELECT n, n, n + 1 FROM c;"
+                   // The root claims the greatest depth, and both its cells lead back to it.
+                   "UPDATE r_node SET data = CAST(x'00280002' || x'00000000000000013F80000041980000' || "
+                   "x'00000000000000013F80000041980000' || substr(data, 37) AS BLOB) WHERE nodeno = 1;"),
+         "r", true, true},
+        {"EncryptedViewShowingATokenizerAddress",
+         Encrypted("CREATE VIEW leak AS SELECT hex(fts3_tokenizer('simple')) AS p;"), "leak", false, true},
+    };
+    return cases;
+}
+
+class RunawayFiles : public ::testing::TestWithParam<RunawayCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        RegisterProvider();
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        WorkBudget::SetTimeForTesting(kBudget);
+    }
+    static void TearDownTestSuite()
+    {
+        WorkBudget::SetTimeForTesting(std::chrono::milliseconds(0));
+        CoUninitialize();
+    }
+};
+
+const TableReading* Find(const Reading& reading, const std::string& name)
+{
+    for (const TableReading& table : reading.tables)
+        if (table.name == name)
+            return &table;
+    return nullptr;
+}
+
+TEST_P(RunawayFiles, EndWithinTheBudgetAndLeaveNothingBehind)
+{
+    const RunawayCase& c = GetParam();
+    if (c.encrypted && !EncryptedEngineAvailable())
+        GTEST_SKIP() << "libsqlcipher.so.0 is not installed";
+    TempDir folder;
+    const std::string path = folder.File("runaway.sdf");
+    c.make(path);
+    const auto before = SnapshotFolder(folder.path());
+
+    const std::vector<std::string> extra = c.listed ? std::vector<std::string>{} : std::vector<std::string>{c.table};
+    const ChildReading child = ReadInChild(path, extra, kHangSeconds, c.encrypted ? Utf8ToUtf16(kPassword) : u"");
+
+    EXPECT_TRUE(SnapshotFolder(folder.path()) == before) << "the file or its folder changed";
+    ASSERT_EQ(child.end, ChildReading::End::Finished) << "status " << child.status << "\n" << child.log;
+    EXPECT_EQ(child.log, "");
+    std::cout << c.name << ": " << child.seconds << " s, memory grew " << (child.peakGrowthBytes >> 20) << " MB\n";
+    EXPECT_LT(child.seconds, kMostSeconds);
+    EXPECT_LT(child.peakGrowthBytes, kMostGrowthBytes);
+    EXPECT_EQ(child.largestUnlinkedBytes, 0) << "a temporary file was written";
+
+    const Reading& r = child.reading;
+    ASSERT_EQ(r.treeExit, 0) << r.treeErr;
+    const TableReading* table = Find(r, c.table);
+    ASSERT_NE(table, nullptr) << "the table list lacks " << c.table;
+    switch (c.outcome) {
+    case Outcome::Refused:
+        EXPECT_EQ(table->rowsExit, 1);
+        EXPECT_EQ(table->rowsErr, "Cannot open table: " + table->name + "\n");
+        EXPECT_EQ(table->rowsOut, "");
+        break;
+    case Outcome::Partly: {
+        EXPECT_EQ(table->rowsExit, 3);
+        EXPECT_EQ(table->rowsErr.rfind("Some rows could not be read: ", 0), 0u) << table->rowsErr;
+        // The first row is the one asked for first, and always comes.
+        EXPECT_EQ(table->rowsOut.rfind("id\tn\tcost\n1\t6000000\t24000000\n", 0), 0u) << table->rowsOut.substr(0, 200);
+        break;
+    }
+    case Outcome::Read:
+        EXPECT_EQ(table->rowsExit, 0) << table->rowsErr;
+        EXPECT_EQ(table->rowsErr, "");
+        break;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RunawayFiles, ::testing::ValuesIn(Cases()),
+                         [](const ::testing::TestParamInfo<RunawayCase>& info) { return info.param.name; });
+
+// A program writing the file in rollback mode commits while the reader's call is being cut short:
+// the reader holds its lock only until its budget is spent.
+TEST_F(RunawayFiles, AWriterCommitsWhileACallIsCutShort)
+{
+    TempDir folder;
+    const std::string path = folder.File("shared.sdf");
+    CreateDatabase(path,
+                   std::string("CREATE VIEW content AS ") + kEndless +
+                       " SELECT n AS rowid, 'word ' || n AS body FROM c;"
+                       "CREATE VIRTUAL TABLE docs USING fts5(body, content='content', content_rowid='rowid');");
+    WriterProcess writer("delete", path, 7, 20);
+    ASSERT_TRUE(writer.ready());
+
+    char answer = 0;
+    std::chrono::milliseconds waited{0};
+    std::thread commit([&] {
+        // By then the reader is counting the endless table, holding its lock.
+        std::this_thread::sleep_for(kBudget / 3);
+        const auto start = std::chrono::steady_clock::now();
+        answer = writer.CommitOnce();
+        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    });
+    const ChildReading child = ReadInChild(path, {}, kHangSeconds);
+    commit.join();
+
+    ASSERT_EQ(child.end, ChildReading::End::Finished) << child.log;
+    const TableReading* docs = Find(child.reading, "docs");
+    ASSERT_NE(docs, nullptr);
+    EXPECT_EQ(docs->rowsErr, "Cannot open table: docs\n");
+    EXPECT_EQ(answer, '+') << "the writer did not commit";
+    EXPECT_LT(waited, kBudget * 2);
+    EXPECT_TRUE(writer.Quit());
+}
+
+} // namespace
