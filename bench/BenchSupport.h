@@ -15,6 +15,17 @@ double MedianSeconds(int runs, const std::function<void()>& work);
 // standard output sent to /dev/null. Returns a negative value when the command cannot run or fails.
 double MedianCommandSeconds(int runs, const std::vector<std::string>& argv);
 
+// Wall time in seconds of one run of the command, as MedianCommandSeconds runs it; negative when it
+// cannot run or fails.
+double CommandSeconds(const std::vector<std::string>& argv);
+
+// Runs the two commands in pairs, ours then the reference, `pairs` times (A B A B ...), and prints
+// one result line: the median of each one's times, the median of the pairs' ratios, the number of
+// pairs and the spread of the ratios (lowest to highest), and the goal. Returns the median ratio, or
+// a negative value when a command could not run.
+double ReportCommandPairs(const std::string& what, const std::vector<std::string>& ours,
+                          const std::vector<std::string>& reference, int pairs, double goal);
+
 // Peak resident set size of this process so far, in kilobytes.
 long PeakResidentKb();
 

@@ -8,6 +8,9 @@ for rows in 10000 1000000; do
   [ -f "$data/t$rows.sdf" ] || tools/make-sample.sh --rows "$rows" "$data/t$rows.sdf"
 done
 
+echo "== dump tool, 1,000,000 rows, whole processes in pairs"
+"$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
+
 echo "== table cursor, 1,000,000 rows"
 "$build/bench/quillory-cursor-bench" "$data/t1000000.sdf"
 

@@ -39,7 +39,8 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CDumpOutput& 
     grid.OnCacheHint(hint);
 
     int unreadable = 0;
-    WCHAR text[kCellTextCapacity];
+    // Filled once, so that the units after a cell's terminating zero always hold some text.
+    WCHAR text[kCellTextCapacity] = {};
     NMLVDISPINFOW info = {};
     info.item.mask = LVIF_TEXT;
     info.item.pszText = text;

@@ -1,12 +1,34 @@
 #include "quillory-dump/DumpText.h"
 
+#include <bit>
 #include <ostream>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 // Bytes one UTF-16 unit can become at most: three for a unit of the basic plane (or U+FFFD for an
 // unpaired surrogate); an escape takes two and a surrogate pair four for its two units.
 constexpr std::size_t kBytesPerUnit = 3;
+
+#if defined(__SSE2__)
+// Copies the plain units (ASCII from the space on, but not the backslash) at the start of eight units
+// of text as their bytes, writing eight bytes at out whatever it copies, and returns how many it
+// copied. Most cells are such text and numbers.
+std::size_t CopyPlainUnits(const WCHAR* text, char* out)
+{
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    // Compared as signed numbers, units from 0x8000 on are below the space too.
+    const __m128i other = _mm_or_si128(
+        _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
+        _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\\')));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(other));
+    return mask == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+}
+#endif
 
 // Writes units text[0] to text[units - 1] escaped and in UTF-8 at out, which has room for
 // kBytesPerUnit bytes a unit, and returns the end of what it wrote. With stopAtZero the text ends at
@@ -15,6 +37,16 @@ template <bool stopAtZero>
 char* WriteEscaped(const WCHAR* text, std::size_t units, char* out)
 {
     for (std::size_t i = 0; i < units; ++i) {
+#if defined(__SSE2__)
+        // Out has room for three bytes a unit, so for the eight bytes a copy writes.
+        for (std::size_t copied = 8; copied == 8 && i + 8 <= units;) {
+            copied = CopyPlainUnits(text + i, out);
+            out += copied;
+            i += copied;
+        }
+#endif
+        if (i == units)
+            break;
         char32_t cp = text[i];
         if (cp < 0x80) {
             if constexpr (stopAtZero) {
