@@ -115,6 +115,7 @@ TEST_P(FilesBeside, OpenFailsAtOnceAndChangesNothing)
     std::string why;
     if (!kind.make(dir, path + beside.suffix, &why))
         GTEST_SKIP() << why;
+    ASSERT_TRUE(StartProvider());
     const auto before = SnapshotFolder(dir.path());
 
     const auto start = std::chrono::steady_clock::now();
