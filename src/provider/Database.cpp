@@ -6,7 +6,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
@@ -120,30 +122,6 @@ bool ReadHeader(const std::string& path, unsigned char (&header)[kHeaderBytes], 
     return true;
 }
 
-// The files the engine looks for beside a database: its rollback journal, its write-ahead log and
-// the log's index.
-constexpr const char* kNeighbourSuffixes[] = {"-journal", "-wal", "-shm"};
-
-// Whether every file beside the database at path that exists is a regular file (or a link to one).
-// A FIFO there would block the engine's open for ever, and a folder or a device is no journal; such a
-// file makes the database refuse to open before the engine looks at anything. A name whose state
-// cannot be learnt counts against it too.
-bool NeighboursAreFiles(const std::string& path)
-{
-    for (const char* suffix : kNeighbourSuffixes) {
-        const std::string name = path + suffix;
-        struct stat info {};
-        if (lstat(name.c_str(), &info) != 0) {
-            if (errno == ENOENT)
-                continue;
-            return false;
-        }
-        if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-            return false;
-    }
-    return true;
-}
-
 // The name as an absolute path, or false for a name no file can have: empty, or with an embedded
 // NUL, which would make the engine open a shorter name than the one given.
 bool AbsolutePath(std::u16string_view fileName, std::string* path)
@@ -160,8 +138,9 @@ bool AbsolutePath(std::u16string_view fileName, std::string* path)
 
 // The absolute path as a file: URI whose every byte outside the unreserved set is %-escaped, so that
 // no character of the name can start a query, a fragment or an authority. readonly_shm lets a reader
-// use the -shm file of a writer that has the database open without writing to it, and never create one.
-std::string ReadOnlyUri(const std::string& absolutePath)
+// use the -shm file of a writer that has the database open without writing to it, and never create one;
+// immutable makes the engine take no locks and look at no file beside the database.
+std::string ReadOnlyUri(const std::string& absolutePath, bool immutable)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
@@ -176,7 +155,7 @@ std::string ReadOnlyUri(const std::string& absolutePath)
             uri.push_back(kHex[c & 15]);
         }
     }
-    uri += "?readonly_shm=1";
+    uri += immutable ? "?immutable=1" : "?readonly_shm=1";
     return uri;
 }
 
@@ -238,9 +217,9 @@ int ReadSchema(const Database& db)
 
 } // namespace
 
-Database::Database(const SqliteEngine& engine, sqlite3* handle) : m_engine(engine), m_handle(handle)
+Database::Database(const SqliteEngine& engine, std::string path, bool encrypted)
+    : m_engine(engine), m_path(std::move(path)), m_encrypted(encrypted)
 {
-    LimitEngineWork(engine, handle, m_budget);
 }
 
 Database::~Database()
@@ -251,20 +230,27 @@ Database::~Database()
 
 namespace {
 
+// A new connection would wait this long for a writer that is opening or closing the file (its -wal
+// there without its -shm, or the other way round) or for the file's last change to lie a clock tick
+// back, up to kConnectAttempts times.
+constexpr auto kConnectPause = std::chrono::milliseconds(10);
+constexpr int kConnectAttempts = 50;
+// Reads of one call over an immutable connection, while the file keeps changing under them.
+constexpr int kReadAttempts = 3;
+
 // Opens the file at path (already checked) read-only through the read-only file system layer,
-// keys the connection when key is not null, hardens it and reads the schema.
-HRESULT OpenChecked(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
-                    DatabasePtr* db)
+// immutable or taking the engine's locks, keys the connection when key is not null and hardens it.
+int OpenHandle(const SqliteEngine& engine, const std::string& path, bool immutable, const void* key,
+               std::size_t keyBytes, HandleGuard& handle)
 {
     if (key && (!engine.key || keyBytes == 0 || keyBytes > static_cast<std::size_t>(INT32_MAX)))
-        return E_FAIL;
+        return SQLITE_MISUSE;
     const char* vfs = ReadOnlyVfsName(engine);
     if (!vfs)
-        return E_FAIL;
-    HandleGuard handle(engine);
+        return SQLITE_ERROR;
     // The provider's objects are used from one thread, so the connection needs no mutex of its own:
     // taking one around every engine call costs a fifth of reading a row.
-    int rc = engine.open_v2(ReadOnlyUri(path).c_str(), handle.out(),
+    int rc = engine.open_v2(ReadOnlyUri(path, immutable).c_str(), handle.out(),
                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
     if (rc == SQLITE_OK && !handle.get())
         rc = SQLITE_NOMEM;
@@ -273,18 +259,117 @@ HRESULT OpenChecked(const SqliteEngine& engine, const std::string& path, const v
         rc = engine.key(handle.get(), key, static_cast<int>(keyBytes));
     if (rc == SQLITE_OK)
         rc = HardenConnection(engine, handle.get());
-    if (rc != SQLITE_OK)
-        return EngineFailure(rc);
-
-    auto opened = std::make_shared<Database>(engine, handle.release());
-    rc = ReadSchema(*opened);
-    if (rc != SQLITE_OK)
-        return EngineFailure(rc);
-    *db = std::move(opened);
-    return S_OK;
+    return rc;
 }
 
 } // namespace
+
+void Database::Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp)
+{
+    if (m_handle)
+        m_engine.close_v2(m_handle); // closed once the statements prepared on it are finalized
+    m_handle = handle;
+    LimitEngineWork(m_engine, handle, m_budget);
+    m_immutable = immutable;
+    m_stamp = stamp;
+    ++m_generation;
+}
+
+HRESULT Database::Connect(const void* key, std::size_t keyBytes)
+{
+    for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
+        if (attempt > 0)
+            std::this_thread::sleep_for(kConnectPause);
+        FileStamp stamp;
+        if (!NeighboursAreFiles(m_path) || !TakeStamp(m_path, &stamp))
+            return E_FAIL;
+        // A writer is opening or closing the file, or died between the two.
+        if (stamp.log != stamp.logIndex)
+            continue;
+        HandleGuard handle(m_engine);
+        int rc = OpenHandle(m_engine, m_path, false, key, keyBytes, handle);
+        // The first read makes the engine open the files it needs beside the database, the log among them.
+        if (rc == SQLITE_OK)
+            rc = RunPragma(m_engine, handle.get(), "PRAGMA schema_version");
+        if (rc == SQLITE_OK) {
+            Adopt(handle.release(), false, stamp);
+            return S_OK;
+        }
+        if ((rc & 0xFF) != SQLITE_CANTOPEN)
+            return EngineFailure(rc);
+        // The writer whose log was there closed the file meanwhile.
+        if (stamp.log)
+            continue;
+        // Only a WAL database whose last writer closed it makes a reader that creates nothing fail to
+        // open its log. (A hot journal fails before, as one only a writer may roll back.)
+        // The stamp must be one that any later write changes.
+        if (MayHideAChange(stamp))
+            continue;
+        HandleGuard immutable(m_engine);
+        rc = OpenHandle(m_engine, m_path, true, key, keyBytes, immutable);
+        if (rc != SQLITE_OK)
+            return EngineFailure(rc);
+        Adopt(immutable.release(), true, stamp);
+        return S_OK;
+    }
+    return E_FAIL;
+}
+
+bool Database::StillAsOpened() const
+{
+    FileStamp now;
+    return TakeStamp(m_path, &now) && SameStamp(now, m_stamp);
+}
+
+HRESULT Database::Read(const std::function<HRESULT()>& read)
+{
+    if (!m_immutable || m_reading)
+        return read();
+    if (m_lost)
+        return E_FAIL;
+    m_reading = true;
+    HRESULT hr = E_FAIL;
+    for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
+        if (!StillAsOpened()) {
+            // What the connection holds may be out of date: only a new one can read the file now.
+            if (m_encrypted) {
+                m_lost = true;
+                hr = E_FAIL;
+                break;
+            }
+            hr = Connect(nullptr, 0);
+            if (FAILED(hr))
+                break;
+            if (!m_immutable) {
+                // The engine's locks keep each read whole from now on.
+                hr = read();
+                break;
+            }
+        }
+        hr = read();
+        if (StillAsOpened())
+            break;
+        hr = E_FAIL; // read from a file that changed while it was read
+    }
+    m_reading = false;
+    return hr;
+}
+
+HRESULT Database::OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
+                           DatabasePtr* db)
+{
+    DatabasePtr opened(new Database(engine, path, key != nullptr));
+    HRESULT hr = opened->Connect(key, keyBytes);
+    if (SUCCEEDED(hr))
+        hr = opened->Read([&] {
+            const int rc = ReadSchema(*opened);
+            return rc == SQLITE_OK ? S_OK : EngineFailure(rc);
+        });
+    if (FAILED(hr))
+        return hr;
+    *db = std::move(opened);
+    return S_OK;
+}
 
 HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db)
 {
@@ -294,10 +379,9 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize) ||
-        !NeighboursAreFiles(path))
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize))
         return E_FAIL;
-    return OpenChecked(engine, path, nullptr, 0, db);
+    return OpenPath(engine, path, nullptr, 0, db);
 }
 
 HRESULT Database::OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
@@ -309,10 +393,9 @@ HRESULT Database::OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes ||
-        !NeighboursAreFiles(path))
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
         return E_FAIL;
-    return OpenChecked(keyedEngine, path, key, keyBytes, db);
+    return OpenPath(keyedEngine, path, key, keyBytes, db);
 }
 
 bool Database::IsPlainFile(std::u16string_view fileName)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 #include "platform/com/ComTypes.h"
 #include "provider/Engine.h"
 #include "provider/EngineLimits.h"
+#include "provider/FileStamp.h"
 
 class Database;
 using DatabasePtr = std::shared_ptr<Database>;
@@ -15,26 +17,32 @@ using DatabasePtr = std::shared_ptr<Database>;
 // One read-only connection to an opened database file, shared by the data source, its sessions and
 // their rowsets (the last owner closes it). Every statement is stepped and reset within one provider
 // call, so no read transaction stays open between calls.
+//
+// A database in WAL mode whose last writer has closed it (no -wal or -shm beside it) is read through an
+// immutable connection, which takes no locks and creates nothing, and so cannot see a writer. Read
+// then checks the file before and after each call and replaces the connection when the file changed;
+// generation() tells the holders of statements and of what they learnt about the file.
 class Database {
 public:
-    // Takes over the open connection handle and keeps the work of every call on it bounded (WorkBudget).
-    Database(const SqliteEngine& engine, sqlite3* handle);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     // Opens the file read-only and reads its schema once, so that a file that is missing, not a
     // regular file, empty, not a database or damaged fails here, and so does one with a journal, -wal
-    // or -shm beside it that is not a regular file (a FIFO, a folder, a device, a link to one). fileName is only ever a file name
-    // (relative to the current folder or absolute), never a URI. No file beside the database is
-    // created, changed or deleted. *db receives the new connection, or null with a negative result.
+    // or -shm beside it that is not a regular file (a FIFO, a folder, a device, a link to one), a -wal
+    // without its -shm, or a hot journal. fileName is only ever a file name (relative to the current
+    // folder or absolute), never a URI. No file beside the database is created, changed or deleted.
+    // *db receives the new connection, or null with a negative result.
     static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);
 
     // Opens an encrypted file read-only with the keyed engine and reads its schema once, as Open does.
     // The key is keyBytes bytes at key (the password as UTF-8), handed to the engine with sqlite3_key
     // before anything is read, never as SQL text; the engine copies it, so the caller may wipe its
     // bytes as soon as this returns. A wrong key, like a file that is no database, fails when the
-    // schema is read. *db receives the new connection, or null with a negative result.
+    // schema is read. Since the key is not kept, an immutable connection to an encrypted file cannot
+    // be replaced: once that file has changed, every call fails. *db receives the new connection, or
+    // null with a negative result.
     static HRESULT OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
                                  std::size_t keyBytes, DatabasePtr* db);
 
@@ -48,15 +56,42 @@ public:
     static bool MayBeEncrypted(std::u16string_view fileName);
 
     const SqliteEngine& engine() const { return m_engine; }
+    // The current connection; replaced only inside Read, outside the work it runs.
     sqlite3* handle() const { return m_handle; }
 
     // The budget of the call in progress on this connection (EngineLimits.h).
     CallBudget& budget() const { return m_budget; }
 
+    // Runs read, the whole of one provider call's work on the file, and gives its result. Over an
+    // immutable connection it first makes sure the file is as it was when the connection was opened
+    // (reconnecting when not), and afterwards that it still is; when the file changed meanwhile, the
+    // result is thrown away and read runs again on a new connection (so read must start afresh each
+    // time and leave nothing behind when it is run again). Called from inside read, it just runs.
+    HRESULT Read(const std::function<HRESULT()>& read);
+
+    // Changes whenever the connection is replaced: statements prepared before are on the old one
+    // (closed once they are finalized), and what was learnt about the file may no longer hold.
+    std::uint64_t generation() const { return m_generation; }
+
 private:
+    Database(const SqliteEngine& engine, std::string path, bool encrypted);
+    static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
+                            DatabasePtr* db);
+    HRESULT Connect(const void* key, std::size_t keyBytes);
+    bool StillAsOpened() const;
+    // Takes over handle as the connection, keeping the work of every call on it bounded (WorkBudget).
+    void Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp);
+
     const SqliteEngine& m_engine;
-    sqlite3* m_handle;
+    const std::string m_path;    // absolute, as the engine opens it
+    const bool m_encrypted;      // opened with a key, which is not kept: no new connection can be made
+    sqlite3* m_handle = nullptr; // owned
     mutable CallBudget m_budget; // changed by const readers too: a connection is used by one thread at a time
+    bool m_immutable = false;    // m_handle takes no locks; m_stamp is what the file was when it opened
+    FileStamp m_stamp;
+    bool m_lost = false;    // the file changed under an immutable connection that cannot be replaced
+    bool m_reading = false; // inside Read
+    std::uint64_t m_generation = 0;
 };
 
 // A prepared statement, finalized when the guard goes. Reset() ends any step in progress, so the

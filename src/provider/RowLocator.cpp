@@ -141,11 +141,15 @@ std::string Join(const std::vector<std::string>& parts, const char* separator)
 
 // One read transaction around the work of one call, within the call's budget: every statement of the
 // call sees the same data, and the lock goes when the call returns. The data version is checked at
-// its start. A call that follows one cut short by the budget without a pause fails at once.
+// its start, after the statements have followed the database's connection. A call that follows one
+// cut short by the budget without a pause fails at once.
 class RowLocator::Snapshot {
 public:
     explicit Snapshot(RowLocator& locator) : m_locator(locator), m_budget(*locator.m_db)
     {
+        m_result = locator.FollowConnection();
+        if (FAILED(m_result))
+            return;
         const Database& db = *locator.m_db;
         if (locator.m_cut && std::chrono::steady_clock::now() - locator.m_lastCall < kPauseAfterCut) {
             m_result = E_FAIL;
@@ -202,7 +206,8 @@ private:
     HRESULT m_finishResult = S_OK;
 };
 
-RowLocator::RowLocator(const DatabasePtr& db) : m_db(db), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes)
+RowLocator::RowLocator(const DatabasePtr& db)
+    : m_db(db), m_generation(db->generation()), m_keys(kFirstKeyInterval, kMaxKeys, kMaxKeyBytes)
 {
 }
 
@@ -211,17 +216,20 @@ RowLocator::~RowLocator() = default;
 HRESULT RowLocator::Open(const DatabasePtr& db, const std::string& table, std::unique_ptr<RowLocator>* locator,
                          std::vector<RowsetColumn>* columns)
 {
-    std::unique_ptr<RowLocator> made(new RowLocator(db));
     WorkBudget budget(*db);
-    HRESULT hr = made->Describe(table, columns);
-    if (FAILED(hr))
-        return hr;
-    hr = made->PrepareStatements();
-    if (FAILED(hr))
-        return hr;
-    made->m_wholeValue.resize(columns->size());
-    *locator = std::move(made);
-    return S_OK;
+    return db->Read([&] {
+        columns->clear();
+        std::unique_ptr<RowLocator> made(new RowLocator(db));
+        HRESULT hr = made->Describe(table, columns);
+        if (FAILED(hr))
+            return hr;
+        hr = made->PrepareStatements();
+        if (FAILED(hr))
+            return hr;
+        made->m_wholeValue.resize(columns->size());
+        *locator = std::move(made);
+        return S_OK;
+    });
 }
 
 Statement* RowLocator::Prepare(std::unique_ptr<Statement>& slot, const std::string& sql)
@@ -364,6 +372,22 @@ HRESULT RowLocator::PrepareStatements()
     return S_OK;
 }
 
+HRESULT RowLocator::FollowConnection()
+{
+    if (m_generation == m_db->generation())
+        return S_OK;
+    ForgetTable();
+    m_haveVersion = false;
+    for (std::unique_ptr<Statement>* slot :
+         {&m_begin, &m_commit, &m_rollback, &m_versionQuery, &m_countQuery, &m_minRowid, &m_maxRowid, &m_batchFromStart,
+          &m_batchFromKey, &m_keyScan, &m_realText})
+        slot->reset();
+    for (std::unique_ptr<Statement>& slot : m_wholeValue)
+        slot.reset();
+    m_generation = m_db->generation();
+    return PrepareStatements();
+}
+
 HRESULT RowLocator::CheckVersion()
 {
     ResetGuard reset(*m_versionQuery);
@@ -402,17 +426,25 @@ HRESULT RowLocator::CountNow()
     return S_OK;
 }
 
+HRESULT RowLocator::ReadInSnapshot(const std::function<HRESULT()>& work)
+{
+    // One budget for the call, however often the file makes it read again.
+    WorkBudget budget(*m_db);
+    return m_db->Read([&] {
+        Snapshot snapshot(*this);
+        HRESULT hr = snapshot.result();
+        if (SUCCEEDED(hr))
+            hr = work();
+        const HRESULT finished = snapshot.Finish();
+        return FAILED(hr) ? hr : finished;
+    });
+}
+
 HRESULT RowLocator::Count(std::uint64_t* count)
 {
-    Snapshot snapshot(*this);
-    HRESULT hr = snapshot.result();
-    if (SUCCEEDED(hr))
-        hr = CountNow();
-    const HRESULT finished = snapshot.Finish();
+    const HRESULT hr = ReadInSnapshot([&] { return CountNow(); });
     if (FAILED(hr))
         return hr;
-    if (FAILED(finished))
-        return finished;
     *count = m_count;
     return S_OK;
 }
@@ -709,20 +741,17 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
     // Reading in order reads further ahead each time, which saves statements and transactions; a
     // jump reads a screenful or so.
     const bool inOrder = m_batchCount > 0 && position == m_batchStart + m_batchCount;
-    Snapshot snapshot(*this);
-    HRESULT hr = snapshot.result();
-    // Still read ahead when the file is as it was; otherwise the check forgot the batch.
-    if (SUCCEEDED(hr) && !InBatch(position)) {
+    const HRESULT hr = ReadInSnapshot([&] {
+        // Still read ahead when the file is as it was; otherwise the snapshot forgot the batch.
+        if (InBatch(position))
+            return S_OK;
         m_batchRows = inOrder ? std::min(2 * m_batchRows, kMaxBatchRows) : kBatchRows;
-        hr = FetchBatch(position);
-    }
-    const HRESULT finished = snapshot.Finish();
+        return FetchBatch(position);
+    });
     if (FAILED(hr)) {
         m_batchCount = 0;
         return hr;
     }
-    if (FAILED(finished))
-        return finished;
     if (!InBatch(position))
         return DB_E_DELETEDROW;
     *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
@@ -733,17 +762,12 @@ HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlVa
 {
     if (m_keyKind == KeyKind::None || column >= m_values.size() || !InBatch(position))
         return E_UNEXPECTED;
-    Snapshot snapshot(*this);
-    HRESULT hr = snapshot.result();
-    // The key names the row that was read only while the file is as it was then.
-    if (SUCCEEDED(hr) && !InBatch(position))
-        hr = DB_E_DELETEDROW;
-    if (SUCCEEDED(hr))
-        hr = ReadWholeValue(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, value);
-    const HRESULT finished = snapshot.Finish();
-    if (FAILED(hr))
-        return hr;
-    return finished;
+    return ReadInSnapshot([&] {
+        // The key names the row that was read only while the file is as it was then.
+        if (!InBatch(position))
+            return DB_E_DELETEDROW;
+        return ReadWholeValue(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, value);
+    });
 }
 
 HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value)
@@ -771,6 +795,9 @@ HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t
 
 HRESULT RowLocator::RealText(double value, std::string* text)
 {
+    // The engine's text of a number reads nothing of the file, but needs a statement on its connection.
+    if (FAILED(FollowConnection()))
+        return E_FAIL;
     if (!m_realText && !Prepare(m_realText, "SELECT CAST(?1 AS TEXT)"))
         return E_FAIL;
     const SqliteEngine& e = m_db->engine();

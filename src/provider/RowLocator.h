@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -80,6 +81,12 @@ private:
     HRESULT PrepareStatements();
     Statement* Prepare(std::unique_ptr<Statement>& slot, const std::string& sql);
 
+    // Prepares the statements again when the database replaced the connection they were prepared on,
+    // and forgets what was learnt about the table there.
+    HRESULT FollowConnection();
+    // Runs work inside one Snapshot, as one guarded read of the file (Database::Read): work may run
+    // more than once, each time after the snapshot forgot what an earlier run read.
+    HRESULT ReadInSnapshot(const std::function<HRESULT()>& work);
     HRESULT CheckVersion();
     void ForgetTable();
     HRESULT CountNow();
@@ -131,6 +138,7 @@ private:
     std::unique_ptr<Statement> m_keyScan;
     std::unique_ptr<Statement> m_realText;
     std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
+    std::uint64_t m_generation;                           // the database's connection the statements are on
 
     // What is known of the table, for the data version m_version.
     bool m_haveVersion = false;

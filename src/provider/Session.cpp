@@ -80,8 +80,8 @@ HRESULT RefuseProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[])
 }
 
 // GetRowset once the schema is known to be TABLES (tables) or INDEXES.
-HRESULT ReadSchemaRowset(const Database& db, bool tables, ULONG cRestrictions, const VARIANT rgRestrictions[],
-                         REFIID riid, ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+HRESULT ReadSchemaRowset(Database& db, bool tables, ULONG cRestrictions, const VARIANT rgRestrictions[], REFIID riid,
+                         ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
 {
     const bool indexes = !tables;
     if (cRestrictions > (tables ? kTablesRestrictions : kIndexesRestrictions))
@@ -96,7 +96,10 @@ HRESULT ReadSchemaRowset(const Database& db, bool tables, ULONG cRestrictions, c
         return properties;
 
     SchemaRows rows;
-    hr = tables ? ReadTablesRows(db, restrictions, &rows) : ReadIndexesRows(db, restrictions, &rows);
+    hr = db.Read([&] {
+        rows.clear();
+        return tables ? ReadTablesRows(db, restrictions, &rows) : ReadIndexesRows(db, restrictions, &rows);
+    });
     if (FAILED(hr))
         return hr;
     hr = CreateMemoryRowset(tables ? TablesColumns() : IndexesColumns(), std::move(rows), riid, ppRowset);
@@ -207,7 +210,10 @@ HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DB
             return DB_E_NOTABLE;
         TableDefinition definition;
         WorkBudget budget(*m_db);
-        const HRESULT hr = LoadTableDefinition(*m_db, table, &definition);
+        const HRESULT hr = m_db->Read([&] {
+            definition = TableDefinition();
+            return LoadTableDefinition(*m_db, table, &definition);
+        });
         if (FAILED(hr))
             return hr;
         return PackTableDefinition(definition, pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets,

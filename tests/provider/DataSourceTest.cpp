@@ -77,18 +77,17 @@ TEST(DataSource, RollbackJournalDatabaseIsUntouched)
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
-TEST(DataSource, ClosedWalDatabaseIsRefusedRatherThanGivenNewFiles)
+TEST(DataSource, ClosedWalDatabaseOpensWithoutNewFiles)
 {
-    // Closing the last writer removes -wal and -shm. Reading would need the engine to make them
-    // again (or to read without the locks that keep a new writer from changing pages under us),
-    // so the file is refused and nothing appears beside it.
+    // Closing the last writer removed -wal and -shm; the engine must not make them again to read.
     TempDir dir;
     CreateDatabase(dir.File("w.db"), std::string("PRAGMA journal_mode=WAL;") + kSmallSchema);
     ASSERT_FALSE(std::filesystem::exists(dir.File("w.db-wal")));
     const auto before = SnapshotFolder(dir.path());
     {
-        ComPtr<IDBInitialize> source;
-        EXPECT_LT(OpenDataSource(dir.File("w.db"), source), 0);
+        ComPtr<IOpenRowset> session;
+        ASSERT_EQ(OpenSession(dir.File("w.db"), session), S_OK);
+        EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }

@@ -1,7 +1,9 @@
 // Another program inserts, updates and deletes rows and commits while Quillory pages through the same
-// tables, in rollback-journal and in WAL mode. The writer must never be refused a lock because of the
-// reader, and the reader must show each row whole (every cell from one version of one row) or not at
-// all (empty cells), never cells of two rows.
+// tables, in rollback-journal and in WAL mode, either keeping the file open or opening it for each
+// transaction and closing it after (in WAL mode the reader then mostly finds the file as its last
+// writer left it, without a log, and reads it taking no locks). The writer must never be refused a
+// lock because of the reader, and the reader must show each row whole (every cell from one version
+// of one row) or not at all (empty cells), never cells of two rows.
 
 #include <algorithm>
 #include <cstdint>
@@ -35,6 +37,7 @@ constexpr std::size_t kSlotChars = 1024; // a TEXT column's slot: longer values 
 struct ModeCase {
     const char* name;
     const char* journalMode; // as the writer sets it
+    bool closing;            // the writer closes the file after every transaction
 };
 
 // Test names show the case's name rather than its bytes.
@@ -43,7 +46,10 @@ void PrintTo(const ModeCase& c, std::ostream* out)
     *out << c.name;
 }
 
-const ModeCase kModes[] = {{"RollbackJournal", "delete"}, {"Wal", "wal"}};
+const ModeCase kModes[] = {{"RollbackJournal", "delete", false},
+                           {"Wal", "wal", false},
+                           {"RollbackJournalClosedAfterEachWrite", "delete", true},
+                           {"WalClosedAfterEachWrite", "wal", true}};
 
 // What the reader saw.
 struct Seen {
@@ -177,7 +183,7 @@ protected:
     void Start(unsigned seed)
     {
         path = dir.File("shared.db");
-        writer = std::make_unique<WriterProcess>(GetParam().journalMode, path, seed, kItems);
+        writer = std::make_unique<WriterProcess>(GetParam().journalMode, path, seed, kItems, GetParam().closing);
         ASSERT_TRUE(writer->ready());
         ASSERT_TRUE(OpenDatabase(connection, path));
     }

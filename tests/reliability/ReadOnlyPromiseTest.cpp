@@ -244,10 +244,10 @@ const PromiseCase kCases[] = {
      0,
      {"orphan.db-wal"}},
     {"WalClosedByItsLastWriter",
-     // The last writer's close removed -wal and -shm; reading would need the engine to make them.
+     // The last writer's close removed -wal and -shm; the file is read without making them again.
      [](const TempDir& dir, auto&) { return RichDatabase(dir, "WAL"); },
-     false,
-     0,
+     true,
+     4,
      {}},
 };
 

@@ -19,8 +19,8 @@ class WriterProcess {
 public:
     // Starts the writer on path in journal mode ("delete" or "wal"); it creates and fills the
     // changing tables with rows items when they are missing, and the constructor waits until it is
-    // ready.
-    WriterProcess(const std::string& mode, const std::string& path, unsigned seed, int rows)
+    // ready. closing: the writer closes the file after setting up and after every transaction.
+    WriterProcess(const std::string& mode, const std::string& path, unsigned seed, int rows, bool closing = false)
     {
         // A writer that died must fail the test, not kill it with SIGPIPE.
         signal(SIGPIPE, SIG_IGN);
@@ -38,9 +38,14 @@ public:
         posix_spawn_file_actions_adddup2(&actions, fromWriter[1], STDOUT_FILENO);
         const std::string program = std::string(QUILLORY_RELIABILITY_PROGRAMS) + "/reliability_writer";
         const std::string seedText = std::to_string(seed), rowsText = std::to_string(rows);
-        char* argv[] = {const_cast<char*>(program.c_str()),  const_cast<char*>(mode.c_str()),
-                        const_cast<char*>(path.c_str()),     const_cast<char*>(seedText.c_str()),
-                        const_cast<char*>(rowsText.c_str()), nullptr};
+        char closingText[] = "closing";
+        char* argv[] = {const_cast<char*>(program.c_str()),
+                        const_cast<char*>(mode.c_str()),
+                        const_cast<char*>(path.c_str()),
+                        const_cast<char*>(seedText.c_str()),
+                        const_cast<char*>(rowsText.c_str()),
+                        closing ? closingText : nullptr,
+                        nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);

@@ -1,8 +1,12 @@
-// reliability_writer MODE FILE SEED ROWS
+// reliability_writer MODE FILE SEED ROWS [closing]
 //
 // Another program writing the database that the tests read: it opens FILE read-write in journal
 // mode MODE ("delete" or "wal"), creates the changing tables if they are missing and fills them with
-// ROWS items, and then takes one-byte commands on standard input, answering on standard output:
+// ROWS items, and then takes one-byte commands on standard input, answering on standard output.
+// With "closing" it closes the file after setting up and after every transaction, opening it again
+// for the next, as a program does that opens its file only to save (in WAL mode each close, as the
+// last connection's, checkpoints the log and removes it and its index).
+//
 //
 //   after start-up     'R' ready, or 'E' and exit status 1
 //   'c'                one transaction of inserts, updates and deletes, committed: '+' when it
@@ -38,6 +42,7 @@ constexpr int kPauseMs = 1;
 
 const SqliteEngine* g_engine = nullptr;
 sqlite3* g_db = nullptr;
+bool g_closing = false;
 
 // The result of a statement that failed: busy (the engine could not get a lock) or another error.
 struct Failure {
@@ -270,6 +275,32 @@ char Commit(Random& random)
     return failure.busy() ? 'B' : 'E';
 }
 
+bool Connect(const char* path)
+{
+    if (g_engine->open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+        return false;
+    return g_engine->busy_timeout(g_db, kBusyTimeoutMs) == SQLITE_OK &&
+        g_engine->extended_result_codes(g_db, 1) == SQLITE_OK;
+}
+
+bool Disconnect()
+{
+    const int rc = g_engine->close_v2(g_db);
+    g_db = nullptr;
+    return rc == SQLITE_OK;
+}
+
+// One transaction, on a connection of its own when the writer closes the file between two.
+char CommitOnce(const char* path, Random& random)
+{
+    if (!g_closing)
+        return Commit(random);
+    if (!Connect(path))
+        return 'E';
+    const char answer = Commit(random);
+    return Disconnect() ? answer : 'E';
+}
+
 bool Answer(char byte)
 {
     return write(STDOUT_FILENO, &byte, 1) == 1;
@@ -289,9 +320,6 @@ bool Answer(char byte)
 bool Setup(const std::string& mode, int rows)
 {
     Failure failure;
-    if (g_engine->busy_timeout(g_db, kBusyTimeoutMs) != SQLITE_OK)
-        return false;
-    g_engine->extended_result_codes(g_db, 1);
     Run("PRAGMA journal_mode=" + mode, failure);
     for (const char* statement : changing_rows::kSchema)
         Run(statement, failure);
@@ -322,17 +350,17 @@ bool InputWaiting(int waitMs)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5) {
-        std::fputs("usage: reliability_writer delete|wal FILE SEED ROWS\n", stderr);
+    if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "closing")) {
+        std::fputs("usage: reliability_writer delete|wal FILE SEED ROWS [closing]\n", stderr);
         return 2;
     }
+    g_closing = argc == 6;
+    const char* path = argv[2];
     const std::string mode = argv[1];
     Random random(std::strtoull(argv[3], nullptr, 10));
     const int rows = std::atoi(argv[4]);
     g_engine = PlainEngine();
-    if (!g_engine ||
-        g_engine->open_v2(argv[2], &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK ||
-        !Setup(mode, rows)) {
+    if (!g_engine || !Connect(path) || !Setup(mode, rows) || (g_closing && !Disconnect())) {
         Answer('E');
         return 1;
     }
@@ -342,20 +370,24 @@ int main(int argc, char** argv)
     char command = 0;
     while (read(STDIN_FILENO, &command, 1) == 1 && command != 'q') {
         if (command == 'c') {
-            if (!Answer(Commit(random)))
+            if (!Answer(CommitOnce(path, random)))
                 break;
         } else if (command == 'x') {
+            if (g_closing && !Connect(path)) {
+                Answer('E');
+                return 1;
+            }
             DieMidTransaction();
         } else if (command == 'f') {
             bool answered = true;
             while (answered && !InputWaiting(kPauseMs))
-                answered = Answer(Commit(random));
+                answered = Answer(CommitOnce(path, random));
             char stop = 0;
             if (read(STDIN_FILENO, &stop, 1) != 1 || !Answer('.'))
                 break;
         }
     }
-    if (g_engine->close_v2(g_db) != SQLITE_OK)
+    if (g_db && !Disconnect())
         status = 3;
     return status;
 }

@@ -1,0 +1,75 @@
+#include "provider/FileStamp.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+namespace {
+
+// Longer than the clock tick of the file systems' times on Linux (1 to 10 ms).
+constexpr long long kClockTickNs = 20'000'000;
+
+bool SameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+long long Nanoseconds(const timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// Whether something, of any kind, is at name (a dangling link too).
+bool Exists(const std::string& name)
+{
+    struct stat info {};
+    return lstat(name.c_str(), &info) == 0;
+}
+
+} // namespace
+
+bool SameStamp(const FileStamp& a, const FileStamp& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
+        SameTime(a.changed, b.changed) && a.log == b.log && a.logIndex == b.logIndex;
+}
+
+bool TakeStamp(const std::string& path, FileStamp* stamp)
+{
+    // The neighbours first: a writer makes its log before it writes the database, and removes it
+    // after, so a stamp that shows none was taken while no writer had the file open.
+    stamp->log = Exists(path + "-wal");
+    stamp->logIndex = Exists(path + "-shm");
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+        return false;
+    stamp->device = info.st_dev;
+    stamp->inode = info.st_ino;
+    stamp->size = info.st_size;
+    stamp->modified = info.st_mtim;
+    stamp->changed = info.st_ctim;
+    clock_gettime(CLOCK_REALTIME, &stamp->takenAt);
+    return true;
+}
+
+bool MayHideAChange(const FileStamp& stamp)
+{
+    const long long since = Nanoseconds(stamp.takenAt) - Nanoseconds(stamp.changed);
+    return since > -kClockTickNs && since < kClockTickNs;
+}
+
+bool NeighboursAreFiles(const std::string& path)
+{
+    for (const char* suffix : {"-journal", "-wal", "-shm"}) {
+        const std::string name = path + suffix;
+        struct stat info {};
+        if (lstat(name.c_str(), &info) != 0) {
+            if (errno == ENOENT)
+                continue;
+            return false;
+        }
+        if (stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+            return false;
+    }
+    return true;
+}
