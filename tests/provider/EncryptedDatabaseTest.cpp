@@ -607,6 +607,36 @@ TEST(EncryptedDatabase, WalDatabaseOpenInAWriterIsReadThroughItsFilesUnchanged)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
+// An encrypted database in WAL mode whose last writer closed it opens without new files. The key is
+// not kept, so once another program has changed the file the connection cannot be replaced by one
+// that sees the change: calls fail rather than show what the file no longer holds.
+TEST(EncryptedDatabase, ClosedWalDatabaseOpensAndFailsOnceItsFileHasChanged)
+{
+    ASSERT_TRUE(EncryptedEngineAvailable());
+    TempDir dir;
+    const std::string path = dir.File("closed.sdf");
+    const std::string key = Utf8(kPassword);
+    CreateEncryptedDatabase(path, key,
+                            "PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                            "INSERT INTO t(b) VALUES ('one');");
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+    const auto before = SnapshotFolder(dir.path());
+    ComPtr<IDBInitialize> source;
+    ASSERT_EQ(OpenWith(path, {kPassword, true}, source), S_OK);
+    ComPtr<IOpenRowset> session;
+    SessionOf(source.Get(), session);
+    ASSERT_TRUE(session);
+    EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+
+    {
+        EncryptedConnection writer(path, key);
+        EXPECT_TRUE(writer.Exec("ALTER TABLE t ADD COLUMN c TEXT;"));
+    }
+    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+    EXPECT_LT(TryTableDefinition(session.Get(), u"t"), 0);
+}
+
 // The plain engine cannot read an encrypted file, whatever the password: only the keyed engine can.
 TEST(EncryptedDatabase, PlainEngineRefusesAnEncryptedFile)
 {

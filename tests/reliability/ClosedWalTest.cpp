@@ -4,10 +4,14 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -170,5 +174,64 @@ TEST(ClosedWal, WritesOfTheCommandLineShowOnTheNextReadAndAreNeverRefused)
     EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
     EXPECT_EQ(RunCommandLine(path, "PRAGMA busy_timeout=0; DELETE FROM notes WHERE title = 'added';"), 0);
 }
+
+// Changes that a look at the file's size and modification time alone would miss.
+struct ChangeCase {
+    const char* name;
+    // Changes the first note's title to "NOTE 1" in the database at path, inside the folder dir.
+    std::function<void(const TempDir& dir, const std::string& path)> change;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const ChangeCase kChanges[] = {
+    {"SameSizeAndModificationTime",
+     [](const TempDir&, const std::string& path) {
+         struct stat before {};
+         ASSERT_EQ(stat(path.c_str(), &before), 0);
+         ASSERT_EQ(RunCommandLine(path, "UPDATE notes SET title = 'NOTE 1' WHERE id = 1;"), 0);
+         // As a program that keeps the file's time does; the change time moves all the same.
+         const timespec times[2] = {before.st_atim, before.st_mtim};
+         ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+         struct stat after {};
+         ASSERT_EQ(stat(path.c_str(), &after), 0);
+         ASSERT_EQ(after.st_size, before.st_size);
+     }},
+    {"ReplacedByAnotherFile",
+     [](const TempDir& dir, const std::string& path) {
+         const std::string other = dir.File("other.db");
+         ASSERT_EQ(RunCommandLine(other, std::string(kSchema) + "UPDATE notes SET title = 'NOTE 1' WHERE id = 1;"), 0);
+         ASSERT_EQ(std::rename(other.c_str(), path.c_str()), 0);
+     }},
+};
+
+class ClosedWalChanged : public testing::TestWithParam<ChangeCase> {};
+
+TEST_P(ClosedWalChanged, TheNextReadShowsTheChange)
+{
+    TempDir dir;
+    const std::string path = MakeClosedWal(dir);
+    ASSERT_FALSE(testing::Test::HasFailure());
+    CDbConnection connection;
+    ASSERT_TRUE(OpenDatabase(connection, path));
+    {
+        GridPage before(connection.GetSession(), u"notes");
+        ASSERT_TRUE(before.opened());
+        before.Hint(0, kScreenRows - 1);
+        EXPECT_EQ(before.Cells(0)[1], u"note 1");
+    }
+    ASSERT_NO_FATAL_FAILURE(GetParam().change(dir, path));
+    GridPage after(connection.GetSession(), u"notes");
+    ASSERT_TRUE(after.opened());
+    after.Hint(0, kScreenRows - 1);
+    EXPECT_EQ(after.Cells(0)[1], u"NOTE 1");
+    EXPECT_EQ(after.Cells(1)[1], u"note 2");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ClosedWalChanged, testing::ValuesIn(kChanges),
+                         [](const testing::TestParamInfo<ChangeCase>& info) { return std::string(info.param.name); });
 
 } // namespace
