@@ -5,6 +5,9 @@
 //
 //   quillory-grid-bench FILE           the four time ratios
 //   quillory-grid-bench --memory FILE  opens, reads every screen, jumps; prints peak memory (kB)
+//   quillory-grid-bench --big FILE     a table too large to read whole: the ratios without the
+//                                      reading of every screen, with fewer runs
+//   quillory-grid-bench --big --memory FILE  opens and jumps; prints peak memory (kB)
 
 #include <algorithm>
 #include <chrono>
@@ -117,14 +120,34 @@ double Median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-int RunRatios(const std::string& file)
+// Every screen in order, every cell, against the command line printing the whole table.
+void ReportWholeRead(const std::string& file)
 {
     const std::u16string wideFile = Utf8ToUtf16(file);
+    g_screenTimes = {};
+    const double whole = MedianSeconds(kFullReadRuns, [&] {
+        Page page;
+        page.Open(wideFile);
+        for (int first = 0; first < page.grid.GetRowCount(); first += kScreenRows)
+            ShowScreen(page, first);
+    });
+    ReportRatio("every screen in order, every cell", whole,
+                MedianCommandSeconds(kFullReadRuns, {"sqlite3", file, "select * from t"}), 1.0);
+    std::printf("  of which, per read: cache hints (reading rows) %.2f ms, writing cells %.2f ms\n",
+                g_screenTimes.hints * 1000 / kFullReadRuns, g_screenTimes.cells * 1000 / kFullReadRuns);
+}
+
+int RunRatios(const std::string& file, bool big)
+{
+    const std::u16string wideFile = Utf8ToUtf16(file);
+    // Counting a table of a hundred million rows, and the reference's offset query there, take
+    // seconds each.
+    const int runs = big ? 3 : kRuns;
     int rows = 0;
     bool opened = true;
 
     std::vector<double> connects, tables, screens;
-    const double open = MedianSeconds(kRuns, [&] {
+    const double open = MedianSeconds(runs, [&] {
         Page page;
         const double start = Now();
         opened = opened && page.Open(wideFile);
@@ -141,25 +164,16 @@ int RunRatios(const std::string& file)
     }
     std::printf("rows: %d\n", rows);
     ReportRatio("open, count, first screen (16 rows, every cell)", open,
-                MedianCommandSeconds(kRuns, {"sqlite3", file, "select count(*) from t"}), 1.5);
+                MedianCommandSeconds(runs, {"sqlite3", file, "select count(*) from t"}), 1.5);
     std::printf("  of which: database and session %.2f ms, table open and count %.2f ms, first screen %.2f ms\n",
                 Median(connects) * 1000, Median(tables) * 1000, Median(screens) * 1000);
 
-    g_screenTimes = {};
-    const double whole = MedianSeconds(kFullReadRuns, [&] {
-        Page page;
-        page.Open(wideFile);
-        for (int first = 0; first < page.grid.GetRowCount(); first += kScreenRows)
-            ShowScreen(page, first);
-    });
-    ReportRatio("every screen in order, every cell", whole,
-                MedianCommandSeconds(kFullReadRuns, {"sqlite3", file, "select * from t"}), 1.0);
-    std::printf("  of which, per read: cache hints (reading rows) %.2f ms, writing cells %.2f ms\n",
-                g_screenTimes.hints * 1000 / kFullReadRuns, g_screenTimes.cells * 1000 / kFullReadRuns);
+    if (!big)
+        ReportWholeRead(file);
 
     // Only the jump is timed: a page freshly opened, showing its first screen.
     std::vector<double> lastJumps;
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         Page page;
         page.Open(wideFile);
         ShowScreen(page, 0);
@@ -167,7 +181,7 @@ int RunRatios(const std::string& file)
     }
     const std::string offsetQuery = "select * from t limit " + std::to_string(kScreenRows) + " offset " +
         std::to_string(std::max(rows - kScreenRows, 0));
-    const double offset = MedianCommandSeconds(kRuns, {"sqlite3", file, offsetQuery});
+    const double offset = MedianCommandSeconds(runs, {"sqlite3", file, offsetQuery});
     ReportRatio("from the first screen to the last", Median(lastJumps), offset, 0.5);
 
     std::vector<double> randomJumps;
@@ -184,12 +198,12 @@ int RunRatios(const std::string& file)
     return 0;
 }
 
-int RunMemory(const std::string& file)
+int RunMemory(const std::string& file, bool big)
 {
     Page page;
     if (!page.Open(Utf8ToUtf16(file)))
         return 1;
-    for (int first = 0; first < page.grid.GetRowCount(); first += kScreenRows)
+    for (int first = 0; !big && first < page.grid.GetRowCount(); first += kScreenRows)
         ShowScreen(page, first);
     ShowScreen(page, 0);
     ShowScreen(page, LastScreen(page));
@@ -203,14 +217,24 @@ int RunMemory(const std::string& file)
 
 int main(int argc, char** argv)
 {
-    const bool memory = argc == 3 && std::strcmp(argv[1], "--memory") == 0;
-    if (argc != 2 && !memory) {
-        std::fprintf(stderr, "usage: quillory-grid-bench [--memory] FILE\n");
+    bool memory = false;
+    bool big = false;
+    int arg = 1;
+    for (; arg < argc - 1; ++arg) {
+        if (std::strcmp(argv[arg], "--memory") == 0)
+            memory = true;
+        else if (std::strcmp(argv[arg], "--big") == 0)
+            big = true;
+        else
+            break;
+    }
+    if (arg != argc - 1) {
+        std::fprintf(stderr, "usage: quillory-grid-bench [--big] [--memory] FILE\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     RegisterProvider();
-    const int result = memory ? RunMemory(argv[2]) : RunRatios(argv[1]);
+    const int result = memory ? RunMemory(argv[arg], big) : RunRatios(argv[arg], big);
     CoUninitialize();
     return result;
 }

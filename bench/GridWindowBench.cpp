@@ -1,12 +1,19 @@
 // The real grid window on the offscreen platform: the table page opened on table t, then scrolled
 // screen by screen through every row, each screen painted, against quillory-dump printing the same
 // rows to /dev/null. With --memory: the peak memory after the page opened and showed its first,
-// middle and last screens.
+// middle and last screens. With --steps: the time of each scroll step (a line, a page, a jump of the
+// thumb to a random place) from the input to the painted screen, maximised at 1920 x 1080 and at
+// the device's 240 x 320.
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
+#include <QAbstractSlider>
 #include <QApplication>
 #include <QScrollBar>
 #include <QAbstractItemView>
@@ -28,9 +35,12 @@ namespace {
 
 constexpr int kRuns = 3;
 
-// Runs the page on table t of file; while it is shown, work gets the grid's view. False when the
-// database or the table did not open.
-bool WithPage(const std::string& file, const std::function<void(QAbstractItemView*)>& work)
+// The device's screen.
+const QSize kDeviceScreen(240, 320);
+
+// Runs the page on table t of file, its window of the given size; while it is shown, work gets the
+// grid's view. False when the database or the table did not open.
+bool WithPage(const std::string& file, const std::function<void(QAbstractItemView*)>& work, QSize size = kDeviceScreen)
 {
     CDbConnection connection;
     if (FAILED(connection.Open(Utf8ToUtf16(file).c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
@@ -40,9 +50,8 @@ bool WithPage(const std::string& file, const std::function<void(QAbstractItemVie
     bool shown = false;
     QTimer::singleShot(0, [&] {
         QWidget* window = QApplication::activeModalWidget();
-        // The device's screen.
         if (window) {
-            window->resize(240, 320);
+            window->resize(size);
             QApplication::processEvents();
         }
         QAbstractItemView* grid = window ? window->findChild<QAbstractItemView*>() : nullptr;
@@ -113,6 +122,94 @@ int RunMemory(const std::string& file)
     return 0;
 }
 
+// Counts the paints of a widget, so that a step is known to have reached the screen.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+// The 50th and 99th percentile and the maximum of the times, in ms, with their number.
+void ReportSteps(const char* what, std::vector<double> times, int unpainted)
+{
+    std::sort(times.begin(), times.end());
+    const auto at = [&](double fraction) {
+        return times[std::min(times.size() - 1, static_cast<std::size_t>(fraction * times.size()))] * 1000;
+    };
+    std::printf("  %-28s 50th %6.2f ms  99th %6.2f ms  max %6.2f ms  (%zu steps%s)  goal: 99th < 8 ms  %s\n", what,
+                at(0.5), at(0.99), times.back() * 1000, times.size(), unpainted ? ", SOME NOT PAINTED" : "",
+                at(0.99) < 8 ? "met" : "NOT MET");
+}
+
+// Each step as the user makes it: the input reaches the scroll bar (an arrow's line, a click
+// beside the thumb for a page, the thumb dragged to a place), then the events run until the screen
+// is painted.
+int RunSteps(const std::string& file)
+{
+    constexpr int kLineSteps = 600;
+    constexpr int kPageSteps = 300;
+    constexpr int kJumps = 200;
+    for (const QSize size : {QSize(1920, 1080), kDeviceScreen}) {
+        const bool opened = WithPage(
+            file,
+            [&](QAbstractItemView* grid) {
+                PaintCounter counter;
+                grid->viewport()->installEventFilter(&counter);
+                QScrollBar* bar = grid->verticalScrollBar();
+                int unpainted = 0;
+                const auto step = [&](const std::function<void()>& input) {
+                    const int paints = counter.paints;
+                    const auto start = std::chrono::steady_clock::now();
+                    input();
+                    QApplication::processEvents();
+                    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                    unpainted += counter.paints == paints;
+                    return took.count();
+                };
+                const QRect area = grid->viewport()->rect();
+                const QModelIndex topLeft = grid->indexAt(area.topLeft());
+                const QModelIndex bottomRight = grid->indexAt(area.bottomRight() - QPoint(1, 1));
+                std::printf("%d x %d: %d rows and %d columns on the screen, %d rows\n", grid->window()->width(),
+                            grid->window()->height(), bottomRight.row() - topLeft.row() + 1,
+                            bottomRight.column() - topLeft.column() + 1, grid->model()->rowCount());
+
+                std::vector<double> lines, pages, jumps;
+                bar->setValue(0);
+                QApplication::processEvents();
+                for (int i = 0; i < kLineSteps; ++i)
+                    lines.push_back(step([&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }));
+                ReportSteps("line", lines, unpainted);
+                unpainted = 0;
+                for (int i = 0; i < kPageSteps; ++i)
+                    pages.push_back(step([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
+                ReportSteps("page", pages, unpainted);
+                unpainted = 0;
+                std::mt19937 random(20041022);
+                std::uniform_int_distribution<int> pick(0, bar->maximum());
+                for (int i = 0; i < kJumps; ++i) {
+                    const int place = pick(random);
+                    jumps.push_back(step([&] {
+                        bar->setSliderDown(true);
+                        bar->setSliderPosition(place);
+                        bar->setSliderDown(false);
+                    }));
+                }
+                ReportSteps("thumb to a random place", jumps, unpainted);
+                grid->viewport()->removeEventFilter(&counter);
+            },
+            size);
+        if (!opened)
+            return 1;
+    }
+    return 0;
+}
+
 // The page at the middle of the table with one row selected, grabbed to a PNG file: what a user
 // sees, for a look at the drawing.
 int RunPicture(const std::string& file, const std::string& picture)
@@ -133,10 +230,12 @@ int RunPicture(const std::string& file, const std::string& picture)
 int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
+    const bool steps = argc == 3 && std::string(argv[1]) == "--steps";
     const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
-    if (!memory && !picture && argc != 3) {
+    if (!memory && !steps && !picture && argc != 3) {
         std::fprintf(stderr,
-                     "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --picture FILE PNG\n");
+                     "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --steps FILE | "
+                     "--picture FILE PNG\n");
         return 2;
     }
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -148,6 +247,7 @@ int main(int argc, char** argv)
     RegisterProvider();
     const int result = picture ? RunPicture(argv[2], argv[3])
         : memory               ? RunMemory(argv[2])
+        : steps                ? RunSteps(argv[2])
                                : RunRatio(argv[1], argv[2]);
     CoUninitialize();
     return result;

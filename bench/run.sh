@@ -7,6 +7,12 @@ mkdir -p "$data"
 for rows in 10000 1000000; do
   [ -f "$data/t$rows.sdf" ] || tools/make-sample.sh --rows "$rows" "$data/t$rows.sdf"
 done
+# 40 columns for the maximised window; a narrow table of 100,000,000 rows (about 2.3 GB, made once in
+# about two minutes and kept) and its 10,000-row twin for the memory figure.
+[ -f "$data/wide1000000.sdf" ] || tools/make-sample.sh --rows 1000000 --wide "$data/wide1000000.sdf"
+for rows in 10000 100000000; do
+  [ -f "$data/narrow$rows.sdf" ] || tools/make-sample.sh --rows "$rows" --narrow "$data/narrow$rows.sdf"
+done
 
 echo "== dump tool, 1,000,000 rows, whole processes in pairs"
 "$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
@@ -26,6 +32,17 @@ small=$("$build/bench/quillory-grid-bench" --memory "$data/t10000.sdf")
 large=$("$build/bench/quillory-grid-bench" --memory "$data/t1000000.sdf")
 grow=$(( (large - small) / 1024 ))
 echo "grid peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"
+
+echo "== data grid, 100,000,000 rows (narrow)"
+"$build/bench/quillory-grid-bench" --big "$data/narrow100000000.sdf"
+
+small=$("$build/bench/quillory-grid-bench" --big --memory "$data/narrow10000.sdf")
+large=$("$build/bench/quillory-grid-bench" --big --memory "$data/narrow100000000.sdf")
+echo "grid peak memory after the open and 202 jumps: 10,000 rows ${small} kB, 100,000,000 rows ${large} kB," \
+  "difference $(( (large - small) / 1024 )) MB (goal <= 5 MB)"
+
+echo "== grid window, 1,000,000 rows of 40 columns: scroll steps from the input to the painted screen"
+"$build/bench/quillory-grid-window-bench" --steps "$data/wide1000000.sdf"
 
 echo "== grid window, 1,000,000 rows, every screen painted"
 "$build/bench/quillory-grid-window-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"

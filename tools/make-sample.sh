@@ -6,6 +6,9 @@
 #                                         encrypted (SQLCipher 3 format) with the sample password:
 #                                         OUTPUT without its .sdf, then -encrypted.sdf
 #   tools/make-sample.sh --rows N OUTPUT  just the table t with N rows of mixed columns (benchmarks)
+#   tools/make-sample.sh --rows N --wide OUTPUT    t with 40 columns of those kinds (benchmarks)
+#   tools/make-sample.sh --rows N --narrow OUTPUT  t with an id and a short text only, for tables of
+#                                         hundreds of millions of rows (about 30 bytes a row)
 #
 # Any old output is replaced. Each database is built in a temporary file beside it without a
 # journal and moved into place only when both are complete, so no -journal or -wal file is left
@@ -16,11 +19,12 @@ set -euo pipefail
 sample_password="quill-and-ink"
 
 usage() {
-  echo "usage: tools/make-sample.sh [--rows N] OUTPUT" >&2
+  echo "usage: tools/make-sample.sh [--rows N [--wide | --narrow]] OUTPUT" >&2
   exit 2
 }
 
 rows=""
+shape="mixed"
 output=""
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -28,6 +32,11 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || usage
       rows="$2"
       shift 2
+      ;;
+    --wide | --narrow)
+      [ "$shape" = mixed ] || usage
+      shape="${1#--}"
+      shift
       ;;
     --)
       shift
@@ -44,6 +53,8 @@ done
 [ $# -eq 1 ] || usage
 output="$1"
 [ -n "$output" ] || usage
+# The shapes are tables of the benchmarks' kind.
+[ "$shape" = mixed ] || [ -n "$rows" ] || usage
 if [ -n "$rows" ]; then
   # Digits only, and small enough for SQLite's 64-bit integers.
   [[ "$rows" =~ ^[0-9]{1,15}$ ]] || usage
@@ -109,6 +120,37 @@ SELECT n,
        CASE WHEN n % 13 = 0 THEN NULL ELSE datetime(1577836800 + n * 61, 'unixepoch') END,
        CASE WHEN n % 7 = 0 THEN NULL ELSE printf('note %d: %s', n, substr('abcdefghijklmnopqrstuvwxyz', 1 + n % 26)) END
 FROM seq;
+SQL
+}
+
+# The table t of 40 columns, filled with $1 rows: the id, then the mixed table's five kinds of
+# column in turn, each column's values its own.
+wide_table_sql() {
+  local count="$1" k columns="id INTEGER PRIMARY KEY" values="n"
+  for k in $(seq 1 39); do
+    case $((k % 5)) in
+      1) columns+=", name$k NVARCHAR(40)"; values+=", 'item ' || n || '.' || $k" ;;
+      2) columns+=", amount$k FLOAT"; values+=", CASE WHEN (n + $k) % 11 = 0 THEN NULL ELSE (n * 7919 + $k) % 1000003 / 100.0 END" ;;
+      3) columns+=", quantity$k INT"; values+=", (n + $k) % 1000 - 500" ;;
+      4) columns+=", created$k DATETIME"; values+=", datetime(1577836800 + n * 61 + $k, 'unixepoch')" ;;
+      0) columns+=", note$k NVARCHAR(100)"; values+=", CASE WHEN (n + $k) % 7 = 0 THEN NULL ELSE printf('note %d: %s', n, substr('abcdefghijklmnopqrstuvwxyz', 1 + (n + $k) % 26)) END" ;;
+    esac
+  done
+  cat <<SQL
+CREATE TABLE t ($columns);
+INSERT INTO t
+WITH RECURSIVE seq(n) AS (SELECT 1 WHERE $count > 0 UNION ALL SELECT n + 1 FROM seq WHERE n < $count)
+SELECT $values FROM seq;
+SQL
+}
+
+# The table t of two columns, filled with $1 rows.
+narrow_table_sql() {
+  cat <<SQL
+CREATE TABLE t (id INTEGER PRIMARY KEY, name NVARCHAR(20) NOT NULL);
+INSERT INTO t
+WITH RECURSIVE seq(n) AS (SELECT 1 WHERE $1 > 0 UNION ALL SELECT n + 1 FROM seq WHERE n < $1)
+SELECT n, 'item ' || n FROM seq;
 SQL
 }
 
@@ -253,11 +295,17 @@ SQL
 
 # The statements that fill a database.
 database_sql() {
-  # No journal: the file is private until it is moved into place.
+  # No journal: the file is private until it is moved into place; a crash leaves only the temporary
+  # file, which is removed, so nothing needs to reach the disk before the move.
   echo "PRAGMA journal_mode = OFF;"
+  echo "PRAGMA synchronous = OFF;"
   echo "BEGIN;"
   if [ -n "$rows" ]; then
-    mixed_table_sql t "$rows"
+    case "$shape" in
+      mixed) mixed_table_sql t "$rows" ;;
+      wide) wide_table_sql "$rows" ;;
+      narrow) narrow_table_sql "$rows" ;;
+    esac
   else
     sample_sql
   fi

@@ -76,6 +76,42 @@ TEST(SampleTest, RowsModeWithNoRows)
     EXPECT_EQ(Query(file, "SELECT count(*) FROM t;"), "0\n");
 }
 
+// The benchmarks' tables: the mixed one, one of 40 columns and a narrow one, each read whole by the
+// dump.
+TEST(SampleTest, TheShapesOfTheBenchmarkTables)
+{
+    struct Case {
+        const char* name;
+        std::vector<std::string> shape;
+        std::string columns; // the number of columns, then the first and the last column's name
+    };
+    const std::vector<Case> cases = {
+        {"mixed", {}, "6|id|note\n"},
+        {"wide", {"--wide"}, "40|id|created39\n"},
+        {"narrow", {"--narrow"}, "2|id|name\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string file = dir.File("bench.sdf");
+        std::vector<std::string> args = {"--rows", "30"};
+        args.insert(args.end(), c.shape.begin(), c.shape.end());
+        args.push_back(file);
+        const ProgramResult result = MakeSample(args);
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        EXPECT_EQ(Query(file,
+                        "SELECT count(*), (SELECT name FROM pragma_table_info('t') WHERE cid = 0), "
+                        "(SELECT name FROM pragma_table_info('t') ORDER BY cid DESC LIMIT 1) "
+                        "FROM pragma_table_info('t');"),
+                  c.columns);
+        EXPECT_EQ(Query(file, "SELECT count(*), min(id), max(id) FROM t;"), "30|1|30\n");
+
+        const ProgramResult dump = RunProgram({QUILLORY_DUMP, "--rows", "t", file});
+        EXPECT_EQ(dump.exitCode, 0) << dump.err;
+        EXPECT_EQ(Lines(dump.out).size(), 31u);
+    }
+}
+
 TEST(SampleTest, UsageErrorsCreateNothing)
 {
     TempDir dir;
@@ -92,6 +128,8 @@ TEST(SampleTest, UsageErrorsCreateNothing)
         {"negative count", {"--rows", "-5", file}, 2},
         {"two outputs", {file, file + "2"}, 2},
         {"unknown option", {"--fast", file}, 2},
+        {"a shape without rows", {"--wide", file}, 2},
+        {"two shapes", {"--rows", "5", "--wide", "--narrow", file}, 2},
         {"empty output name", {""}, 2},
         {"folder that does not exist", {dir.File("no/such/folder.sdf")}, 1},
     };
