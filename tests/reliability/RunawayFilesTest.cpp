@@ -32,8 +32,12 @@ namespace {
 // A shorter budget than the program's 5 s, so that the cases take seconds; the cases scale with it.
 constexpr std::chrono::milliseconds kBudget{1000};
 constexpr int kHangSeconds = 120;
+// The sanitized build runs several times slower, and its allocator keeps freed blocks in quarantine,
+// so the memory a process holds says nothing there of what a reading keeps: that bound is the
+// normal build's.
+constexpr bool kSanitized = QUILLORY_SANITIZE;
 // A reading makes a few calls that each may spend the budget: well under the guard.
-constexpr double kMostSeconds = 15;
+constexpr double kMostSeconds = kSanitized ? 90 : 15;
 // The memory a reading may take beyond what the process had: about one batch and the engine's own.
 constexpr long long kMostGrowthBytes = 160LL << 20;
 constexpr char kPassword[] = "runaway";
@@ -155,7 +159,9 @@ TEST_P(RunawayFiles, EndWithinTheBudgetAndLeaveNothingBehind)
     EXPECT_EQ(child.log, "");
     std::cout << c.name << ": " << child.seconds << " s, memory grew " << (child.peakGrowthBytes >> 20) << " MB\n";
     EXPECT_LT(child.seconds, kMostSeconds);
-    EXPECT_LT(child.peakGrowthBytes, kMostGrowthBytes);
+    if (!kSanitized) {
+        EXPECT_LT(child.peakGrowthBytes, kMostGrowthBytes);
+    }
     EXPECT_EQ(child.largestUnlinkedBytes, 0) << "a temporary file was written";
 
     const Reading& r = child.reading;
