@@ -301,8 +301,8 @@ HRESULT Database::Connect(const void* key, std::size_t keyBytes)
         if (stamp.log)
             continue;
         // Only a WAL database whose last writer closed it makes a reader that creates nothing fail to
-        // open its log. (A hot journal fails before, as one only a writer may roll back.)
-        // The stamp must be one that any later write changes.
+        // open its log (a hot journal fails before, as one only a writer may roll back). It is read
+        // immutable, on a stamp that any later write changes.
         if (MayHideAChange(stamp))
             continue;
         HandleGuard immutable(m_engine);
@@ -327,6 +327,11 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
         return read();
     if (m_lost)
         return E_FAIL;
+    // Cleared however read ends, out of memory included.
+    struct Reading {
+        bool& flag;
+        ~Reading() { flag = false; }
+    } reading{m_reading};
     m_reading = true;
     HRESULT hr = E_FAIL;
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
@@ -351,7 +356,6 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
             break;
         hr = E_FAIL; // read from a file that changed while it was read
     }
-    m_reading = false;
     return hr;
 }
 
