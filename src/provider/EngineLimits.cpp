@@ -210,6 +210,11 @@ bool WorkBudget::Spent(const Database& db)
     return !WithinBudget(db.budget());
 }
 
+std::chrono::milliseconds WorkBudget::PauseAfterCut()
+{
+    return std::chrono::milliseconds(g_workTimeMs.load() / 20);
+}
+
 void WorkBudget::SetTimeForTesting(std::chrono::milliseconds time)
 {
     g_workTimeMs = time.count() > 0 ? time.count() : kWorkTime.count();

@@ -52,6 +52,10 @@ public:
     // far more than the steps between two looks of the progress handler.
     static bool Spent(const Database& db);
 
+    // After a call cut short, how long calls that follow at once (the rest of a screen of rows, read
+    // one by one) fail at once instead of spending the budget again: a twentieth of the budget.
+    static std::chrono::milliseconds PauseAfterCut();
+
     // The wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
     // for the whole process and is read when a call starts.
     static void SetTimeForTesting(std::chrono::milliseconds time);

@@ -20,9 +20,6 @@ constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rat
 constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remembered keys, to begin with
 constexpr std::size_t kMaxKeys = 32768;                 // remembered keys at most
 constexpr std::size_t kMaxKeyBytes = 8u << 20;          // text and blob bytes of remembered keys at most
-// After a call cut short by the budget, calls that follow with less than this between them fail at
-// once: the rest of a screen of rows then costs nothing, and the next screen reads again.
-constexpr std::chrono::milliseconds kPauseAfterCut{250};
 
 // Resets a statement when the guard goes, so that no statement is left mid-step.
 class ResetGuard {
@@ -151,7 +148,7 @@ public:
         if (FAILED(m_result))
             return;
         const Database& db = *locator.m_db;
-        if (locator.m_cut && std::chrono::steady_clock::now() - locator.m_lastCall < kPauseAfterCut) {
+        if (locator.m_cut && std::chrono::steady_clock::now() - locator.m_lastCall < WorkBudget::PauseAfterCut()) {
             m_result = E_FAIL;
             return;
         }
@@ -354,6 +351,8 @@ HRESULT RowLocator::PrepareStatements()
         const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
+            Prepare(m_keyScanFromKey,
+                    "SELECT " + Join(keyTerms, ", ") + " " + m_from + " WHERE " + atOrAfter + orderBy) &&
             (m_keyKind != KeyKind::Rowid ||
              (Prepare(m_minRowid, "SELECT min(" + m_key[0].term + ") " + m_from) &&
               Prepare(m_maxRowid, "SELECT max(" + m_key[0].term + ") " + m_from)));
@@ -407,8 +406,7 @@ void RowLocator::ForgetTable()
 {
     m_countKnown = false;
     m_density = Density::Unknown;
-    m_keysRemembered = false;
-    m_keys.Clear();
+    ForgetKeys();
     m_batchCount = 0;
 }
 
@@ -523,29 +521,52 @@ bool RowLocator::BindKey(Statement& statement, int firstParameter, const std::ve
 
 HRESULT RowLocator::RememberKeys()
 {
-    m_keys.Clear();
-    m_keysRemembered = false;
-    ResetGuard reset(*m_keyScan);
+    // A scan cut short by the budget goes on from its last remembered key, whose row it passes again;
+    // so a table too long to scan within one call is scanned over a few.
     std::uint64_t position = 0;
+    const std::vector<SqlValue>* from = nullptr;
+    if (m_keysScanned == 0 || !m_keys.Nearest(m_keysScanned, &position, &from)) {
+        m_keys.Clear();
+        position = 0;
+        from = nullptr;
+    }
+    m_keysRemembered = false;
+    Statement& scan = from ? *m_keyScanFromKey : *m_keyScan;
+    ResetGuard reset(scan);
+    if (from && !BindKey(scan, 3, *from))
+        return E_FAIL;
+    const std::uint64_t resumedAt = position;
     int rc;
-    while ((rc = m_keyScan->Step()) == SQLITE_ROW) {
-        if (m_keys.Wants(position)) {
+    while ((rc = scan.Step()) == SQLITE_ROW) {
+        if ((!from || position != resumedAt) && m_keys.Wants(position)) {
             std::vector<SqlValue> key;
-            const HRESULT hr = ReadKey(*m_keyScan, &key);
+            const HRESULT hr = ReadKey(scan, &key);
             if (FAILED(hr)) {
-                m_keys.Clear();
+                ForgetKeys();
                 return hr;
             }
             m_keys.Add(std::move(key));
         }
         ++position;
     }
+    if (rc == SQLITE_INTERRUPT) {
+        m_keysScanned = position;
+        return EngineFailure(rc);
+    }
     if (rc != SQLITE_DONE) {
-        m_keys.Clear();
+        ForgetKeys();
         return EngineFailure(rc);
     }
     m_keysRemembered = true;
+    m_keysScanned = 0;
     return S_OK;
+}
+
+void RowLocator::ForgetKeys()
+{
+    m_keys.Clear();
+    m_keysRemembered = false;
+    m_keysScanned = 0;
 }
 
 HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
@@ -670,7 +691,7 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
     };
     auto considerKeys = [&] {
         Anchor remembered;
-        if (m_keysRemembered && m_keys.Nearest(position, &remembered.position, &remembered.key))
+        if (KeysReach(position) && m_keys.Nearest(position, &remembered.position, &remembered.key))
             consider(remembered);
     };
     if (m_batchCount > 0 && m_batchStart <= position) {
@@ -696,7 +717,7 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
             SqlValue::Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(m_minRowidValue) + position)));
         best = {position, &denseKey};
     }
-    if (position - best.position > kShortSkip && !m_keysRemembered) {
+    if (position - best.position > kShortSkip && !KeysReach(position)) {
         hr = RememberKeys();
         if (FAILED(hr))
             return hr;
@@ -711,6 +732,11 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
         return FetchBatch(position);
     }
     return S_OK;
+}
+
+bool RowLocator::KeysReach(std::uint64_t position) const
+{
+    return m_keysRemembered || position < m_keysScanned;
 }
 
 bool RowLocator::InBatch(std::uint64_t position) const

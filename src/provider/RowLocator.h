@@ -92,6 +92,10 @@ private:
     HRESULT CountNow();
     HRESULT MeasureDensity();
     HRESULT RememberKeys();
+    void ForgetKeys();
+    // Whether the remembered keys give a start for a batch at position: the scan is complete, or
+    // has gone past position before it was cut short.
+    bool KeysReach(std::uint64_t position) const;
     HRESULT FetchBatch(std::uint64_t position);
     bool InBatch(std::uint64_t position) const;
     // Whether the row read ahead at position (InBatch) left a value of an ordinary column in the
@@ -136,6 +140,7 @@ private:
     std::unique_ptr<Statement> m_batchFromStart;
     std::unique_ptr<Statement> m_batchFromKey;
     std::unique_ptr<Statement> m_keyScan;
+    std::unique_ptr<Statement> m_keyScanFromKey; // the keys at or after ?3, ?4, ... in key order
     std::unique_ptr<Statement> m_realText;
     std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
     std::uint64_t m_generation;                           // the database's connection the statements are on
@@ -147,7 +152,8 @@ private:
     std::uint64_t m_count = 0;
     Density m_density = Density::Unknown;
     std::int64_t m_minRowidValue = 0;
-    bool m_keysRemembered = false; // m_keys holds the keys of one whole scan
+    bool m_keysRemembered = false;   // m_keys holds the keys of one whole scan
+    std::uint64_t m_keysScanned = 0; // rows a scan cut short had passed; m_keys holds their keys
     KeySamples m_keys;
 
     std::vector<BatchRow> m_batch; // rows read ahead; the first m_batchCount are in use

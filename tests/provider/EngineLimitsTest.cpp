@@ -189,6 +189,29 @@ TEST_F(EngineLimits, ReadingAheadStopsAtTheBudget)
     EXPECT_EQ(row->values.at(0).integer, static_cast<std::int64_t>(next + 1));
 }
 
+// A table too long to scan its keys within one call: the first far jump fails, and the scan goes on
+// with each later call from where it was cut short, until the jump lands on the right row.
+TEST_F(EngineLimits, AKeyScanCutShortGoesOnWithTheNextCall)
+{
+    Create("CREATE TABLE w (x);"
+           "CREATE TABLE sparse (id INTEGER PRIMARY KEY, v TEXT);"
+           "INSERT INTO sparse WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 300000) "
+           "SELECT n * 3, 'v' || n FROM c;");
+    ShortBudget budget(milliseconds(2));
+    ASSERT_EQ(Locate("sparse"), S_OK);
+    std::uint64_t count = 0;
+    ASSERT_EQ(m_locator->Count(&count), S_OK);
+    const RowData* row = nullptr;
+    int attempts = 1;
+    for (; attempts < 1000 && FAILED(m_locator->Row(299990, &row)); ++attempts)
+        std::this_thread::sleep_for(milliseconds(1));
+    ASSERT_LT(attempts, 1000) << "the scan never reached the row";
+    EXPECT_GT(attempts, 1) << "the scan was not cut short: the table is too small to show anything";
+    EXPECT_EQ(row->values.at(1).bytes, "v299991");
+    ASSERT_EQ(m_locator->Row(150000, &row), S_OK);
+    EXPECT_EQ(row->values.at(1).bytes, "v150001");
+}
+
 // Keys of megabytes: a batch holds about its budget of bytes (4 MB), not a screenful of keys.
 TEST_F(EngineLimits, LongKeysStayWithinTheBatchBytes)
 {
