@@ -2,7 +2,14 @@
 // (the tree with every table expanded, then every listed table's rows, forward and backward). A
 // crash, a hang or a sanitizer report is a finding; so is an outcome the program must never give,
 // which the checks below turn into a trap.
+//
+// Bytes in the form of an encrypted file's pages once decrypted (pages of 1024 bytes with 48 bytes
+// kept back at the end of each, the keyed engine's own format) take the encrypted path: they are
+// encrypted page for page with a fixed key and read with that password, so the fuzzer explores what
+// the keyed engine makes of page content, not the cipher.
 
+#include <dlfcn.h>
+#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -20,6 +27,83 @@ namespace {
 
 std::string g_folder;
 std::string g_path;
+std::string g_plainPath; // in a folder of its own: the decrypted pages, before they are encrypted
+
+constexpr char kKey[] = "fuzzing key";
+constexpr std::size_t kKeyedPageBytes = 1024;
+constexpr unsigned char kKeyedReserve = 48; // the IV and the HMAC of each page
+
+// What encrypting takes from the keyed engine: the same library the provider loads, as dlopen hands
+// out one instance of a library per process.
+struct Encryptor {
+    decltype(&sqlite3_open_v2) open_v2 = nullptr;
+    decltype(&sqlite3_close_v2) close_v2 = nullptr;
+    decltype(&sqlite3_exec) exec = nullptr;
+    decltype(&sqlite3_backup_init) backup_init = nullptr;
+    decltype(&sqlite3_backup_step) backup_step = nullptr;
+    decltype(&sqlite3_backup_finish) backup_finish = nullptr;
+    int (*key)(sqlite3*, const void*, int) = nullptr;
+} g_keyed;
+
+template <typename Fn>
+void Resolve(void* library, const char* name, Fn& slot)
+{
+    slot = reinterpret_cast<Fn>(dlsym(library, name));
+    if (!slot)
+        abort();
+}
+
+// Loads the keyed engine and makes its key derivation cheap for every connection of the process, the
+// provider's included: the fuzzer is after the page content, and the derivation would take most of
+// each run.
+void LoadKeyedEngine()
+{
+    void* library = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        abort();
+    Resolve(library, "sqlite3_open_v2", g_keyed.open_v2);
+    Resolve(library, "sqlite3_close_v2", g_keyed.close_v2);
+    Resolve(library, "sqlite3_exec", g_keyed.exec);
+    Resolve(library, "sqlite3_backup_init", g_keyed.backup_init);
+    Resolve(library, "sqlite3_backup_step", g_keyed.backup_step);
+    Resolve(library, "sqlite3_backup_finish", g_keyed.backup_finish);
+    Resolve(library, "sqlite3_key", g_keyed.key);
+    sqlite3* settings = nullptr;
+    if (g_keyed.open_v2(":memory:", &settings, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        g_keyed.exec(settings, "PRAGMA cipher_default_kdf_iter = 2", nullptr, nullptr, nullptr) != SQLITE_OK)
+        abort();
+    g_keyed.close_v2(settings);
+}
+
+bool InKeyedPageForm(const std::string& bytes)
+{
+    return bytes.size() >= kKeyedPageBytes && static_cast<unsigned char>(bytes[16]) == (kKeyedPageBytes >> 8) &&
+        bytes[17] == 0 && static_cast<unsigned char>(bytes[20]) == kKeyedReserve;
+}
+
+// Writes the pages to path encrypted with kKey, page for page (the engine's backup copies pages as
+// they are, and the keyed destination encrypts each as it writes it). False when the engine does not
+// take the bytes for a database at all.
+bool WriteEncrypted(const std::string& pages, const std::string& path)
+{
+    WriteFileBytes(g_plainPath, pages);
+    std::filesystem::remove(path);
+    sqlite3* source = nullptr;
+    sqlite3* target = nullptr;
+    bool copied = false;
+    if (g_keyed.open_v2(g_plainPath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        g_keyed.open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        g_keyed.key(target, kKey, sizeof kKey - 1) == SQLITE_OK) {
+        if (sqlite3_backup* backup = g_keyed.backup_init(target, "main", source, "main")) {
+            const int stepped = g_keyed.backup_step(backup, -1);
+            copied = g_keyed.backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+        }
+    }
+    g_keyed.close_v2(source);
+    g_keyed.close_v2(target);
+    std::filesystem::remove(g_plainPath);
+    return copied;
+}
 
 // A finding that is not a crash of its own.
 void Require(bool holds)
@@ -73,6 +157,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         abort();
     g_folder = pattern;
     g_path = g_folder + "/input.sdf";
+    std::string plainPattern = (std::filesystem::temp_directory_path() / "quillory-fuzz-plain-XXXXXX").string();
+    if (!mkdtemp(plainPattern.data()))
+        abort();
+    g_plainPath = plainPattern + "/pages.sdf";
+    LoadKeyedEngine();
     RegisterProvider();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         abort();
@@ -82,10 +171,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    WriteFileBytes(g_path, bytes);
+    const bool encrypted = InKeyedPageForm(bytes);
+    if (!encrypted)
+        WriteFileBytes(g_path, bytes);
+    else if (!WriteEncrypted(bytes, g_path))
+        return 0;
     const auto before = SnapshotFolder(g_folder);
 
-    const Reading reading = ReadEverything(g_path, {});
+    const Reading reading = ReadEverything(g_path, {}, encrypted ? u"fuzzing key" : u"");
 
     // Nothing read changes the file or leaves anything beside it.
     Require(SnapshotFolder(g_folder) == before);

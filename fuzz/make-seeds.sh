@@ -100,3 +100,28 @@ INSERT INTO \"Odd \"\"Name\"\"\" (Key, Part, Total) VALUES (1, 'a', 1.5), (2, 'b
 seed empty "
 CREATE TABLE Blank (a);
 "
+
+# The pages of an encrypted file as the keyed engine sees them once decrypted: 1024 bytes with 48 kept
+# back at the end of each. The fuzz target encrypts such input before reading it with the password.
+keyed_seed() {
+  local name="$1" sql="$2"
+  local tmp="$folder/.$name.tmp"
+  rm -f "$tmp"
+  printf 'PRAGMA page_size = 1024;\n%s\n' "$sql" | sqlite3 -batch -cmd ".filectrl reserve_bytes 48" "$tmp" > /dev/null
+  mv "$tmp" "$folder/$name.sdf"
+}
+
+keyed_seed encrypted "
+CREATE TABLE People (Id INTEGER PRIMARY KEY, Name NVARCHAR(40) NOT NULL, Note TEXT);
+CREATE INDEX IX_People_Name ON People (Name);
+CREATE TABLE Codes (Code NVARCHAR(8) PRIMARY KEY, Label TEXT) WITHOUT ROWID;
+CREATE VIRTUAL TABLE Places USING rtree(Id, MinX, MaxX);
+CREATE VIRTUAL TABLE Notes USING fts4(Body);
+CREATE VIEW Named AS SELECT upper(Name) AS Name FROM People;
+WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 60)
+INSERT INTO People SELECT n, 'name ' || n, CASE WHEN n = 7 THEN replace(hex(zeroblob(700)), '00', 'xy') END FROM c;
+INSERT INTO Codes VALUES ('a', 'first'), ('b', 'second');
+WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM c WHERE n < 80)
+INSERT INTO Places SELECT n, n, n + 2 FROM c;
+INSERT INTO Notes VALUES ('some words'), ('more words');
+"
