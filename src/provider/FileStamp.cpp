@@ -36,8 +36,10 @@ bool SameStamp(const FileStamp& a, const FileStamp& b)
 
 bool TakeStamp(const std::string& path, FileStamp* stamp)
 {
-    // The neighbours first: a writer makes its log before it writes the database, and removes it
-    // after, so a stamp that shows none was taken while no writer had the file open.
+    // The clock and the neighbours first: a writer makes its log before it writes the database and
+    // removes it after, so one that comes between these looks and the database's changes its times
+    // after the moment the stamp gives.
+    clock_gettime(CLOCK_REALTIME, &stamp->takenAt);
     stamp->log = Exists(path + "-wal");
     stamp->logIndex = Exists(path + "-shm");
     struct stat info {};
@@ -48,7 +50,6 @@ bool TakeStamp(const std::string& path, FileStamp* stamp)
     stamp->size = info.st_size;
     stamp->modified = info.st_mtim;
     stamp->changed = info.st_ctim;
-    clock_gettime(CLOCK_REALTIME, &stamp->takenAt);
     return true;
 }
 

@@ -14,7 +14,7 @@ struct FileStamp {
     off_t size = 0;        // bytes
     timespec modified{};   // st_mtim
     timespec changed{};    // st_ctim, which every write sets and nobody can set back
-    timespec takenAt{};    // CLOCK_REALTIME when the stamp was taken; not compared
+    timespec takenAt{};    // CLOCK_REALTIME just before the stamp was taken; not compared
     bool log = false;      // a -wal file is beside the database
     bool logIndex = false; // a -shm file is beside the database
 };
@@ -25,10 +25,10 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // Stamps the database file at path (absolute) now; false when it is no regular file any more.
 bool TakeStamp(const std::string& path, FileStamp* stamp);
 
-// Whether a write made after the stamp was taken could leave the file's change time as the stamp has
-// it. The file system takes its times from a clock that moves in ticks (a few milliseconds), so a
-// file written within the tick in which the stamp was taken could show the same times after a second
-// write in that tick. A stamp taken well after the file's last change has no such blind spot.
+// Whether a later write could leave the file's change time as the stamp has it. The file system takes
+// its times from a clock that moves in ticks (a few milliseconds): a file last changed less than a tick
+// before the stamp may be changed again within that same tick and show the same times afterwards. A
+// stamp taken well after the file's last change has no such blind spot.
 bool MayHideAChange(const FileStamp& stamp);
 
 // Whether every file beside the database at path that exists (its journal, -wal and -shm) is a regular
