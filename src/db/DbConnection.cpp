@@ -1,6 +1,10 @@
 #include "db/DbConnection.h"
 
+#include <filesystem>
+#include <system_error>
 #include <utility>
+
+#include "platform/kernel/FileName.h"
 
 #include "db/PropSetBuilder.h"
 
@@ -43,6 +47,17 @@ HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BO
     }
     if (SUCCEEDED(hr))
         hr = m_dataSource->Initialize();
+    m_bOpenedPlain = SUCCEEDED(hr) && setCount == 1 && fileName;
+    m_strOpenedFile.clear();
+    if (m_bOpenedPlain) {
+        // Made absolute now, so that a second connection opened later reaches the same file even if
+        // the current folder has changed meanwhile.
+        std::error_code error;
+        const std::filesystem::path absolute = std::filesystem::absolute(FileNameToBytes(fileName), error);
+        m_bOpenedPlain = !error;
+        if (m_bOpenedPlain)
+            m_strOpenedFile = FileNameToUtf16(absolute.native());
+    }
 
     sets[1].Clear();
     sets[0].Clear();
@@ -62,7 +77,18 @@ HRESULT CDbConnection::OpenSession()
         return hr;
     ComPtr<IUnknown> session;
     hr = createSession->CreateSession(nullptr, IID_IOpenRowset, session.Out());
-    if (SUCCEEDED(hr))
+    if (SUCCEEDED(hr)) {
         ReplaceSession(static_cast<IOpenRowset*>(session.Detach()));
+        m_strSessionFile = m_strOpenedFile;
+        m_bSessionPlain = m_bOpenedPlain;
+    }
     return hr;
+}
+
+bool CDbConnection::GetFileForSecondConnection(std::u16string& fileName) const
+{
+    if (!m_pSession || !m_bSessionPlain)
+        return false;
+    fileName = m_strSessionFile;
+    return true;
 }

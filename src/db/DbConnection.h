@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 #include "platform/com/ComPtr.h"
 #include "platform/oledb/OleDb.h"
 
@@ -24,6 +26,10 @@ public:
     // The address of the session member; the pointer there is null until a session opens and is
     // owned by the connection (readers add no reference).
     IOpenRowset** GetSession() { return &m_pSession; }
+    // The file the session reads, so that a reader may open a second connection of its own on it
+    // (to use on another thread). False when there is no session, or when it was opened with a
+    // password: the password is not kept past the open.
+    bool GetFileForSecondConnection(std::u16string& fileName) const;
 
 private:
     // Puts session (an owned reference, or null) in place and releases the one held before.
@@ -32,4 +38,8 @@ private:
     ComPtr<IDBInitialize> m_dataSource; // the data source of the last open attempt
     // Owned, but a raw pointer: readers keep its address (GetSession) and read it at each use.
     IOpenRowset* m_pSession = nullptr;
+    std::u16string m_strOpenedFile;  // the file of the last Open that succeeded without a password
+    bool m_bOpenedPlain = false;     // the last Open succeeded without a password
+    std::u16string m_strSessionFile; // the file m_pSession reads
+    bool m_bSessionPlain = false;    // m_pSession was opened without a password
 };

@@ -72,30 +72,32 @@ void AddTableRowsetProperties(CPropSetBuilder& set)
         set.AddBoolProperty(id, TRUE);
 }
 
-HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor, DBCOUNTITEM& count,
-                         HRESULT* openResult)
+HRESULT OpenTableRowsetForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor)
 {
-    count = 0;
     CPropSetBuilder properties(DBPROPSET_ROWSET);
     AddTableRowsetProperties(properties);
-
     std::u16string name;
     try {
         name = tableName ? tableName : u"";
     } catch (const std::bad_alloc&) {
-        if (openResult)
-            *openResult = E_OUTOFMEMORY;
         return E_OUTOFMEMORY;
     }
     DBID tableId = {};
     tableId.eKind = DBKIND_NAME;
     tableId.uName.pwszName = name.data();
+    const HRESULT hr = cursor.Open(session, &tableId, nullptr, &properties);
+    properties.Clear();
+    return hr;
+}
 
-    HRESULT hr = cursor.Open(session, &tableId, nullptr, &properties);
+HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor, DBCOUNTITEM& count,
+                         HRESULT* openResult)
+{
+    count = 0;
+    HRESULT hr = OpenTableRowsetForPage(session, tableName, cursor);
     if (openResult)
         *openResult = hr;
     if (hr == S_OK)
         hr = cursor.CountRows(count);
-    properties.Clear();
     return hr;
 }

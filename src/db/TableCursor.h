@@ -49,6 +49,10 @@ private:
 // each VT_BOOL VARIANT_TRUE and required.
 void AddTableRowsetProperties(CPropSetBuilder& set);
 
+// Opens a table's rowset for the table page: the rowset properties above, a table id naming
+// tableName, no index. The result of Open (or E_OUTOFMEMORY).
+HRESULT OpenTableRowsetForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor);
+
 // Opens a table for the table page: the rowset properties above, a table id naming tableName, no
 // index, then CountRows when the open returned exactly S_OK. session: the address of the
 // connection's session member. count: the rows counted (0 when not counted). openResult, when given,

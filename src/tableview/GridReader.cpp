@@ -47,6 +47,26 @@ HRESULT CGridReader::OpenTable(IOpenRowset** session, const OLECHAR* tableName, 
     return hr;
 }
 
+HRESULT CGridReader::OpenTableUncounted(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor)
+{
+    AttachCursor(nullptr);
+    m_cache.Clear();
+    const HRESULT hr = OpenTableRowsetForPage(session, tableName, cursor);
+    if (hr == S_OK)
+        AttachCursor(&cursor, false);
+    return hr;
+}
+
+int CGridReader::ReadFirstRows()
+{
+    SetRowCount(CRowCache::kWindowRows);
+    OnCacheHint(NMLVCACHEHINT{{}, 0, CRowCache::kWindowRows - 1});
+    int rows = 0;
+    while (rows < CRowCache::kWindowRows && m_cache.Lookup(rows) != nullptr)
+        ++rows;
+    return rows;
+}
+
 void CGridReader::AttachCursor(CTableCursor* cursor, bool standsOnFirstRow)
 {
     m_cursor = cursor;

@@ -32,6 +32,14 @@ public:
     HRESULT OpenTable(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
                       HRESULT* openResult = nullptr);
 
+    // Opens the table's rowset as OpenTable does, but does not count it: the reader then reads from
+    // cursor with no rows known yet (ReadFirstRows, SetRowCount). Returns the open's result; on
+    // anything but S_OK the reader is left without a cursor.
+    HRESULT OpenTableUncounted(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor);
+    // For a table whose count is not in yet: makes the cache ready for the head window's rows, reads
+    // as many of them as the table has into it, and returns how many rows from the first were read.
+    int ReadFirstRows();
+
     // Reads from cursor from now on (not owned; null detaches). standsOnFirstRow: the cursor holds
     // row 0 in its buffer, as a successful count leaves it; otherwise the first seek restarts.
     void AttachCursor(CTableCursor* cursor, bool standsOnFirstRow = true);

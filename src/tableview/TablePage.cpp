@@ -1,10 +1,16 @@
 #include "tableview/TablePage.h"
 
+#include <chrono>
+#include <climits>
+
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/HeaderCtrl.h"
+#include "platform/classlib/WindowThread.h"
+#include "db/DbConnection.h"
 #include "presentation/FontCommand.h"
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
+#include "tableview/BackgroundCount.h"
 
 namespace {
 
@@ -13,14 +19,18 @@ constexpr int kColumnWidth = 80;
 
 } // namespace
 
-CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, CWnd* parent)
-    : CPpcDialog(IDD_TABLEPAGE, parent), m_session(session), m_strTableName(tableName)
+CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, CWnd* parent,
+                       const CDbConnection* database)
+    : CPpcDialog(IDD_TABLEPAGE, parent), m_session(session), m_pDatabase(database), m_strTableName(tableName)
 {
     m_nMenuBarId = IDR_TABLEPAGE;
 }
 
 CTablePage::~CTablePage()
 {
+    // A count that ends from now on finds no page to tell.
+    m_pAlive.reset();
+    m_pCount.reset();
     m_font.DeleteObject();
     m_cursor.Close();
 }
@@ -67,12 +77,82 @@ BOOL CTablePage::OnInitDialog()
 
 HRESULT CTablePage::OpenTable()
 {
+    std::u16string fileName;
+    if (!m_pDatabase || !m_pDatabase->GetFileForSecondConnection(fileName))
+        return OpenAndCountTable();
+    m_bCounted = false;
+    const HRESULT hr = m_grid.GetReader().OpenTableUncounted(m_session, m_strTableName.c_str(), m_cursor);
+    if (hr != S_OK)
+        return hr;
+    if (!StartCount(fileName))
+        return CountHere();
+    if (m_pCount->WaitFor(std::chrono::milliseconds(kCountWaitMs)))
+        return TakeCount();
+    // A large table: its first rows show now, and the scroll bar grows when the count arrives.
+    m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
+    return hr;
+}
+
+HRESULT CTablePage::OpenAndCountTable()
+{
     HRESULT opened = E_FAIL;
     const HRESULT hr = m_grid.GetReader().OpenTable(m_session, m_strTableName.c_str(), m_cursor, &opened);
     if (opened != S_OK)
         return hr;
     m_grid.SetItemCount(m_grid.GetReader().GetRowCount(), 0);
+    m_bCounted = true;
     return hr;
+}
+
+bool CTablePage::StartCount(const std::u16string& fileName)
+{
+    m_pAlive = std::make_shared<CTablePage*>(this);
+    m_pCount = std::make_unique<CBackgroundCount>();
+    const std::weak_ptr<CTablePage*> page = m_pAlive;
+    const bool started = m_pCount->Start(fileName, m_strTableName, [page] {
+        AfxPostToWindowThread([page] {
+            if (const std::shared_ptr<CTablePage*> alive = page.lock())
+                (*alive)->OnCountEnded();
+        });
+    });
+    if (!started)
+        m_pCount.reset();
+    return started;
+}
+
+void CTablePage::OnCountEnded()
+{
+    if (!m_bCounted && m_pCount)
+        TakeCount();
+}
+
+HRESULT CTablePage::TakeCount()
+{
+    const CBackgroundCount::Result& result = m_pCount->Wait();
+    // A second connection that could not open the table (the file was replaced, or the table is
+    // gone there) leaves the count to the page's own cursor.
+    if (FAILED(result.connected) || result.opened != S_OK)
+        return CountHere();
+    TakeRowCount(result.rows);
+    return result.counted;
+}
+
+HRESULT CTablePage::CountHere()
+{
+    DBCOUNTITEM rows = 0;
+    const HRESULT hr = m_cursor.CountRows(rows);
+    // The count leaves the cursor on row 0 when its restart landed.
+    m_grid.GetReader().AttachCursor(&m_cursor, SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET);
+    TakeRowCount(rows);
+    return hr;
+}
+
+void CTablePage::TakeRowCount(DBCOUNTITEM rowCount)
+{
+    const int rows = rowCount > static_cast<DBCOUNTITEM>(INT_MAX) ? INT_MAX : static_cast<int>(rowCount);
+    m_grid.GetReader().SetRowCount(rows);
+    m_grid.SetItemCount(rows, 0);
+    m_bCounted = true;
 }
 
 void CTablePage::OnSize(UINT, int cx, int cy)
@@ -109,6 +189,13 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
 void RunTablePage(IOpenRowset** session, const std::u16string& tableName)
 {
     CTablePage page(session, tableName, nullptr);
+    page.SetCaption(tableName);
+    page.DoModal();
+}
+
+void RunTablePage(CDbConnection& connection, const std::u16string& tableName)
+{
+    CTablePage page(connection.GetSession(), tableName, nullptr, &connection);
     page.SetCaption(tableName);
     page.DoModal();
 }

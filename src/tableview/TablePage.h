@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "platform/classlib/Font.h"
@@ -8,22 +9,39 @@
 #include "presentation/PpcDialog.h"
 #include "tableview/DataGrid.h"
 
+class CBackgroundCount;
+class CDbConnection;
 class IOpenRowset;
 
 // The modal page that shows the rows of one table in the data grid, below the caption strip, one
 // 80-pixel list column per table column, in the table font. Its menu bar has View, Font.
 class CTablePage : public CPpcDialog {
 public:
+    // How long opening the page waits for a count made beside it before it shows the first rows.
+    static constexpr int kCountWaitMs = 30;
+
     // session: the address of the connection's session member, read when the table is opened; not
-    // owned. tableName: the table to show. parent: the owner, or null.
-    CTablePage(IOpenRowset** session, const std::u16string& tableName, CWnd* parent = nullptr);
-    // Closes the rowset after the grid's window is gone; the cached rows go with the grid.
+    // owned. tableName: the table to show. parent: the owner, or null. database: the connection the
+    // session belongs to, or null; not owned, read only while the table is opened. With it, the
+    // rows are counted on a second connection of the page's own, beside the window's thread.
+    CTablePage(IOpenRowset** session, const std::u16string& tableName, CWnd* parent = nullptr,
+               const CDbConnection* database = nullptr);
+    // Waits for a count under way, then closes the rowset after the grid's window is gone; the
+    // cached rows go with the grid.
     ~CTablePage() override;
 
     BOOL OnInitDialog() override;
-    // Opens and counts the table, then sizes the list and the cache and attaches the cursor. The
-    // count's result, or the open's when the open did not succeed.
+    // Opens the table, counts it, then sizes the list and the cache and attaches the cursor. Counted
+    // beside the window's thread, the page takes the count when it is in within kCountWaitMs;
+    // otherwise the list shows the first rows read until the count arrives (OnCountEnded). The
+    // count's result, or the open's when the open did not succeed or the count is not in yet.
     HRESULT OpenTable();
+    // The count made beside the window's thread is in (or about to be: this waits for its end): the
+    // list and the cache take it, as if the table had been counted before it was shown. Nothing
+    // when there is no such count or it was taken already.
+    void OnCountEnded();
+    // Whether the rows are counted and the list holds them all.
+    bool IsCounted() const { return m_bCounted; }
     // Lets the user choose the table font; on OK it is applied and stored under "TableFont".
     void OnViewFont();
 
@@ -43,10 +61,25 @@ private:
     void LoadTableFont();
     // Sends m_font to the grid and to its heading row.
     void ApplyFont();
+    // Opens and counts the table here, on the window's thread, through the page's own cursor.
+    HRESULT OpenAndCountTable();
+    // Starts counting on a second connection on fileName; false when no count could be started.
+    bool StartCount(const std::u16string& fileName);
+    // Takes the count made beside the window's thread, waiting for its end; when the second
+    // connection could not open the table, counts here instead. The count's result.
+    HRESULT TakeCount();
+    // Counts the open table here through the page's own cursor and takes the count.
+    HRESULT CountHere();
+    // Gives the cache and the list rowCount rows (negative counts as 0).
+    void TakeRowCount(DBCOUNTITEM rowCount);
 
     CDataGrid m_grid;
-    IOpenRowset** m_session; // not owned
-    CTableCursor m_cursor;   // owned; closed before the grid releases its cached rows
+    IOpenRowset** m_session;                    // not owned
+    CTableCursor m_cursor;                      // owned; closed before the grid releases its cached rows
+    const CDbConnection* m_pDatabase;           // not owned; see the constructor
+    std::unique_ptr<CBackgroundCount> m_pCount; // the count beside the window's thread, or null
+    std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the count's message; reset first
+    bool m_bCounted = false;                    // the list holds the table's count
     std::u16string m_strTableName;
     LOGFONTW m_logFont{};
     CFont m_font;
@@ -55,3 +88,5 @@ private:
 // Shows the rows of tableName in a table page captioned with the name, modally, and destroys it
 // when it is closed. session: the address of the connection's session member; not owned.
 void RunTablePage(IOpenRowset** session, const std::u16string& tableName);
+// The same for the open database of connection, whose page counts beside the window's thread.
+void RunTablePage(CDbConnection& connection, const std::u16string& tableName);

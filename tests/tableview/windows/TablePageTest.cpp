@@ -20,6 +20,7 @@
 #include "MixedTable.h"
 #include "TempDir.h"
 #include "WindowTesting.h"
+#include "WriterProcess.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
@@ -93,10 +94,12 @@ protected:
     }
 
     // Runs the page on table; action sees the page's window once it is shown, and the page closes
-    // after it.
-    void RunPage(const std::u16string& table, const std::function<void(CTablePage&, QWidget*)>& action)
+    // after it. countBeside: the page is given the connection, so it counts on a second one of its
+    // own, off the window's thread, as the program's page does.
+    void RunPage(const std::u16string& table, const std::function<void(CTablePage&, QWidget*)>& action,
+                 bool countBeside = false)
     {
-        CTablePage page(m_connection->GetSession(), table);
+        CTablePage page(m_connection->GetSession(), table, nullptr, countBeside ? m_connection.get() : nullptr);
         page.SetCaption(table);
         WhenModalOpens([&](QWidget* window) {
             Pump();
@@ -425,6 +428,130 @@ TEST_F(TablePageTest, TheScrollBarOnTheScreenFollowsEveryScroll)
             ASSERT_EQ(shown, ScreenImage(bar)) << "top row " << top;
         }
     });
+}
+
+// Serves the window's events until the page has its count; false when it has none after a long while.
+bool WaitForCount(CTablePage& page)
+{
+    for (int i = 0; i < 6000 && !page.IsCounted(); ++i) {
+        Pump();
+        QTest::qWait(5);
+    }
+    return page.IsCounted();
+}
+
+// A view over every pair of rows of a 4000-row table: 16,000,000 rows that the engine can only count
+// by making them all, which takes far longer than showing the first screen.
+constexpr const char* kPairsSql = "CREATE TABLE t(id INTEGER PRIMARY KEY);"
+                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
+                                  " INSERT INTO t SELECT i FROM n;"
+                                  "CREATE VIEW pairs AS SELECT a.id AS a, b.id AS b, a.id * 10000 + b.id AS ab"
+                                  " FROM t AS a, t AS b;";
+
+// Counted beside the window's thread, a page shows its first rows before a long count is in, keeps
+// its place when the count arrives, and is then as a page counted first: the whole table in the
+// list, the tail window placed, the last row reached at once. A quick count is simply taken first.
+TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
+{
+    OpenDatabase(kPairsSql);
+    struct Case {
+        std::u16string table;
+        int rows;
+        bool countedWhenShown;
+        std::u16string lastRow[3];
+    };
+    const Case cases[] = {
+        {u"t", 4000, true, {u"4000", u"", u""}},
+        {u"pairs", 16000000, false, {u"4000", u"4000", u"40004000"}},
+    };
+    for (const Case& c : cases) {
+        RunPage(
+            c.table,
+            [&](CTablePage& page, QWidget* window) {
+                QAbstractItemView* grid = GridOf(window);
+                EXPECT_EQ(page.IsCounted(), c.countedWhenShown) << Utf16ToUtf8(c.table);
+                if (!c.countedWhenShown) {
+                    // The rows read so far, and the scroll bar as far as they go.
+                    EXPECT_EQ(grid->model()->rowCount(), 64);
+                    EXPECT_EQ(Cell(grid, 0, 2), u"10001");
+                    EXPECT_EQ(Cell(grid, 63, 1), u"64");
+                    grid->verticalScrollBar()->setValue(10);
+                    Pump();
+                    EXPECT_EQ(Cell(grid, 10, 2), u"10011");
+                }
+                const int topBefore = grid->verticalScrollBar()->value();
+                ASSERT_TRUE(WaitForCount(page)) << Utf16ToUtf8(c.table);
+                EXPECT_EQ(grid->model()->rowCount(), c.rows);
+                EXPECT_EQ(grid->verticalScrollBar()->value(), topBefore);
+                EXPECT_EQ(page.GetGrid().GetReader().GetRowCount(), c.rows);
+                EXPECT_EQ(page.GetGrid().GetReader().GetCache().GetTailFirst(), c.rows - 64);
+
+                QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                Pump();
+                const auto [first, last] = VisibleRows(grid);
+                EXPECT_EQ(last, c.rows - 1);
+                for (int column = 0; column < grid->model()->columnCount(); ++column)
+                    EXPECT_EQ(Cell(grid, c.rows - 1, column), c.lastRow[column]) << column;
+            },
+            true);
+    }
+}
+
+// Another program changes the items throughout, while the page counts a view over the items many
+// times over beside the window's thread and the user reads it. Every row shown is one item at one version:
+// its label and amount are made from its serial and version.
+TEST_F(TablePageTest, ACountMadeWhileAWriterChangesTheTableNeverMixesRows)
+{
+    for (const char* mode : {"wal", "delete"}) {
+        const std::string path = m_dir.File(std::string("items-") + mode + ".sdf");
+        WriterProcess writer(mode, path, 17, 600);
+        ASSERT_TRUE(writer.ready()) << mode;
+        // Some 9,000,000 rows: far longer to count than the first screen takes.
+        ExecSql(path,
+                "CREATE VIEW item_pairs AS SELECT i.k, i.serial, i.ver, i.label, i.amount"
+                " FROM items AS i, items AS j, (SELECT k FROM items LIMIT 25)");
+        m_connection = std::make_unique<CDbConnection>();
+        ASSERT_EQ(m_connection->Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+        ASSERT_EQ(m_connection->OpenSession(), S_OK);
+        ASSERT_TRUE(writer.StartFree());
+        int rowsChecked = 0;
+        RunPage(
+            u"item_pairs",
+            [&](CTablePage& page, QWidget* window) {
+                QAbstractItemView* grid = GridOf(window);
+                const auto checkScreen = [&] {
+                    const auto [first, last] = VisibleRows(grid);
+                    for (int row = first; row <= last; ++row) {
+                        const std::string serial = Utf16ToUtf8(Cell(grid, row, 1));
+                        const std::string ver = Utf16ToUtf8(Cell(grid, row, 2));
+                        // A row past a shrunken end is drawn empty.
+                        if (serial.empty() && Cell(grid, row, 3).empty())
+                            continue;
+                        ++rowsChecked;
+                        ASSERT_EQ(Utf16ToUtf8(Cell(grid, row, 3)), "s" + serial + "v" + ver) << mode << " row " << row;
+                        ASSERT_EQ(std::stoll(Utf16ToUtf8(Cell(grid, row, 4))),
+                                  std::stoll(serial) * 1000 + std::stoll(ver))
+                            << mode << " row " << row;
+                    }
+                };
+                checkScreen();
+                ASSERT_TRUE(WaitForCount(page)) << mode;
+                QScrollBar* bar = grid->verticalScrollBar();
+                EXPECT_GT(grid->model()->rowCount(), 64) << mode;
+                for (int top : {0, bar->maximum() / 2, bar->maximum(), 100}) {
+                    bar->setValue(top);
+                    Pump();
+                    checkScreen();
+                }
+            },
+            true);
+        ASSERT_TRUE(writer.StopFree()) << mode;
+        EXPECT_GT(writer.commits(), 0) << mode;
+        EXPECT_EQ(writer.busy() + writer.errors(), 0) << mode;
+        EXPECT_GT(rowsChecked, 0) << mode;
+        m_connection.reset();
+        EXPECT_TRUE(writer.Quit()) << mode;
+    }
 }
 
 } // namespace
