@@ -118,7 +118,7 @@ void CSchemaView::OnUpdateViewData(CCmdUI* cmdUI)
 void CSchemaView::OnViewData()
 {
     if (const CTableNode* table = m_wndTree.GetSelectedTable())
-        RunTablePage(m_connection.GetSession(), table->GetName());
+        RunTablePage(m_connection, table->GetName());
 }
 
 void CSchemaView::OnViewFont()

@@ -186,13 +186,6 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
 
-void RunTablePage(IOpenRowset** session, const std::u16string& tableName)
-{
-    CTablePage page(session, tableName, nullptr);
-    page.SetCaption(tableName);
-    page.DoModal();
-}
-
 void RunTablePage(CDbConnection& connection, const std::u16string& tableName)
 {
     CTablePage page(connection.GetSession(), tableName, nullptr, &connection);

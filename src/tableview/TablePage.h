@@ -85,8 +85,6 @@ private:
     CFont m_font;
 };
 
-// Shows the rows of tableName in a table page captioned with the name, modally, and destroys it
-// when it is closed. session: the address of the connection's session member; not owned.
-void RunTablePage(IOpenRowset** session, const std::u16string& tableName);
-// The same for the open database of connection, whose page counts beside the window's thread.
+// Shows the rows of tableName of connection's open database in a table page captioned with the
+// name, modally, and destroys it when it is closed. The page counts beside the window's thread.
 void RunTablePage(CDbConnection& connection, const std::u16string& tableName);

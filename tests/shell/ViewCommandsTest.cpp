@@ -54,6 +54,45 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     EXPECT_TRUE(MenuItemState("View", "Data").enabled);
 }
 
+// A table whose count takes longer than the first screen (small pages make the engine's count visit
+// many of them): Data shows its first rows at once, and the page takes the count when it arrives.
+TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
+{
+    const std::string path = m_dir.File("large.sdf");
+    CreateDatabase(path,
+                   "PRAGMA page_size=512; CREATE TABLE Big (id INTEGER PRIMARY KEY, v INTEGER);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000)"
+                   " INSERT INTO Big SELECT i, i * 3 FROM n;");
+    OpenDatabase(path);
+    TapItem(Child(Tree().GetRootItem(), u"Big"));
+    int rowsWhenShown = 0;
+    QString firstRow;
+    int rowsCounted = 0;
+    QString lastRow;
+    WhenModalOpens([&](QWidget* window) {
+        auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
+        rowsWhenShown = grid->model()->rowCount();
+        Pump();
+        firstRow = grid->model()->index(0, 0).data().toString() + " " + grid->model()->index(0, 1).data().toString();
+        for (int i = 0; i < 6000 && grid->model()->rowCount() == rowsWhenShown; ++i) {
+            Pump();
+            QTest::qWait(5);
+        }
+        rowsCounted = grid->model()->rowCount();
+        QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+        Pump();
+        lastRow = grid->model()->index(rowsCounted - 1, 0).data().toString() + " " +
+            grid->model()->index(rowsCounted - 1, 1).data().toString();
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    Choose("View", "Data");
+    ClearModalActions();
+    EXPECT_EQ(rowsWhenShown, 64);
+    EXPECT_EQ(firstRow, "1 3");
+    EXPECT_EQ(rowsCounted, 1500000);
+    EXPECT_EQ(lastRow, "1500000 4500000");
+}
+
 struct FontCase {
     const char* name;
     bool confirm;
