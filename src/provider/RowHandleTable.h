@@ -16,20 +16,23 @@ public:
     // out (the table is then as it was).
     HROW Add(std::uint64_t position) noexcept
     {
+        if (const HROW row = Reuse(position))
+            return row;
         std::uint32_t index;
-        if (m_freeHead != kNoSlot) {
-            index = m_freeHead;
-            m_freeHead = static_cast<std::uint32_t>(m_slots[index].position);
-        } else if (!NewSlot(&index)) {
+        if (!NewSlot(&index))
             return 0;
-        }
-        Slot& slot = m_slots[index];
-        // Generation 0 is never used, so a small made-up number is never a valid handle.
-        if (++slot.generation == 0)
-            slot.generation = 1;
-        slot.position = position;
-        slot.refs = 1;
-        return (static_cast<HROW>(slot.generation) << 32) | (static_cast<HROW>(index) + 1);
+        return Hand(index, position);
+    }
+
+    // Add when a released slot is there to take, which a walk that releases each handle before it
+    // asks for the next always finds: a few instructions and no call. 0 when there is none.
+    HROW Reuse(std::uint64_t position) noexcept
+    {
+        const std::uint32_t index = m_freeHead;
+        if (index == kNoSlot)
+            return 0;
+        m_freeHead = static_cast<std::uint32_t>(m_slots[index].position);
+        return Hand(index, position);
     }
 
     // The position of a held handle; false for a handle not held.
@@ -67,6 +70,18 @@ private:
         std::uint32_t generation = 0; // of the handle that holds the slot now
         DBREFCOUNT refs = 0;          // 0 while the slot is free
     };
+
+    // Gives the free slot at index to a new handle for position, held once.
+    HROW Hand(std::uint32_t index, std::uint64_t position) noexcept
+    {
+        Slot& slot = m_slots[index];
+        // Generation 0 is never used, so a small made-up number is never a valid handle.
+        if (++slot.generation == 0)
+            slot.generation = 1;
+        slot.position = position;
+        slot.refs = 1;
+        return (static_cast<HROW>(slot.generation) << 32) | (static_cast<HROW>(index) + 1);
+    }
 
     // Appends a free slot; false when memory runs out or the handles' 32 bits of index are used up.
     bool NewSlot(std::uint32_t* index) noexcept;

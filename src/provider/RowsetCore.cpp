@@ -152,11 +152,12 @@ HRESULT RowsetCore::GetNextRows(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBRO
 {
     if (!pcRowsObtained || !prghRows)
         return E_INVALIDARG;
-    // The next row into the caller's array, as a count walks every row and the grid reads them.
+    // The next row into the caller's array, as a count walks every row and the grid reads them,
+    // releasing each handle before it asks for the next: a slot is then free for it, and the step
+    // takes a few instructions and no call.
     if (cRows == 1 && lRowsOffset == 0 && hChapter == DB_NULL_HCHAPTER && m_countKnown && m_next < m_count &&
         *prghRows) {
-        const HROW row = m_rows.Add(m_next);
-        if (row != 0) {
+        if (const HROW row = m_rows.Reuse(m_next)) {
             (*prghRows)[0] = row;
             ++m_next;
             *pcRowsObtained = 1;
@@ -228,10 +229,17 @@ HRESULT RowsetCore::ReleaseRows(DBCOUNTITEM cRows, const HROW rghRows[], DBROWOP
 {
     if (cRows > 0 && !rghRows)
         return E_INVALIDARG;
+    // One handle and nothing to report, as a walk releases each row: no call.
     if (cRows == 1 && !rgRefCounts && !rgRowStatus) {
         DBREFCOUNT remaining;
         return m_rows.Release(rghRows[0], &remaining) ? S_OK : DB_E_ERRORSOCCURRED;
     }
+    return ReleaseEach(cRows, rghRows, rgRefCounts, rgRowStatus);
+}
+
+HRESULT RowsetCore::ReleaseEach(DBCOUNTITEM cRows, const HROW rghRows[], DBREFCOUNT rgRefCounts[],
+                                DBROWSTATUS rgRowStatus[])
+{
     DBCOUNTITEM failed = 0;
     for (DBCOUNTITEM i = 0; i < cRows; ++i) {
         DBREFCOUNT remaining = 0;

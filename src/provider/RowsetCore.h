@@ -75,6 +75,8 @@ private:
     // GetNextRows in full, for everything but the next single row into the caller's array.
     HRESULT NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, DBROWCOUNT cRows, DBCOUNTITEM* pcRowsObtained,
                            HROW** prghRows);
+    // ReleaseRows in full: each handle, with its references left and its status when asked for.
+    HRESULT ReleaseEach(DBCOUNTITEM cRows, const HROW rghRows[], DBREFCOUNT rgRefCounts[], DBROWSTATUS rgRowStatus[]);
     // Writes one binding's parts for value (the value part only when it is bound); true unless the
     // status is an error. WriteConverted is the general way, WriteBinding takes shortcuts first.
     bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
