@@ -56,6 +56,7 @@ struct Seen {
     long long wholeRows = 0;         // rows whose every cell belongs to one version of one row
     long long emptyRows = 0;         // rows drawn empty (not read)
     int refusedOpens = 0;            // table pages that could not open the table, and so showed no rows
+    int refusedTrees = 0;            // tree reads that could not read the table list, and so showed the root alone
     std::vector<std::string> faults; // rows that were neither, described
 };
 
@@ -170,6 +171,25 @@ void PageThrough(IOpenRowset** session, const std::string& table, Jumps& jumps, 
 
 const char* const kTables[] = {"items", "pairs", "odd_items"};
 
+// The tree as the Open command fills it, read again while it shows the root alone. In rollback-journal
+// mode a writer that commits with hardly a pause can hold the file for longer than the reader waits for
+// its lock (the engine's locks queue no one), and the table list then cannot be read; the user sees the
+// root alone and opens the file again. Each such read counts as refused.
+std::string ReadTree(const std::string& path, IOpenRowset** session, Seen& seen)
+{
+    constexpr int kAttempts = 10;
+    const std::string rootAlone = path + "\n";
+    std::string tree;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        tree.clear();
+        DumpTree(Utf8ToUtf16(path), session, tree);
+        if (tree != rootAlone)
+            break;
+        ++seen.refusedTrees;
+    }
+    return tree;
+}
+
 class ConcurrentWriters : public testing::TestWithParam<ModeCase> {
 protected:
     void TearDown() override
@@ -191,9 +211,9 @@ protected:
     void Report(const char* phase, int commitsDuringBrowsing, const Seen& seen)
     {
         std::printf("[ figures  ] %s %s: %d writer commits during browsing, %d busy, %d failed; "
-                    "%lld rows whole, %lld drawn empty, %zu mixed, %d table opens refused\n",
+                    "%lld rows whole, %lld drawn empty, %zu mixed, %d table opens refused, %d tree reads refused\n",
                     GetParam().name, phase, commitsDuringBrowsing, writer->busy(), writer->errors(), seen.wholeRows,
-                    seen.emptyRows, seen.faults.size(), seen.refusedOpens);
+                    seen.emptyRows, seen.faults.size(), seen.refusedOpens, seen.refusedTrees);
     }
 
     void ExpectNoFaults(const Seen& seen)
@@ -222,6 +242,7 @@ TEST_P(ConcurrentWriters, CommitsBetweenAnyTwoReadsNeverMixRows)
         ASSERT_NO_FATAL_FAILURE(PageThrough(connection.GetSession(), table, jumps, seen, commit));
         commit();
     }
+    // The writer waits meanwhile, so the tree reads at the first attempt.
     std::string tree;
     DumpTree(Utf8ToUtf16(path), connection.GetSession(), tree);
     EXPECT_NE(tree.find("\n  items\n"), std::string::npos) << tree.substr(0, 400);
@@ -240,8 +261,7 @@ TEST_P(ConcurrentWriters, WriterCommittingThroughoutBrowsingIsNeverRefused)
     const auto drain = [&] { writer->Drain(); };
     for (const char* table : kTables)
         ASSERT_NO_FATAL_FAILURE(PageThrough(connection.GetSession(), table, jumps, seen, drain));
-    std::string tree;
-    DumpTree(Utf8ToUtf16(path), connection.GetSession(), tree);
+    const std::string tree = ReadTree(path, connection.GetSession(), seen);
     EXPECT_NE(tree.find("\n  items\n"), std::string::npos) << tree.substr(0, 400);
     // However fast this machine reads, browsing goes on until the writer has committed a good number
     // of times meanwhile.
