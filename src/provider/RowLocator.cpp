@@ -447,6 +447,25 @@ HRESULT RowLocator::Count(std::uint64_t* count)
     return S_OK;
 }
 
+HRESULT RowLocator::CountUpTo(std::uint64_t limit, std::uint64_t* count)
+{
+    return ReadInSnapshot([&] {
+        if (m_countKnown) {
+            *count = std::min(m_count, limit);
+            return S_OK;
+        }
+        Statement head(*m_db, "SELECT count(*) FROM (SELECT 1 " + m_from + " LIMIT " + std::to_string(limit) + ")");
+        if (!head.ok())
+            return EngineFailure(head.prepareResult());
+        const int rc = head.Step();
+        if (rc != SQLITE_ROW)
+            return EngineFailure(rc);
+        const std::int64_t rows = head.ColumnInt(0);
+        *count = rows > 0 ? static_cast<std::uint64_t>(rows) : 0;
+        return S_OK;
+    });
+}
+
 HRESULT RowLocator::MeasureDensity()
 {
     HRESULT hr = CountNow();

@@ -43,6 +43,9 @@ public:
 
     // The number of rows now: the engine's own count, taken again only when the file changed.
     HRESULT Count(std::uint64_t* count);
+    // The number of rows now, but at most limit: a look at the first limit rows only, so a large
+    // table need not be counted to read its first rows (the count already known is used as is).
+    HRESULT CountUpTo(std::uint64_t limit, std::uint64_t* count);
 
     // The row at position (from 0); the pointer is valid until the next call of Row. A row past the
     // end (rows deleted by another program since they were counted) is DB_E_DELETEDROW.

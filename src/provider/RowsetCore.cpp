@@ -177,21 +177,35 @@ HRESULT RowsetCore::NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, D
         return DB_E_CANTSCROLLBACKWARDS;
     if (cRows < 0)
         return DB_E_CANTFETCHBACKWARDS;
+    const std::uint64_t skip = static_cast<std::uint64_t>(lRowsOffset);
+    const std::uint64_t wanted = static_cast<std::uint64_t>(cRows);
+    // Rows known to be there: the pass's count or, for a call within the pass's first rows, those
+    // first rows, so that they are read without counting the whole pass.
+    std::uint64_t rows = m_count;
     if (!m_countKnown) {
-        std::uint64_t count = 0;
-        const HRESULT hr = CountRows(&count);
-        if (FAILED(hr))
-            return hr;
-        m_count = count;
-        m_countKnown = true;
+        const bool near = m_next <= kUncountedReach && skip <= kUncountedReach && wanted <= kUncountedReach &&
+            m_next + skip + wanted <= kUncountedReach;
+        if (near && m_headCounted) {
+            rows = kUncountedReach;
+        } else {
+            const HRESULT hr = near ? CountRowsUpTo(kUncountedReach, &rows) : CountRows(&rows);
+            if (FAILED(hr))
+                return hr;
+            // Fewer rows than the first ones looked at: that is the whole pass.
+            if (!near || rows < kUncountedReach) {
+                m_count = rows;
+                m_countKnown = true;
+            } else {
+                m_headCounted = true;
+            }
+        }
     }
     if (cRows == 0)
         return S_OK;
 
-    const std::uint64_t skip = static_cast<std::uint64_t>(lRowsOffset);
-    const std::uint64_t start = skip > m_count - m_next ? m_count : m_next + skip;
-    const std::uint64_t left = m_count - start;
-    const std::uint64_t wanted = static_cast<std::uint64_t>(cRows);
+    // Counted after the first rows were read, a pass may have fewer rows than were read.
+    const std::uint64_t start = m_next >= rows ? m_next : (skip > rows - m_next ? rows : m_next + skip);
+    const std::uint64_t left = start >= rows ? 0 : rows - start;
     const std::uint64_t obtained = wanted < left ? wanted : left;
     if (obtained == 0) {
         m_next = start;
@@ -256,12 +270,21 @@ HRESULT RowsetCore::ReleaseEach(DBCOUNTITEM cRows, const HROW rghRows[], DBREFCO
     return failed == cRows ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
+HRESULT RowsetCore::CountRowsUpTo(std::uint64_t limit, std::uint64_t* count)
+{
+    const HRESULT hr = CountRows(count);
+    if (SUCCEEDED(hr) && *count > limit)
+        *count = limit;
+    return hr;
+}
+
 HRESULT RowsetCore::RestartPosition(HCHAPTER hChapter)
 {
     if (hChapter != DB_NULL_HCHAPTER)
         return DB_E_BADCHAPTER;
     m_next = 0;
     m_countKnown = false;
+    m_headCounted = false;
     return S_OK;
 }
 

@@ -56,6 +56,9 @@ protected:
     // The number of rows of the pass that starts now (after opening or RestartPosition); asked
     // once per pass, at its first GetNextRows.
     virtual HRESULT CountRows(std::uint64_t* count) = 0;
+    // The rows of the pass, but at most limit, for reading the first rows of a pass without counting
+    // them all. The base counts them all.
+    virtual HRESULT CountRowsUpTo(std::uint64_t limit, std::uint64_t* count);
 
     // The row at position, in provider memory; the pointer is valid until the next call of LoadRow or
     // LoadFullValue. DB_E_DELETEDROW when the row is gone.
@@ -90,7 +93,11 @@ private:
     bool m_hasBookmark;
     AccessorTable m_accessors;
     RowHandleTable m_rows;
-    std::uint64_t m_next = 0;  // position of the next row GetNextRows fetches
+    std::uint64_t m_next = 0; // position of the next row GetNextRows fetches
+    // Rows that the first GetNextRows of a pass may reach without counting the whole pass.
+    static constexpr std::uint64_t kUncountedReach = 64;
+
     std::uint64_t m_count = 0; // rows of this pass, valid when m_countKnown
     bool m_countKnown = false;
+    bool m_headCounted = false; // the pass has at least kUncountedReach rows; its count is not known yet
 };

@@ -28,6 +28,10 @@ public:
 
 protected:
     HRESULT CountRows(std::uint64_t* count) override { return m_locator->Count(count); }
+    HRESULT CountRowsUpTo(std::uint64_t limit, std::uint64_t* count) override
+    {
+        return m_locator->CountUpTo(limit, count);
+    }
     HRESULT LoadRow(std::uint64_t position, const RowData** row) override { return m_locator->Row(position, row); }
     HRESULT LoadFullValue(std::uint64_t position, std::size_t column, SqlValue* value) override
     {

@@ -6,11 +6,14 @@
 
 #include "platform/kernel/WorkerThread.h"
 #include "platform/oledb/OleDb.h"
+#include "db/DbConnection.h"
+#include "db/TableCursor.h"
 
 // Counts the rows of one table as the table page counts them (its rowset properties, then a walk of
 // every row handle), but on a second connection of its own and a thread of its own, so that the
-// window's thread never waits for a large table's count. The connection is opened, used and closed
-// on that thread only.
+// window's thread never waits for a large table's count. The connection and the counted cursor are
+// used on that thread until the count ends, and by the caller's thread only after that: the cursor
+// then stands as the page's own cursor stands after its count, and the caller may read through it.
 class CBackgroundCount {
 public:
     // What the count found.
@@ -22,7 +25,7 @@ public:
     };
 
     CBackgroundCount() = default;
-    // Waits for a count under way to end.
+    // Waits for a count under way to end, then closes the cursor and the connection.
     ~CBackgroundCount() = default;
     CBackgroundCount(const CBackgroundCount&) = delete;
     CBackgroundCount& operator=(const CBackgroundCount&) = delete;
@@ -39,8 +42,12 @@ public:
         m_thread.Join();
         return m_result;
     }
+    // The cursor the rows were counted with, on the second connection; only once Wait returned.
+    CTableCursor& GetCursor() { return m_cursor; }
 
 private:
-    Result m_result; // written by the counting thread only, before it ends
-    CWorkerThread m_thread;
+    Result m_result;            // written by the counting thread only, before it ends
+    CDbConnection m_connection; // the second connection; goes after the cursor
+    CTableCursor m_cursor;      // the counted table's rowset on it
+    CWorkerThread m_thread;     // goes first, so nothing above is in use when it goes
 };

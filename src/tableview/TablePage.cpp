@@ -28,8 +28,9 @@ CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, C
 
 CTablePage::~CTablePage()
 {
-    // A count that ends from now on finds no page to tell.
+    // A count that ends from now on finds no page to tell; its cursor goes once nothing reads it.
     m_pAlive.reset();
+    m_grid.GetReader().AttachCursor(nullptr);
     m_pCount.reset();
     m_font.DeleteObject();
     m_cursor.Close();
@@ -61,9 +62,10 @@ BOOL CTablePage::OnInitDialog()
     CPpcDialog::OnInitDialog();
     LoadTableFont();
     ApplyFont();
-    if (FAILED(OpenTable()))
+    if (FAILED(OpenTable()) || !m_grid.GetReader().GetCursor())
         return TRUE;
-    const CColumnBinder& binder = m_cursor.GetBinder();
+    // The columns of the cursor the grid reads through: the page's own, or the one counted beside.
+    const CColumnBinder& binder = m_grid.GetReader().GetCursor()->GetBinder();
     for (DBORDINAL ordinal = 1; ordinal < binder.GetColumnCount(); ++ordinal) {
         DBORDINAL index = 0;
         const WCHAR* heading = nullptr;
@@ -133,7 +135,12 @@ HRESULT CTablePage::TakeCount()
     // gone there) leaves the count to the page's own cursor.
     if (FAILED(result.connected) || result.opened != S_OK)
         return CountHere();
+    // The counted cursor reads from now on, standing where a count leaves the page's own; the
+    // first one, which was never counted, goes. The cache holds nothing read through it.
     TakeRowCount(result.rows);
+    m_grid.GetReader().AttachCursor(&m_pCount->GetCursor(),
+                                    SUCCEEDED(result.counted) && result.counted != DB_S_ENDOFROWSET);
+    m_cursor.Close();
     return result.counted;
 }
 

@@ -74,9 +74,10 @@ private:
     void TakeRowCount(DBCOUNTITEM rowCount);
 
     CDataGrid m_grid;
-    IOpenRowset** m_session;                    // not owned
-    CTableCursor m_cursor;                      // owned; closed before the grid releases its cached rows
-    const CDbConnection* m_pDatabase;           // not owned; see the constructor
+    IOpenRowset** m_session;          // not owned
+    CTableCursor m_cursor;            // owned; closed before the grid releases its cached rows, or once a count
+                                      // made beside brings its own cursor
+    const CDbConnection* m_pDatabase; // not owned; see the constructor
     std::unique_ptr<CBackgroundCount> m_pCount; // the count beside the window's thread, or null
     std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the count's message; reset first
     bool m_bCounted = false;                    // the list holds the table's count

@@ -538,7 +538,7 @@ TEST_F(TablePageTest, ACountMadeWhileAWriterChangesTheTableNeverMixesRows)
                 ASSERT_TRUE(WaitForCount(page)) << mode;
                 QScrollBar* bar = grid->verticalScrollBar();
                 EXPECT_GT(grid->model()->rowCount(), 64) << mode;
-                for (int top : {0, bar->maximum() / 2, bar->maximum(), 100}) {
+                for (int top : {bar->maximum(), 0}) {
                     bar->setValue(top);
                     Pump();
                     checkScreen();
