@@ -377,6 +377,40 @@ TEST_F(TableRowsetTest, ReadsRowsWithSkipsRestartsAndTheEnd)
     Release(last);
 }
 
+// The first rows of a pass are handed out after a look at no more than the first 64 rows, and the
+// whole pass is counted only for a row beyond them: the end is where it is on either side of that.
+TEST_F(TableRowsetTest, TheEndIsRightOnEitherSideOfTheFirstRowsReadUncounted)
+{
+    const int sizes[] = {1, 2, 63, 64, 65, 130};
+    std::string sql;
+    for (int size : sizes)
+        sql += "CREATE TABLE t" + std::to_string(size) + " (id INTEGER PRIMARY KEY);" + "INSERT INTO t" +
+            std::to_string(size) + " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+            std::to_string(size) + ") SELECT i FROM n;";
+    Create(sql);
+    for (int size : sizes) {
+        OpenTable(u"t" + Utf8ToUtf16(std::to_string(size)));
+        EXPECT_EQ(CountHandles(), static_cast<std::uint64_t>(size)) << size;
+        // Straight to the last row, from a restart and from the first row, then past it.
+        for (bool fromFirst : {false, true}) {
+            ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+            if (fromFirst && size > 1)
+                Release(Next(0));
+            const HROW last = Next(fromFirst && size > 1 ? size - 2 : size - 1);
+            ASSERT_NE(last, 0u) << size;
+            EXPECT_EQ(Cells(last)[1], std::to_string(size)) << size;
+            Release(last);
+            HRESULT hr;
+            EXPECT_EQ(Next(0, &hr), 0u) << size;
+            EXPECT_EQ(hr, DB_S_ENDOFROWSET) << size;
+        }
+        ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+        HRESULT hr;
+        EXPECT_EQ(Next(size, &hr), 0u) << size;
+        EXPECT_EQ(hr, DB_S_ENDOFROWSET) << size;
+    }
+}
+
 TEST_F(TableRowsetTest, AnEmptyTableEndsAtOnce)
 {
     Create("CREATE TABLE t (a INT);");
