@@ -17,6 +17,7 @@ namespace {
 constexpr std::chrono::milliseconds kWorkTime{5000};
 constexpr int kStepsBetweenChecks = 4000;
 std::atomic<long long> g_workTimeMs{kWorkTime.count()};
+std::atomic<long long> g_heapBytes{kEngineHeapBytes};
 
 // The monotonic clock at the resolution of the kernel's tick, which costs a few nanoseconds to read:
 // the budget is seconds, and the clock is read once a row.
@@ -33,7 +34,7 @@ bool WithinBudget(CallBudget& budget)
 {
     if (budget.depth == 0 || budget.lifted)
         return true;
-    if (!budget.ranOut && Now() < budget.deadline && budget.engine->memory_used() <= kEngineHeapBytes)
+    if (!budget.ranOut && Now() < budget.deadline && budget.engine->memory_used() <= g_heapBytes.load())
         return true;
     budget.ranOut = true;
     return false;
@@ -218,4 +219,9 @@ std::chrono::milliseconds WorkBudget::PauseAfterCut()
 void WorkBudget::SetTimeForTesting(std::chrono::milliseconds time)
 {
     g_workTimeMs = time.count() > 0 ? time.count() : kWorkTime.count();
+}
+
+void WorkBudget::SetHeapBoundForTesting(long long bytes)
+{
+    g_heapBytes = bytes > 0 && bytes < kEngineHeapBytes ? bytes : kEngineHeapBytes;
 }

@@ -59,6 +59,9 @@ public:
     // The wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
     // for the whole process and is read when a call starts.
     static void SetTimeForTesting(std::chrono::milliseconds time);
+    // The heap the progress handler lets the engine hold, lower than kEngineHeapBytes for a test (0
+    // restores it); the engine's own hard limit stays.
+    static void SetHeapBoundForTesting(long long bytes);
 
 private:
     CallBudget& m_budget;

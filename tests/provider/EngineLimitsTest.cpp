@@ -132,6 +132,27 @@ TEST_P(EndlessWork, FailsWithinTheBudgetAndHoldsNoLock)
 INSTANTIATE_TEST_SUITE_P(Cases, EndlessWork, ::testing::ValuesIn(kEndlessCases),
                          [](const ::testing::TestParamInfo<EndlessCase>& info) { return info.param.name; });
 
+// Work that fills the engine's heap (a sort of rows without end kept in memory, never in a file) is
+// stopped once the heap holds more than its bound, long before the time is up.
+TEST_F(EngineLimits, FillingTheHeapEndsTheCall)
+{
+    Create("CREATE TABLE w (x); CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
+           "FROM c) SELECT n, hex(randomblob(200)) AS filler FROM c ORDER BY n DESC;");
+    ShortBudget budget(milliseconds(20000));
+    WorkBudget::SetHeapBoundForTesting(m_db->engine().memory_used() + (48LL << 20));
+    ASSERT_EQ(Locate("endless"), S_OK);
+    const auto start = Clock::now();
+    std::uint64_t count = 0;
+    const HRESULT hr = m_locator->Count(&count);
+    const milliseconds took = Since(start);
+    WorkBudget::SetHeapBoundForTesting(0);
+    // Stopped as work past its budget is, not by the engine's own limit on its heap (out of memory).
+    EXPECT_EQ(hr, E_FAIL);
+    EXPECT_LT(took, milliseconds(10000));
+    EXPECT_LT(m_db->engine().memory_used(), 48LL << 20) << "the sort's memory stayed";
+    ExpectWriterCommits();
+}
+
 // With a budget far shorter than the work, what the engine does in one step still completes: its
 // count of a large table, a jump to the last row, and a long value read whole.
 TEST_F(EngineLimits, WorkOfOneEngineStepIsNeverCut)
