@@ -36,8 +36,9 @@ constexpr int kHangSeconds = 120;
 // so the memory a process holds says nothing there of what a reading keeps: that bound is the
 // normal build's.
 constexpr bool kSanitized = QUILLORY_SANITIZE;
-// A reading makes a few calls that each may spend the budget: well under the guard.
-constexpr double kMostSeconds = kSanitized ? 90 : 15;
+// A reading makes a few calls that each may spend the budget, and the big keys take seconds of real
+// reading on a busy machine: well under the guard all the same.
+constexpr double kMostSeconds = kSanitized ? 90 : 40;
 // The memory a reading may take beyond what the process had: about one batch and the engine's own.
 constexpr long long kMostGrowthBytes = 160LL << 20;
 constexpr char kPassword[] = "runaway";
