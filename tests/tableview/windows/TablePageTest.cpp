@@ -1,3 +1,5 @@
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -495,6 +497,38 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
             },
             true);
     }
+}
+
+// A count that fails after the first rows are shown (a damaged page far into a large table, which
+// the engine's count reaches and the first rows do not) leaves those rows on the screen, readable,
+// instead of emptying the page under the user.
+TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
+{
+    OpenDatabase("CREATE TABLE big(id INTEGER PRIMARY KEY, v INTEGER);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000000)"
+                 " INSERT INTO big SELECT i, i * 2 FROM n;");
+    {
+        const std::uintmax_t pages = std::filesystem::file_size(m_path) / 4096;
+        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(pages / 2 * 4096));
+        const std::string garbage(4096, '\xab');
+        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
+    }
+    RunPage(
+        u"big",
+        [&](CTablePage& page, QWidget* window) {
+            QAbstractItemView* grid = GridOf(window);
+            ASSERT_FALSE(page.IsCounted());
+            EXPECT_EQ(grid->model()->rowCount(), 64);
+            ASSERT_TRUE(WaitForCount(page));
+            EXPECT_GE(grid->model()->rowCount(), 64);
+            Pump();
+            EXPECT_EQ(Cell(grid, 0, 1), u"2");
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
+            Pump();
+            EXPECT_EQ(Cell(grid, 63, 1), u"128");
+        },
+        true);
 }
 
 // Another program changes the items throughout, while the page counts a view over the items many
