@@ -270,6 +270,9 @@ void Database::Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp)
         m_engine.close_v2(m_handle); // closed once the statements prepared on it are finalized
     m_handle = handle;
     LimitEngineWork(m_engine, handle, m_budget);
+    // The stand-ins belong to a connection: the new one makes its own when it needs them.
+    m_standIns.names.clear();
+    ProvideStandInCollations(m_engine, handle, m_standIns);
     m_immutable = immutable;
     m_stamp = stamp;
     ++m_generation;
@@ -454,7 +457,14 @@ int Statement::Step()
     if (!m_stmt)
         return SQLITE_MISUSE;
     WorkBudget budget(m_db);
+    StandInCollations& standIns = m_db.standIns();
+    standIns.compared = false;
     const int rc = m_db.engine().step(m_stmt);
+    // What a stand-in compared came in an order it could only guess: nothing of it is handed on.
+    if (standIns.compared) {
+        standIns.compared = false;
+        return SQLITE_ERROR;
+    }
     // A page that fails its check when it is read stays in the engine's cache marked as read, and
     // the next statement would use it unchecked. Dropping every page not in use makes the next
     // read of it check it again.

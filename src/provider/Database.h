@@ -10,6 +10,7 @@
 #include "provider/Engine.h"
 #include "provider/EngineLimits.h"
 #include "provider/FileStamp.h"
+#include "provider/StandInCollations.h"
 
 class Database;
 using DatabasePtr = std::shared_ptr<Database>;
@@ -73,6 +74,10 @@ public:
     // (closed once they are finalized), and what was learnt about the file may no longer hold.
     std::uint64_t generation() const { return m_generation; }
 
+    // The collations the file names that the engine lacks, each with a stand-in that fails the
+    // statement it is asked to compare for (StandInCollations.h).
+    StandInCollations& standIns() const { return m_standIns; }
+
 private:
     Database(const SqliteEngine& engine, std::string path, bool encrypted);
     static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
@@ -92,6 +97,7 @@ private:
     bool m_lost = false;    // the file changed under an immutable connection that cannot be replaced
     bool m_reading = false; // inside Read
     std::uint64_t m_generation = 0;
+    mutable StandInCollations m_standIns; // likewise
 };
 
 // A prepared statement, finalized when the guard goes. Reset() ends any step in progress, so the

@@ -44,6 +44,8 @@ struct SqliteEngine {
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
+    decltype(&sqlite3_collation_needed) collation_needed = nullptr;
+    decltype(&sqlite3_create_collation_v2) create_collation_v2 = nullptr;
     decltype(&sqlite3_memory_used) memory_used = nullptr;
     decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
     // SQLCipher only; null in the plain engine. Takes the key's bytes (copied by the engine) for the

@@ -246,6 +246,8 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
     if (FAILED(hr))
         return hr;
     m_from = "FROM " + QuoteIdentifier(shape.name);
+    // Without an index of its own chosen for it, a table reads in the order its b-tree holds the rows.
+    m_scanFrom = shape.HasRows() ? m_from + " NOT INDEXED" : m_from;
 
     // The columns as SELECT * gives them, with their declared types.
     std::vector<std::string> names;
@@ -289,7 +291,7 @@ void RowLocator::ChooseKey(const TableShape& shape, const std::vector<std::strin
             std::string term = QuoteIdentifier(column.name);
             if (!column.collation.empty())
                 term += " COLLATE " + QuoteIdentifier(column.collation);
-            m_key.push_back({std::move(term), column.descending});
+            m_key.push_back({std::move(term), column.descending, column.collation});
         }
         return;
     }
@@ -302,12 +304,12 @@ void RowLocator::ChooseKey(const TableShape& shape, const std::vector<std::strin
         const bool taken =
             std::any_of(names.begin(), names.end(), [&](const std::string& name) { return SameName(name, rowidName); });
         if (!taken) {
-            m_key.push_back({QuoteIdentifier(rowidName), false});
+            m_key.push_back({QuoteIdentifier(rowidName), false, {}});
             break;
         }
     }
     if (m_key.empty() && alias)
-        m_key.push_back({QuoteIdentifier(*alias), false});
+        m_key.push_back({QuoteIdentifier(*alias), false, {}});
     if (m_key.empty())
         return;
     m_keyKind = KeyKind::Rowid;
@@ -356,17 +358,24 @@ HRESULT RowLocator::PrepareStatements()
             (m_keyKind != KeyKind::Rowid ||
              (Prepare(m_minRowid, "SELECT min(" + m_key[0].term + ") " + m_from) &&
               Prepare(m_maxRowid, "SELECT max(" + m_key[0].term + ") " + m_from)));
-        if (ready)
+        // Preparing made a stand-in for each collation of the key that the engine lacks; seeking by
+        // such a key would compare by a guess.
+        const bool comparable = std::none_of(m_key.begin(), m_key.end(), [&](const KeyTerm& key) {
+            return !key.collation.empty() && IsStandIn(m_db->standIns(), key.collation);
+        });
+        if (ready && comparable)
             return S_OK;
-        // A key the engine cannot order by here (a collation it lacks): read the rows as they come.
+        // A key the engine cannot order by: read the rows as they are stored, which compares nothing.
         m_keyKind = KeyKind::None;
         m_key.clear();
         m_aliasValue = kNoColumn;
+        for (std::unique_ptr<Statement>* keyed : {&m_batchFromKey, &m_keyScan, &m_minRowid, &m_maxRowid})
+            keyed->reset();
     }
     // Without a key nothing can be read later: every value comes whole with its row.
     for (ValueColumn& value : m_values)
         value.deferredByType = false;
-    if (!Prepare(m_batchFromStart, "SELECT * " + m_from + " LIMIT ?1 OFFSET ?2"))
+    if (!Prepare(m_batchFromStart, "SELECT * " + m_scanFrom + " LIMIT ?1 OFFSET ?2"))
         return E_FAIL;
     return S_OK;
 }

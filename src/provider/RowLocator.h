@@ -117,6 +117,7 @@ private:
     struct KeyTerm {
         std::string term; // its quoted name, with the key's collation
         bool descending = false;
+        std::string collation; // the key's collation; empty for the rowid
     };
     // One data column of the rowset.
     struct ValueColumn {
@@ -126,7 +127,8 @@ private:
     };
 
     // What the SQL is built from; every name in it is a quoted identifier.
-    std::string m_from; // "FROM \"table\""
+    std::string m_from;     // "FROM \"table\""
+    std::string m_scanFrom; // m_from for reading a table in the order it is stored
     KeyKind m_keyKind = KeyKind::None;
     std::vector<KeyTerm> m_key;
     std::vector<ValueColumn> m_values;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "platform/kernel/WideString.h"
 #include "provider/Database.h"
 #include "provider/SchemaRowsets.h"
+#include "provider/TableDefinition.h"
 
 namespace {
 
@@ -290,6 +292,60 @@ TEST_F(IndexesTest, IndexAndTableRestrictionsCombine)
 TEST_F(IndexesTest, EveryIndexIsABtree)
 {
     EXPECT_EQ(IndexList(*m_db, Restrict(5, 3, "1")), IndexList(*m_db));
+}
+
+// A table whose key, column and indexes name collations the engine lacks (a program with collations of
+// its own wrote it) reads as its twin with the engine's own collations does: columns, key, indexes.
+TEST(SchemaRowsets, CollationsTheEngineLacksChangeNothingOfTheSchema)
+{
+    TempDir dir;
+    const std::string path = dir.File("c.db");
+    CreateDatabaseWithCollations(
+        path,
+        "CREATE TABLE lacking(k TEXT COLLATE LOCALIZED, n INT NOT NULL, name TEXT UNIQUE COLLATE UNICODE,"
+        " PRIMARY KEY (k DESC, n)) WITHOUT ROWID;"
+        "CREATE INDEX lacking_name ON lacking(name COLLATE LOCALIZED, n DESC);"
+        "CREATE TABLE twin(k TEXT COLLATE NOCASE, n INT NOT NULL, name TEXT UNIQUE COLLATE RTRIM,"
+        " PRIMARY KEY (k DESC, n)) WITHOUT ROWID;"
+        "CREATE INDEX twin_name ON twin(name COLLATE NOCASE, n DESC);",
+        {"LOCALIZED", "UNICODE"});
+    DatabasePtr db = OpenDatabase(path);
+    ASSERT_TRUE(db);
+
+    auto definition = [&](const char16_t* name) {
+        TableDefinition read;
+        EXPECT_EQ(LoadTableDefinition(*db, name, &read), S_OK);
+        std::vector<std::string> shown;
+        for (const auto& column : read.columns)
+            shown.push_back(column.name + " " + column.declaredType + (column.nullable ? " null" : " not null"));
+        for (const auto& constraint : read.constraints)
+            for (const auto& column : constraint.columns)
+                shown.push_back(std::to_string(constraint.type) + " " + column);
+        return shown;
+    };
+    // Each index key column as IndexList shows it, with CLUSTERED, the table's name written T.
+    auto indexes = [&](const std::string& name) {
+        std::vector<std::string> shown = IndexList(*db, Restrict(5, 4, name));
+        SchemaRows rows;
+        EXPECT_EQ(ReadIndexesRows(*db, Restrict(5, 4, name), &rows), S_OK);
+        for (std::size_t i = 0; i < shown.size() && i < rows.size(); ++i) {
+            shown[i] += " clustered=" + Show(rows[i].at(8));
+            for (std::size_t at; (at = shown[i].find(name)) != std::string::npos;)
+                shown[i].replace(at, name.size(), "T");
+        }
+        std::sort(shown.begin(), shown.end()); // index names sort by their table's name
+        return shown;
+    };
+    EXPECT_EQ(definition(u"lacking"), definition(u"twin"));
+    EXPECT_EQ(indexes("lacking"), indexes("twin"));
+    const std::vector<std::string> expected = {
+        "T_name T 1 'name' pk=0 unique=0 coll=1 clustered=0",
+        "T_name T 2 'n' pk=0 unique=0 coll=2 clustered=0",
+        "sqlite_autoindex_T_1 T 1 'name' pk=0 unique=1 coll=1 clustered=0",
+        "sqlite_autoindex_T_2 T 1 'k' pk=1 unique=1 coll=2 clustered=1",
+        "sqlite_autoindex_T_2 T 2 'n' pk=1 unique=1 coll=1 clustered=1",
+    };
+    EXPECT_EQ(indexes("lacking"), expected);
 }
 
 TEST(SchemaRowsets, ReadingLeavesNoReadTransactionOpen)

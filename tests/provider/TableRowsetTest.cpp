@@ -61,11 +61,12 @@ constexpr DBLENGTH kTextSlot = 2 * (kTextChars + 1);
 // rows fetched one handle at a time as the program fetches them.
 class TableRowsetTest : public ::testing::Test {
 protected:
-    void Create(const std::string& sql)
+    // Writes the file as a program that has the named collations would.
+    void Create(const std::string& sql, const std::vector<std::string>& collations = {})
     {
         ASSERT_FALSE(m_dir.path().empty());
         m_path = m_dir.File("test.db");
-        CreateDatabase(m_path, sql);
+        CreateDatabaseWithCollations(m_path, sql, collations);
     }
 
     void OpenDatabase()
@@ -425,9 +426,21 @@ TEST_F(TableRowsetTest, AnEmptyTableEndsAtOnce)
 // expected position of each row is worked out by the engine with row_number() over the order the
 // table should have, and stored in the row.
 struct OrderCase {
+    OrderCase(const char* name, const char* sql, std::vector<std::string> collations = {},
+              const char* encoding = "UTF-8")
+        : name(name), sql(sql), collations(std::move(collations)), encoding(encoding)
+    {
+    }
     const char* name;
-    const char* sql; // creates table t (with a column pos) from the rows of src(k, v)
+    const char* sql;                     // creates table t (with a column pos) from the rows of src(k, v)
+    std::vector<std::string> collations; // the writer's own collations, which the engine lacks
+    const char* encoding;                // the file's text encoding
 };
+
+void PrintTo(const OrderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TableOrder : public TableRowsetTest, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -435,10 +448,13 @@ TEST_P(TableOrder, GivesEveryRowOnceInOrderAtItsPosition)
 {
     const OrderCase& c = GetParam();
     // 3000 rows: long skips, remembered keys and widening all come into play.
-    Create(std::string("CREATE TABLE src (k, v);"
-                       "INSERT INTO src WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
-                       "SELECT i, 'value ' || i FROM n;") +
-           c.sql);
+    Create("PRAGMA encoding = '" + std::string(c.encoding) +
+               "';"
+               "CREATE TABLE src (k, v);"
+               "INSERT INTO src WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+               "SELECT i, 'value ' || i FROM n;" +
+               c.sql,
+           c.collations);
     OpenTable(u"t");
     // Which cell holds pos: its column's place after the bookmark.
     std::size_t posColumn = 0;
@@ -507,6 +523,72 @@ INSTANTIATE_TEST_SUITE_P(
                   "CREATE TABLE base (k, v); INSERT INTO base SELECT k, v FROM src;"
                   "CREATE VIEW t AS SELECT v, 3000 - k AS pos FROM base ORDER BY k DESC;"}),
     [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// Files written by programs with collations of their own (Android's LOCALIZED and UNICODE): every
+// row shows, in the order the command line shows them (rowid order; it refuses a WITHOUT ROWID table
+// whose key needs such a collation, which shows in the order its rows are stored).
+INSTANTIATE_TEST_SUITE_P(
+    UnknownCollations, TableOrder,
+    ::testing::Values(
+        // The count would come from the index, the narrowest b-tree of the table.
+        OrderCase{"index",
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, v, pad, name TEXT, pos);"
+                  "CREATE INDEX t_name ON t (name COLLATE LOCALIZED);"
+                  "INSERT INTO t SELECT k, v, 'padding that makes the table wider than its index', 'n' || (k % 97),"
+                  " k - 1 FROM src;",
+                  {"LOCALIZED"}},
+        OrderCase{"column_and_its_index",
+                  "CREATE TABLE t (id INTEGER PRIMARY KEY, v, name TEXT COLLATE UNICODE, pos);"
+                  "CREATE INDEX t_name ON t (name);"
+                  "INSERT INTO t SELECT k * 2, v, 'n' || (k % 97), k - 1 FROM src;",
+                  {"UNICODE"}},
+        OrderCase{"key_of_a_rowid_table",
+                  "CREATE TABLE t (id INTEGER, name TEXT COLLATE LOCALIZED PRIMARY KEY, pos);"
+                  "INSERT INTO t SELECT k, 'n' || k, k - 1 FROM src;",
+                  {"LOCALIZED"}},
+        OrderCase{"without_rowid_key",
+                  "CREATE TABLE t (name TEXT COLLATE LOCALIZED PRIMARY KEY, v, pos) WITHOUT ROWID;"
+                  "INSERT INTO t SELECT 'n' || k, v, row_number() OVER (ORDER BY 'n' || k COLLATE LOCALIZED) - 1"
+                  " FROM src;",
+                  {"LOCALIZED"}},
+        OrderCase{"without_rowid_composite_key",
+                  "CREATE TABLE t (a TEXT COLLATE UNICODE, b INT, pos, PRIMARY KEY (b DESC, a)) WITHOUT ROWID;"
+                  "INSERT INTO t SELECT 'a' || k, k % 7, row_number() OVER (ORDER BY k % 7 DESC,"
+                  " 'a' || k COLLATE UNICODE) - 1 FROM src;",
+                  {"UNICODE"}},
+        OrderCase{"without_rowid_index",
+                  "CREATE TABLE t (k INTEGER PRIMARY KEY, name TEXT, pos) WITHOUT ROWID;"
+                  "CREATE INDEX t_name ON t (name COLLATE LOCALIZED);"
+                  "INSERT INTO t SELECT k, 'n' || (k % 97), k - 1 FROM src;",
+                  {"LOCALIZED"}},
+        // The engine's own collations stay its own, in a file whose text it keeps in UTF-16 too.
+        OrderCase{"utf16_nocase_key_beside_one",
+                  "CREATE TABLE t (name TEXT COLLATE NOCASE PRIMARY KEY, other TEXT COLLATE LOCALIZED, pos)"
+                  " WITHOUT ROWID;"
+                  "CREATE INDEX t_other ON t (other);"
+                  "INSERT INTO t SELECT CASE k % 2 WHEN 0 THEN 'N' ELSE 'n' END || k, 'o' || k,"
+                  " row_number() OVER (ORDER BY CASE k % 2 WHEN 0 THEN 'N' ELSE 'n' END || k COLLATE NOCASE) - 1"
+                  " FROM src;",
+                  {"LOCALIZED"},
+                  "UTF-16le"}),
+    [](const ::testing::TestParamInfo<OrderCase>& info) { return std::string(info.param.name); });
+
+// An order or a lookup that only the missing collation knows is never guessed: the rows fail to read.
+TEST_F(TableRowsetTest, WhatOnlyAMissingCollationCanOrderFailsToRead)
+{
+    Create("CREATE TABLE base (name TEXT, pos);"
+           "INSERT INTO base VALUES ('b', 1), ('a', 0), ('c', 2);"
+           "CREATE VIEW t AS SELECT name, pos FROM base ORDER BY name COLLATE LOCALIZED;",
+           {"LOCALIZED"});
+    OpenDatabase();
+    TablePageProperties properties;
+    const HRESULT opened = Open(u"t", 1, &properties.set);
+    if (SUCCEEDED(opened)) {
+        HRESULT hr = S_OK;
+        EXPECT_EQ(Next(0, &hr), 0u);
+        EXPECT_LT(hr, 0);
+    }
+}
 
 // The rowid alias is the rowid itself, so it is not read twice: its cells must still be its own,
 // and the columns around it must keep theirs.
