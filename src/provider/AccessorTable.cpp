@@ -35,7 +35,7 @@ DBBINDSTATUS CheckBinding(const DBBINDING& b, DBLENGTH cbRowSize, DBORDINAL firs
         return DBBINDSTATUS_BADBINDINFO;
     if (cbRowSize != 0) {
         const DBLENGTH valueBytes =
-            (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_BYTES) ? b.cbMaxLen : FixedTypeSize(b.wType);
+            (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_BYTES) ? b.cbMaxLen : FixedValueSize(b.wType);
         if ((b.dwPart & DBPART_VALUE) && !Inside(b.obValue, valueBytes, cbRowSize))
             return DBBINDSTATUS_BADBINDINFO;
         if ((b.dwPart & DBPART_LENGTH) && !Inside(b.obLength, kLengthPartBytes, cbRowSize))

@@ -5,6 +5,7 @@
 #include <new>
 #include <vector>
 
+#include "platform/kernel/Utf8Codec.h"
 #include "provider/Engine.h"
 #include "provider/Session.h"
 
@@ -59,29 +60,11 @@ bool DataSource::Secret::Assign(const OLECHAR* text, std::size_t length)
     m_capacity = capacity;
     unsigned char* out = m_bytes.get();
     std::size_t n = 0;
-    for (std::size_t i = 0; i < length; ++i) {
-        char32_t cp = text[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
-            ++i;
-        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
-            cp = 0xFFFD;
-        }
-        if (cp < 0x80) {
-            out[n++] = static_cast<unsigned char>(cp);
-        } else if (cp < 0x800) {
-            out[n++] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out[n++] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        } else {
-            out[n++] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-            out[n++] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-            out[n++] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        }
+    const char16_t* end = text + length;
+    for (const char16_t* p = text; p < end;) {
+        const TextChar c = ReadUtf16Char(p, end);
+        p += c.length;
+        n += WriteUtf8Char(c.valid ? c.code : 0xFFFD, out + n);
     }
     m_length = n;
     return true;

@@ -446,7 +446,7 @@ bool RowsetCore::WriteConverted(const DBBINDING& b, const SqlValue& stored, DBTY
         } else if (wantValue) {
             // Without a status part a null can only show as an empty value.
             const DBLENGTH bytes =
-                (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_BYTES) ? b.cbMaxLen : FixedTypeSize(b.wType);
+                (b.wType == DBTYPE_WSTR || b.wType == DBTYPE_BYTES) ? b.cbMaxLen : FixedValueSize(b.wType);
             std::memset(data + b.obValue, 0, bytes);
         }
     } else if (b.wType == DBTYPE_IUNKNOWN) {

@@ -9,6 +9,7 @@
 #include <limits>
 #include <string_view>
 
+#include "platform/kernel/Utf8Codec.h"
 #include "provider/DateTimeValue.h"
 #include "provider/DecimalValue.h"
 
@@ -427,56 +428,30 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
     const auto* end = p + text.size();
     while (p < end) {
-        char32_t cp = *p;
-        if (cp < 0x80) {
-            // A run of ASCII, found eight bytes at a time where it can be: no byte with its high bit
-            // set and none zero (a NUL makes the text unclean, so it is looked at byte by byte).
-            constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-            constexpr std::uint64_t kHighs = 0x8080808080808080ull;
+        if (*p < 0x80) {
+            // A run of ASCII, NUL bytes included (a NUL makes the text unclean but is a character).
             const unsigned char* run = p;
-            std::uint64_t word;
-            while (end - p >= 8 && (std::memcpy(&word, p, 8), ((word | ((word - kOnes) & ~word)) & kHighs) == 0))
-                p += 8;
-            for (; p < end && *p < 0x80; ++p) {
-                if (*p == 0)
-                    clean = false;
+            for (;;) {
+                p += PlainAsciiLength(p, end);
+                if (p == end || *p != 0)
+                    break;
+                clean = false;
+                ++p;
             }
             slot.PutAscii(run, static_cast<std::size_t>(p - run));
             continue;
         }
-        int extra;
-        char32_t minimum;
-        if ((cp & 0xE0) == 0xC0) {
-            extra = 1, cp &= 0x1F, minimum = 0x80;
-        } else if ((cp & 0xF0) == 0xE0) {
-            extra = 2, cp &= 0x0F, minimum = 0x800;
-        } else if ((cp & 0xF8) == 0xF0) {
-            extra = 3, cp &= 0x07, minimum = 0x10000;
-        } else {
+        const TextChar c = ReadUtf8Char(p, end);
+        p += c.length;
+        if (!c.valid) {
             slot.Put(0xFFFD);
             clean = false;
-            ++p;
             continue;
         }
-        int taken = 0;
-        while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80) {
-            cp = (cp << 6) | (p[1 + taken] & 0x3F);
-            ++taken;
-        }
-        if (taken < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            slot.Put(0xFFFD);
-            clean = false;
-            p += 1 + taken;
-            continue;
-        }
-        p += 1 + extra;
-        if (cp >= 0x10000) {
-            cp -= 0x10000;
-            slot.Put(static_cast<char16_t>(0xD800 + (cp >> 10)));
-            slot.Put(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            slot.Put(static_cast<char16_t>(cp));
-        }
+        char16_t units[2];
+        const unsigned n = WriteUtf16Char(c.code, units);
+        for (unsigned i = 0; i < n; ++i)
+            slot.Put(units[i]);
     }
     return clean;
 }
@@ -484,30 +459,6 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
 void PutAscii(std::string_view text, WideSlot& slot)
 {
     slot.PutAscii(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-// Whether text is ASCII without a NUL byte, looked at eight bytes at a time (the last eight, when
-// there are that many, overlapping the others).
-bool IsPlainAscii(std::string_view text)
-{
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-    constexpr std::uint64_t kHighs = 0x8080808080808080ull;
-    const auto plain = [](std::uint64_t word) { return ((word | ((word - kOnes) & ~word)) & kHighs) == 0; };
-    const std::size_t n = text.size();
-    if (n < 8) {
-        for (char c : text)
-            if (c == 0 || static_cast<unsigned char>(c) >= 0x80)
-                return false;
-        return true;
-    }
-    std::uint64_t word;
-    for (std::size_t i = 0; i + 8 <= n; i += 8) {
-        std::memcpy(&word, text.data() + i, 8);
-        if (!plain(word))
-            return false;
-    }
-    std::memcpy(&word, text.data() + n - 8, 8);
-    return plain(word);
 }
 
 Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
@@ -560,34 +511,30 @@ Conversion ToBytes(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
 
 } // namespace
 
-DBLENGTH FixedTypeSize(DBTYPE type)
+bool IsConvertibleType(DBTYPE type)
 {
     switch (type) {
     case DBTYPE_I1:
-    case DBTYPE_UI1: return 1;
+    case DBTYPE_UI1:
     case DBTYPE_I2:
     case DBTYPE_UI2:
-    case DBTYPE_BOOL: return 2;
     case DBTYPE_I4:
     case DBTYPE_UI4:
-    case DBTYPE_R4: return 4;
     case DBTYPE_I8:
     case DBTYPE_UI8:
+    case DBTYPE_BOOL:
+    case DBTYPE_R4:
     case DBTYPE_R8:
-    case DBTYPE_CY: return 8;
-    case DBTYPE_NUMERIC: return sizeof(DB_NUMERIC);
-    case DBTYPE_DBTIMESTAMP: return sizeof(DBTIMESTAMP);
-    case DBTYPE_DBDATE: return sizeof(DBDATE);
-    case DBTYPE_DBTIME: return sizeof(DBTIME);
-    case DBTYPE_GUID: return sizeof(GUID);
-    case DBTYPE_IUNKNOWN: return sizeof(void*);
-    default: return 0;
+    case DBTYPE_CY:
+    case DBTYPE_NUMERIC:
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_DBDATE:
+    case DBTYPE_DBTIME:
+    case DBTYPE_GUID:
+    case DBTYPE_WSTR:
+    case DBTYPE_BYTES: return true;
+    default: return false;
     }
-}
-
-bool IsConvertibleType(DBTYPE type)
-{
-    return type == DBTYPE_WSTR || type == DBTYPE_BYTES || (type != DBTYPE_IUNKNOWN && FixedTypeSize(type) > 0);
 }
 
 Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale, void* dest)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/oledb/FixedValueSize.h"
 #include "platform/oledb/OleDbTypes.h"
 #include "provider/SqlValue.h"
 
@@ -15,17 +16,12 @@ struct Conversion {
     DBLENGTH length = 0; // bytes of the whole converted value, without a terminator; 0 unless S_OK/TRUNCATED
 };
 
-// Bytes a value of the type takes in a row buffer: the size of the fixed-size types, a pointer for
-// DBTYPE_IUNKNOWN; 0 for DBTYPE_WSTR and DBTYPE_BYTES (their room is the binding's cbMaxLen) and for
-// types that cannot be bound.
-DBLENGTH FixedTypeSize(DBTYPE type);
-
 // Whether a value can be asked for as this type: the integer types, BOOL, R4, R8, CY, NUMERIC,
 // DBTIMESTAMP, DBDATE, DBTIME, GUID, WSTR and BYTES. (DBTYPE_IUNKNOWN goes through StreamContent.)
 bool IsConvertibleType(DBTYPE type);
 
 // Converts value (never Null) to type into dest. dest holds cbMaxLen bytes for WSTR and BYTES and
-// FixedTypeSize(type) bytes otherwise; when dest is null only the status and the length are worked out
+// FixedValueSize(type) bytes otherwise; when dest is null only the status and the length are worked out
 // (and nothing counts as truncated). precision (1..38) and scale (0..precision) apply to NUMERIC.
 // A string is cut to cbMaxLen / 2 - 1 characters, never inside a surrogate pair, and always ends
 // with a terminating zero when cbMaxLen is at least 2.

@@ -3,7 +3,9 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/kernel/Utf8Codec.h"
 #include "platform/kernel/WideString.h"
+#include "platform/oledb/FixedValueSize.h"
 #include "tableview/DateFormatter.h"
 
 namespace {
@@ -49,33 +51,6 @@ T ReadValue(const BYTE* slot)
     T value;
     std::memcpy(&value, slot, sizeof value);
     return value;
-}
-
-// Bytes the value of a fixed-size type needs in its slot; 0 for the types whose slot holds any length.
-DBLENGTH FixedSize(DBTYPE type)
-{
-    switch (type) {
-    case DBTYPE_I1:
-    case DBTYPE_UI1: return 1;
-    case DBTYPE_I2:
-    case DBTYPE_UI2:
-    case DBTYPE_BOOL: return 2;
-    case DBTYPE_I4:
-    case DBTYPE_UI4:
-    case DBTYPE_R4: return 4;
-    case DBTYPE_I8:
-    case DBTYPE_UI8:
-    case DBTYPE_R8:
-    case DBTYPE_CY:
-    case DBTYPE_DATE: return 8;
-    case DBTYPE_DBDATE:
-    case DBTYPE_DBTIME: return 6;
-    case DBTYPE_GUID:
-    case DBTYPE_DBTIMESTAMP:
-    case DBTYPE_DECIMAL: return 16;
-    case DBTYPE_NUMERIC: return sizeof(DB_NUMERIC);
-    default: return 0;
-    }
 }
 
 // A fixed-point number: the magnitude's decimal digits with a point before the last `scale` of them,
@@ -201,43 +176,19 @@ void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 
     TextWriter out(buffer, capacity);
     while (p < end && out.HasRoom()) {
-        char32_t cp = *p;
-        int extra;
-        char32_t minimum;
-        if (cp < 0x80) {
-            extra = 0, minimum = 0;
-        } else if (cp >= 0xC0 && cp < 0xE0) {
-            extra = 1, cp &= 0x1F, minimum = 0x80;
-        } else if (cp >= 0xE0 && cp < 0xF0) {
-            extra = 2, cp &= 0x0F, minimum = 0x800;
-        } else if (cp >= 0xF0 && cp < 0xF8) {
-            extra = 3, cp &= 0x07, minimum = 0x10000;
-        } else {
+        const TextChar c = ReadUtf8Char(p, end);
+        p += c.length;
+        if (!c.valid) {
             out.Put(0xFFFD);
-            ++p;
             continue;
         }
-        int taken = 0;
-        while (taken < extra && p + 1 + taken < end && (p[1 + taken] & 0xC0) == 0x80) {
-            cp = (cp << 6) | (p[1 + taken] & 0x3F);
-            ++taken;
-        }
-        if (taken < extra || cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out.Put(0xFFFD);
-            p += 1 + taken;
-            continue;
-        }
-        if (cp >= 0x10000) {
-            // A pair that does not fit whole is left out.
-            if (!out.HasRoom(2))
-                break;
-            cp -= 0x10000;
-            out.Put(static_cast<WCHAR>(0xD800 + (cp >> 10)));
-            out.Put(static_cast<WCHAR>(0xDC00 + (cp & 0x3FF)));
-        } else {
-            out.Put(static_cast<WCHAR>(cp));
-        }
-        p += 1 + extra;
+        WCHAR units[2];
+        const unsigned n = WriteUtf16Char(c.code, units);
+        // A pair that does not fit whole is left out.
+        if (!out.HasRoom(static_cast<int>(n)))
+            break;
+        for (unsigned i = 0; i < n; ++i)
+            out.Put(units[i]);
     }
 }
 
@@ -380,7 +331,7 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
         CopyCellText(buffer, capacity, u"(error)");
         return;
     }
-    if (value.cbSlot < FixedSize(value.wType)) {
+    if (value.cbSlot < FixedValueSize(value.wType)) {
         CopyCellText(buffer, capacity, u"(error)");
         return;
     }

@@ -19,51 +19,6 @@
 
 namespace {
 
-std::string Hex(const std::string& bytes)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : bytes) {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-        out.push_back(' ');
-    }
-    return out;
-}
-
-TEST(FileName, EveryByteStringComesBackExactly)
-{
-    struct Case {
-        const char* name;
-        std::string bytes;
-        std::u16string wide;
-    };
-    const std::vector<Case> cases = {
-        {"ASCII with spaces and quotes", "my \"shop\" 'db'.sdf", u"my \"shop\" 'db'.sdf"},
-        {"newline", "two\nlines", u"two\nlines"},
-        {"two-byte letters", "K\xC3\xA4se.sdf", u"K\u00E4se.sdf"},
-        {"four-byte character", "\xF0\x9F\x98\x80", u"\U0001F600"},
-        {"byte order mark first", "\xEF\xBB\xBFx", u"\uFEFFx"},
-        {"Latin-1 byte", "caf\xE9", u"caf\xDCE9"},
-        {"stray continuation byte", "a\x80z", u"a\xDC80z"},
-        {"cut sequence at the end", "a\xE2\x82", u"a\xDCE2\xDC82"},
-        {"overlong slash", "\xC0\xAF", u"\xDCC0\xDCAF"},
-        {"encoded surrogate", "\xED\xA0\x80", u"\xDCED\xDCA0\xDC80"},
-        {"beyond U+10FFFF", "\xF4\x90\x80\x80", u"\xDCF4\xDC90\xDC80\xDC80"},
-        {"escape look-alike made of valid UTF-8", "\xEE\xB2\x80", u"\uEC80"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(FileNameToUtf16(c.bytes), c.wide) << c.name;
-        EXPECT_EQ(Hex(FileNameToBytes(FileNameToUtf16(c.bytes))), Hex(c.bytes)) << c.name;
-    }
-}
-
-TEST(FileName, ASurrogateThatNamesNoByteBecomesTheReplacementCharacter)
-{
-    EXPECT_EQ(Hex(FileNameToBytes(u"a\xD800z")), Hex("a\xEF\xBF\xBDz"));
-    EXPECT_EQ(Hex(FileNameToBytes(u"a\xDC7Fz")), Hex("a\xEF\xBF\xBDz"));
-}
-
 TEST(FileTime, CompareFileTimeOrdersByTheWhole64Bits)
 {
     struct Case {

@@ -26,7 +26,7 @@ constexpr char kUntouched = '\x5A';
 
 Output Convert(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen = 0, BYTE precision = 0, BYTE scale = 0)
 {
-    const DBLENGTH room = (type == DBTYPE_WSTR || type == DBTYPE_BYTES) ? cbMaxLen : FixedTypeSize(type);
+    const DBLENGTH room = (type == DBTYPE_WSTR || type == DBTYPE_BYTES) ? cbMaxLen : FixedValueSize(type);
     std::string slot(room, kUntouched);
     const Conversion c = ConvertValue(value, type, cbMaxLen, precision, scale, slot.data());
     return {c.status, c.length, slot};
@@ -102,10 +102,10 @@ TEST(ValueConversion, IntegerTypesCheckTheirRange)
         const Output out = Convert(c.value, c.type);
         EXPECT_EQ(out.status, c.status);
         if (c.status == DBSTATUS_S_OK) {
-            EXPECT_EQ(out.length, FixedTypeSize(c.type));
+            EXPECT_EQ(out.length, FixedValueSize(c.type));
             EXPECT_EQ(out.slot, c.bytes);
         } else {
-            EXPECT_EQ(out.slot, std::string(FixedTypeSize(c.type), kUntouched)) << "a failed value writes nothing";
+            EXPECT_EQ(out.slot, std::string(FixedValueSize(c.type), kUntouched)) << "a failed value writes nothing";
         }
     }
 }
