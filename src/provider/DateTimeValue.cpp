@@ -1,5 +1,7 @@
 #include "provider/DateTimeValue.h"
 
+#include <string_view>
+
 namespace {
 
 constexpr std::int64_t kMsPerDay = 86400000;
@@ -19,74 +21,140 @@ unsigned DaysInMonth(int year, unsigned month)
     return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
-// Reads exactly `count` digits at pos.
-bool Digits(std::string_view text, std::size_t& pos, int count, unsigned* value)
+bool IsDigit(char c)
 {
-    if (pos + static_cast<std::size_t>(count) > text.size())
-        return false;
-    unsigned v = 0;
-    for (int i = 0; i < count; ++i) {
-        const char c = text[pos + static_cast<std::size_t>(i)];
-        if (c < '0' || c > '9')
+    return c >= '0' && c <= '9';
+}
+
+// The engine's white space.
+bool IsEngineSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+// The characters of a text, read in turn.
+class TextReader {
+public:
+    explicit TextReader(std::string_view text) : m_text(text) {}
+
+    bool AtEnd() const { return m_pos == m_text.size(); }
+    // The character `ahead` places on, or a NUL past the end.
+    char Peek(std::size_t ahead = 0) const { return m_pos + ahead < m_text.size() ? m_text[m_pos + ahead] : '\0'; }
+    void Skip() { ++m_pos; }
+    bool Take(char c)
+    {
+        if (AtEnd() || m_text[m_pos] != c)
             return false;
-        v = v * 10 + static_cast<unsigned>(c - '0');
+        ++m_pos;
+        return true;
     }
-    pos += static_cast<std::size_t>(count);
-    *value = v;
-    return true;
-}
-
-bool Expect(std::string_view text, std::size_t& pos, char c)
-{
-    if (pos >= text.size() || text[pos] != c)
-        return false;
-    ++pos;
-    return true;
-}
-
-bool ParseDate(std::string_view text, std::size_t& pos, CivilTime* out)
-{
-    unsigned year, month, day;
-    if (!Digits(text, pos, 4, &year) || !Expect(text, pos, '-') || !Digits(text, pos, 2, &month) ||
-        !Expect(text, pos, '-') || !Digits(text, pos, 2, &day))
-        return false;
-    if (month < 1 || month > 12 || day < 1 || day > DaysInMonth(static_cast<int>(year), month))
-        return false;
-    out->year = static_cast<int>(year);
-    out->month = month;
-    out->day = day;
-    return true;
-}
-
-bool ParseTime(std::string_view text, std::size_t& pos, CivilTime* out)
-{
-    unsigned hour, minute, second;
-    if (!Digits(text, pos, 2, &hour) || !Expect(text, pos, ':') || !Digits(text, pos, 2, &minute) ||
-        !Expect(text, pos, ':') || !Digits(text, pos, 2, &second))
-        return false;
-    if (hour > 23 || minute > 59 || second > 59)
-        return false;
-    std::uint32_t fraction = 0;
-    if (pos < text.size() && text[pos] == '.') {
-        ++pos;
-        int taken = 0;
-        std::uint32_t scale = 100000000;
-        while (pos < text.size() && text[pos] >= '0' && text[pos] <= '9') {
-            if (taken < 9) {
-                fraction += static_cast<std::uint32_t>(text[pos] - '0') * scale;
-                scale /= 10;
-            }
-            ++taken;
-            ++pos;
+    // Exactly `count` digits whose value lies in minimum..maximum.
+    bool Number(int count, unsigned minimum, unsigned maximum, unsigned* value)
+    {
+        unsigned v = 0;
+        for (int i = 0; i < count; ++i, ++m_pos) {
+            if (AtEnd() || !IsDigit(m_text[m_pos]))
+                return false;
+            v = v * 10 + static_cast<unsigned>(m_text[m_pos] - '0');
         }
-        if (taken == 0)
-            return false;
+        *value = v;
+        return v >= minimum && v <= maximum;
     }
-    out->hour = hour;
-    out->minute = minute;
-    out->second = second;
-    out->fraction = fraction;
-    return true;
+    void SkipSpaces()
+    {
+        while (!AtEnd() && IsEngineSpace(m_text[m_pos]))
+            ++m_pos;
+    }
+
+private:
+    std::string_view m_text;
+    std::size_t m_pos = 0;
+};
+
+// A date and time as the text writes it, before any check of the calendar.
+struct WrittenTime {
+    int year = 2000; // a time alone falls on 2000-01-01
+    unsigned month = 1;
+    unsigned day = 1;
+    unsigned hour = 0;
+    unsigned minute = 0;
+    unsigned second = 0;
+    double seconds = 0;         // the second and its fraction, summed as the engine sums them
+    std::uint32_t fraction = 0; // the first nine fraction digits, in billionths
+    int zone = 0;               // minutes east of UTC
+};
+
+// "HH:MM", "HH:MM:SS" or "HH:MM:SS.F...", then an optional zone, then the end of the text, spaces
+// allowed before the zone and after everything. The hour may be 24 here, as the engine reads it.
+bool ReadTime(TextReader& in, WrittenTime* t)
+{
+    if (!in.Number(2, 0, 24, &t->hour) || !in.Take(':') || !in.Number(2, 0, 59, &t->minute))
+        return false;
+    if (in.Take(':')) {
+        if (!in.Number(2, 0, 59, &t->second))
+            return false;
+        double digits = 0, scale = 1;
+        if (in.Peek() == '.' && IsDigit(in.Peek(1))) {
+            in.Skip();
+            std::uint32_t place = 100000000;
+            for (; IsDigit(in.Peek()); in.Skip()) {
+                const int digit = in.Peek() - '0';
+                digits = digits * 10 + digit;
+                scale *= 10;
+                t->fraction += static_cast<std::uint32_t>(digit) * place;
+                place /= 10;
+            }
+        }
+        t->seconds = t->second + digits / scale;
+    }
+    in.SkipSpaces();
+    if (in.Peek() == '+' || in.Peek() == '-') {
+        const int sign = in.Peek() == '+' ? 1 : -1;
+        in.Skip();
+        unsigned hours, minutes;
+        if (!in.Number(2, 0, 14, &hours) || !in.Take(':') || !in.Number(2, 0, 59, &minutes))
+            return false;
+        t->zone = sign * static_cast<int>(hours * 60 + minutes);
+    } else if (!in.Take('Z')) {
+        in.Take('z');
+    }
+    in.SkipSpaces();
+    return in.AtEnd();
+}
+
+// A date, optionally followed by a time, or a time alone.
+bool ReadWrittenTime(std::string_view text, WrittenTime* t)
+{
+    TextReader date(text);
+    const bool beforeYearZero = date.Take('-');
+    unsigned year;
+    if (date.Number(4, 0, 9999, &year) && date.Take('-') && date.Number(2, 1, 12, &t->month) && date.Take('-') &&
+        date.Number(2, 1, 31, &t->day)) {
+        t->year = beforeYearZero ? -static_cast<int>(year) : static_cast<int>(year);
+        while (!date.AtEnd() && (IsEngineSpace(date.Peek()) || date.Peek() == 'T'))
+            date.Skip();
+        return date.AtEnd() || ReadTime(date, t);
+    }
+    *t = WrittenTime{};
+    TextReader time(text);
+    return ReadTime(time, t);
+}
+
+// The Julian day of a civil date in milliseconds, noon-based, in the engine's own arithmetic
+// (Meeus's method with truncating division), so that dates agree with the engine's before year 0.
+std::int64_t JulianMs(int year, unsigned month, unsigned day)
+{
+    int y = year;
+    int m = static_cast<int>(month);
+    if (m <= 2) {
+        --y;
+        m += 12;
+    }
+    const int a = y / 100;
+    const int b = 2 - a + a / 4;
+    const int x1 = 36525 * (y + 4716) / 100;
+    const int x2 = 306001 * (m + 1) / 10000;
+    return static_cast<std::int64_t>((x1 + x2 + static_cast<int>(day) + b - 1524.5) * kMsPerDay);
 }
 
 // The civil date and time of a Julian day given in milliseconds, noon-based as Julian days are.
@@ -123,30 +191,29 @@ bool FromJulianMs(std::int64_t julianMs, CivilTime* out)
 
 } // namespace
 
-TextForm ParseIsoDateTime(std::string_view text, CivilTime* out)
+bool ParseDateTimeText(std::string_view text, CivilTime* out)
 {
-    CivilTime value;
-    std::size_t pos = 0;
-    // "HH:MM:SS" has its colon where a date has a digit.
-    if (text.size() >= 3 && text[2] == ':') {
-        if (!ParseTime(text, pos, &value) || pos != text.size())
-            return TextForm::Invalid;
-        *out = value;
-        return TextForm::Time;
-    }
-    if (!ParseDate(text, pos, &value))
-        return TextForm::Invalid;
-    if (pos == text.size()) {
-        *out = value;
-        return TextForm::Date;
-    }
-    if (text[pos] != ' ' && text[pos] != 'T')
-        return TextForm::Invalid;
-    ++pos;
-    if (!ParseTime(text, pos, &value) || pos != text.size())
-        return TextForm::Invalid;
-    *out = value;
-    return TextForm::DateTime;
+    WrittenTime t;
+    if (!ReadWrittenTime(text, &t))
+        return false;
+    // The engine rolls an impossible date or time into another day; such a text is no time value.
+    if (t.day > DaysInMonth(t.year, t.month) || t.hour > 23)
+        return false;
+    const std::int64_t julianMs = JulianMs(t.year, t.month, t.day) + t.hour * 3600000ll + t.minute * 60000ll +
+        static_cast<std::int64_t>(t.seconds * 1000 + 0.5) - t.zone * 60000ll;
+    if (julianMs < 0 || julianMs > kMaxJulianMs)
+        return false;
+    // A zone other than UTC moves the time, which the engine then takes from the day number.
+    if (t.zone != 0)
+        return FromJulianMs(julianMs, out);
+    out->year = t.year;
+    out->month = t.month;
+    out->day = t.day;
+    out->hour = t.hour;
+    out->minute = t.minute;
+    out->second = t.second;
+    out->fraction = t.fraction;
+    return true;
 }
 
 bool FromJulianDay(double julianDay, CivilTime* out)

@@ -241,11 +241,8 @@ bool ReadPlainTimestamp(std::string_view text, CivilTime* t)
 Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
 {
     CivilTime t;
-    TextForm form = TextForm::DateTime;
     if (value.kind == SqlValue::Kind::Text) {
-        if (!ReadPlainTimestamp(value.bytes, &t))
-            form = ParseIsoDateTime(value.bytes, &t);
-        if (form == TextForm::Invalid)
+        if (!ReadPlainTimestamp(value.bytes, &t) && !ParseDateTimeText(value.bytes, &t))
             return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     } else if (value.kind == SqlValue::Kind::Real) {
         if (!FromJulianDay(value.real, &t))
@@ -256,9 +253,6 @@ Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
     } else {
         return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
-    // A time of day alone has no date to give.
-    if (form == TextForm::Time && part != DatePart::Time)
-        return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     switch (part) {
     case DatePart::Timestamp: {
         DBTIMESTAMP out{static_cast<SHORT>(t.year),

@@ -1,8 +1,10 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -280,9 +282,9 @@ TEST(ValueConversion, TimestampTextReadsAsTheParserReadsIt)
     for (const std::string& text : texts) {
         SCOPED_TRACE(text);
         CivilTime parsed;
-        const TextForm form = ParseIsoDateTime(text, &parsed);
+        const bool read = ParseDateTimeText(text, &parsed);
         const Output out = Convert(SqlValue::Text(text), DBTYPE_DBTIMESTAMP);
-        if (form == TextForm::Invalid || form == TextForm::Time) {
+        if (!read) {
             ASSERT_EQ(out.status, DBSTATUS_E_CANTCONVERTVALUE);
             continue;
         }
@@ -298,55 +300,85 @@ TEST(ValueConversion, TimestampTextReadsAsTheParserReadsIt)
     }
 }
 
-TEST(ValueConversion, DatesAndTimesFromStrictIsoText)
+TEST(ValueConversion, DatesAndTimesFromText)
 {
     struct Case {
-        const char* text;
+        std::string text;
         DBTYPE type;
         DBSTATUS status;
         DBTIMESTAMP expected; // the fields the type has
     };
+    constexpr DBSTATUS OK = DBSTATUS_S_OK;
+    constexpr DBSTATUS NO = DBSTATUS_E_CANTCONVERTVALUE;
     const std::vector<Case> cases = {
-        {"2004-10-22 13:05:09", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 0}},
-        {"2004-10-22T13:05:09", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 0}},
-        {"2004-10-22 13:05:09.5", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 500000000}},
-        {"2004-10-22 13:05:09.123456789123", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 13, 5, 9, 123456789}},
-        {"2004-10-22", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2004, 10, 22, 0, 0, 0, 0}},
-        {"2000-02-29", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {2000, 2, 29, 0, 0, 0, 0}},
-        {"0000-01-01 00:00:00", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {0, 1, 1, 0, 0, 0, 0}},
-        {"9999-12-31 23:59:59", DBTYPE_DBTIMESTAMP, DBSTATUS_S_OK, {9999, 12, 31, 23, 59, 59, 0}},
-        {"13:05:09", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"1900-02-29", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-02-30", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-13-01", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-00-01", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-04-31", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 24:00:00", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 23:60:00", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 23:59:60", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 13:05", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 13:05:09.", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 13:05:09Z", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 13:05:09+02:00", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {" 2004-10-22", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 ", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-1-22", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"20041022", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"now", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"", DBTYPE_DBTIMESTAMP, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-10-22 13:05:09", DBTYPE_DBDATE, DBSTATUS_S_OK, {2004, 10, 22, 0, 0, 0, 0}},
-        {"2004-10-22", DBTYPE_DBDATE, DBSTATUS_S_OK, {2004, 10, 22, 0, 0, 0, 0}},
-        {"13:05:09", DBTYPE_DBDATE, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"2004-02-30", DBTYPE_DBDATE, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"13:05:09", DBTYPE_DBTIME, DBSTATUS_S_OK, {0, 0, 0, 13, 5, 9, 0}},
-        {"13:05:09.75", DBTYPE_DBTIME, DBSTATUS_S_OK, {0, 0, 0, 13, 5, 9, 0}},
-        {"2004-10-22 13:05:09", DBTYPE_DBTIME, DBSTATUS_S_OK, {0, 0, 0, 13, 5, 9, 0}},
-        {"2004-10-22", DBTYPE_DBTIME, DBSTATUS_S_OK, {0, 0, 0, 0, 0, 0, 0}},
-        {"25:00:00", DBTYPE_DBTIME, DBSTATUS_E_CANTCONVERTVALUE, {}},
-        {"1:05:09", DBTYPE_DBTIME, DBSTATUS_E_CANTCONVERTVALUE, {}},
+        {"2004-10-22 13:05:09", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 0}},
+        {"2004-10-22T13:05:09", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 0}},
+        {"2004-10-22 13:05", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 0, 0}},
+        {"2004-10-22T 13:05", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 0, 0}},
+        {"2004-10-22 13:05:09.5", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 500000000}},
+        {"2004-10-22 13:05:09.123456789123", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 123456789}},
+        {"2004-10-22 13:05:59.9996", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 59, 999600000}},
+        {"2004-10-22", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 0, 0, 0, 0}},
+        {"2004-10-22 ", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 0, 0, 0, 0}},
+        {"2000-02-29", DBTYPE_DBTIMESTAMP, OK, {2000, 2, 29, 0, 0, 0, 0}},
+        {"0000-01-01 00:00:00", DBTYPE_DBTIMESTAMP, OK, {0, 1, 1, 0, 0, 0, 0}},
+        {"9999-12-31 23:59:59", DBTYPE_DBTIMESTAMP, OK, {9999, 12, 31, 23, 59, 59, 0}},
+        {"-0044-03-15 12:00", DBTYPE_DBTIMESTAMP, OK, {-44, 3, 15, 12, 0, 0, 0}},
+        {"2026-12-24T11:36:21.284Z", DBTYPE_DBTIMESTAMP, OK, {2026, 12, 24, 11, 36, 21, 284000000}},
+        {"2004-10-22 13:05:09 z ", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 0}},
+        {"2004-10-22 13:05:09+02:00", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 11, 5, 9, 0}},
+        {"2004-10-22 13:05:09 -01:30", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 14, 35, 9, 0}},
+        {"2004-10-22 01:00+02:00", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 21, 23, 0, 0, 0}},
+        {"2004-12-31 23:30-01:00", DBTYPE_DBTIMESTAMP, OK, {2005, 1, 1, 0, 30, 0, 0}},
+        {"2004-10-22 13:05:09.9996+01:00", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 12, 5, 10, 0}},
+        {"2004-10-22 13:05:09.25-00:00", DBTYPE_DBTIMESTAMP, OK, {2004, 10, 22, 13, 5, 9, 250000000}},
+        {"13:05:09", DBTYPE_DBTIMESTAMP, OK, {2000, 1, 1, 13, 5, 9, 0}},
+        {"13:05", DBTYPE_DBTIMESTAMP, OK, {2000, 1, 1, 13, 5, 0, 0}},
+        {"00:30+01:00", DBTYPE_DBTIMESTAMP, OK, {1999, 12, 31, 23, 30, 0, 0}},
+        {"1900-02-29", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-02-30", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-02-30 12:00+01:00", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-13-01", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-00-01", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-04-31", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 24:00:00", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 23:60:00", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 23:59:60", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05:09.", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05.5", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05:09+15:00", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05:09+0200", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05:09Zx", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22Z", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22t13:05", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"9999-12-31 23:30-01:00", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"9999-12-31 23:59:59.9999", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"-4713-11-24 11:59", DBTYPE_DBTIMESTAMP, NO, {}},
+        {" 2004-10-22", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-1-22", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"20041022", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2451545.5", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"now", DBTYPE_DBTIMESTAMP, NO, {}},
+        {"", DBTYPE_DBTIMESTAMP, NO, {}},
+        {std::string("2004-10-22\0", 11), DBTYPE_DBTIMESTAMP, NO, {}},
+        {"2004-10-22 13:05:09", DBTYPE_DBDATE, OK, {2004, 10, 22, 0, 0, 0, 0}},
+        {"2004-10-22 01:00+02:00", DBTYPE_DBDATE, OK, {2004, 10, 21, 0, 0, 0, 0}},
+        {"2004-10-22", DBTYPE_DBDATE, OK, {2004, 10, 22, 0, 0, 0, 0}},
+        {"13:05:09", DBTYPE_DBDATE, OK, {2000, 1, 1, 0, 0, 0, 0}},
+        {"2004-02-30", DBTYPE_DBDATE, NO, {}},
+        {"13:05:09", DBTYPE_DBTIME, OK, {0, 0, 0, 13, 5, 9, 0}},
+        {"13:05:09.75", DBTYPE_DBTIME, OK, {0, 0, 0, 13, 5, 9, 0}},
+        {"13:05Z", DBTYPE_DBTIME, OK, {0, 0, 0, 13, 5, 0, 0}},
+        {"2004-10-22 13:05:09", DBTYPE_DBTIME, OK, {0, 0, 0, 13, 5, 9, 0}},
+        {"2004-10-22T11:36:21.284+05:30", DBTYPE_DBTIME, OK, {0, 0, 0, 6, 6, 21, 0}},
+        {"2004-10-22", DBTYPE_DBTIME, OK, {0, 0, 0, 0, 0, 0, 0}},
+        {"24:00", DBTYPE_DBTIME, NO, {}},
+        {"25:00:00", DBTYPE_DBTIME, NO, {}},
+        {"1:05:09", DBTYPE_DBTIME, NO, {}},
+        {" 13:05", DBTYPE_DBTIME, NO, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.text) + " as type " + std::to_string(c.type));
+        SCOPED_TRACE(testing::PrintToString(c.text) + " as type " + std::to_string(c.type));
         const Output out = Convert(SqlValue::Text(c.text), c.type);
         EXPECT_EQ(out.status, c.status);
         if (c.status != DBSTATUS_S_OK)
@@ -475,6 +507,132 @@ TEST_F(EngineDates, JulianDayNumbersAndUnixTimesMatchTheEngine)
     }
     for (double jd = 0.5; jd < 5373484.5; jd += 29.5)
         ExpectSameAsEngine(SqlValue::Real(jd));
+}
+
+// Whether the engine reads text as a number (a Julian day) rather than a date.
+bool IsNumberText(const std::string& text)
+{
+    static const std::regex number(R"(^\s*[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?\s*$)");
+    return std::regex_match(text, number);
+}
+
+// Whether a text the engine reads as a time value writes a day its month does not have, or hour 24.
+bool IsImpossibleTime(const std::string& text)
+{
+    static const std::regex date(R"(^(-?)(\d{4})-(\d\d)-(\d\d))");
+    static const std::regex time(R"((\d\d):\d\d)");
+    std::smatch match;
+    std::string rest = text;
+    if (std::regex_search(text, match, date)) {
+        const int year = std::stoi(match[2]) * (match[1].length() ? -1 : 1);
+        const std::chrono::year_month_day ymd{std::chrono::year(year),
+                                              std::chrono::month(static_cast<unsigned>(std::stoi(match[3]))),
+                                              std::chrono::day(static_cast<unsigned>(std::stoi(match[4])))};
+        if (!ymd.ok())
+            return true;
+        rest = match.suffix();
+    }
+    return std::regex_search(rest, match, time) && std::stoi(match[1]) > 23;
+}
+
+// Texts of every form the engine's date functions read, with fields in and out of range, zones,
+// fractions and spaces, and as many with one character changed, inserted or dropped; each must
+// convert exactly when the engine reads it as a time value (and the date is possible), to the
+// engine's own strftime('%Y-%m-%d %H:%M:%S').
+TEST_F(EngineDates, TextsReadAsTheEngineReadsThem)
+{
+    sqlite3_stmt* strftime = nullptr;
+    ASSERT_EQ(m_engine->prepare_v2(m_db, "SELECT strftime('%Y-%m-%d %H:%M:%S', ?1)", -1, &strftime, nullptr),
+              SQLITE_OK);
+    const auto engineText = [&](const std::string& text) {
+        m_engine->bind_text(strftime, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        std::string result;
+        if (m_engine->step(strftime) == SQLITE_ROW)
+            if (const unsigned char* t = m_engine->column_text(strftime, 0))
+                result = reinterpret_cast<const char*>(t);
+        m_engine->reset(strftime);
+        return result;
+    };
+
+    std::mt19937 random(20261224);
+    const auto number = [&](unsigned below, int width) {
+        std::string digits = std::to_string(random() % below);
+        return std::string(static_cast<std::size_t>(width) - digits.size(), '0') + digits;
+    };
+    const auto pick = [&](const std::vector<std::string>& options) { return options[random() % options.size()]; };
+    std::vector<std::string> texts = {
+        "2026-12-24T11:36:21.284Z", "23:59:59.9996",     "00:00+14:00",           "12345", " 2004-10-22",
+        "2004-10-22 13:05:09 ",     "-4713-11-24 12:00", "0000-01-01 00:00+01:00"};
+    const std::string alphabet = "0123456789-:.TZz +\t";
+    for (int i = 0; i < 30000; ++i) {
+        std::string text = random() % 25 == 0 ? " " : "";
+        const bool date = random() % 4 != 0;
+        const bool time = !date || random() % 5 != 0;
+        if (date)
+            text += (random() % 10 == 0 ? "-" : "") + number(10000, 4) + "-" + number(14, 2) + "-" + number(33, 2);
+        if (date && time)
+            text += pick({" ", "T", "  ", "T ", "", "t", "\t", "TT", "_"});
+        if (time) {
+            text += number(26, 2) + ":" + number(61, 2);
+            if (random() % 3 != 0) {
+                text += ":" + number(61, 2);
+                if (random() % 2 == 0) {
+                    text += ".";
+                    for (unsigned n = random() % 13; n > 0; --n)
+                        text += static_cast<char>('0' + random() % 10);
+                }
+            }
+            if (random() % 2 == 0) {
+                text += pick({"", " ", "  "});
+                text += pick({"Z", "z", "+", "-", "+", "-", "+"});
+                if (text.back() == '+' || text.back() == '-')
+                    text += number(16, 2) + pick({":", ":", ":", ""}) + number(61, 2);
+            }
+        }
+        text += random() % 6 == 0 ? pick({" ", "\t", "x"}) : "";
+        texts.push_back(text);
+        // The same text with one character changed, inserted or dropped.
+        const std::size_t at = random() % (text.size() + 1);
+        const char c = alphabet[random() % alphabet.size()];
+        switch (random() % 3) {
+        case 0:
+            if (at < text.size())
+                text[at] = c;
+            break;
+        case 1: text.insert(at, 1, c); break;
+        default:
+            if (at < text.size())
+                text.erase(at, 1);
+        }
+        texts.push_back(text);
+    }
+
+    int converted = 0;
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(testing::PrintToString(text));
+        std::string engine = engineText(text);
+        // A time alone whose fraction rounds past midnight: the engine takes the date from the
+        // rounded time and the clock from the unrounded one; a time alone falls on 2000-01-01.
+        if (text.size() > 2 && text[2] == ':' && engine.rfind("2000-01-02 23:59:59", 0) == 0)
+            engine.replace(0, 10, "2000-01-01");
+        const Output out = Convert(SqlValue::Text(text), DBTYPE_DBTIMESTAMP);
+        if (engine.empty() || IsNumberText(text) || IsImpossibleTime(text)) {
+            ASSERT_EQ(out.status, DBSTATUS_E_CANTCONVERTVALUE) << "the engine gives " << engine;
+            continue;
+        }
+        ASSERT_EQ(out.status, DBSTATUS_S_OK) << "the engine gives " << engine;
+        DBTIMESTAMP t;
+        std::memcpy(&t, out.slot.data(), sizeof t);
+        char ours[64];
+        std::snprintf(ours, sizeof ours, "%04d-%02u-%02u %02u:%02u:%02u", t.year, t.month, t.day, t.hour, t.minute,
+                      t.second);
+        ASSERT_EQ(ours, engine);
+        ++converted;
+    }
+    m_engine->finalize(strftime);
+    // The corpus is worth its name only if both outcomes are common.
+    EXPECT_GT(converted, 10000);
+    EXPECT_LT(converted, static_cast<int>(texts.size()) - 10000);
 }
 
 TEST(ValueConversion, DatePartsOfNumbers)
