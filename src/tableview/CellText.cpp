@@ -126,8 +126,8 @@ void WriteScaled(UInt128 magnitude, int scale, bool negative, WCHAR* buffer, int
     out.Put(u'}');
 }
 
-// The characters of a string slot: never more bytes than the slot holds, whatever the length word
-// says (a cut value's length counts the whole value), and never past the terminator in the slot.
+// The bytes of a string slot that may hold the value: never more than the slot holds, whatever the
+// length word says (a cut value's length counts the whole value).
 DBLENGTH ReadableBytes(const CellValue& value)
 {
     return value.cbLength < value.cbSlot ? value.cbLength : value.cbSlot;
@@ -155,13 +155,34 @@ DBLENGTH TerminatedLength(const BYTE* text, DBLENGTH characters)
     return n;
 }
 
+WCHAR UnitAt(const BYTE* text, DBLENGTH at)
+{
+    WCHAR c;
+    std::memcpy(&c, text + at * sizeof(WCHAR), sizeof c);
+    return c;
+}
+
+// A whole value's length word counts its characters, NUL characters among them, and each NUL shows
+// as a space, as other control characters do when the grid draws them; zeros at the end are taken
+// for a terminator the length counted. A value that did not fit ends at the terminator written
+// within the slot: the slot's last unit is that terminator or, when the cut fell inside a surrogate
+// pair, was never written, and the terminator stands one before it.
 void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 {
     DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
+    if (value.dwStatus == DBSTATUS_S_TRUNCATED && characters > 0)
+        --characters;
+    while (characters > 0 && UnitAt(value.pValue, characters - 1) == 0)
+        --characters;
     if (characters > static_cast<DBLENGTH>(capacity - 1))
         characters = static_cast<DBLENGTH>(capacity - 1);
-    const DBLENGTH n = TerminatedLength(value.pValue, characters);
+    // Most text holds no NUL: it is copied in one piece.
+    DBLENGTH n = TerminatedLength(value.pValue, characters);
     std::memcpy(buffer, value.pValue, n * sizeof(WCHAR));
+    for (; n < characters; ++n) {
+        const WCHAR c = UnitAt(value.pValue, n);
+        buffer[n] = c == 0 ? u' ' : c;
+    }
     buffer[n] = 0;
 }
 
@@ -324,6 +345,15 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
         return;
     if (value.dwStatus == DBSTATUS_S_ISNULL) {
         CopyCellText(buffer, capacity, u"(null)");
+        return;
+    }
+    // A text column holding a blob whose bytes are no text: the value is there, only not as text.
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_WSTR) {
+        CopyCellText(buffer, capacity, u"(binary)");
+        return;
+    }
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_IUNKNOWN) {
+        CopyCellText(buffer, capacity, u"(blob)");
         return;
     }
     // An error status leaves the slot as it was, which may be another row's value.

@@ -24,8 +24,10 @@ struct CellValue {
 void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text);
 
 // Writes the cell text of value into buffer, at most capacity - 1 characters and a terminating zero.
-// "(null)" for a null of any type; "(error)" for a status that is an error (anything but S_OK,
-// S_ISNULL and S_TRUNCATED) and for a value its slot is too small to hold; otherwise the text of the
-// type. Types without a text (BSTR, VARIANT, ...) leave buffer untouched, as do a null buffer, a null
+// "(null)" for a null of any type; a value a text column could not give as text (a blob whose bytes
+// are no text: E_CANTCONVERTVALUE) shows as what it is, "(binary)", or "(blob)" in a stream column;
+// "(error)" for any other status that is an error (anything but S_OK, S_ISNULL and S_TRUNCATED) and
+// for a value its slot is too small to hold; otherwise the text of the type (a NUL character of a
+// string as a space). Types without a text (BSTR, VARIANT, ...) leave buffer untouched, as do a null buffer, a null
 // value slot and a capacity below 1.
 void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity);

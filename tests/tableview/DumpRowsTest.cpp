@@ -68,7 +68,10 @@ protected:
             m_table.sql +
                 "CREATE TABLE empty (a INT, b TEXT);"
                 "CREATE TABLE long (t TEXT); INSERT INTO long VALUES (replace(hex(zeroblob(300)), '00', 'x'));"
-                "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);");
+                "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);"
+                "CREATE TABLE kinds (t TEXT, n NTEXT, s SMALLINT);"
+                "INSERT INTO kinds VALUES ('ab' || char(0) || 'cd', x'00ff', 70000), (char(0) || 'x', 'long text', 1),"
+                "  (x'ff00fe', x'6869', 2), (x'6869', NULL, NULL);");
     }
 
     // The heading line and rows first to first + count - 1 of the mixed table.
@@ -111,6 +114,22 @@ TEST_F(DumpRows, PrintsTheHeadingsThenTheRowsAsTheGridWritesThem)
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, Expected(c.expectedFirst, c.expectedCount));
     }
+}
+
+// Text holding NUL characters shows each of them as a space; a blob in a text column shows as the
+// blob it is ("(binary)", "(blob)" in a long column) unless its bytes are text; a value that really
+// does not fit its column still shows "(error)".
+TEST_F(DumpRows, EveryStoredValueShowsWhatItIs)
+{
+    const Result result = Dump(m_path, "kinds");
+    EXPECT_EQ(result.exit, 0);
+    EXPECT_EQ(result.err, "");
+    EXPECT_EQ(result.out,
+              "t\tn\ts\n"
+              "ab cd\t(blob)\t(error)\n"
+              " x\t(blob)\t1\n"
+              "(binary)\t(blob)\t2\n"
+              "hi\t(null)\t(null)\n");
 }
 
 TEST_F(DumpRows, TellsWhatCouldNotBeOpened)
