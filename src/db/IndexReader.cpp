@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <iterator>
-#include <memory>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -26,16 +25,6 @@ Node* FindByName(const CNodeArray<Node>& nodes, std::u16string_view name)
         if (nodes.GetAt(i)->GetName() == name)
             return nodes.GetAt(i);
     return nullptr;
-}
-
-template <class Node, class... Args>
-std::unique_ptr<Node> MakeNode(Args&&... args)
-{
-    try {
-        return std::make_unique<Node>(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
 }
 
 } // namespace
@@ -74,8 +63,7 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
             }
         }
         if (!index) {
-            CIndexNode* node =
-                tableNode.GetIndexes().Add(MakeNode<CIndexNode>(indexName, false, row.UNIQUE == VARIANT_TRUE));
+            CIndexNode* node = tableNode.GetIndexes().Emplace(indexName, false, row.UNIQUE == VARIANT_TRUE);
             if (!node)
                 continue;
             try {
@@ -84,7 +72,7 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
                 continue; // out of memory: the index stays, without its columns
             }
         }
-        index->node->GetColumns().Add(MakeNode<CIndexColumnNode>(FieldText(row.COLUMN_NAME), row.COLLATION));
+        index->node->GetColumns().Emplace(FieldText(row.COLUMN_NAME), row.COLLATION);
         if (position != 0)
             index->lastPosition = position;
     }

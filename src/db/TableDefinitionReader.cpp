@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -23,16 +22,6 @@ std::u16string_view IdName(const DBID* id)
     if (!id || !id->uName.pwszName)
         return {};
     return std::u16string_view(id->uName.pwszName);
-}
-
-template <class Node, class... Args>
-std::unique_ptr<Node> MakeNode(Args&&... args)
-{
-    try {
-        return std::make_unique<Node>(std::forward<Args>(args)...);
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
 }
 
 void ApplyColumnProperty(ColumnRecord& record, const DBPROP& prop)
@@ -80,7 +69,7 @@ void BuildColumnRecord(ColumnRecord& record, const DBCOLUMNDESC& desc, ULONG ord
 
 void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
 {
-    CIndexNode* index = tableNode.GetIndexes().Add(MakeNode<CIndexNode>(IdName(constraint.pConstraintID), true, true));
+    CIndexNode* index = tableNode.GetIndexes().Emplace(IdName(constraint.pConstraintID), true, true);
     const CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
     for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
         const std::u16string_view name = IdName(&constraint.rgColumnList[j]);
@@ -93,15 +82,15 @@ void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
             }
         }
         if (index)
-            index->GetColumns().Add(MakeNode<CIndexColumnNode>(name, SHORT(1)));
+            index->GetColumns().Emplace(name, SHORT(1));
     }
 }
 
 void AddForeignKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
 {
-    CForeignKeyNode* foreignKey = tableNode.GetForeignKeys().Add(
-        MakeNode<CForeignKeyNode>(IdName(constraint.pConstraintID), IdName(constraint.pReferencedTableID),
-                                  static_cast<LONG>(constraint.UpdateRule), static_cast<LONG>(constraint.DeleteRule)));
+    CForeignKeyNode* foreignKey = tableNode.GetForeignKeys().Emplace(
+        IdName(constraint.pConstraintID), IdName(constraint.pReferencedTableID),
+        static_cast<LONG>(constraint.UpdateRule), static_cast<LONG>(constraint.DeleteRule));
     if (!foreignKey)
         return;
     for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
@@ -109,7 +98,7 @@ void AddForeignKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
         const std::u16string_view match = (constraint.rgForeignKeyColumnList && j < constraint.cForeignKeyColumns)
             ? IdName(&constraint.rgForeignKeyColumnList[j])
             : std::u16string_view();
-        foreignKey->GetColumns().Add(MakeNode<CForeignKeyColumnNode>(IdName(&constraint.rgColumnList[j]), match));
+        foreignKey->GetColumns().Emplace(IdName(&constraint.rgColumnList[j]), match);
     }
 }
 
@@ -189,7 +178,7 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
             for (DBORDINAL i = 0; i < definition.cColumns; ++i) {
                 ColumnRecord record;
                 BuildColumnRecord(record, definition.rgColumns[i], static_cast<ULONG>(i + 1));
-                columns.Add(MakeNode<CColumnNode>(record));
+                columns.Emplace(record);
             }
             for (ULONG i = 0; i < definition.cConstraints; ++i) {
                 const DBCONSTRAINTDESC& constraint = definition.rgConstraints[i];

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 // A growable array of schema nodes that owns them: the children of a table, index or foreign-key
@@ -38,6 +39,18 @@ public:
             return nullptr;
         }
         return m_nodes.back().get();
+    }
+
+    // Makes a node from args and appends it. Returns the node, owned by the array, or null when
+    // memory ran out (the array is then unchanged).
+    template <class... Args>
+    Node* Emplace(Args&&... args)
+    {
+        try {
+            return Add(std::make_unique<Node>(std::forward<Args>(args)...));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
 
     // Number of nodes.

@@ -115,14 +115,10 @@ struct Browser {
 
 int RunBrowser(CFileBrowserDlg& dialog, const std::function<void(Browser& browser)>& action)
 {
-    WhenModalOpens([&](QWidget* window) {
-        Pump();
+    return RunDialog(dialog, [&](QWidget* window) {
         Browser browser(window);
         action(browser);
     });
-    const int result = dialog.DoModal();
-    ClearModalActions();
-    return result;
 }
 
 // A folder tree for the tests: files of known sizes and times, hidden entries, subfolders.

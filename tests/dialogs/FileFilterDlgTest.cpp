@@ -16,17 +16,6 @@
 
 namespace {
 
-int RunDialog(CFileFilterDlg& dialog, const std::function<void(QWidget* window)>& action)
-{
-    WhenModalOpens([&](QWidget* window) {
-        Pump();
-        action(window);
-    });
-    const int result = dialog.DoModal();
-    ClearModalActions();
-    return result;
-}
-
 QLineEdit* Field(QWidget* window)
 {
     return qobject_cast<QLineEdit*>(ControlById(window, IDC_FILTER));

@@ -17,17 +17,6 @@
 
 namespace {
 
-int RunDialog(COpenDatabaseDlg& dialog, const std::function<void(QWidget* window)>& action)
-{
-    WhenModalOpens([&](QWidget* window) {
-        Pump();
-        action(window);
-    });
-    const int result = dialog.DoModal();
-    ClearModalActions();
-    return result;
-}
-
 void PressOk(QWidget* window)
 {
     QTest::mouseClick(ButtonByText(window, "OK"), Qt::LeftButton);

@@ -49,12 +49,7 @@ int RunSheet(const LOGFONTW& start, const std::function<void(QWidget*)>& action,
     CPpcPropertySheet sheet(u"Choose Font", nullptr, 0);
     page.m_logFont = start;
     sheet.AddPage(&page);
-    WhenModalOpens([&](QWidget* window) {
-        Pump();
-        action(window);
-    });
-    const int result = sheet.DoModal();
-    ClearModalActions();
+    const int result = RunDialog(sheet, action);
     if (edited)
         *edited = page.m_logFont;
     return result;

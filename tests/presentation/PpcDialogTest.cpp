@@ -30,24 +30,19 @@ bool IsCaptionBlue(QRgb pixel)
 
 // Runs the dialog; check runs while it is open, with the dialog's client area, and closes it
 // unless it already did.
-int RunDialog(TestDialog& dialog, const std::function<void(QWidget* client)>& check)
+int RunAndClose(TestDialog& dialog, const std::function<void(QWidget* client)>& check)
 {
-    WhenModalOpens([&](QWidget* modal) {
-        QWidget* client = WidgetOf(&dialog);
-        Pump();
-        check(client);
+    return RunDialog(dialog, [&](QWidget* modal) {
+        check(WidgetOf(&dialog));
         if (dialog.GetSafeHwnd() && modal->isVisible())
             QTest::keyClick(modal, Qt::Key_Escape);
     });
-    const int result = dialog.DoModal();
-    ClearModalActions();
-    return result;
 }
 
 TEST(PpcDialogTest, CaptionStripIsBoldBlueTextOverALineAtY22)
 {
     TestDialog dialog(u"Open Database", IDB_CLOSE);
-    RunDialog(dialog, [](QWidget* client) {
+    RunAndClose(dialog, [](QWidget* client) {
         const QImage screen = ScreenImage(client);
         int blue = 0;
         for (int y = 0; y < screen.height(); ++y)
@@ -68,7 +63,7 @@ TEST(PpcDialogTest, CaptionStripIsBoldBlueTextOverALineAtY22)
 TEST(PpcDialogTest, EmptyCaptionDrawsNoStripButStillTheCloseButton)
 {
     TestDialog dialog(u"", IDB_CLOSE);
-    RunDialog(dialog, [](QWidget* client) {
+    RunAndClose(dialog, [](QWidget* client) {
         const QImage screen = ScreenImage(client);
         EXPECT_EQ(screen.pixel(2, 22), qRgb(255, 255, 255));
         EXPECT_EQ(screen.pixel(screen.width() - 13, 6), qRgb(255, 0, 0));
@@ -78,7 +73,7 @@ TEST(PpcDialogTest, EmptyCaptionDrawsNoStripButStillTheCloseButton)
 TEST(PpcDialogTest, LongCaptionStaysOnOneLineCutAtTheRightEdge)
 {
     TestDialog dialog(u"A caption far too long to fit the strip of a small screen, by a long way", 0);
-    RunDialog(dialog, [](QWidget* client) {
+    RunAndClose(dialog, [](QWidget* client) {
         const QImage screen = ScreenImage(client);
         bool nearRightEdge = false;
         for (int y = 0; y < screen.height(); ++y)
@@ -94,7 +89,7 @@ TEST(PpcDialogTest, LongCaptionStaysOnOneLineCutAtTheRightEdge)
 TEST(PpcDialogTest, CloseButtonShowsPressedWhileHeldInside)
 {
     TestDialog dialog(u"Open Database", IDB_CLOSE);
-    const int result = RunDialog(dialog, [](QWidget* client) {
+    const int result = RunAndClose(dialog, [](QWidget* client) {
         const int right = client->width();
         const QPoint disc(right - 21 + 8, 3 + 3);  // inside the disc, off the cross
         const QPoint cross(right - 21 + 8, 3 + 8); // the middle of the cross
@@ -134,7 +129,7 @@ TEST(PpcDialogTest, ReleaseInsideTheCloseAreaEndsTheDialogAsCancel)
     for (const Case& c : cases) {
         TestDialog dialog(u"Open Database", c.closeBitmap);
         bool closedByTap = false;
-        const int result = RunDialog(dialog, [&](QWidget* client) {
+        const int result = RunAndClose(dialog, [&](QWidget* client) {
             const QPoint middle(client->width() - 13, 11);
             Press(client, middle + c.pressOffset);
             Release(client, middle);
@@ -163,7 +158,7 @@ TEST(PpcDialogTest, CloseTapExchangesNoData)
     public:
         int m_nExchanges = 0;
     } dialog;
-    RunDialog(dialog, [&](QWidget* client) {
+    RunAndClose(dialog, [&](QWidget* client) {
         const QPoint middle(client->width() - 13, 11);
         Tap(client, middle);
     });
@@ -175,7 +170,7 @@ TEST(PpcDialogTest, MenuBarGoesIntoTheCommandBar)
     TestDialog dialog(u"Menus", 0, IDR_MAINFRAME);
     bool file = false;
     bool view = false;
-    RunDialog(dialog, [&](QWidget* client) {
+    RunAndClose(dialog, [&](QWidget* client) {
         QWidget* window = client->window();
         file = ButtonByText(window, "File") != nullptr;
         view = ButtonByText(window, "View") != nullptr;
@@ -189,7 +184,7 @@ TEST(PpcDialogTest, CaptionFontGoesOnlyToControlsThatExist)
     TestDialog dialog(u"Fonts", 0);
     BOOL label = FALSE;
     BOOL missing = TRUE;
-    RunDialog(dialog, [&](QWidget*) {
+    RunAndClose(dialog, [&](QWidget*) {
         label = dialog.ApplyCaptionFont(IDC_FILE_NAME_LABEL);
         missing = dialog.ApplyCaptionFont(4242);
     });

@@ -11,6 +11,7 @@
 #include "db/TableCursor.h"
 #include "provider/Provider.h"
 #include "tableview/GridReader.h"
+#include "GridCells.h"
 
 // The program's read path without a window, for the reliability tests: a database opened as the Open
 // command opens it, and tables opened as the table page opens them and read as the list reads them
@@ -67,28 +68,14 @@ public:
         return headings;
     }
 
-    void Hint(int from, int to)
-    {
-        NMLVCACHEHINT hint = {};
-        hint.iFrom = from;
-        hint.iTo = to;
-        m_grid.OnCacheHint(hint);
-    }
+    void Hint(int from, int to) { HintRows(m_grid, from, to); }
 
     // The texts the list draws for a row, one per list column.
     std::vector<std::u16string> Cells(int row)
     {
         std::vector<std::u16string> cells;
         for (int c = 0; c < columns(); ++c) {
-            WCHAR text[kCellTextCapacity] = {};
-            NMLVDISPINFOW info = {};
-            info.item.mask = LVIF_TEXT;
-            info.item.iItem = row;
-            info.item.iSubItem = c;
-            info.item.pszText = text;
-            info.item.cchTextMax = kCellTextCapacity;
-            m_grid.OnGetDispInfo(info);
-            cells.emplace_back(text);
+            cells.push_back(CellText(m_grid, row, c));
         }
         return cells;
     }

@@ -11,6 +11,7 @@
 #include "db/TableCursor.h"
 #include "db/TableListReader.h"
 #include "tableview/GridReader.h"
+#include "GridCells.h"
 #include "quillory-dump/DumpRows.h"
 #include "quillory-dump/DumpText.h"
 #include "quillory-dump/TreeDump.h"
@@ -66,15 +67,7 @@ std::string RowLine(CGridReader& grid, int row, int columns)
     for (int column = 0; column < columns; ++column) {
         if (column > 0)
             line.push_back('\t');
-        WCHAR text[kCellTextCapacity] = {};
-        NMLVDISPINFOW info = {};
-        info.item.mask = LVIF_TEXT;
-        info.item.iItem = row;
-        info.item.iSubItem = column;
-        info.item.pszText = text;
-        info.item.cchTextMax = kCellTextCapacity;
-        grid.OnGetDispInfo(info);
-        line += EscapeText(text);
+        line += EscapeText(CellText(grid, row, column));
     }
     return line;
 }
@@ -82,10 +75,7 @@ std::string RowLine(CGridReader& grid, int row, int columns)
 // The screen of rows from..to, announced by one cache hint, into lines.
 void ReadScreen(CGridReader& grid, int from, int to, int columns, std::vector<std::pair<int, std::string>>& lines)
 {
-    NMLVCACHEHINT hint = {};
-    hint.iFrom = from;
-    hint.iTo = to;
-    grid.OnCacheHint(hint);
+    HintRows(grid, from, to);
     for (int row = from; row <= to; ++row)
         lines.emplace_back(row, RowLine(grid, row, columns));
 }

@@ -15,18 +15,6 @@ namespace {
 
 class OpenCommandTest : public AppTest {
 protected:
-    std::vector<std::u16string> TopLevelTexts()
-    {
-        std::vector<std::u16string> texts;
-        HTREEITEM root = Tree().GetRootItem();
-        if (!root)
-            return texts;
-        texts.push_back(Tree().GetItemText(root));
-        for (HTREEITEM item = Tree().GetChildItem(root); item; item = Tree().GetNextSiblingItem(item))
-            texts.push_back(Tree().GetItemText(item));
-        return texts;
-    }
-
     TempDir m_dir;
 };
 

@@ -116,3 +116,15 @@ HTREEITEM AppTest::Child(HTREEITEM item, const std::u16string& text)
             return child;
     return nullptr;
 }
+
+std::vector<std::u16string> AppTest::TopLevelTexts()
+{
+    std::vector<std::u16string> texts;
+    HTREEITEM root = Tree().GetRootItem();
+    if (!root)
+        return texts;
+    texts.push_back(Tree().GetItemText(root));
+    for (HTREEITEM item = Tree().GetChildItem(root); item; item = Tree().GetNextSiblingItem(item))
+        texts.push_back(Tree().GetItemText(item));
+    return texts;
+}

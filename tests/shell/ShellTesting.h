@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,8 @@ protected:
     void ExpandItem(HTREEITEM item);
     // The child of item with the text, or null.
     HTREEITEM Child(HTREEITEM item, const std::u16string& text);
+    // The root's text, then the texts of the items right below it, in order; empty without a root.
+    std::vector<std::u16string> TopLevelTexts();
 
     CBrowserApp m_app;
     CMainFrame* m_pFrame = nullptr;

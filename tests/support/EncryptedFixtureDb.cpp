@@ -1,55 +1,28 @@
 #include "EncryptedFixtureDb.h"
 
-#include <dlfcn.h>
-
 #include <filesystem>
 
 #include <gtest/gtest.h>
 
-struct sqlite3;
+#include "FixtureEngine.h"
 
 namespace {
 
-using OpenFn = int (*)(const char*, sqlite3**, int, const char*);
-using KeyFn = int (*)(sqlite3*, const void*, int);
-using ExecFn = int (*)(sqlite3*, const char*, void*, void*, char**);
-using CloseFn = int (*)(sqlite3*);
-using FreeFn = void (*)(void*);
-
-struct CipherEngine {
-    OpenFn open = nullptr;
-    KeyFn key = nullptr;
-    ExecFn exec = nullptr;
-    CloseFn close = nullptr;
-    FreeFn free = nullptr;
-
-    CipherEngine()
-    {
-        void* lib = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!lib)
-            return;
-        open = reinterpret_cast<OpenFn>(dlsym(lib, "sqlite3_open_v2"));
-        key = reinterpret_cast<KeyFn>(dlsym(lib, "sqlite3_key"));
-        exec = reinterpret_cast<ExecFn>(dlsym(lib, "sqlite3_exec"));
-        close = reinterpret_cast<CloseFn>(dlsym(lib, "sqlite3_close"));
-        free = reinterpret_cast<FreeFn>(dlsym(lib, "sqlite3_free"));
-    }
-    bool ready() const { return open && key && exec && close && free; }
-};
-
-const CipherEngine& Engine()
+const FixtureEngine& Engine()
 {
-    static CipherEngine engine;
-    return engine;
+    return LoadFixtureEngine("libsqlcipher.so.0");
 }
 
-constexpr int kOpenReadWriteCreate = 0x00000002 | 0x00000004;
+bool Ready(const FixtureEngine& engine)
+{
+    return engine.Ready() && engine.key;
+}
 
 } // namespace
 
 bool EncryptedEngineAvailable()
 {
-    return Engine().ready();
+    return Ready(Engine());
 }
 
 void CreateEncryptedDatabase(const std::string& path, const std::string& key, const std::string& sql)
@@ -63,12 +36,12 @@ void CreateEncryptedDatabase(const std::string& path, const std::string& key, co
 
 EncryptedConnection::EncryptedConnection(const std::string& path, const std::string& key)
 {
-    const CipherEngine& engine = Engine();
-    EXPECT_TRUE(engine.ready()) << "libsqlcipher.so.0 could not be loaded";
-    if (!engine.ready())
+    const FixtureEngine& engine = Engine();
+    EXPECT_TRUE(Ready(engine)) << "libsqlcipher.so.0 could not be loaded";
+    if (!Ready(engine))
         return;
     sqlite3* db = nullptr;
-    const int rc = engine.open(path.c_str(), &db, kOpenReadWriteCreate, nullptr);
+    const int rc = engine.open(path.c_str(), &db, kFixtureOpenFlags, nullptr);
     EXPECT_EQ(rc, 0) << path;
     if (rc != 0) {
         engine.close(db);
@@ -88,12 +61,8 @@ bool EncryptedConnection::Exec(const std::string& sql)
 {
     if (!m_db)
         return false;
-    const CipherEngine& engine = Engine();
-    char* error = nullptr;
-    const int rc = engine.exec(m_db, sql.c_str(), nullptr, nullptr, &error);
-    const std::string message = error ? error : "";
-    if (error)
-        engine.free(error);
+    std::string message;
+    const int rc = Engine().Exec(m_db, sql, &message);
     EXPECT_EQ(rc, 0) << message << "\nin: " << sql.substr(0, 400);
     return rc == 0;
 }

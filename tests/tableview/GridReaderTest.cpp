@@ -14,6 +14,7 @@
 #include "tableview/GridReader.h"
 #include "AllocationCounter.h"
 #include "FixtureDb.h"
+#include "GridCells.h"
 #include "MixedTable.h"
 #include "RecordingProvider.h"
 #include "TempDir.h"
@@ -24,36 +25,6 @@ using rec::Rec;
 
 // Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
 [[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
-// Asks the grid for one cell as the list does, into the list's buffer.
-void AskCell(CGridReader& grid, int row, int column, UINT mask, WCHAR (&buffer)[kCellTextCapacity])
-{
-    NMLVDISPINFOW info = {};
-    info.item.mask = mask;
-    info.item.iItem = row;
-    info.item.iSubItem = column;
-    info.item.pszText = buffer;
-    info.item.cchTextMax = kCellTextCapacity;
-    EXPECT_EQ(grid.OnGetDispInfo(info), 0);
-}
-
-// The text of one cell, the list's buffer holding `before` when it asks.
-std::u16string CellText(CGridReader& grid, int row, int column, UINT mask = LVIF_TEXT,
-                        const std::u16string& before = u"")
-{
-    WCHAR buffer[kCellTextCapacity] = {};
-    std::memcpy(buffer, before.data(), before.size() * sizeof(WCHAR));
-    AskCell(grid, row, column, mask, buffer);
-    return buffer;
-}
-
-void Hint(CGridReader& grid, int from, int to)
-{
-    NMLVCACHEHINT hint = {};
-    hint.iFrom = from;
-    hint.iTo = to;
-    EXPECT_EQ(grid.OnCacheHint(hint), 0);
-}
 
 // ---- Positioning and reading, seen from the provider's side -------------------------------------
 
@@ -130,7 +101,7 @@ TEST(GridReader, RowsWhoseMoveFailsAreNotCachedAndTheNextSeekRestarts)
     ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
 
     Rec().failures["GetData"] = E_FAIL;
-    Hint(grid, 100, 115);
+    HintRows(grid, 100, 115);
     for (int row = 100; row <= 115; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(grid.GetCache().Lookup(row), nullptr);
@@ -140,7 +111,7 @@ TEST(GridReader, RowsWhoseMoveFailsAreNotCachedAndTheNextSeekRestarts)
 
     Rec().failures.clear();
     Rec().events.clear();
-    Hint(grid, 100, 115);
+    HintRows(grid, 100, 115);
     std::vector<std::string> expected = {"RestartPosition", "GetNextRows 0", "GetNextRows 99"};
     expected.insert(expected.end(), 15, "GetNextRows 0");
     EXPECT_EQ(Moves(), expected);
@@ -158,7 +129,7 @@ TEST(GridReader, CellsAreWrittenFromTheCacheAlone)
     CTableCursor cursor;
     CGridReader grid;
     ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
-    Hint(grid, 0, 15);
+    HintRows(grid, 0, 15);
     Rec().events.clear();
 
     struct CellCase {
@@ -268,7 +239,7 @@ TEST_F(GridOnRealTable, HintsInAnyOrderCacheEachRowWithItsOwnValues)
         ASSERT_EQ(grid.GetRowCount(), kRows);
         for (const auto& [from, to] : c.hints) {
             SCOPED_TRACE("hint " + std::to_string(from) + " to " + std::to_string(to));
-            Hint(grid, from, to);
+            HintRows(grid, from, to);
             for (int row = from; row <= to; ++row)
                 EXPECT_NE(grid.GetCache().Lookup(row), nullptr) << "row " << row;
             ExpectCachedRowsMatch(grid);
@@ -309,7 +280,7 @@ TEST_F(GridOnRealTable, OpenTableGivesTheCacheTheRowCountOrLeavesTheGridEmpty)
             EXPECT_EQ(grid.GetCursor(), nullptr);
         }
         EXPECT_EQ(grid.GetRowCount(), c.rows);
-        Hint(grid, 0, 15);
+        HintRows(grid, 0, 15);
         EXPECT_EQ(grid.GetCache().GetCopyCount(), c.rows);
     }
 }
@@ -329,7 +300,7 @@ TEST_F(GridOnRealTable, AValueThatCannotConvertShowsErrorInItsCellOnly)
         {u"(error)", u"first"}, {u"2", u"second"}, {u"(error)", u"third"}};
     for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 2}, {2, 2}, {0, 0}}) {
         SCOPED_TRACE("hint " + std::to_string(from) + " to " + std::to_string(to));
-        Hint(grid, from, to);
+        HintRows(grid, from, to);
         for (int row = from; row <= to; ++row)
             for (int column = 0; column < 2; ++column)
                 EXPECT_EQ(Utf16ToUtf8(CellText(grid, row, column)), Utf16ToUtf8(expected[row][column]))
@@ -344,10 +315,10 @@ TEST_F(GridOnRealTable, RowsOfATableEmptiedMeanwhileStayEmpty)
     CTableCursor cursor;
     CGridReader grid;
     ASSERT_EQ(grid.OpenTable(m_connection.GetSession(), u"t", cursor), S_OK);
-    Hint(grid, 0, 15);
+    HintRows(grid, 0, 15);
     ExecSql(m_path, "DELETE FROM t;");
 
-    Hint(grid, 150, 165);
+    HintRows(grid, 150, 165);
     for (int row = 150; row <= 165; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(grid.GetCache().Lookup(row), nullptr);

@@ -43,6 +43,20 @@ void WhenModalOpens(std::function<void(QWidget* modal)> action);
 // Cancels the actions that found no window.
 void ClearModalActions();
 
+// Runs the dialog or property sheet modally: action runs on its window once it shows and its queued
+// events are served, and must close it. The result of DoModal.
+template <class Modal>
+int RunDialog(Modal& modal, const std::function<void(QWidget* window)>& action)
+{
+    WhenModalOpens([&](QWidget* window) {
+        Pump();
+        action(window);
+    });
+    const int result = modal.DoModal();
+    ClearModalActions();
+    return result;
+}
+
 // The texts of a message box: its caption, its text and whether it carries the error icon.
 struct MessageBoxSeen {
     std::string caption;

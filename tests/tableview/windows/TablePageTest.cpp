@@ -103,13 +103,10 @@ protected:
     {
         CTablePage page(m_connection->GetSession(), table, nullptr, countBeside ? m_connection.get() : nullptr);
         page.SetCaption(table);
-        WhenModalOpens([&](QWidget* window) {
-            Pump();
+        RunDialog(page, [&](QWidget* window) {
             action(page, window);
             QTest::keyClick(window, Qt::Key_Escape);
         });
-        page.DoModal();
-        ClearModalActions();
     }
 
     CWinApp m_app{u"quillory"};
