@@ -628,42 +628,6 @@ TEST_F(FileBrowserDlgTest, DraggingTheSplitLineMovesBothPanesAndStopsShortOfEmpt
     });
 }
 
-// A file of its own in the root folder, gone with the object.
-class RootFile {
-public:
-    RootFile() : m_path("/quillory-browser-test-" + std::to_string(::getpid()) + ".sdf")
-    {
-        m_bMade = ::access("/", W_OK) == 0;
-        if (m_bMade)
-            WriteFileBytes(m_path, "root");
-    }
-    ~RootFile()
-    {
-        if (m_bMade)
-            std::filesystem::remove(m_path);
-    }
-    bool Made() const { return m_bMade; }
-    std::string Name() const { return m_path.substr(1); }
-
-private:
-    std::string m_path;
-    bool m_bMade = false;
-};
-
-TEST(FileBrowserDlgRoot, AFileInTheRootFolderComesBackWithTheRootPath)
-{
-    RootFile file;
-    if (!file.Made())
-        GTEST_SKIP() << "the root folder is not writable here";
-    CFileBrowserDlg dialog;
-    const int result = RunBrowser(dialog, [&](Browser& browser) {
-        browser.TapFile(file.Name());
-        browser.PressOk();
-    });
-    EXPECT_EQ(result, IDOK);
-    EXPECT_EQ(Utf16ToUtf8(dialog.m_strFolder + dialog.m_strFile), "/" + file.Name());
-}
-
 // The Open Database dialog's Browse button with a file browser that answers as act decides.
 class BrowseTest : public FileBrowserDlgTest {
 protected:

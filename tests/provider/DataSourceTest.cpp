@@ -1,7 +1,11 @@
+#include <fcntl.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -214,17 +218,47 @@ const BadFileCase kBadFiles[] = {
 INSTANTIATE_TEST_SUITE_P(Files, InitializeBadFile, testing::ValuesIn(kBadFiles),
                          [](const testing::TestParamInfo<BadFileCase>& info) { return std::string(info.param.name); });
 
+// Gives up the capabilities that let this process read and search past file permissions, as root
+// may; false when the kernel refuses.
+bool DropPermissionOverride()
+{
+    __user_cap_header_struct header = {_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+    if (syscall(SYS_capget, &header, data) != 0)
+        return false;
+    for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH}) {
+        const __u32 bit = 1u << (capability % 32);
+        data[capability / 32].effective &= ~bit;
+        data[capability / 32].permitted &= ~bit;
+        data[capability / 32].inheritable &= ~bit;
+    }
+    return syscall(SYS_capset, &header, data) == 0;
+}
+
 TEST(DataSource, UnreadableFileFails)
 {
-    // Permissions do not stop root from reading, so the case can only be made by another user.
-    if (geteuid() == 0)
-        GTEST_SKIP() << "running as root, which reads files whatever their permissions";
     TempDir dir;
     const std::string path = dir.File("locked.db");
     CreateDatabase(path, kSmallSchema);
-    chmod(path.c_str(), 0);
-    ComPtr<IDBInitialize> source;
-    EXPECT_LT(OpenDataSource(path, source), 0);
+    ASSERT_EQ(chmod(path.c_str(), 0), 0);
+    // In a child, so that this process keeps what it may do.
+    EXPECT_EXIT(
+        {
+            if (!DropPermissionOverride()) {
+                std::fputs("the capabilities could not be dropped\n", stderr);
+                _exit(2);
+            }
+            if (const int fd = open(path.c_str(), O_RDONLY); fd >= 0) {
+                std::fputs("the file can still be read\n", stderr);
+                _exit(3);
+            }
+            ComPtr<IDBInitialize> source;
+            const HRESULT hr = OpenDataSource(path, source);
+            if (hr >= 0)
+                std::fputs("the provider opened a file it cannot read\n", stderr);
+            _exit(hr < 0 ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 TEST(DataSource, OpensADatabaseAndLeavesItUnchanged)

@@ -28,9 +28,6 @@ extern char** environ;
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 constexpr int kHangSeconds = 60;
 
 // A table with gaps in its rowids and NULLs, of many pages, and a WITHOUT ROWID table.

@@ -27,9 +27,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 constexpr int kItems = 400;
 constexpr int kCellChars = kCellTextCapacity - 1;
 constexpr std::size_t kSlotChars = 1024; // a TEXT column's slot: longer values arrive cut

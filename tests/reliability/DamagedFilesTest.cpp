@@ -29,9 +29,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 // A reading that takes longer than this is a hang; the slowest case takes well under a second.
 constexpr int kHangSeconds = 120;
 // Characters a cell shows: the list's 260-character buffer less its terminating zero.

@@ -28,9 +28,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 constexpr std::size_t kNameField = 128; // characters a table, column or index name field holds
 constexpr std::size_t kCellChars = kCellTextCapacity - 1;
 

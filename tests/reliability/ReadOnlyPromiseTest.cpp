@@ -28,9 +28,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 // Every kind of object the tree and the grid show: keys, foreign keys, unique and descending
 // indexes, a WITHOUT ROWID table, a view, blobs, values too long to read ahead, nulls; on small pages
 // so that the file has many of them.

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 // The sanitizer build checks for leaks and runs fewer cycles, as it runs far slower.
 #if QUILLORY_SANITIZE
 constexpr int kCycles = 150;
@@ -113,6 +110,23 @@ std::vector<std::string> MakeDatabases(const TempDir& dir)
     return paths;
 }
 
+// The rows of each table the cycles open in each file of MakeDatabases, in the order the tables
+// list them, the view last where there is one; the files that do not open have none. The WAL file's
+// tables hold what its writer left, give or take its one commit: a full screen either way.
+const std::vector<std::vector<int>> kTableRows = {
+    {150, 300}, {400, 133}, {60}, {500, 3}, {0, 2, 0}, {120, 60}, {}, {},
+};
+
+// The rows one cycle draws of a table of rows rows: a screen from the start, the middle, the end and
+// the start again.
+long long RowsDrawn(int rows)
+{
+    long long drawn = 0;
+    for (const int from : {0, rows / 2, std::max(0, rows - kScreenRows), 0})
+        drawn += std::max(0, std::min(from + kScreenRows, rows) - from);
+    return drawn;
+}
+
 // One cycle: open, the whole tree, every table's grid from the start, the middle, the end and back
 // to the start, close. Returns the rows drawn, so that the cycles can be seen to do the work.
 long long BrowseOnce(const std::string& path)
@@ -168,7 +182,12 @@ TEST(ResourceCycles, OpeningBrowsingAndClosingAThousandTimesLeavesNothingBehind)
     std::printf("[ figures  ] %d open/browse/close cycles over %zu files, %lld rows drawn; resident size %lld kB "
                 "over the first %d cycles, %lld kB over the last; %zu descriptors open before, %zu after\n",
                 kCycles, paths.size(), drawn, first, kMeasuredCycles, last, descriptors, OpenDescriptors());
-    EXPECT_GT(drawn, 0);
+    long long expected = 0;
+    for (int cycle = 0; cycle < kCycles; ++cycle)
+        for (const int rows : kTableRows[static_cast<std::size_t>(cycle) % kTableRows.size()])
+            expected += RowsDrawn(rows);
+    ASSERT_EQ(kTableRows.size(), paths.size());
+    EXPECT_EQ(drawn, expected);
     EXPECT_EQ(OpenDescriptors(), descriptors) << "file descriptors were left open";
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 #if !QUILLORY_SANITIZE

@@ -26,9 +26,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 // A shorter budget than the program's 5 s, so that the cases take seconds; the cases scale with it.
 constexpr std::chrono::milliseconds kBudget{1000};
 constexpr int kHangSeconds = 120;

@@ -13,10 +13,6 @@
 
 namespace {
 
-// The formatter reads the locale's names once, at the first formatter of the process: these tests
-// want the C locale's English names whatever the environment of the test run says.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 struct Fields {
     int year, month, day, hour, minute, second;
     bool operator==(const Fields&) const = default;

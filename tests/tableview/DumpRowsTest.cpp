@@ -14,9 +14,6 @@
 
 namespace {
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 constexpr int kRows = 300;
 
 // The dump's escapes, written out here so the expected output does not come from the tool itself.

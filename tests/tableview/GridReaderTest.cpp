@@ -23,9 +23,6 @@ namespace {
 
 using rec::Rec;
 
-// Timestamps use no names, but the formatter loads them: the C locale's, whatever the environment.
-[[maybe_unused]] const int kCLocale = setenv("LC_ALL", "C", 1);
-
 // ---- Positioning and reading, seen from the provider's side -------------------------------------
 
 // A table with a bookmark, a number and a label: n = the row's number, label "row <n>".
