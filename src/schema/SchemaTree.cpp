@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WaitCursor.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "schema/PropertyList.h"
@@ -170,7 +171,12 @@ void CSchemaTree::OnItemExpanding(NMHDR* header, LRESULT* result)
     DeleteItem(first);
 
     auto* table = static_cast<CTableNode*>(node);
-    if (FAILED(ReadTableDefinition(*table, m_ppSession)))
+    HRESULT read = E_FAIL;
+    {
+        CWaitCursor wait;
+        read = ReadTableDefinition(*table, m_ppSession);
+    }
+    if (FAILED(read))
         return;
     for (const TreeItem& group : BuildTableItems(*table))
         InsertBranch(group, item);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/classlib/CmdUI.h"
+#include "platform/classlib/WaitCursor.h"
 #include "dialogs/OpenDatabaseDlg.h"
 #include "presentation/FontCommand.h"
 #include "presentation/FontSettings.h"
@@ -65,7 +66,7 @@ void CSchemaView::OnFileOpen()
 
 void CSchemaView::OpenStartFile(const std::u16string& fileName)
 {
-    const HRESULT hr = m_connection.Open(fileName.c_str(), nullptr, FALSE);
+    const HRESULT hr = OpenWaiting(fileName, nullptr, FALSE);
     if (hr == DB_SEC_E_AUTH_FAILED)
         RunOpenDialog(fileName);
     else
@@ -78,8 +79,7 @@ void CSchemaView::RunOpenDialog(const std::u16string& fileName)
     dialog.m_strFileName = fileName;
     if (dialog.DoModal() != IDOK)
         return;
-    const HRESULT hr =
-        m_connection.Open(dialog.m_strFileName.c_str(), dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
+    const HRESULT hr = OpenWaiting(dialog.m_strFileName, dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
     ShowOpenedDatabase(dialog.m_strFileName, hr);
 }
 
@@ -94,7 +94,16 @@ void CSchemaView::ShowOpenedDatabase(const std::u16string& fileName, HRESULT ope
         MessageBox(u"Failed to open session.", u"Error", MB_ICONERROR | MB_OK);
         return;
     }
+    CWaitCursor wait;
     m_wndTree.Fill(fileName, m_connection.GetSession());
+}
+
+HRESULT CSchemaView::OpenWaiting(const std::u16string& fileName, const OLECHAR* password, BOOL encrypted)
+{
+    // Opening reads the whole schema, which a large or hostile file can make take a call's budget;
+    // the message boxes that may follow show the normal cursor.
+    CWaitCursor wait;
+    return m_connection.Open(fileName.c_str(), password, encrypted);
 }
 
 void CSchemaView::OnViewProperties()

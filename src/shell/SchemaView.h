@@ -44,6 +44,8 @@ private:
     // Shows the database that the connection's Open just opened with result opened: the error box
     // when it failed, else a new session and the tree.
     void ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened);
+    // The connection's Open of fileName, under the wait cursor.
+    HRESULT OpenWaiting(const std::u16string& fileName, const OLECHAR* password, BOOL encrypted);
     // Fills m_logFont from the "MainFont" section and makes m_font from it.
     void LoadMainFont();
 

@@ -5,6 +5,7 @@
 
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/HeaderCtrl.h"
+#include "platform/classlib/WaitCursor.h"
 #include "platform/classlib/WindowThread.h"
 #include "db/DbConnection.h"
 #include "presentation/FontCommand.h"
@@ -62,7 +63,13 @@ BOOL CTablePage::OnInitDialog()
     CPpcDialog::OnInitDialog();
     LoadTableFont();
     ApplyFont();
-    if (FAILED(OpenTable()) || !m_grid.GetReader().GetCursor())
+    HRESULT opened = E_FAIL;
+    {
+        // Opening a table may take as long as a provider call's budget.
+        CWaitCursor wait;
+        opened = OpenTable();
+    }
+    if (FAILED(opened) || !m_grid.GetReader().GetCursor())
         return TRUE;
     // The columns of the cursor the grid reads through: the page's own, or the one counted beside.
     const CColumnBinder& binder = m_grid.GetReader().GetCursor()->GetBinder();

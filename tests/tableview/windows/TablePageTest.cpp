@@ -1,3 +1,5 @@
+#include <dlfcn.h>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -8,6 +10,8 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QCursor>
 #include <QLineEdit>
 #include <QFontInfo>
 #include <QHeaderView>
@@ -526,6 +530,56 @@ TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
             EXPECT_EQ(Cell(grid, 63, 1), u"128");
         },
         true);
+}
+
+// What a user sees while a slow table opens: the engine the provider loads gives every connection a
+// function that notes whether the wait cursor is up, and a view calls it for each of its rows.
+struct sqlite3;
+struct sqlite3_context;
+struct sqlite3_value;
+int g_probeCallsUnderWaitCursor = 0;
+
+void ProbeWaitCursor(sqlite3_context* context, int, sqlite3_value**)
+{
+    static auto resultInt = reinterpret_cast<void (*)(sqlite3_context*, int)>(
+        dlsym(dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL), "sqlite3_result_int"));
+    const QCursor* cursor = QGuiApplication::overrideCursor();
+    g_probeCallsUnderWaitCursor += cursor && cursor->shape() == Qt::WaitCursor;
+    resultInt(context, 1);
+}
+
+int AddWaitCursorProbe(sqlite3* db, char**, const void*)
+{
+    using CreateFunctionFn =
+        int (*)(sqlite3*, const char*, int, int, void*, void (*)(sqlite3_context*, int, sqlite3_value**),
+                void (*)(sqlite3_context*, int, sqlite3_value**), void (*)(sqlite3_context*), void (*)(void*));
+    static auto createFunction = reinterpret_cast<CreateFunctionFn>(
+        dlsym(dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL), "sqlite3_create_function_v2"));
+    constexpr int kUtf8Innocuous = 1 | 0x200000; // SQLITE_UTF8 | SQLITE_INNOCUOUS
+    createFunction(db, "wait_cursor_probe", 0, kUtf8Innocuous, nullptr, ProbeWaitCursor, nullptr, nullptr, nullptr);
+    return 0;
+}
+
+// A table whose opening takes a while shows the wait cursor while it opens, and only then.
+TEST_F(TablePageTest, TheWaitCursorShowsWhileATableOpens)
+{
+    void* engine = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(engine, nullptr);
+    auto autoExtension = reinterpret_cast<int (*)(void (*)())>(dlsym(engine, "sqlite3_auto_extension"));
+    auto cancelAutoExtension = reinterpret_cast<int (*)(void (*)())>(dlsym(engine, "sqlite3_cancel_auto_extension"));
+    ASSERT_EQ(autoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe)), 0);
+    OpenDatabase(
+        "CREATE TABLE t(x INTEGER);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) INSERT INTO t SELECT i FROM n;"
+        "CREATE VIEW probed AS SELECT x FROM t WHERE wait_cursor_probe();");
+    g_probeCallsUnderWaitCursor = 0;
+    RunPage(u"probed", [&](CTablePage&, QWidget* window) {
+        // The page counted its rows under the wait cursor; it is gone once the page shows.
+        EXPECT_GE(g_probeCallsUnderWaitCursor, 100);
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(GridOf(window)->model()->rowCount(), 100);
+    });
+    cancelAutoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe));
 }
 
 // Another program changes the items throughout, while the page counts a view over the items many
