@@ -39,6 +39,9 @@ CPpcDialog::~CPpcDialog() = default;
 BOOL CPpcDialog::OnInitDialog()
 {
     CDialog::OnInitDialog();
+    // The window's title, as a window manager shows it, is the caption strip's text.
+    if (!m_strCaption.empty())
+        SetTitle(m_strCaption);
     if (CCommandBar* bar = GetCommandBar(); bar && m_nMenuBarId != 0)
         bar->InsertMenuBar(m_nMenuBarId, 0xFFFF);
     return TRUE;

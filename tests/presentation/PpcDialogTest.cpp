@@ -43,6 +43,7 @@ TEST(PpcDialogTest, CaptionStripIsBoldBlueTextOverALineAtY22)
 {
     TestDialog dialog(u"Open Database", IDB_CLOSE);
     RunAndClose(dialog, [](QWidget* client) {
+        EXPECT_EQ(client->window()->windowTitle(), "Open Database"); // what a window manager shows
         const QImage screen = ScreenImage(client);
         int blue = 0;
         for (int y = 0; y < screen.height(); ++y)

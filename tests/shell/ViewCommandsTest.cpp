@@ -47,7 +47,7 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     });
     Choose("View", "Data");
     ClearModalActions();
-    EXPECT_EQ(title, "Table");
+    EXPECT_EQ(title, "Orders"); // the caption strip's text, not the template's caption
     EXPECT_EQ(headings, QStringList({"id", "customer", "total"}));
     EXPECT_EQ(cells, QStringList({"1", "Ann", "9.5", "2", "Bob", "12"}));
     // Back in the main view, the table is still selected.
