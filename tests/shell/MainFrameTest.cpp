@@ -61,8 +61,28 @@ TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
 
 TEST_F(MainFrameTest, ToolbarButtonsAreNamedByTheirCommands)
 {
+    // The tooltip strings the bar is given would call Data "Cut"; each button shows its command's
+    // menu text instead.
     EXPECT_EQ(ToolButton(Frame(), ID_VIEW_DATA)->toolTip().toStdString(), "Data");
     EXPECT_EQ(ToolButton(Frame(), ID_APP_ABOUT)->toolTip().toStdString(), "About Quillory");
+}
+
+TEST_F(MainFrameTest, ShrunkAsFarAsItGoesTheFrameKeepsItsCommandBarAndALineOfEachPane)
+{
+    QWidget* frame = WidgetOf(&Frame());
+    frame->resize(10, 10);
+    Pump();
+    QWidget* bar = WidgetOf(&Frame().GetCommandBar());
+    for (QToolButton* button : bar->findChildren<QToolButton*>())
+        if (button->isVisible())
+            EXPECT_LE(button->geometry().right(), bar->width() - 1) << button->text().toStdString();
+    const int line = QFontMetrics(frame->font()).height();
+    EXPECT_GE(ClientOf(&Tree())->height(), line);
+    EXPECT_GE(ClientOf(&Properties())->height(), line);
+    EXPECT_LT(frame->height(), 320); // it still shrinks
+    frame->resize(240, 320);
+    Pump();
+    EXPECT_EQ(frame->size(), QSize(240, 320));
 }
 
 TEST_F(MainFrameTest, StartsWithPropertiesCheckedAndDataDisabled)

@@ -1,5 +1,6 @@
 #include "platform/classlib/FrameWnd.h"
 
+#include <QFontMetrics>
 #include <QKeySequence>
 #include <QShortcut>
 
@@ -14,6 +15,8 @@ namespace {
 
 constexpr int kFrameWidth = 240;
 constexpr int kFrameHeight = 320;
+// Pixels a pane of one line needs beyond the line: its frame and its half of a split band.
+constexpr int kPaneBorders = 8;
 
 std::u16string FirstField(const std::u16string& text)
 {
@@ -88,6 +91,19 @@ void CFrameWnd::RecalcLayout()
     }
     if (CWnd* pane = GetDlgItem(AFX_IDW_PANE_FIRST))
         pane->MoveWindow(0, top, client.right, client.bottom > top ? client.bottom - top : 0, TRUE);
+    KeepMinimumSize(top);
+}
+
+void CFrameWnd::KeepMinimumSize(int barHeight)
+{
+    // Shrunk by the user, the frame keeps its command bar whole and a line of text in each of the
+    // two panes a view may split into, with room for their borders and the band between them.
+    QWidget* widget = WndAccess::Widget(this);
+    CWnd* bar = GetDlgItem(AFX_IDW_TOOLBAR);
+    QWidget* barWidget = bar && barHeight > 0 ? WndAccess::Widget(bar) : nullptr;
+    const int width = barWidget ? barWidget->minimumSizeHint().width() : 0;
+    const int line = QFontMetrics(widget->font()).height();
+    widget->setMinimumSize(width, barHeight + 2 * (line + kPaneBorders));
 }
 
 void CFrameWnd::OnUpdateCmdUI()

@@ -35,4 +35,8 @@ protected:
     void OnSetFocus(CWnd* oldWnd);
 
     void PostNcDestroy() override;
+
+private:
+    // The smallest size the user can shrink the frame to, from the bar's height in pixels.
+    void KeepMinimumSize(int barHeight);
 };
