@@ -9,6 +9,9 @@
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 
+#include <QAbstractScrollArea>
+#include <QImage>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -103,6 +106,38 @@ TEST_F(OpenCommandTest, OpeningAnotherDatabaseReplacesTheTreeAndClearsTheSelecti
     EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(second), u"Beta"}));
     EXPECT_EQ(Properties().GetItemCount(), 0);
     EXPECT_FALSE(MenuItemState("View", "Data").enabled);
+}
+
+TEST_F(OpenCommandTest, AfterTheTreeWasScrolledTheNewRootOpensInView)
+{
+    const std::string many = m_dir.File("many.sdf");
+    const std::string other = m_dir.File("other.sdf");
+    std::string sql;
+    for (int i = 0; i < 60; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + " (a INT);";
+    CreateDatabase(many, sql);
+    CreateDatabase(other, sql); // as long, so the old position would still be a place in it
+    OpenDatabase(many);
+    auto* tree = qobject_cast<QAbstractScrollArea*>(WidgetOf(&Tree()));
+    ASSERT_NE(tree, nullptr);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    Pump();
+    ASSERT_GT(tree->verticalScrollBar()->value(), 0);
+
+    OpenDatabase(other);
+    Pump();
+    RECT root{};
+    ASSERT_TRUE(Tree().GetItemRect(Tree().GetRootItem(), &root, TRUE));
+    EXPECT_GE(root.top, 0);
+    EXPECT_LE(root.bottom, ClientOf(&Tree())->height());
+    // And the screen shows it: the root's line has ink.
+    const QImage screen = ScreenImage(ClientOf(&Tree()));
+    int ink = 0;
+    for (int y = std::max(0, static_cast<int>(root.top)); y < std::min(screen.height(), static_cast<int>(root.bottom));
+         ++y)
+        for (int x = root.left; x < std::min(screen.width(), static_cast<int>(root.right)); ++x)
+            ink += qGray(screen.pixel(x, y)) < 128;
+    EXPECT_GT(ink, 10);
 }
 
 TEST_F(OpenCommandTest, OpeningTheSameFileAgainReadsItsTablesAfresh)

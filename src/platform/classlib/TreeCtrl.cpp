@@ -1,6 +1,7 @@
 #include "platform/classlib/TreeCtrl.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTreeWidget>
 
 #include "platform/classlib/ImageList.h"
@@ -260,6 +261,10 @@ BOOL CTreeCtrl::DeleteAllItems()
         return FALSE;
     Quiet quiet(tree);
     tree->clear();
+    // The view keeps its scroll position until it lays out again, and the next items would open
+    // there; an emptied tree starts at its top.
+    tree->verticalScrollBar()->setValue(0);
+    tree->horizontalScrollBar()->setValue(0);
     return TRUE;
 }
 
