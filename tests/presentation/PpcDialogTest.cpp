@@ -1,6 +1,7 @@
 #include <functional>
 #include <string>
 
+#include <QAbstractButton>
 #include <QTest>
 
 #include "WindowTesting.h"
@@ -191,6 +192,24 @@ TEST(PpcDialogTest, CaptionFontGoesOnlyToControlsThatExist)
     });
     EXPECT_TRUE(label);
     EXPECT_FALSE(missing);
+}
+
+TEST(PpcDialogTest, OkIsDrawnAsAButtonBeforeThePointerComesNearIt)
+{
+    TestDialog dialog(u"Open Database", IDB_CLOSE);
+    RunDialog(dialog, [](QWidget* client) {
+        QAbstractButton* ok = ButtonByText(client->window(), "OK");
+        ASSERT_NE(ok, nullptr);
+        const QImage face = ok->grab().toImage();
+        // A button's edge is drawn around it; flat text leaves the edge the colour of the bar.
+        const QRgb background = face.pixel(face.width() / 2, 2);
+        int edge = 0;
+        for (int x = 0; x < face.width(); ++x)
+            edge += face.pixel(x, face.height() - 1) != background;
+        for (int y = 0; y < face.height(); ++y)
+            edge += face.pixel(face.width() - 1, y) != background;
+        EXPECT_GT(edge, (face.width() + face.height()) / 2);
+    });
 }
 
 } // namespace

@@ -1,11 +1,13 @@
 #include "platform/classlib/CommandBar.h"
 
+#include <algorithm>
 #include <vector>
 
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QScreen>
 #include <QToolButton>
 
 #include "platform/classlib/CmdUI.h"
@@ -34,6 +36,23 @@ void UpdateItem(CWnd* owner, UINT command, Item* item)
         item->setCheckable(true);
         item->setChecked(state.m_nCheck != 0);
     }
+}
+
+// Where a bar's menu opens: below its button, or above it when the bar sits in the lower half of its
+// window (a dialog's bar at the bottom), and always inside the screen.
+QPoint MenuPosition(const QWidget* button, const QMenu* menu)
+{
+    const QSize size = menu->sizeHint();
+    const QWidget* window = button->window();
+    const QPoint top = button->mapToGlobal(QPoint(0, 0));
+    const bool lowerHalf = button->mapTo(window, QPoint(0, 0)).y() > window->height() / 2;
+    QPoint position = lowerHalf ? top - QPoint(0, size.height()) : top + QPoint(0, button->height());
+    if (const QScreen* screen = button->screen()) {
+        const QRect area = screen->availableGeometry();
+        position.setX(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
+        position.setY(std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
+    }
+    return position;
 }
 
 class CommandBarWidget : public HostWidget<QWidget> {
@@ -193,7 +212,7 @@ BOOL CCommandBar::InsertMenuBar(UINT menuBarId, UINT buttonPosition)
         // The menu opens without a loop of its own; the owner's handlers decide what it shows.
         QObject::connect(toolButton, &QToolButton::clicked, toolButton, [this, toolButton, qmenu] {
             UpdateMenu(qmenu, m_pOwner);
-            qmenu->popup(toolButton->mapToGlobal(QPoint(0, toolButton->height())));
+            qmenu->popup(MenuPosition(toolButton, qmenu));
         });
         widget->InsertButton(toolButton, position);
         if (position >= 0)
@@ -210,7 +229,8 @@ BOOL CCommandBar::AddAdornments(DWORD flags)
     if (flags & CMDBAR_OK) {
         auto* ok = new QToolButton(widget);
         ok->setText(QStringLiteral("OK"));
-        ok->setAutoRaise(true);
+        // Drawn as a button at all times, so that it does not read as plain text.
+        ok->setAutoRaise(false);
         ok->setProperty("command", IDOK);
         QObject::connect(ok, &QToolButton::clicked, ok, [this] {
             if (m_pOwner)
