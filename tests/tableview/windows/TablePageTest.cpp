@@ -9,6 +9,7 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QCursor>
@@ -20,6 +21,7 @@
 #include <QItemSelectionModel>
 #include <QPainter>
 #include <QPalette>
+#include <QScreen>
 #include <QTest>
 
 #include "FixtureDb.h"
@@ -720,5 +722,64 @@ INSTANTIATE_TEST_SUITE_P(OkAndCancel, TablePageFontTest,
                          [](const ::testing::TestParamInfo<FontCommandCase>& info) {
                              return std::string(info.param.name);
                          });
+
+} // namespace
+
+namespace {
+
+TEST_F(TablePageTest, TheViewMenuOfTheBottomBarOpensUpwardAndInsideTheScreen)
+{
+    OpenDatabase("CREATE TABLE t (a INTEGER);");
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QAbstractButton* view = ButtonByText(window, "View");
+        ASSERT_NE(view, nullptr);
+        view->click();
+        Pump();
+        QWidget* menu = QApplication::activePopupWidget();
+        ASSERT_NE(menu, nullptr);
+        const QRect opened = menu->geometry();
+        menu->close();
+        Pump();
+        EXPECT_LE(opened.bottom(), view->mapToGlobal(QPoint(0, 0)).y()) << "the menu covers or passes its button";
+        EXPECT_TRUE(window->screen()->geometry().contains(opened));
+    });
+}
+
+TEST_F(TablePageTest, HomeAndEndAlwaysScrollToTheirEndAndLeftAndRightScrollTheColumns)
+{
+    std::string sql = "CREATE TABLE t (c0 INTEGER, c1, c2, c3, c4, c5, c6, c7);";
+    for (int row = 0; row < 200; ++row)
+        sql += "INSERT INTO t (c0) VALUES (" + std::to_string(row) + ");";
+    OpenDatabase(sql);
+    RunPage(u"t", [&](CTablePage&, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        grid->setFocus();
+        QScrollBar* rows = grid->verticalScrollBar();
+        for (const Qt::Key key : {Qt::Key_Home, Qt::Key_End}) {
+            const int end = key == Qt::Key_Home ? 0 : 199;
+            SCOPED_TRACE(end);
+            QTest::keyClick(grid, key);
+            Pump();
+            ASSERT_EQ(grid->currentIndex().row(), end);
+            // The thumb dragged away while that row stays current; the key brings it back.
+            rows->setValue(rows->maximum() / 2);
+            Pump();
+            QTest::keyClick(grid, key);
+            Pump();
+            const auto [first, last] = VisibleRows(grid);
+            EXPECT_TRUE(first <= end && end <= last) << first << " to " << last;
+        }
+        QScrollBar* columns = grid->horizontalScrollBar();
+        ASSERT_GT(columns->maximum(), 0);
+        const int current = grid->currentIndex().row();
+        QTest::keyClick(grid, Qt::Key_Right);
+        Pump();
+        EXPECT_GT(columns->value(), 0);
+        QTest::keyClick(grid, Qt::Key_Left);
+        Pump();
+        EXPECT_EQ(columns->value(), 0);
+        EXPECT_EQ(grid->currentIndex().row(), current);
+    });
+}
 
 } // namespace

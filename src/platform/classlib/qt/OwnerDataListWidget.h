@@ -156,8 +156,22 @@ protected:
         case MoveNext: row = current + 1; break;
         case MovePageUp: row = current - page; break;
         case MovePageDown: row = current + page; break;
-        case MoveHome: row = 0; break;
-        case MoveEnd: row = rows - 1; break;
+        // Home and End scroll to their end even when the row there is already the current one
+        // (the view then moves nothing by itself), for instance after the thumb was dragged away.
+        case MoveHome:
+            row = 0;
+            verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+            break;
+        case MoveEnd:
+            row = rows - 1;
+            verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+            break;
+        // Left and Right scroll the columns; the current row stays.
+        case MoveLeft:
+        case MoveRight:
+            horizontalScrollBar()->triggerAction(action == MoveLeft ? QAbstractSlider::SliderSingleStepSub
+                                                                    : QAbstractSlider::SliderSingleStepAdd);
+            return currentIndex();
         default: break;
         }
         return m_model.index(std::clamp(row, 0, rows - 1), 0);
