@@ -137,7 +137,16 @@ BOOL CWnd::CreateEx(DWORD exStyle, const WCHAR* className, const WCHAR* windowNa
     host->m_dwStyle = style;
     WndAccess::Attach(this, host);
     QWidget* widget = host->Widget();
-    widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    if (parentWidget) {
+        widget->setGeometry(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top);
+    } else {
+        // A top-level window at 0, 0 lets the window manager place it; asked for the client area's
+        // position instead, a manager puts the title bar above the screen. Any other position is
+        // the frame's top left corner.
+        widget->resize(rect.right - rect.left, rect.bottom - rect.top);
+        if (rect.left != 0 || rect.top != 0)
+            widget->move(rect.left, rect.top);
+    }
     if (windowName)
         host->DefaultProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(windowName));
     if (!RunCreate(this, widget, className, windowName, style, exStyle, id, parent, param)) {

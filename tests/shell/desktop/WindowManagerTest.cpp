@@ -1,0 +1,215 @@
+// The program on an X server with a window manager, as a desktop user runs it: Xvfb and openbox
+// are started by this program itself, and the tests are skipped where either is missing.
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include "ShellTesting.h"
+#include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WinApp.h"
+#include "provider/Provider.h"
+#include "res/Resources.h"
+
+namespace {
+
+std::string g_profileFolder;
+std::string g_missing; // why the tests cannot run here; empty when they can
+
+// Starts program with arguments in a process of its own; its id, or -1.
+pid_t Start(const char* program, std::initializer_list<const char*> arguments, int keepFd = -1)
+{
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    std::vector<char*> argv{const_cast<char*>(program)};
+    for (const char* argument : arguments)
+        argv.push_back(const_cast<char*>(argument));
+    argv.push_back(nullptr);
+    if (keepFd < 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen("/dev/null", "w", stderr);
+    }
+    execvp(program, argv.data());
+    _exit(127);
+}
+
+bool Found(const char* program)
+{
+    const std::string command = std::string("command -v ") + program + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// Xvfb on a display it picks itself; the display's name, or empty.
+std::string StartServer(pid_t& server)
+{
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {};
+    const std::string fd = std::to_string(pipeFds[1]);
+    server = Start("Xvfb", {"-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp"}, pipeFds[1]);
+    close(pipeFds[1]);
+    std::string number;
+    char c = 0;
+    while (read(pipeFds[0], &c, 1) == 1 && c != '\n')
+        number += c;
+    close(pipeFds[0]);
+    return number.empty() ? std::string() : ":" + number;
+}
+
+void Stop(pid_t pid)
+{
+    if (pid <= 0)
+        return;
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+}
+
+// Serves events until done says so or the time has passed (the manager works on its own time, and
+// starts up with the first test).
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 2000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < milliseconds)
+        QTest::qWait(20);
+    return done();
+}
+
+// Whether the manager decorates windows: a window shown before it was running is never managed,
+// so the probe is shown again until the manager has come up.
+bool ManagerRuns()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        QWidget probe;
+        probe.resize(40, 40);
+        probe.show();
+        if (WaitFor([&probe] { return probe.frameGeometry().top() < probe.geometry().top(); }, 500))
+            return true;
+    }
+    return false;
+}
+
+class WindowManagerTest : public AppTest {
+protected:
+    void SetUp() override
+    {
+        if (!g_missing.empty())
+            GTEST_SKIP() << g_missing;
+        AppTest::SetUp();
+        QWidget* frame = WidgetOf(&Frame());
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
+        // Decorated: the manager has put a title bar above the client area.
+        ASSERT_TRUE(WaitFor([frame] { return frame->frameGeometry().top() < frame->geometry().top(); }, 5000))
+            << "the window manager did not decorate the frame";
+    }
+};
+
+TEST_F(WindowManagerTest, TheFramesTitleBarIsOnTheScreen)
+{
+    QWidget* frame = WidgetOf(&Frame());
+    EXPECT_GE(frame->frameGeometry().top(), 0);
+    EXPECT_GE(frame->frameGeometry().left(), 0);
+    EXPECT_EQ(frame->size(), QSize(240, 320));
+}
+
+TEST_F(WindowManagerTest, AModalPageCoversTheFrameWhereverItIs)
+{
+    QWidget* frame = WidgetOf(&Frame());
+    // Where the manager put it, then moved by the user.
+    for (const QPoint shift : {QPoint(0, 0), QPoint(100, 60)}) {
+        SCOPED_TRACE(shift.x());
+        if (!shift.isNull()) {
+            const QRect before = frame->geometry();
+            frame->move(frame->frameGeometry().topLeft() + shift);
+            WaitFor([&] { return frame->geometry() != before; });
+        }
+        const QRect client = frame->geometry();
+        QRect page;
+        WhenModalOpens([&](QWidget* modal) {
+            QTest::qWaitForWindowExposed(modal);
+            WaitFor([&] { return modal->geometry() == client; });
+            page = modal->geometry();
+            QTest::keyClick(modal, Qt::Key_Escape);
+        });
+        Choose("File", "Open");
+        ClearModalActions();
+        EXPECT_EQ(page, client);
+    }
+}
+
+} // namespace
+
+const std::string& ProfileFolder()
+{
+    return g_profileFolder;
+}
+
+int main(int argc, char** argv)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-wm-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        return 1;
+    g_profileFolder = pattern + "/config";
+    std::filesystem::create_directories(g_profileFolder);
+    std::filesystem::create_directories(pattern + "/runtime");
+    std::filesystem::permissions(pattern + "/runtime", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", g_profileFolder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+
+    pid_t server = -1;
+    pid_t manager = -1;
+    bool listing = false;
+    for (int i = 1; i < argc; ++i)
+        listing = listing || std::string(argv[i]) == "--gtest_list_tests";
+    if (listing) {
+        g_missing = "listing only";
+    } else if (!Found("Xvfb") || !Found("openbox")) {
+        g_missing = "Xvfb or openbox is not installed (Debian packages xvfb and openbox)";
+    } else {
+        const std::string display = StartServer(server);
+        if (display.empty()) {
+            g_missing = "Xvfb did not start";
+        } else {
+            setenv("DISPLAY", display.c_str(), 1);
+            manager = Start("openbox", {"--sm-disable"});
+        }
+    }
+    // Without a display the application still has to exist for the skipped tests.
+    setenv("QT_QPA_PLATFORM", g_missing.empty() ? "xcb" : "offscreen", 1);
+
+    int result = 0;
+    {
+        QApplication application(argc, argv);
+        AfxInitPlatform();
+        AfxSetResourceTable(&ProgramResources());
+        RegisterProvider();
+        if (g_missing.empty() && !ManagerRuns())
+            g_missing = "openbox did not manage the windows of this display";
+        ::testing::InitGoogleTest(&argc, argv);
+        result = RUN_ALL_TESTS();
+        ClearModalActions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    Stop(manager);
+    Stop(server);
+    std::error_code error;
+    std::filesystem::remove_all(pattern, error);
+    return result;
+}
