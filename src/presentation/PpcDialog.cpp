@@ -42,6 +42,8 @@ BOOL CPpcDialog::OnInitDialog()
     // The window's title, as a window manager shows it, is the caption strip's text.
     if (!m_strCaption.empty())
         SetTitle(m_strCaption);
+    if (m_nCloseBitmapId != 0)
+        KeepControlsOutOf(CloseArea());
     if (CCommandBar* bar = GetCommandBar(); bar && m_nMenuBarId != 0)
         bar->InsertMenuBar(m_nMenuBarId, 0xFFFF);
     return TRUE;

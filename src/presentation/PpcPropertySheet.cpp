@@ -73,6 +73,14 @@ RECT CPpcPropertySheet::CloseArea() const
     return RECT{right - kCloseSize, 3, right, 3 + kCloseSize};
 }
 
+BOOL CPpcPropertySheet::OnInitDialog()
+{
+    const BOOL result = CPropertySheet::OnInitDialog();
+    if (CPropertyPage* page = GetActivePage())
+        page->KeepControlsOutOf(CloseArea());
+    return result;
+}
+
 void CPpcPropertySheet::OnLButtonDown(UINT, POINT)
 {
     // The press would draw the pressed button; the sheet has no bitmap for it.

@@ -23,6 +23,8 @@ public:
     virtual void EndWithOk();
     virtual void EndWithCancel();
 
+    // Keeps the page's controls out of the close area.
+    BOOL OnInitDialog() override;
     void OnLButtonDown(UINT flags, POINT point) override;
     void OnLButtonUp(UINT flags, POINT point) override;
 

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QFontInfo>
 #include <QLineEdit>
@@ -276,10 +277,17 @@ TEST(ChooseFontPageTest, TheSheetEndsWithOkOrCancelOnItsCommandsAndTheCloseArea)
         {"OK with code 0x1000", send(0x10000001), IDOK},
         {"Cancel", send(IDCANCEL), IDCANCEL},
         {"OK button", PressOk, IDOK},
-        // The face list covers the area on this page, so the tap goes to the page itself.
+        // A tap through the window system: the face list stays out of the area.
         {"close area",
          [page](QWidget* window) {
-             QTest::mouseClick(page(window), Qt::LeftButton, {}, QPoint(page(window)->width() - 13, 11));
+             Tap(page(window), QPoint(page(window)->width() - 13, 11));
+             Pump();
+             // Still open, the tap went elsewhere: end with OK, which the case does not expect.
+             if (window->isVisible()) {
+                 if (QWidget* popup = QApplication::activePopupWidget())
+                     popup->close();
+                 PressOk(window);
+             }
          },
          IDCANCEL},
         {"escape", [](QWidget* window) { QTest::keyClick(window, Qt::Key_Escape); }, IDCANCEL},

@@ -232,6 +232,21 @@ BOOL CDialog::UpdateData(BOOL saveAndValidate)
     return TRUE;
 }
 
+void CDialog::KeepControlsOutOf(const RECT& area)
+{
+    constexpr int kGap = 2;
+    QWidget* client = WndAccess::Widget(this);
+    if (!client)
+        return;
+    const QRect kept(area.left, area.top, area.right - area.left, area.bottom - area.top);
+    // The client's own children: the template's controls, whichever object took them over.
+    for (QWidget* widget : client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!widget->geometry().intersects(kept) || widget->x() >= kept.left() - kGap)
+            continue;
+        widget->resize(kept.left() - kGap - widget->x(), widget->height());
+    }
+}
+
 void CDialog::SetTitle(const std::u16string& title)
 {
     m_strTitle = title;

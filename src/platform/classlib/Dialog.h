@@ -30,6 +30,9 @@ public:
     BOOL UpdateData(BOOL saveAndValidate = TRUE);
     // The title of the modal window (the template's caption until set); may be set before DoModal.
     void SetTitle(const std::u16string& title);
+    // Narrows the template's controls that reach into area (client coordinates) so they end short
+    // of it: a tap there then reaches the dialog itself, above its content.
+    void KeepControlsOutOf(const RECT& area);
     // The dialog's command bar, or null before initialisation; owned by the dialog.
     CCommandBar* GetCommandBar();
 
