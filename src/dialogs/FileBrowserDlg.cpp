@@ -298,6 +298,9 @@ void CFileBrowserDlg::UpdateViewButtons()
 
 void CFileBrowserDlg::ConfirmChoice()
 {
+    // A file highlighted with the keyboard is chosen as a tapped one is.
+    if (!m_bFileChosen)
+        TakeSelectedFile();
     if (m_bFileChosen) {
         EndDialog(IDOK);
         return;
@@ -359,6 +362,7 @@ BOOL CFileBrowserDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     } else if (id == IDC_FILE_LIST) {
         switch (header->code) {
         case NM_CLICK: OnFileClick(header, result); return TRUE;
+        case NM_DBLCLK: OnFileDoubleClick(header, result); return TRUE;
         case NM_CUSTOMDRAW: OnFileCustomDraw(header, result); return TRUE;
         default: break;
         }
@@ -415,7 +419,7 @@ void CFileBrowserDlg::OnFolderGetDispInfo(NMHDR* header, LRESULT* result)
     *result = 0;
 }
 
-void CFileBrowserDlg::OnFileClick(NMHDR*, LRESULT* result)
+void CFileBrowserDlg::TakeSelectedFile()
 {
     const int selected = m_wndFiles.GetNextItem(-1, LVNI_SELECTED);
     if (selected < 0) {
@@ -424,8 +428,21 @@ void CFileBrowserDlg::OnFileClick(NMHDR*, LRESULT* result)
         m_strFile = m_wndFiles.GetItemText(selected, 0);
         m_bFileChosen = TRUE;
     }
+}
+
+void CFileBrowserDlg::OnFileClick(NMHDR*, LRESULT* result)
+{
+    TakeSelectedFile();
     UpdateViewButtons();
     *result = 0;
+}
+
+void CFileBrowserDlg::OnFileDoubleClick(NMHDR*, LRESULT* result)
+{
+    *result = 0;
+    TakeSelectedFile();
+    if (m_bFileChosen)
+        ConfirmChoice();
 }
 
 void CFileBrowserDlg::OnFileCustomDraw(NMHDR* header, LRESULT* result)

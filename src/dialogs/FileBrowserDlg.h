@@ -42,6 +42,9 @@ protected:
 
     void OnFolderSelChanged(NMHDR* header, LRESULT* result);
     void OnFileClick(NMHDR* header, LRESULT* result);
+    void OnFileDoubleClick(NMHDR* header, LRESULT* result);
+    // The list's selected file becomes the choice (none selected: no choice).
+    void TakeSelectedFile();
     void OnViewBoth();
     void OnViewFolders();
     void OnViewFiles();

@@ -466,6 +466,43 @@ TEST_F(FileBrowserDlgTest, OkReturnsTheFolderAndTheTappedFile)
     EXPECT_EQ(Utf16ToUtf8(dialog.m_strFile), "b-1024.sdf");
 }
 
+TEST_F(FileBrowserDlgTest, AFileHighlightedWithTheKeyboardOrTappedTwiceIsTheChoice)
+{
+    struct Case {
+        const char* name;
+        std::function<void(Browser&)> choose;
+    };
+    const std::vector<Case> cases = {
+        {"keyboard and Enter",
+         [](Browser& browser) {
+             browser.list->setFocus();
+             QTest::keyClick(browser.list, Qt::Key_Home);
+             QTest::keyClick(browser.list, Qt::Key_Down);
+             Pump();
+             QTest::keyClick(browser.list, Qt::Key_Return);
+         }},
+        {"double tap",
+         [](Browser& browser) {
+             const QRect cell = browser.list->visualRect(browser.list->model()->index(1, 0));
+             QTest::mouseDClick(browser.list->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+         }},
+    };
+    for (const Case& c : cases) {
+        CFileBrowserDlg dialog;
+        std::string second;
+        const int result = RunBrowser(dialog, [&](Browser& browser) {
+            browser.Open(m_dir.path());
+            second = Utf16ToUtf8(browser.files->GetItemText(1, 0));
+            c.choose(browser);
+            Pump();
+            if (browser.window->isVisible())
+                browser.Cancel();
+        });
+        EXPECT_EQ(result, IDOK) << c.name;
+        EXPECT_EQ(Utf16ToUtf8(dialog.m_strFile), second) << c.name;
+    }
+}
+
 TEST_F(FileBrowserDlgTest, OkWithoutAChosenFileWarnsAndStaysOpen)
 {
     struct Case {

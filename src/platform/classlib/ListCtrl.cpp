@@ -234,21 +234,32 @@ protected:
 
     void mouseReleaseEvent(QMouseEvent* event) override
     {
-        const QPoint point = event->position().toPoint();
         const bool left = event->button() == Qt::LeftButton;
         HostWidget<QTreeView>::mouseReleaseEvent(event);
-        if (!left || !m_pWnd)
+        if (left)
+            NotifyActivate(NM_CLICK, event->position().toPoint());
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override
+    {
+        const bool left = event->button() == Qt::LeftButton;
+        HostWidget<QTreeView>::mouseDoubleClickEvent(event);
+        if (left)
+            NotifyActivate(NM_DBLCLK, event->position().toPoint());
+    }
+
+private:
+    void NotifyActivate(UINT code, QPoint point)
+    {
+        if (!m_pWnd)
             return;
         const QModelIndex index = indexAt(point);
         NMITEMACTIVATE click{};
-        click.hdr.code = NM_CLICK;
+        click.hdr.code = code;
         click.iItem = index.isValid() ? index.row() : -1;
         click.iSubItem = index.isValid() ? index.column() : 0;
         click.ptAction = POINT{point.x(), point.y()};
         NotifyParent(*this, click.hdr);
     }
-
-private:
     LRESULT SendCustomDraw(DWORD stage, int row, int column, const QRect& rect, LPARAM data, COLORREF& text,
                            COLORREF& background)
     {

@@ -70,6 +70,7 @@ constexpr UINT HDM_SETIMAGELIST = 0x1200 + 8; // lParam the HIMAGELIST; the prev
 // Generic notifications.
 constexpr UINT NM_FIRST = 0u - 0u;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
+constexpr UINT NM_DBLCLK = NM_FIRST - 3;
 constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
 // Tree control notifications.
@@ -137,7 +138,7 @@ struct TVINSERTSTRUCTW {
     TVITEMW item;           // mask: TVIF_TEXT, TVIF_IMAGE, TVIF_SELECTEDIMAGE, TVIF_CHILDREN, TVIF_PARAM
 };
 
-// NM_CLICK from a list control.
+// NM_CLICK and NM_DBLCLK from a list control.
 struct NMITEMACTIVATE {
     NMHDR hdr;
     int iItem;      // the row under the stylus, or -1
