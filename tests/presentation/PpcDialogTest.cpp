@@ -197,7 +197,7 @@ TEST(PpcDialogTest, CaptionFontGoesOnlyToControlsThatExist)
 TEST(PpcDialogTest, OkIsDrawnAsAButtonBeforeThePointerComesNearIt)
 {
     TestDialog dialog(u"Open Database", IDB_CLOSE);
-    RunDialog(dialog, [](QWidget* client) {
+    RunAndClose(dialog, [](QWidget* client) {
         QAbstractButton* ok = ButtonByText(client->window(), "OK");
         ASSERT_NE(ok, nullptr);
         const QImage face = ok->grab().toImage();
