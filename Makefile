@@ -58,7 +58,7 @@ run: sample
 
 # The picture of the main window in README.md, made on the offscreen platform.
 screenshot: sample
-	tools/screenshot.sh $(BUILD_DIR) docs/main-window.png
+	tools/screenshot.sh $(BUILD_DIR) docs/main-window.png docs/table-page.png
 
 # The program, quillory-dump, the desktop entry, icons, manual pages and the MIME type under PREFIX
 # (DESTDIR, when set, stages them for a package).

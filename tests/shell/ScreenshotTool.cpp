@@ -1,8 +1,10 @@
-// quillory-screenshot DATABASE OUTPUT.png
+// quillory-screenshot DATABASE OUTPUT.png [TABLE-PAGE.png]
 //
 // Starts Quillory on the offscreen platform, opens DATABASE with the Open command as a user does,
 // drags the band down, expands the table "Orders" and its columns, selects the column
-// "CustomerId", and saves what the main window shows. tools/screenshot.sh runs it for the picture in README.md.
+// "CustomerId", and saves what the main window shows. With a second picture, it then selects
+// "Orders", runs View, Data and saves what the table page shows. tools/screenshot.sh runs it for the
+// pictures in README.md.
 
 #include <cstdio>
 #include <cstdlib>
@@ -59,12 +61,13 @@ const std::string& ProfileFolder()
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fputs("usage: quillory-screenshot DATABASE OUTPUT.png\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: quillory-screenshot DATABASE OUTPUT.png [TABLE-PAGE.png]\n", stderr);
         return 2;
     }
     const std::string database = argv[1];
     const std::string output = argv[2];
+    const std::string pageOutput = argc == 4 ? argv[3] : "";
     std::string folder = (std::filesystem::temp_directory_path() / "quillory-shot-XXXXXX").string();
     if (!mkdtemp(folder.data()))
         return 1;
@@ -110,7 +113,20 @@ int main(int argc, char** argv)
                 }
             }
             Pump();
-            const bool saved = WidgetOf(frame)->grab().save(QString::fromStdString(output));
+            bool saved = WidgetOf(frame)->grab().save(QString::fromStdString(output));
+            if (saved && orders && !pageOutput.empty()) {
+                bool pageSaved = false;
+                TapItem(tree, orders, false);
+                WhenModalOpens([&](QWidget* page) {
+                    Pump();
+                    pageSaved = page->grab().save(QString::fromStdString(pageOutput));
+                    QTest::keyClick(page, Qt::Key_Escape);
+                });
+                frame->SendMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_DATA, 0), 0);
+                ClearModalActions();
+                Pump();
+                saved = pageSaved;
+            }
             result = saved && orders ? 0 : 1;
             frame->SendMessage(WM_CLOSE);
             Pump();
