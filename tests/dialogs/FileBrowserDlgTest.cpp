@@ -164,6 +164,28 @@ TEST_F(FileBrowserDlgTest, ListsTheVisibleFilesOfTheSelectedFolderOnly)
     EXPECT_EQ(subfolders, std::vector<std::string>{"folder"});
 }
 
+TEST_F(FileBrowserDlgTest, ANameCutInTheFileListShowsWholeInATooltip)
+{
+    const std::string longName = "inventory-of-the-northern-warehouse-as-counted-in-march.sdf";
+    std::filesystem::create_directory(m_dir.File("names"));
+    WriteFileBytes(m_dir.File("names/" + longName), "l");
+    WriteFileBytes(m_dir.File("names/s.sdf"), "s");
+    CFileBrowserDlg dialog;
+    std::vector<std::pair<std::string, QString>> tips; // file name, its tip
+    RunBrowser(dialog, [&](Browser& browser) {
+        ASSERT_NE(browser.Open(m_dir.File("names")), nullptr);
+        for (int row = 0; row < browser.files->GetItemCount(); ++row) {
+            const QRect cell = browser.list->visualRect(browser.list->model()->index(row, 0));
+            tips.emplace_back(Utf16ToUtf8(browser.files->GetItemText(row, 0)),
+                              ToolTipAt(browser.list->viewport(), cell.center()));
+        }
+        browser.Cancel();
+    });
+    EXPECT_EQ(tips,
+              (std::vector<std::pair<std::string, QString>>{{longName, QString::fromStdString(longName)},
+                                                            {"s.sdf", QString()}}));
+}
+
 TEST_F(FileBrowserDlgTest, TheTreeStartsAtTheRootAndNeverShowsDotEntries)
 {
     CFileBrowserDlg dialog;

@@ -9,6 +9,7 @@
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QImage>
 #include <QScrollBar>
@@ -138,6 +139,42 @@ TEST_F(OpenCommandTest, AfterTheTreeWasScrolledTheNewRootOpensInView)
         for (int x = root.left; x < std::min(screen.width(), static_cast<int>(root.right)); ++x)
             ink += qGray(screen.pixel(x, y)) < 128;
     EXPECT_GT(ink, 10);
+}
+
+TEST_F(OpenCommandTest, ANameCutInTheTreeOrThePropertyListShowsWholeInATooltip)
+{
+    const std::string path = m_dir.File("tips.sdf");
+    const std::u16string longName = u"CustomerOrderHistoryArchivedBeforeTheMigrationOfLastYear";
+    CreateDatabase(path, "CREATE TABLE " + Utf16ToUtf8(longName) + " (a INT); CREATE TABLE Orders (a INT);");
+    OpenDatabase(path);
+    auto* list = qobject_cast<QAbstractItemView*>(WidgetOf(&Properties()));
+    ASSERT_NE(list, nullptr);
+    struct Case {
+        const char* name;
+        std::u16string table;
+        QString tip; // of the table's item and of its name's value; empty: no tip
+    };
+    const std::vector<Case> cases = {
+        {"long name", longName, QString::fromStdU16String(longName)},
+        {"short name", u"Orders", QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HTREEITEM item = Child(Tree().GetRootItem(), c.table);
+        ASSERT_NE(item, nullptr);
+        RECT rect;
+        ASSERT_TRUE(Tree().GetItemRect(item, &rect, TRUE));
+        EXPECT_EQ(ToolTipAt(ClientOf(&Tree()), QPoint(rect.left + 4, (rect.top + rect.bottom) / 2)), c.tip);
+
+        TapItem(item);
+        ASSERT_EQ(Properties().GetItemCount(), 1);
+        const QRect label = list->visualRect(list->model()->index(0, 0));
+        const QRect value = list->visualRect(list->model()->index(0, 1));
+        EXPECT_EQ(ToolTipAt(list->viewport(), label.center()), QString()) << "the label \"Name\" fits";
+        EXPECT_EQ(ToolTipAt(list->viewport(), QPoint(value.left() + 4, value.center().y())), c.tip);
+    }
+    // Where there is no item there is no tip.
+    EXPECT_EQ(ToolTipAt(list->viewport(), QPoint(4, list->viewport()->height() - 2)), QString());
 }
 
 TEST_F(OpenCommandTest, OpeningTheSameFileAgainReadsItsTablesAfresh)

@@ -6,12 +6,14 @@
 #include <QAbstractTableModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QPixmap>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTreeView>
 
 #include "platform/classlib/ImageList.h"
+#include "platform/classlib/qt/CutTextTip.h"
 #include "platform/controls/ListViewNotify.h"
 #include "platform/classlib/qt/OwnerDataListWidget.h"
 #include "platform/classlib/qt/QtGdi.h"
@@ -222,6 +224,15 @@ public:
     HeaderWidget* m_pHeader;
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return HostWidget<QTreeView>::viewportEvent(event);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        ShowCutTextTip(*this, option, *static_cast<QHelpEvent*>(event));
+        return true;
+    }
     void paintEvent(QPaintEvent* event) override
     {
         COLORREF text = 0;

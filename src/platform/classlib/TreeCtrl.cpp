@@ -1,10 +1,13 @@
 #include "platform/classlib/TreeCtrl.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 #include <QTreeWidget>
 
 #include "platform/classlib/ImageList.h"
+#include "platform/classlib/qt/CutTextTip.h"
 #include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/qt/WidgetFactory.h"
@@ -118,6 +121,15 @@ public:
     int m_nQuiet = 0; // above 0 while the program itself expands, collapses or deletes
 
 protected:
+    bool viewportEvent(QEvent* event) override
+    {
+        if (event->type() != QEvent::ToolTip)
+            return HostWidget<QTreeWidget>::viewportEvent(event);
+        QStyleOptionViewItem option;
+        initViewItemOption(&option);
+        ShowCutTextTip(*this, option, *static_cast<QHelpEvent*>(event));
+        return true;
+    }
     void drawBranches(QPainter* painter, const QRect& rect, const QModelIndex& index) const override
     {
         // The answer may have changed since the item was last drawn; the device's control asks here.

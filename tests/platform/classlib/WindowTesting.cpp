@@ -5,11 +5,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
+#include <QToolTip>
 #include <QWindow>
 
 #include "platform/classlib/qt/QtHost.h"
@@ -124,6 +126,17 @@ QImage ScreenImage(QWidget* widget)
         ->grabWindow(top->winId(), offset.x(), offset.y(), widget->width(), widget->height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QString ToolTipAt(QWidget* widget, QPoint point)
+{
+    // A hidden tip lingers a moment before it goes; a tip left from before would answer for this one.
+    QToolTip::hideText();
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+        return QStringLiteral("(a tip from before stayed)");
+    QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
+    QApplication::sendEvent(widget, &event);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
 }
 
 void WhenModalOpens(std::function<void(QWidget*)> action)

@@ -37,6 +37,10 @@ QAbstractButton* ButtonByText(QWidget* widget, const QString& text);
 // What the screen shows of the widget's area now (the window's surface, not a fresh paint).
 QImage ScreenImage(QWidget* widget);
 
+// The tooltip that a pointer resting at point (in widget's coordinates) brings up; empty when none
+// shows. A tip still showing from before is gone first.
+QString ToolTipAt(QWidget* widget, QPoint point);
+
 // Runs action on the next modal window (dialog or message box) that opens, once the event loop
 // serves it. The action must close that window (or the test hangs in its modal loop).
 void WhenModalOpens(std::function<void(QWidget* modal)> action);
