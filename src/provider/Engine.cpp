@@ -50,6 +50,12 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_column_bytes16", e->column_bytes16) &&
         Resolve(handle, "sqlite3_column_name16", e->column_name16) &&
         Resolve(handle, "sqlite3_column_decltype16", e->column_decltype16) &&
+        Resolve(handle, "sqlite3_column_value", e->column_value) &&
+        Resolve(handle, "sqlite3_value_type", e->value_type) &&
+        Resolve(handle, "sqlite3_value_int64", e->value_int64) &&
+        Resolve(handle, "sqlite3_value_double", e->value_double) &&
+        Resolve(handle, "sqlite3_value_text", e->value_text) && Resolve(handle, "sqlite3_value_blob", e->value_blob) &&
+        Resolve(handle, "sqlite3_value_bytes", e->value_bytes) &&
         Resolve(handle, "sqlite3_busy_timeout", e->busy_timeout) &&
         Resolve(handle, "sqlite3_extended_result_codes", e->extended_result_codes) &&
         Resolve(handle, "sqlite3_db_config", e->db_config) && Resolve(handle, "sqlite3_limit", e->limit) &&

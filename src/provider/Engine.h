@@ -33,6 +33,17 @@ struct SqliteEngine {
     decltype(&sqlite3_column_bytes16) column_bytes16 = nullptr;
     decltype(&sqlite3_column_name16) column_name16 = nullptr;
     decltype(&sqlite3_column_decltype16) column_decltype16 = nullptr;
+    // A result column's value, read with the value_ calls below: one call into the statement for
+    // each column instead of one for its type, one for its content and one for its size. The
+    // connections are opened without a mutex and used by one thread at a time, so the engine's
+    // "unprotected" value is as safe to read as the column_ calls.
+    decltype(&sqlite3_column_value) column_value = nullptr;
+    decltype(&sqlite3_value_type) value_type = nullptr;
+    decltype(&sqlite3_value_int64) value_int64 = nullptr;
+    decltype(&sqlite3_value_double) value_double = nullptr;
+    decltype(&sqlite3_value_text) value_text = nullptr;
+    decltype(&sqlite3_value_blob) value_blob = nullptr;
+    decltype(&sqlite3_value_bytes) value_bytes = nullptr;
     decltype(&sqlite3_busy_timeout) busy_timeout = nullptr;
     decltype(&sqlite3_extended_result_codes) extended_result_codes = nullptr;
     decltype(&sqlite3_db_config) db_config = nullptr;

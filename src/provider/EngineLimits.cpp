@@ -29,12 +29,14 @@ std::chrono::steady_clock::time_point Now()
                                                  std::chrono::nanoseconds(now.tv_nsec));
 }
 
-// Whether the call may go on; once it may not, it never may again.
-bool WithinBudget(CallBudget& budget)
+// Whether the call may go on; once it may not, it never may again. The engine's heap grows only while
+// it steps, so a look between two steps (withHeap false) need not ask the engine, which takes a lock
+// of the whole process for it.
+bool WithinBudget(CallBudget& budget, bool withHeap = true)
 {
     if (budget.depth == 0 || budget.lifted)
         return true;
-    if (!budget.ranOut && Now() < budget.deadline && budget.engine->memory_used() <= g_heapBytes.load())
+    if (!budget.ranOut && Now() < budget.deadline && (!withHeap || budget.engine->memory_used() <= g_heapBytes.load()))
         return true;
     budget.ranOut = true;
     return false;
@@ -208,7 +210,7 @@ bool WorkBudget::ranOut() const
 
 bool WorkBudget::Spent(const Database& db)
 {
-    return !WithinBudget(db.budget());
+    return !WithinBudget(db.budget(), false);
 }
 
 std::chrono::milliseconds WorkBudget::PauseAfterCut()

@@ -49,7 +49,8 @@ public:
     bool ranOut() const;
     // Whether the call in progress on db has spent its budget (which then counts as run out): for
     // work between engine steps, such as reading ahead row by row, where a row may cost the engine
-    // far more than the steps between two looks of the progress handler.
+    // far more than the steps between two looks of the progress handler. Looks at the clock only:
+    // the heap is the progress handler's to watch, as it grows only while the engine steps.
     static bool Spent(const Database& db);
 
     // After a call cut short, how long calls that follow at once (the rest of a screen of rows, read

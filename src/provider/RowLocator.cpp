@@ -58,34 +58,36 @@ std::string Utf8Text(const unsigned char* text, int bytes)
     return text ? std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(bytes)) : std::string();
 }
 
-// Reads a result column in full; false when the engine could not hand it out (out of memory).
+// Reads a result column in full; false when the engine could not hand it out (out of memory). Every
+// value of every row read comes here, so the column is taken from the statement once.
 bool ReadValue(const SqliteEngine& e, sqlite3_stmt* s, int column, SqlValue* out)
 {
-    switch (e.column_type(s, column)) {
+    sqlite3_value* value = e.column_value(s, column);
+    switch (e.value_type(value)) {
     case SQLITE_INTEGER:
         out->kind = SqlValue::Kind::Integer;
-        out->integer = e.column_int64(s, column);
+        out->integer = e.value_int64(value);
         out->bytes.clear();
         return true;
     case SQLITE_FLOAT:
         out->kind = SqlValue::Kind::Real;
-        out->real = e.column_double(s, column);
+        out->real = e.value_double(value);
         out->bytes.clear();
         return true;
     case SQLITE_TEXT: {
-        const unsigned char* text = e.column_text(s, column);
+        const unsigned char* text = e.value_text(value);
         if (!text)
             return false;
         out->kind = SqlValue::Kind::Text;
         // Most texts fit the room the value already has: a resize and a copy, not the general assign.
-        const auto bytes = static_cast<std::size_t>(e.column_bytes(s, column));
+        const auto bytes = static_cast<std::size_t>(e.value_bytes(value));
         out->bytes.resize(bytes);
         std::memcpy(out->bytes.data(), text, bytes);
         return true;
     }
     case SQLITE_BLOB: {
-        const void* blob = e.column_blob(s, column);
-        const int bytes = e.column_bytes(s, column);
+        const void* blob = e.value_blob(value);
+        const int bytes = e.value_bytes(value);
         if (!blob && bytes > 0)
             return false;
         out->kind = SqlValue::Kind::Blob;
