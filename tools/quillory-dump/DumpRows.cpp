@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
@@ -28,10 +29,21 @@ void AppendHeadingLine(const CColumnBinder& binder, CDumpOutput& output)
     output.Append('\n');
 }
 
+// The cell buffers of one row, one per list column, zero-filled once, so that the units after a
+// cell's terminating zero always hold some text for the output's eight-unit loads.
+class CRowTexts {
+public:
+    explicit CRowTexts(int columns) : m_texts(static_cast<std::size_t>(columns) * kCellTextCapacity) {}
+    WCHAR* Cell(int column) { return m_texts.data() + static_cast<std::size_t>(column) * kCellTextCapacity; }
+
+private:
+    std::vector<WCHAR> m_texts;
+};
+
 // The rows from to to (both included) as the list draws them after its cache hint: every list column
 // of every row asked for in turn. Returns how many of them could not be read, which the list draws
 // empty.
-int AppendScreen(CGridReader& grid, int from, int to, int columns, CDumpOutput& output)
+int AppendScreen(CGridReader& grid, int from, int to, int columns, CRowTexts& texts, CDumpOutput& output)
 {
     NMLVCACHEHINT hint = {};
     hint.iFrom = from;
@@ -39,24 +51,27 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CDumpOutput& 
     grid.OnCacheHint(hint);
 
     int unreadable = 0;
-    // Filled once, so that the units after a cell's terminating zero always hold some text.
-    WCHAR text[kCellTextCapacity] = {};
     NMLVDISPINFOW info = {};
     info.item.mask = LVIF_TEXT;
-    info.item.pszText = text;
     info.item.cchTextMax = kCellTextCapacity;
     for (int row = from; row <= to; ++row) {
         if (grid.GetCache().Lookup(row) == nullptr)
             ++unreadable;
+        // The whole row is asked for before any of it is written out: reading a cell's text right
+        // after the grid has written it, unit by unit, would wait for those stores every time.
         for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                output.Append('\t');
+            WCHAR* text = texts.Cell(column);
             // A cell the reader leaves untouched is empty.
             text[0] = 0;
+            info.item.pszText = text;
             info.item.iItem = row;
             info.item.iSubItem = column;
             grid.OnGetDispInfo(info);
-            output.AppendCell(text, kCellTextCapacity);
+        }
+        for (int column = 0; column < columns; ++column) {
+            if (column > 0)
+                output.Append('\t');
+            output.AppendCell(texts.Cell(column), kCellTextCapacity);
         }
         output.Append('\n');
     }
@@ -92,10 +107,11 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
 
     CDumpOutput output(out);
     AppendHeadingLine(binder, output);
+    CRowTexts texts(columns);
     long long unreadable = 0;
     for (long long screen = first; screen < end; screen += kScreenRows)
         unreadable += AppendScreen(grid, static_cast<int>(screen),
-                                   static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, output);
+                                   static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, texts, output);
     if (!output.Finish())
         return kDumpExitFailure;
     if (unreadable > 0) {
