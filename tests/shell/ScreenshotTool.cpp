@@ -7,34 +7,19 @@
 // pictures in README.md.
 
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QLineEdit>
-#include <QMenu>
 #include <QTest>
 #include <QTreeWidget>
 
 #include "WindowTesting.h"
-#include "platform/classlib/ResourceTable.h"
-#include "provider/Provider.h"
 #include "res/Resource.h"
-#include "res/Resources.h"
 #include "shell/BrowserApp.h"
 #include "shell/MainFrame.h"
 
 namespace {
-
-std::string g_profile;
-
-void QuietPlatform(QtMsgType, const QMessageLogContext&, const QString& message)
-{
-    if (!message.startsWith(QLatin1String("This plugin does not support")))
-        std::fprintf(stderr, "%s\n", qPrintable(message));
-}
 
 HTREEITEM Child(CTreeCtrl& tree, HTREEITEM item, const std::u16string& text)
 {
@@ -54,11 +39,6 @@ void TapItem(CTreeCtrl& tree, HTREEITEM item, bool onButton)
 
 } // namespace
 
-const std::string& ProfileFolder()
-{
-    return g_profile;
-}
-
 int main(int argc, char** argv)
 {
     if (argc != 3 && argc != 4) {
@@ -68,22 +48,8 @@ int main(int argc, char** argv)
     const std::string database = argv[1];
     const std::string output = argv[2];
     const std::string pageOutput = argc == 4 ? argv[3] : "";
-    std::string folder = (std::filesystem::temp_directory_path() / "quillory-shot-XXXXXX").string();
-    if (!mkdtemp(folder.data()))
-        return 1;
-    g_profile = folder;
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-
-    qInstallMessageHandler(QuietPlatform);
-    int result = 1;
-    {
-        QApplication application(argc, argv);
-        AfxInitPlatform();
-        AfxSetResourceTable(&ProgramResources());
-        RegisterProvider();
+    const int result = RunWithWindows(argc, argv, "offscreen", [&] {
+        int shot = 1;
         CBrowserApp app;
         if (app.StartUp()) {
             auto* frame = static_cast<CMainFrame*>(app.m_pMainWnd);
@@ -127,14 +93,13 @@ int main(int argc, char** argv)
                 Pump();
                 saved = pageSaved;
             }
-            result = saved && orders ? 0 : 1;
+            shot = saved && orders ? 0 : 1;
             frame->SendMessage(WM_CLOSE);
             Pump();
         }
         app.ShutDown();
-    }
-    std::error_code error;
-    std::filesystem::remove_all(folder, error);
+        return shot;
+    });
     if (result != 0)
         std::fputs("quillory-screenshot: could not open the database or save the picture\n", stderr);
     return result;

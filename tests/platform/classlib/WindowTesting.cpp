@@ -1,5 +1,7 @@
 #include "WindowTesting.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <filesystem>
 
@@ -14,7 +16,11 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include "platform/classlib/ResourceTable.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/classlib/qt/QtHost.h"
+#include "provider/Provider.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -24,6 +30,7 @@ std::deque<std::function<void(QWidget*)>>& ModalActions()
     return actions;
 }
 
+std::string g_profileFolder;
 QPointer<QWidget> g_pLastModal;
 bool g_bPolling = false;
 
@@ -54,7 +61,56 @@ QWindow* WindowOf(QWidget* widget, QPoint& point)
     return top->windowHandle();
 }
 
+// The offscreen platform says, for every window shown, what a real screen would do that it does
+// not; those lines say nothing about the program.
+void QuietPlatform(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    std::fprintf(stderr, "%s\n", qPrintable(message));
+}
+
 } // namespace
+
+int RunWithWindows(int& argc, char** argv, const char* platform, const std::function<int()>& body)
+{
+    std::string folder = (std::filesystem::temp_directory_path() / "quillory-windows-XXXXXX").string();
+    if (!mkdtemp(folder.data()))
+        return 1;
+    g_profileFolder = folder + "/config";
+    const std::string runtime = folder + "/runtime";
+    std::error_code error;
+    // The runtime folder must be the user's alone, or Qt complains about it.
+    bool made =
+        std::filesystem::create_directory(g_profileFolder, error) && std::filesystem::create_directory(runtime, error);
+    if (made) {
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all, error);
+        made = !error;
+    }
+    setenv("QT_QPA_PLATFORM", platform, 1);
+    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
+    setenv("XDG_CONFIG_HOME", g_profileFolder.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    qInstallMessageHandler(QuietPlatform);
+    int result = 1;
+    if (made) {
+        QApplication application(argc, argv);
+        AfxInitPlatform();
+        AfxSetResourceTable(&ProgramResources());
+        RegisterProvider();
+        result = body();
+        ClearModalActions();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    std::filesystem::remove_all(folder, error);
+    return result;
+}
+
+const std::string& ProfileFolder()
+{
+    return g_profileFolder;
+}
 
 QWidget* WidgetOf(const CWnd* wnd)
 {

@@ -10,8 +10,14 @@
 #include "platform/classlib/Wnd.h"
 
 // Helpers for tests that drive real windows on the offscreen platform. The test programs' main
-// (WindowTestMain.cpp) sets the platform up: offscreen, no high-dpi scaling, the profile in a
-// temporary folder, Tahoma registered, the program's resources and the provider in place.
+// (WindowTestMain.cpp) sets the platform up through RunWithWindows.
+
+// Runs body with the program's windows ready on the Qt platform named (QT_QPA_PLATFORM): no
+// high-dpi scaling, a profile and runtime folder of this run's own (XDG_CONFIG_HOME, XDG_RUNTIME_DIR,
+// removed with everything in them at the end), Tahoma registered, the program's resources and the
+// provider in place. body runs once the application exists; its result is returned, or 1 when the
+// folders cannot be made. argc must outlive the call, as the application keeps it.
+int RunWithWindows(int& argc, char** argv, const char* platform, const std::function<int()>& body);
 
 // The widget that carries a window (for sending Qt Test events and reading pixels).
 QWidget* WidgetOf(const CWnd* wnd);

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,21 +11,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
 #include "ShellTesting.h"
-#include "platform/classlib/ResourceTable.h"
-#include "platform/classlib/WinApp.h"
-#include "provider/Provider.h"
-#include "res/Resources.h"
 
 namespace {
 
-std::string g_profileFolder;
 std::string g_missing; // why the tests cannot run here; empty when they can
 
 // Starts program with arguments in a process of its own; its id, or -1.
@@ -155,24 +148,8 @@ TEST_F(WindowManagerTest, AModalPageCoversTheFrameWhereverItIs)
 
 } // namespace
 
-const std::string& ProfileFolder()
-{
-    return g_profileFolder;
-}
-
 int main(int argc, char** argv)
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillory-wm-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        return 1;
-    g_profileFolder = pattern + "/config";
-    std::filesystem::create_directories(g_profileFolder);
-    std::filesystem::create_directories(pattern + "/runtime");
-    std::filesystem::permissions(pattern + "/runtime", std::filesystem::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", g_profileFolder.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (pattern + "/runtime").c_str(), 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-
     pid_t server = -1;
     pid_t manager = -1;
     bool listing = false;
@@ -184,32 +161,23 @@ int main(int argc, char** argv)
         g_missing = "Xvfb or openbox is not installed (Debian packages xvfb and openbox)";
     } else {
         const std::string display = StartServer(server);
-        if (display.empty()) {
+        if (display.empty())
             g_missing = "Xvfb did not start";
-        } else {
+        else
             setenv("DISPLAY", display.c_str(), 1);
-            manager = Start("openbox", {"--sm-disable"});
-        }
     }
     // Without a display the application still has to exist for the skipped tests.
-    setenv("QT_QPA_PLATFORM", g_missing.empty() ? "xcb" : "offscreen", 1);
-
-    int result = 0;
-    {
-        QApplication application(argc, argv);
-        AfxInitPlatform();
-        AfxSetResourceTable(&ProgramResources());
-        RegisterProvider();
-        if (g_missing.empty() && !ManagerRuns())
-            g_missing = "openbox did not manage the windows of this display";
+    const int result = RunWithWindows(argc, argv, g_missing.empty() ? "xcb" : "offscreen", [&] {
+        // The manager starts inside the run's own folders, so no configuration of the user's applies.
+        if (g_missing.empty()) {
+            manager = Start("openbox", {"--sm-disable"});
+            if (!ManagerRuns())
+                g_missing = "openbox did not manage the windows of this display";
+        }
         ::testing::InitGoogleTest(&argc, argv);
-        result = RUN_ALL_TESTS();
-        ClearModalActions();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
+        return RUN_ALL_TESTS();
+    });
     Stop(manager);
     Stop(server);
-    std::error_code error;
-    std::filesystem::remove_all(pattern, error);
     return result;
 }
