@@ -8,7 +8,6 @@
 // encrypted page for page with a fixed key and read with that password, so the fuzzer explores what
 // the keyed engine makes of page content, not the cipher.
 
-#include <dlfcn.h>
 #include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 
 #include "platform/com/Com.h"
 #include "provider/Provider.h"
+#include "FixtureEngine.h"
 #include "ReadEverything.h"
 #include "TempDir.h"
 
@@ -33,46 +33,23 @@ constexpr char kKey[] = "fuzzing key";
 constexpr std::size_t kKeyedPageBytes = 1024;
 constexpr unsigned char kKeyedReserve = 48; // the IV and the HMAC of each page
 
-// What encrypting takes from the keyed engine: the same library the provider loads, as dlopen hands
-// out one instance of a library per process.
-struct Encryptor {
-    decltype(&sqlite3_open_v2) open_v2 = nullptr;
-    decltype(&sqlite3_close_v2) close_v2 = nullptr;
-    decltype(&sqlite3_exec) exec = nullptr;
-    decltype(&sqlite3_backup_init) backup_init = nullptr;
-    decltype(&sqlite3_backup_step) backup_step = nullptr;
-    decltype(&sqlite3_backup_finish) backup_finish = nullptr;
-    int (*key)(sqlite3*, const void*, int) = nullptr;
-} g_keyed;
-
-template <typename Fn>
-void Resolve(void* library, const char* name, Fn& slot)
-{
-    slot = reinterpret_cast<Fn>(dlsym(library, name));
-    if (!slot)
-        abort();
-}
+// The keyed engine for encrypting: the same library the provider loads, as dlopen hands out one
+// instance of a library per process.
+const FixtureEngine* g_keyed = nullptr;
 
 // Loads the keyed engine and makes its key derivation cheap for every connection of the process, the
 // provider's included: the fuzzer is after the page content, and the derivation would take most of
 // each run.
 void LoadKeyedEngine()
 {
-    void* library = dlopen("libsqlcipher.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!library)
+    g_keyed = &LoadFixtureEngine("libsqlcipher.so.0");
+    if (!g_keyed->Ready() || !g_keyed->key || !g_keyed->backupInit || !g_keyed->backupStep || !g_keyed->backupFinish)
         abort();
-    Resolve(library, "sqlite3_open_v2", g_keyed.open_v2);
-    Resolve(library, "sqlite3_close_v2", g_keyed.close_v2);
-    Resolve(library, "sqlite3_exec", g_keyed.exec);
-    Resolve(library, "sqlite3_backup_init", g_keyed.backup_init);
-    Resolve(library, "sqlite3_backup_step", g_keyed.backup_step);
-    Resolve(library, "sqlite3_backup_finish", g_keyed.backup_finish);
-    Resolve(library, "sqlite3_key", g_keyed.key);
     sqlite3* settings = nullptr;
-    if (g_keyed.open_v2(":memory:", &settings, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        g_keyed.exec(settings, "PRAGMA cipher_default_kdf_iter = 2", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (g_keyed->open(":memory:", &settings, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
+        g_keyed->exec(settings, "PRAGMA cipher_default_kdf_iter = 2", nullptr, nullptr, nullptr) != SQLITE_OK)
         abort();
-    g_keyed.close_v2(settings);
+    g_keyed->close(settings);
 }
 
 bool InKeyedPageForm(const std::string& bytes)
@@ -91,16 +68,16 @@ bool WriteEncrypted(const std::string& pages, const std::string& path)
     sqlite3* source = nullptr;
     sqlite3* target = nullptr;
     bool copied = false;
-    if (g_keyed.open_v2(g_plainPath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        g_keyed.open_v2(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-        g_keyed.key(target, kKey, sizeof kKey - 1) == SQLITE_OK) {
-        if (sqlite3_backup* backup = g_keyed.backup_init(target, "main", source, "main")) {
-            const int stepped = g_keyed.backup_step(backup, -1);
-            copied = g_keyed.backup_finish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
+    if (g_keyed->open(g_plainPath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        g_keyed->open(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+        g_keyed->key(target, kKey, sizeof kKey - 1) == SQLITE_OK) {
+        if (sqlite3_backup* backup = g_keyed->backupInit(target, "main", source, "main")) {
+            const int stepped = g_keyed->backupStep(backup, -1);
+            copied = g_keyed->backupFinish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
         }
     }
-    g_keyed.close_v2(source);
-    g_keyed.close_v2(target);
+    g_keyed->close(source);
+    g_keyed->close(target);
     std::filesystem::remove(g_plainPath);
     return copied;
 }

@@ -3,8 +3,8 @@
 #include <dlfcn.h>
 
 #include <map>
-#include <string>
 #include <mutex>
+#include <string>
 
 namespace {
 
@@ -26,6 +26,9 @@ FixtureEngine Load(const char* library)
     Bind(lib, "sqlite3_close", engine.close);
     Bind(lib, "sqlite3_free", engine.free);
     Bind(lib, "sqlite3_create_collation_v2", engine.createCollation);
+    Bind(lib, "sqlite3_backup_init", engine.backupInit);
+    Bind(lib, "sqlite3_backup_step", engine.backupStep);
+    Bind(lib, "sqlite3_backup_finish", engine.backupFinish);
     return engine;
 }
 

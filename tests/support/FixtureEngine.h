@@ -3,6 +3,7 @@
 #include <string>
 
 struct sqlite3;
+struct sqlite3_backup;
 
 // The entry points of an engine library that the fixture builders call, loaded with dlopen
 // (RTLD_LOCAL) as the provider loads it, so that no test binary links an engine.
@@ -15,6 +16,12 @@ struct FixtureEngine {
     // sqlite3_create_collation_v2: name, text encoding, context, comparison, destructor.
     int (*createCollation)(sqlite3* db, const char* name, int encoding, void* context,
                            int (*compare)(void*, int, const void*, int, const void*), void (*destroy)(void*)) = nullptr;
+    // The online backup, which copies a database page for page: init (target, its schema name, source,
+    // its schema name) hands out a handle that finish frees; step copies pages (-1: all of them).
+    sqlite3_backup* (*backupInit)(sqlite3* target, const char* targetName, sqlite3* source,
+                                  const char* sourceName) = nullptr;
+    int (*backupStep)(sqlite3_backup* backup, int pages) = nullptr;
+    int (*backupFinish)(sqlite3_backup* backup) = nullptr;
 
     // Whether the library loaded with every entry point above except the key.
     bool Ready() const { return open && exec && close && free; }
