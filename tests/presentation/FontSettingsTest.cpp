@@ -2,8 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "WindowTesting.h"
-#include "platform/classlib/WinApp.h"
+#include "ProfileFixture.h"
 #include "platform/kernel/WideString.h"
 #include "presentation/FontSettings.h"
 
@@ -19,17 +18,7 @@ std::u16string FaceOf(const LOGFONTW& logFont)
     return std::u16string(logFont.lfFaceName, length);
 }
 
-class FontSettingsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearProfile();
-        m_app.SetRegistryKey(u"Varnhold");
-    }
-    void TearDown() override { ClearProfile(); }
-
-    CWinApp m_app{u"quillory"};
-};
+using FontSettingsTest = ProfileFixture;
 
 TEST_F(FontSettingsTest, EmptyProfileGivesTahomaOfElevenPixels)
 {

@@ -1,23 +1,13 @@
 #include <string>
 
 #include "TempDir.h"
-#include "WindowTesting.h"
-#include "platform/classlib/WinApp.h"
+#include "ProfileFixture.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-class ProfileTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        ClearProfile();
-        m_app.SetRegistryKey(u"Varnhold");
-    }
-    void TearDown() override { ClearProfile(); }
-    CWinApp m_app{u"quillory"};
-};
+using ProfileTest = ProfileFixture;
 
 TEST_F(ProfileTest, IntegersAreThirtyTwoBitSigned)
 {
