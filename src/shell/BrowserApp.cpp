@@ -1,6 +1,7 @@
 #include "shell/BrowserApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
 #include "platform/com/Com.h"
@@ -18,6 +19,8 @@ constexpr char kUsage[] = "Usage: quillory [OPTION] [FILE]\n"
                           "  -h, --help     show this help and exit\n"
                           "      --version  show the version and exit\n";
 constexpr char kVersion[] = "Quillory " QUILLORY_VERSION "\n";
+constexpr char kNoDisplay[] = "quillory: cannot open a window: no display "
+                              "(DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)\n";
 
 // A usage error: what is wrong, the way to the help, exit code 2.
 int UsageError(std::string_view what, std::u16string_view argument)
@@ -26,6 +29,20 @@ int UsageError(std::string_view what, std::u16string_view argument)
     std::fprintf(stderr, "quillory: %.*s '%s'\nTry 'quillory --help' for more information.\n",
                  static_cast<int>(what.size()), what.data(), bytes.c_str());
     return 2;
+}
+
+// Whether the environment names a place for windows: a platform chosen for the toolkit, an X display
+// or a Wayland compositor (a Wayland session may leave its default socket unnamed). Without any of
+// them the toolkit's own platforms can only fail to start.
+bool DisplayNamed()
+{
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY", "WAYLAND_SOCKET"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    const char* session = std::getenv("XDG_SESSION_TYPE");
+    return session && std::string_view(session) == "wayland";
 }
 
 } // namespace
@@ -56,6 +73,10 @@ int CBrowserApp::ReadCommandLine()
             m_strStartFile = argument;
             m_bStartFile = true;
         }
+    }
+    if (!DisplayNamed()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
     }
     return -1;
 }

@@ -13,7 +13,8 @@ public:
 
     // "--help" and "--version" answer on standard output (0); an unknown option or a second file is
     // a usage error on standard error (2); otherwise the file, if any, is kept for StartUp (-1).
-    // "--" ends the options, so a file whose name starts with "-" can be named after it.
+    // "--" ends the options, so a file whose name starts with "-" can be named after it. When the
+    // environment names no display, the run ends there with a message on standard error (1).
     int ReadCommandLine() override;
     // Shows the frame, then opens the command line's file as the Open command does.
     BOOL StartUp() override;

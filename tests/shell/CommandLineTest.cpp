@@ -84,6 +84,86 @@ TEST(CommandLine, OptionsAnswerWithoutADisplayBeforeAnyWindow)
     }
 }
 
+// The environment of a run that names no display: a text console, a service, ssh without X.
+struct NoDisplayNamed {
+    ScopedEnv display{"DISPLAY", std::nullopt};
+    ScopedEnv wayland{"WAYLAND_DISPLAY", std::nullopt};
+    ScopedEnv socket{"WAYLAND_SOCKET", std::nullopt};
+    ScopedEnv session{"XDG_SESSION_TYPE", std::nullopt};
+    ScopedEnv platform{"QT_QPA_PLATFORM", std::nullopt};
+};
+
+const char kNoDisplay[] = "quillory: cannot open a window: no display "
+                          "(DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)\n";
+
+// Without a display the toolkit would abort with its own message (and a core dump); the program says
+// why it cannot start and ends with 1 before the toolkit starts, and no file is touched.
+TEST(CommandLine, WithoutADisplayTheRunEndsWithAMessageAndTouchesNoFile)
+{
+    const NoDisplayNamed noDisplay;
+    TempDir dir;
+    const std::string database = dir.File("shop.sdf");
+    CreateDatabase(database, "CREATE TABLE Orders (id INTEGER PRIMARY KEY);");
+    WriteFileBytes(dir.File("damaged.sdf"), "SQLite format 3 but not a database");
+    struct Case {
+        const char* name;
+        std::vector<std::string> arguments;
+        int exitCode;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+        {"no file", {}, 1, kNoDisplay},
+        {"a database", {database}, 1, kNoDisplay},
+        {"a damaged file", {dir.File("damaged.sdf")}, 1, kNoDisplay},
+        {"a missing file", {dir.File("missing.sdf")}, 1, kNoDisplay},
+        // Usage errors are found first: they need no display either.
+        {"two files",
+         {database, database},
+         2,
+         "quillory: only one file can be opened; also given '" + database +
+             "'\nTry 'quillory --help' for more information.\n"},
+    };
+    for (const Case& c : cases) {
+        const auto before = SnapshotFolder(dir.path());
+        std::vector<std::string> args = {QUILLORY_PROGRAM};
+        args.insert(args.end(), c.arguments.begin(), c.arguments.end());
+        const ProgramResult result = RunProgram(args);
+        EXPECT_EQ(result.exitCode, c.exitCode) << c.name;
+        EXPECT_EQ(result.out, "") << c.name;
+        EXPECT_EQ(result.err, c.err) << c.name;
+        EXPECT_EQ(SnapshotFolder(dir.path()), before) << c.name;
+    }
+}
+
+// Only an environment that names no place for windows at all is refused before the toolkit starts;
+// any platform, display or Wayland session named goes on to the toolkit, which has the last word.
+TEST(CommandLine, ADisplayOrPlatformNamedGoesOnToTheToolkit)
+{
+    struct Case {
+        const char* variable;
+        const char* value;
+        int result; // of ReadCommandLine: -1 goes on to the toolkit
+    };
+    const std::vector<Case> cases = {
+        {"QT_QPA_PLATFORM", "offscreen", -1},
+        {"DISPLAY", ":5", -1},
+        {"WAYLAND_DISPLAY", "wayland-1", -1},
+        {"WAYLAND_SOCKET", "7", -1},
+        {"XDG_SESSION_TYPE", "wayland", -1},
+        // Named but empty is not named.
+        {"DISPLAY", "", 1},
+        {"QT_QPA_PLATFORM", "", 1},
+        {"XDG_SESSION_TYPE", "x11", 1},
+    };
+    for (const Case& c : cases) {
+        const NoDisplayNamed noDisplay;
+        const ScopedEnv named(c.variable, c.value);
+        CBrowserApp app;
+        app.m_arguments = {u"shop.sdf"};
+        EXPECT_EQ(app.ReadCommandLine(), c.result) << c.variable << "=" << c.value;
+    }
+}
+
 // A run started with a command line, on real windows: the arguments go to the application object as
 // the class library hands them over, then the program starts as it always does.
 class StartFileTest : public AppTest {
