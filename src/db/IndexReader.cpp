@@ -1,7 +1,5 @@
 #include "db/IndexReader.h"
 
-#include <algorithm>
-#include <iterator>
 #include <new>
 #include <string_view>
 #include <vector>
@@ -9,14 +7,6 @@
 #include "schema/TableNode.h"
 
 namespace {
-
-// A record's string field up to its terminating zero, never past the field.
-template <std::size_t Size>
-std::u16string_view FieldText(const WCHAR (&field)[Size])
-{
-    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
-    return std::u16string_view(field, static_cast<std::size_t>(end - field));
-}
 
 template <class Node>
 Node* FindByName(const CNodeArray<Node>& nodes, std::u16string_view name)
@@ -35,11 +25,11 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
     const std::u16string& tableName = tableNode.GetName();
     if (reader.Open(session, nullptr, nullptr, nullptr, nullptr, tableName.c_str()) != S_OK)
         return;
-    // The indexes this reading added, each with the key position of its last column. The name field
-    // holds only the start of a long name, so two indexes may show the same name, and an index may
-    // carry the name the unnamed primary key is shown under: a row continues the latest index added
-    // under its name unless its key position goes back below that index's last one, which starts an
-    // index of its own. The primary key's node is never continued.
+    // The indexes this reading added, each with the key position of its last column. Index names are
+    // unique in a file, yet two may arrive alike from a provider that cannot tell them apart: a row
+    // continues the latest index added under its name unless its key position goes back below that
+    // index's last one, which starts an index of its own. The primary key's node, which may carry the
+    // name of another index, is never continued.
     struct Added {
         CIndexNode* node;
         ULONG lastPosition;
@@ -50,7 +40,7 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
         // The primary key came with the table's constraints.
         if (row.PRIMARY_KEY == VARIANT_TRUE)
             continue;
-        const std::u16string_view indexName = FieldText(row.INDEX_NAME);
+        const std::u16string_view indexName = reader.GetIndexName();
         if (FindByName(tableNode.GetForeignKeys(), indexName))
             continue;
         const ULONG position = row.ORDINAL_POSITION;
@@ -72,7 +62,7 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
                 continue; // out of memory: the index stays, without its columns
             }
         }
-        index->node->GetColumns().Emplace(FieldText(row.COLUMN_NAME), row.COLLATION);
+        index->node->GetColumns().Emplace(reader.GetColumnName(), row.COLLATION);
         if (position != 0)
             index->lastPosition = position;
     }

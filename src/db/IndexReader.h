@@ -9,7 +9,8 @@
 class CTableNode;
 
 // One row of the INDEXES schema rowset: one key column of one index. Each string field holds up to
-// 128 UTF-16 characters and the terminating zero; the provider writes the value only.
+// 128 UTF-16 characters and the terminating zero; the provider writes the value only, cut to the
+// field.
 struct IndexRecord {
     WCHAR TABLE_CATALOG[129];    // offset 0
     WCHAR TABLE_SCHEMA[129];     // offset 258
@@ -95,10 +96,15 @@ public:
     {
         return OpenRestricted(session, {catalog, schema, indexName, type, tableName});
     }
+
+    // The current row's index name and key column name, whole, even where INDEX_NAME and COLUMN_NAME
+    // hold only their start; valid until the next move.
+    std::u16string_view GetIndexName() const { return GetText(6); }
+    std::u16string_view GetColumnName() const { return GetText(18); }
 };
 
 // Adds the table's indexes other than its primary key to tableNode, with their key columns in key
 // order. An index that carries the name of one of the table's foreign keys is that key's support and
-// is left out. Indexes whose names look alike in the name field stay apart. session: the address of
+// is left out. session: the address of
 // the connection's session member, read now. Failures add nothing and are not reported.
 void ReadIndexes(CTableNode& tableNode, IOpenRowset** session);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <string_view>
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
@@ -10,6 +14,7 @@
 #include "db/AccessorSet.h"
 #include "db/FillBinding.h"
 #include "db/RowWalker.h"
+#include "db/WholeText.h"
 
 // One bound field of a schema record: the rowset column's ordinal and type, the room for its value
 // in bytes and where that value lies in the record. Only the value is bound.
@@ -20,7 +25,8 @@ struct SchemaColumn {
     DBBYTEOFFSET offset; // byte offset of the field in the record
 };
 
-// A schema rowset opened with restrictions and read row by row into a fixed record.
+// A schema rowset opened with restrictions and read row by row into a fixed record. A string that
+// its field may have cut is read again whole after the move, so GetText gives every string whole.
 // TRecord: the record; Columns, ColumnCount: its column map; N: the number of restrictions in the
 // schema's standard order; Schema: the schema rowset's GUID.
 template <class TRecord, const SchemaColumn* Columns, std::size_t ColumnCount, ULONG N, const GUID* Schema>
@@ -50,10 +56,11 @@ public:
     CSchemaReader(const CSchemaReader&) = delete;
     CSchemaReader& operator=(const CSchemaReader&) = delete;
 
-    // Moves to the first row; after exactly S_OK the record holds it.
-    HRESULT MoveFirst() { return m_walker.MoveFirst(); }
-    // Fetches the next row (the first one right after Open); after exactly S_OK the record holds it.
-    HRESULT MoveNext() { return m_walker.MoveNext(0); }
+    // Moves to the first row; after exactly S_OK the record holds it and GetText its whole strings.
+    HRESULT MoveFirst() { return ReadWholeTexts(m_walker.MoveFirst()); }
+    // Fetches the next row (the first one right after Open); after exactly S_OK the record holds it
+    // and GetText its whole strings. A string that cannot be read whole fails the move.
+    HRESULT MoveNext() { return ReadWholeTexts(m_walker.MoveNext(0)); }
     // Releases the accessors and the rowset. Nothing to do on a reader that was never opened.
     void Close()
     {
@@ -63,8 +70,21 @@ public:
         }
     }
 
-    // The values of the last row fetched; owned by the reader.
+    // The values of the last row fetched; owned by the reader. A string field holds the start of a
+    // longer string; GetText has it whole.
     const TRecord& GetRecord() const { return m_record; }
+
+    // The whole string of string column ordinal (of the column map) in the last row fetched, owned by
+    // the reader and valid until the next move; empty for a column the map does not bind as a string.
+    std::u16string_view GetText(DBORDINAL ordinal) const
+    {
+        for (std::size_t i = 0; i < ColumnCount; ++i) {
+            if (Columns[i].ordinal != ordinal || Columns[i].type != DBTYPE_WSTR)
+                continue;
+            return m_bWhole[i] ? std::u16string_view(m_wholeTexts[i]) : FieldText(i);
+        }
+        return {};
+    }
 
 protected:
     // Opens the schema rowset on the session read from *session. restrictions: N strings in the
@@ -99,6 +119,36 @@ protected:
     }
 
 private:
+    // Column i's field up to its terminating zero, never past the field.
+    std::u16string_view FieldText(std::size_t i) const
+    {
+        const auto* field =
+            reinterpret_cast<const WCHAR*>(reinterpret_cast<const BYTE*>(&m_record) + Columns[i].offset);
+        const WCHAR* end = std::find(field, field + Columns[i].maxLength / 2, u'\0');
+        return std::u16string_view(field, static_cast<std::size_t>(end - field));
+    }
+
+    // After a move that fetched a row (moved exactly S_OK), reads again whole every string that its
+    // field may have cut. moved, or the failure of a reading, which releases the row.
+    HRESULT ReadWholeTexts(HRESULT moved)
+    {
+        std::fill(std::begin(m_bWhole), std::end(m_bWhole), false);
+        if (moved != S_OK)
+            return moved;
+        for (std::size_t i = 0; i < ColumnCount; ++i) {
+            if (Columns[i].type != DBTYPE_WSTR || !MayBeCut(FieldText(i).size(), Columns[i].maxLength))
+                continue;
+            const HRESULT hr = ReadWholeText(m_walker.GetRowset(), m_walker.GetCurrentRow(), Columns[i].ordinal,
+                                             Columns[i].maxLength, m_wholeTexts[i]);
+            if (FAILED(hr)) {
+                m_walker.ReleaseRow();
+                return hr;
+            }
+            m_bWhole[i] = true;
+        }
+        return S_OK;
+    }
+
     // Binds the column map's fields into the record with one auto-fetch accessor.
     HRESULT CreateRecordAccessor()
     {
@@ -126,7 +176,9 @@ private:
     static constexpr DBLENGTH kRowSize = (sizeof(TRecord) + 3) / 4 * 4;
 
     TRecord m_record;
-    CAccessorSet m_accessors;           // one accessor, auto-fetch, filling m_record
-    CRowWalker m_walker;                // on m_accessors
-    VARIANT* m_pRestrictions = nullptr; // N entries, task allocator; null when allocation failed
+    std::u16string m_wholeTexts[ColumnCount]; // column i's whole string while m_bWhole[i]
+    bool m_bWhole[ColumnCount] = {};          // column i's field may have cut it, and it was read whole
+    CAccessorSet m_accessors;                 // one accessor, auto-fetch, filling m_record
+    CRowWalker m_walker;                      // on m_accessors
+    VARIANT* m_pRestrictions = nullptr;       // N entries, task allocator; null when allocation failed
 };

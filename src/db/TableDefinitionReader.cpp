@@ -14,7 +14,7 @@
 
 namespace {
 
-// The longest column name a record holds; longer names are cut.
+// The longest column name a record's field holds; a longer one goes with the record whole.
 constexpr std::size_t kMaxColumnName = 128;
 
 std::u16string_view IdName(const DBID* id)
@@ -50,9 +50,12 @@ void ApplyColumnProperty(ColumnRecord& record, const DBPROP& prop)
 void BuildColumnRecord(ColumnRecord& record, const DBCOLUMNDESC& desc, ULONG ordinal)
 {
     std::memset(&record, 0, sizeof record);
-    const std::u16string_view name = IdName(&desc.dbcid).substr(0, kMaxColumnName);
+    const std::u16string_view whole = IdName(&desc.dbcid);
+    const std::u16string_view name = whole.substr(0, kMaxColumnName);
     std::copy(name.begin(), name.end(), record.name);
     record.name[name.size()] = 0;
+    if (name.size() < whole.size())
+        record.wholeName = desc.dbcid.uName.pwszName;
     record.type = desc.wType;
     record.size = static_cast<std::uint32_t>(desc.ulColumnSize);
     record.ordinal = ordinal;
@@ -73,10 +76,8 @@ void AddPrimaryKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
     const CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
     for (DBORDINAL j = 0; j < constraint.cColumns; ++j) {
         const std::u16string_view name = IdName(&constraint.rgColumnList[j]);
-        // Column nodes hold names cut as their records cut them; the key's names come whole.
-        const std::u16string_view asRecorded = name.substr(0, kMaxColumnName);
         for (std::size_t c = 0; c < columns.GetCount(); ++c) {
-            if (columns.GetAt(c)->GetName() == asRecorded) {
+            if (columns.GetAt(c)->GetName() == name) {
                 columns.GetAt(c)->SetPrimaryKey(true);
                 break;
             }

@@ -7,7 +7,7 @@
 #include "db/SchemaReader.h"
 
 // One row of the TABLES schema rowset. Each string field holds up to 128 UTF-16 characters and the
-// terminating zero; the provider writes the value only (no length, no status).
+// terminating zero; the provider writes the value only (no length, no status), cut to the field.
 struct TableListRecord {
     WCHAR TABLE_CATALOG[129]; // offset 0
     WCHAR TABLE_SCHEMA[129];  // offset 258
@@ -44,4 +44,8 @@ public:
     {
         return OpenRestricted(session, {catalog, schema, tableName, tableType});
     }
+
+    // The current row's table name, whole, even where TABLE_NAME holds only its start; valid until
+    // the next move.
+    std::u16string_view GetTableName() const { return GetText(3); }
 };

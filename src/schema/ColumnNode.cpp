@@ -11,9 +11,11 @@
 
 namespace {
 
-// The record's name up to its terminating zero, never past the field.
+// The record's whole name, or its name field up to its terminating zero, never past the field.
 std::u16string_view RecordName(const ColumnRecord& column)
 {
+    if (column.wholeName)
+        return column.wholeName;
     const auto* end = std::find(std::begin(column.name), std::end(column.name), u'\0');
     return std::u16string_view(column.name, static_cast<std::size_t>(end - std::begin(column.name)));
 }

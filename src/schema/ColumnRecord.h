@@ -9,6 +9,8 @@
 // the node copies what it keeps.
 struct ColumnRecord {
     WCHAR name[129];            // the column name, cut after 128 characters, zero-terminated
+    const WCHAR* wholeName;     // null when name holds the whole name; else the whole name,
+                                // zero-terminated, owned by whoever built the record
     std::uint16_t type;         // OLE DB type number (DBTYPE)
     std::uint32_t flags;        // DBCOLUMNFLAGS bits: ISNULLABLE, ISFIXEDLENGTH, ISLONG; else 0
     std::uint32_t size;         // column size as the provider reports it (characters for strings)

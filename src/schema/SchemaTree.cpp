@@ -1,7 +1,5 @@
 #include "schema/SchemaTree.h"
 
-#include <algorithm>
-#include <iterator>
 #include <new>
 #include <string_view>
 
@@ -18,14 +16,6 @@ namespace {
 constexpr int kImageSize = 16;
 constexpr int kImageCapacity = 32;
 constexpr int kImageGrowth = 16;
-
-// A fixed name field up to its terminating zero, never past the field.
-template <std::size_t N>
-std::u16string_view FieldText(const WCHAR (&field)[N])
-{
-    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
-    return std::u16string_view(field, static_cast<std::size_t>(end - std::begin(field)));
-}
 
 CSchemaNode* NodeOf(LPARAM data)
 {
@@ -95,7 +85,7 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
     CTableListReader reader;
     if (SUCCEEDED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE"))) {
         while (reader.MoveNext() == S_OK) {
-            const std::u16string_view name = FieldText(reader.GetRecord().TABLE_NAME);
+            const std::u16string_view name = reader.GetTableName();
             std::unique_ptr<CTableNode> node;
             try {
                 node = std::make_unique<CTableNode>(name);

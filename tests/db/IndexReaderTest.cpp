@@ -64,6 +64,7 @@ struct RowsCase {
 
 TEST(IndexReader, TurnsIndexRowsIntoIndexNodesOtherThanThePrimaryKeyAndForeignKeys)
 {
+    const std::u16string field(128, u'I'), column(128, u'c');
     const std::vector<RowsCase> cases = {
         {"only the primary key", {IndexRow(u"pk", VARIANT_TRUE, VARIANT_TRUE, u"a", 1)}, {}},
         {"unique two-column index with a descending column",
@@ -84,6 +85,11 @@ TEST(IndexReader, TurnsIndexRowsIntoIndexNodesOtherThanThePrimaryKeyAndForeignKe
           IndexRow(u"ix1", VARIANT_FALSE, VARIANT_FALSE, u"y", 1), IndexRow(u"pk", VARIANT_TRUE, VARIANT_TRUE, u"a", 1),
           IndexRow(u"ix2", VARIANT_FALSE, VARIANT_FALSE, u"z", 2)},
          {{u"ix2", false, {{u"x", 1}, {u"z", 2}}}, {u"ix1", false, {{u"y", 1}}}}},
+        {"names longer than their fields come whole, apart from their twins",
+         {IndexRow(field, VARIANT_FALSE, VARIANT_FALSE, column, 1),
+          IndexRow(field + u"_LONGER", VARIANT_FALSE, VARIANT_TRUE, column + u"_LONGER", 1),
+          IndexRow(field + u"_LONGER", VARIANT_FALSE, VARIANT_TRUE, column, 2)},
+         {{field, false, {{column, 1}}}, {field + u"_LONGER", true, {{column + u"_LONGER", 1}, {column, 2}}}}},
     };
     for (const RowsCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -121,18 +121,19 @@ TEST_F(RealProvider, OpensDatabasesAndRefusesEverythingElseKeepingTheSession)
 
 TEST_F(RealProvider, TheTableListHoldsTheUserTablesInTheProvidersOrder)
 {
-    const std::string longName(128, 'n');
+    // A name that fills the name field, and its longer twin, which the field alone would cut to it.
+    const std::string longName(128, 'n'), longerName = longName + "_LONGER";
     OpenDatabase("CREATE TABLE b(x); CREATE TABLE \"A\"(x); CREATE TABLE c(x); CREATE VIEW v AS SELECT 1;"
                  "CREATE TABLE \"" +
-                 longName + "\"(x);");
+                 longerName + "\"(x); CREATE TABLE \"" + longName + "\"(x);");
     std::vector<std::u16string> names;
     CTableListReader reader;
     ASSERT_EQ(reader.Open(Session(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
     for (HRESULT hr = reader.MoveFirst(); hr == S_OK; hr = reader.MoveNext()) {
-        names.push_back(reader.GetRecord().TABLE_NAME);
+        names.push_back(std::u16string(reader.GetTableName()));
         EXPECT_EQ(std::u16string(reader.GetRecord().TABLE_TYPE), u"TABLE");
     }
-    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"b", u"c", Utf8ToUtf16(longName)}));
+    EXPECT_EQ(names, (std::vector<std::u16string>{u"A", u"b", u"c", Utf8ToUtf16(longName), Utf8ToUtf16(longerName)}));
 }
 
 TEST_F(RealProvider, ADatabaseWithoutTablesListsNone)
@@ -302,7 +303,7 @@ TEST_F(RealProvider, ReadsTheDefinitionKeysAndIndexesOfATable)
 
     const CNodeArray<CColumnNode>& columns = table.GetColumns();
     ASSERT_EQ(columns.GetCount(), 5u);
-    const std::u16string names[] = {u"A", u"B", u"c", u"d", Utf8ToUtf16(std::string(128, 'k'))};
+    const std::u16string names[] = {u"A", u"B", u"c", u"d", Utf8ToUtf16(longColumn)};
     const bool primary[] = {true, true, false, false, false};
     for (std::size_t i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);

@@ -76,7 +76,9 @@ TEST(TableDefinitionReader, BuildsAColumnNodePerColumnFromItsDescriptionAndPrope
                 {DBPROP_COL_NULLABLE, Bool(VARIANT_TRUE)},
                 {DBPROP_COL_NULLABLE, Bool(VARIANT_FALSE)}}),
         scrambled,
+        // A name longer than the record's field, beside its twin that fills the field.
         Column(std::u16string(128, u'c') + u"de", DBTYPE_WSTR, 10),
+        Column(std::u16string(128, u'c'), DBTYPE_I4, 4),
     };
     Rec().definition.tableProps = true;
 
@@ -101,7 +103,8 @@ TEST(TableDefinitionReader, BuildsAColumnNodePerColumnFromItsDescriptionAndPrope
         // Flags only accumulate; values are the last ones given.
         {u"later_wins", DBTYPE_I4, 4, true, true, 7, 0},
         {u"other_set", DBTYPE_I4, 4, true, false, 0, 0},
-        {std::u16string(128, u'c'), DBTYPE_WSTR, 10, false, false, 0, 0},
+        {std::u16string(128, u'c') + u"de", DBTYPE_WSTR, 10, false, false, 0, 0},
+        {std::u16string(128, u'c'), DBTYPE_I4, 4, false, false, 0, 0},
     };
     const CNodeArray<CColumnNode>& columns = table.GetColumns();
     ASSERT_EQ(columns.GetCount(), expected.size());
@@ -125,9 +128,12 @@ TEST(TableDefinitionReader, BuildsAColumnNodePerColumnFromItsDescriptionAndPrope
 TEST(TableDefinitionReader, ThePrimaryKeyIsTheFirstIndexWithItsColumnsInKeyOrder)
 {
     rec::RecordingSession session;
-    Rec().definition.columns = {Column(u"A", DBTYPE_I4, 4), Column(u"B", DBTYPE_I4, 4), Column(u"C", DBTYPE_I4, 4)};
+    // The key's long column has a twin that its name field cannot tell from it.
+    const std::u16string twin(128, u'L'), longer = twin + u"_LONGER";
+    Rec().definition.columns = {Column(u"A", DBTYPE_I4, 4), Column(u"B", DBTYPE_I4, 4), Column(u"C", DBTYPE_I4, 4),
+                                Column(twin, DBTYPE_I4, 4), Column(longer, DBTYPE_I4, 4)};
     Rec().definition.constraints = {
-        {u"PK_t", DBCONSTRAINTTYPE_PRIMARYKEY, {u"B", u"A", u"gone"}, u"", {}, 0, 0},
+        {u"PK_t", DBCONSTRAINTTYPE_PRIMARYKEY, {u"B", u"A", u"gone", longer}, u"", {}, 0, 0},
     };
     Rec().indexes = {rec::IndexesColumns(),
                      {rec::IndexRow(u"PK_t", VARIANT_TRUE, VARIANT_TRUE, u"B", 1),
@@ -143,16 +149,16 @@ TEST(TableDefinitionReader, ThePrimaryKeyIsTheFirstIndexWithItsColumnsInKeyOrder
     EXPECT_EQ(key.GetName(), u"PK_t");
     EXPECT_TRUE(key.IsPrimaryKey());
     EXPECT_TRUE(key.IsUnique());
-    ASSERT_EQ(key.GetColumns().GetCount(), 3u);
-    const std::u16string keyColumns[] = {u"B", u"A", u"gone"};
-    for (std::size_t i = 0; i < 3; ++i) {
+    ASSERT_EQ(key.GetColumns().GetCount(), 4u);
+    const std::u16string keyColumns[] = {u"B", u"A", u"gone", longer};
+    for (std::size_t i = 0; i < 4; ++i) {
         EXPECT_EQ(key.GetColumns().GetAt(i)->GetName(), keyColumns[i]);
         EXPECT_EQ(key.GetColumns().GetAt(i)->GetCollation(), 1);
     }
     EXPECT_EQ(indexes.GetAt(1)->GetName(), u"ix_c");
-    EXPECT_TRUE(table.GetColumns().GetAt(0)->IsPrimaryKey());
-    EXPECT_TRUE(table.GetColumns().GetAt(1)->IsPrimaryKey());
-    EXPECT_FALSE(table.GetColumns().GetAt(2)->IsPrimaryKey());
+    const bool inKey[] = {true, true, false, false, true};
+    for (std::size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(table.GetColumns().GetAt(i)->IsPrimaryKey(), inKey[i]) << i;
 }
 
 TEST(TableDefinitionReader, ForeignKeysKeepTheirPairsAndRulesAndOtherConstraintsAddNothing)

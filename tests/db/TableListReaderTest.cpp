@@ -19,7 +19,7 @@ std::vector<std::u16string> ReadTableNames(IOpenRowset** session)
     if (reader.Open(session, nullptr, nullptr, nullptr, u"TABLE") < 0)
         return names;
     for (HRESULT hr = reader.MoveFirst(); hr == S_OK; hr = reader.MoveNext())
-        names.push_back(reader.GetRecord().TABLE_NAME);
+        names.emplace_back(reader.GetTableName());
     return names;
 }
 
@@ -85,26 +85,83 @@ TEST(TableListReader, ADatabaseWithoutTablesEndsAtTheFirstMove)
     EXPECT_EQ(rec::EventsStartingWith({"GetData"}).size(), 0u);
 }
 
-TEST(TableListReader, NamesOfUpTo128CharactersArriveWholeAndLongerOnesCut)
-{
-    rec::RecordingSession session;
-    const std::u16string longest(128, u'n');
-    const std::u16string tooLong = std::u16string(128, u'x') + u"yz";
-    Rec().tables = {rec::TablesColumns(), {rec::TableRow(longest), rec::TableRow(tooLong)}};
-    CTableListReader reader;
-    ASSERT_EQ(reader.Open(session.Session(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
-    ASSERT_EQ(reader.MoveFirst(), S_OK);
-    EXPECT_EQ(std::u16string(reader.GetRecord().TABLE_NAME), longest);
-    EXPECT_EQ(reader.GetRecord().TABLE_NAME[128], 0);
-    ASSERT_EQ(reader.MoveNext(), S_OK);
-    EXPECT_EQ(std::u16string(reader.GetRecord().TABLE_NAME), std::u16string(128, u'x'));
-}
-
+// A step that fails, and the result it fails with.
 struct OpenFailureCase {
     const char* name;
     std::string failing;
     HRESULT result;
 };
+
+struct LongNameCase {
+    const char* label;
+    std::u16string name;
+    bool readAgain; // the field may have cut it
+};
+
+TEST(TableListReader, NamesTheFieldMayHaveCutAreReadAgainWhole)
+{
+    const std::u16string pair = u"\U0001F600";
+    const std::vector<LongNameCase> cases = {
+        {"short", u"Orders", false},
+        {"two short of the field", std::u16string(126, u'n'), false},
+        {"as long as a field cut before a pair", std::u16string(127, u'n'), true},
+        {"fills the field", std::u16string(128, u'n'), true},
+        {"longer", std::u16string(128, u'x') + u"yz", true},
+        {"a pair across the field's end", std::u16string(127, u'p') + pair, true},
+        {"a pair across the end, and more", std::u16string(127, u'p') + pair + u"more", true},
+        {"longer than twice the field", std::u16string(10000, u'T'), true},
+    };
+    for (const LongNameCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        rec::RecordingSession session;
+        Rec().tables = {rec::TablesColumns(), {rec::TableRow(c.name), rec::TableRow(u"after")}};
+
+        EXPECT_EQ(ReadTableNames(session.Session()), (std::vector<std::u16string>{c.name, u"after"}));
+        // A name that fits costs no call beyond the record's; one that may not is read into twice
+        // the field, and once more into room for its whole length when that cuts it too.
+        std::vector<DBLENGTH> rooms;
+        for (std::size_t i = 1; i < Rec().accessors.size(); ++i) {
+            const DBBINDING& b = Rec().accessors[i].bindings.at(0);
+            EXPECT_EQ(Rec().accessors[i].bindings.size(), 1u);
+            EXPECT_EQ(b.iOrdinal, 3u);
+            EXPECT_EQ(b.wType, DBTYPE_WSTR);
+            EXPECT_EQ(b.dwPart, DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS);
+            rooms.push_back(b.cbMaxLen);
+        }
+        std::vector<DBLENGTH> expected;
+        if (c.readAgain)
+            expected.push_back(516);
+        if (c.readAgain && 2 * c.name.size() + 2 > 516)
+            expected.push_back(2 * c.name.size() + 2);
+        EXPECT_EQ(rooms, expected);
+        EXPECT_EQ(Rec().heldRows, 0);
+        EXPECT_EQ(Rec().liveAccessors, 0);
+    }
+}
+
+TEST(TableListReader, ANameThatCannotBeReadWholeFailsTheMoveWithoutKeepingTheRow)
+{
+    // The reading into twice the field, and the one into room for the whole length.
+    const std::vector<OpenFailureCase> cases = {
+        {"first reading", "CreateAccessor 2", E_OUTOFMEMORY},
+        {"grown reading", "CreateAccessor 3", DB_E_ERRORSOCCURRED},
+    };
+    for (const OpenFailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::RecordingSession session;
+        Rec().tables = {rec::TablesColumns(), {rec::TableRow(std::u16string(300, u'x'))}};
+        Rec().failures[c.failing] = c.result;
+        {
+            CTableListReader reader;
+            ASSERT_EQ(reader.Open(session.Session(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
+            EXPECT_EQ(reader.MoveFirst(), c.result);
+            EXPECT_EQ(Rec().heldRows, 0);
+            EXPECT_EQ(Rec().liveAccessors, 1); // the record's, until the reader closes
+        }
+        EXPECT_EQ(Rec().liveAccessors, 0);
+        EXPECT_EQ(Rec().liveObjects, 2);
+    }
+}
 
 TEST(TableListReader, AFailingOpenReturnsTheFailureAndLeavesNothingBehind)
 {

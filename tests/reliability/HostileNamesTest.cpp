@@ -1,8 +1,8 @@
 // Hostile names and values: table, column, index and constraint names made of quotes, brackets,
 // comment markers, semicolons and control characters, names far longer than the fixed name fields,
 // huge text values, a table of as many columns as the engine allows and a database of ten thousand
-// tables. Each is shown exactly (a name longer than a fixed field cut where that field cuts it) or
-// fails cleanly, reads its own table and no other, and changes nothing in the file.
+// tables. Each is shown exactly and whole (a name longer than a fixed field too) or fails cleanly,
+// reads its own table and no other, and changes nothing in the file.
 
 #include <sys/resource.h>
 
@@ -39,7 +39,7 @@ std::string Quoted(const std::string& name)
     return quoted + "\"";
 }
 
-// The first chars UTF-16 units of a UTF-8 name, as a fixed field keeps it.
+// The first chars UTF-16 units of a UTF-8 text, as a cell keeps it.
 std::string Cut(const std::string& name, std::size_t chars)
 {
     return Utf16ToUtf8(Utf8ToUtf16(name).substr(0, chars));
@@ -103,12 +103,11 @@ std::string HostileTableSql(const std::string& name)
         literal + ", 7);";
 }
 
-// What the tree shows of that table with every item expanded. The names of tables, columns and the
-// indexes of the index list come through fixed fields; constraint names and the names a foreign key
-// refers to come whole.
+// What the tree shows of that table with every item expanded: every name whole.
 void HostileTableItems(Lines& lines, const std::string& name)
 {
-    const std::string table = Cut(name, kNameField), column = Cut(name, kNameField);
+    const std::string& table = name;
+    const std::string& column = name;
     lines(1, table)(2, "- Name: " + table);
     lines(2, "Columns");
     lines(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
@@ -118,7 +117,7 @@ void HostileTableItems(Lines& lines, const std::string& name)
     lines(2, "Indexes");
     lines(3, "pk" + name)(4, "- Name: pk" + name)(4, "- Primary key: Yes")(4, "- Unique: Yes");
     lines(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
-    const std::string index = Cut("ix" + name, kNameField);
+    const std::string index = "ix" + name;
     lines(3, index)(4, "- Name: " + index)(4, "- Primary key: No")(4, "- Unique: No");
     lines(4, column)(5, "- Name: " + column)(5, "- Collation: DESC");
     lines(2, "Foreign Keys");
@@ -155,7 +154,7 @@ std::vector<std::u16string> U16(const std::vector<std::string>& texts)
 
 struct NameCase {
     const char* label;
-    std::string name; // UTF-8, NUL-free
+    std::vector<std::string> names; // UTF-8, NUL-free: tables made side by side in one file
 };
 
 // Test names show the case's name rather than its bytes.
@@ -164,60 +163,78 @@ void PrintTo(const NameCase& c, std::ostream* out)
     *out << c.label;
 }
 
+const char kPair[] = "\xf0\x9f\x98\x80"; // one character of two UTF-16 units
+
 const NameCase kNames[] = {
-    {"DoubleQuotes", "say \"hi\" \"\""},
-    {"SingleQuotes", "it's 'quoted'"},
-    {"Backquotes", "back`tick`"},
-    {"Brackets", "[bracketed] ]["},
-    {"LineComment", "a -- comment"},
-    {"BlockComment", "/* block */ name"},
-    {"UnclosedComment", "open /* comment"},
-    {"Semicolons", "a; b;"},
-    {"DropInjection", "x\"; DROP TABLE other; --"},
-    {"AttachInjection", "x\"); ATTACH 'evil.db' AS e; --"},
-    {"ParenthesisInjection", "t) UNION SELECT a, 7 FROM other --"},
+    {"DoubleQuotes", {"say \"hi\" \"\""}},
+    {"SingleQuotes", {"it's 'quoted'"}},
+    {"Backquotes", {"back`tick`"}},
+    {"Brackets", {"[bracketed] ]["}},
+    {"LineComment", {"a -- comment"}},
+    {"BlockComment", {"/* block */ name"}},
+    {"UnclosedComment", {"open /* comment"}},
+    {"Semicolons", {"a; b;"}},
+    {"DropInjection", {"x\"; DROP TABLE other; --"}},
+    {"AttachInjection", {"x\"); ATTACH 'evil.db' AS e; --"}},
+    {"ParenthesisInjection", {"t) UNION SELECT a, 7 FROM other --"}},
     {"ControlCharacters",
-     "ctl\x01\x02\t\n\r\x0b\x0c\x1b\x1f\x7f"
-     "end"},
-    {"Backslashes", "a\\b\\\\"},
-    {"FormatDirectives", "%s%n%d%%"},
+     {"ctl\x01\x02\t\n\r\x0b\x0c\x1b\x1f\x7f"
+      "end"}},
+    {"Backslashes", {"a\\b\\\\"}},
+    {"FormatDirectives", {"%s%n%d%%"}},
     {"Unicode",
-     "Stra\xc3\x9f"
-     "e \xe5\x90\x8d\xe5\x89\x8d \xf0\x9f\x98\x80"},
-    {"WholeNameField", std::string(kNameField, 'M')},
+     {"Stra\xc3\x9f"
+      "e \xe5\x90\x8d\xe5\x89\x8d \xf0\x9f\x98\x80"}},
+    {"WholeNameField", {std::string(kNameField, 'M')}},
+    // A name field keeps 128 characters: the first name fills it, and the others begin with it.
+    {"TwinsPastTheField",
+     {std::string(kNameField, 'L'), std::string(kNameField, 'L') + "_LONGER", std::string(200, 'L')}},
+    // A field cannot end inside the pair, so it keeps the 127 characters before it: the first name.
+    {"APairAcrossTheFieldsEnd",
+     {std::string(kNameField - 1, 'P'), std::string(kNameField - 1, 'P') + kPair,
+      std::string(kNameField - 1, 'P') + kPair + "more"}},
+    {"ALongNameWithoutATwin", {std::string(300, 'W')}},
 };
 
 class HostileNames : public testing::TestWithParam<NameCase> {};
 
 TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
 {
-    const std::string& name = GetParam().name;
+    const std::vector<std::string>& names = GetParam().names;
+    std::string sql = kDecoySql;
+    for (const std::string& name : names)
+        sql += HostileTableSql(name);
     TempDir dir;
     const std::string path = dir.File("hostile.db");
-    CreateDatabase(path, std::string(kDecoySql) + HostileTableSql(name));
+    CreateDatabase(path, sql);
     const auto before = SnapshotFolder(dir.path());
     {
         CDbConnection connection;
         ASSERT_TRUE(OpenDatabase(connection, path));
 
+        std::vector<std::string> listed = names;
+        listed.push_back(kDecoyTable);
+        std::sort(listed.begin(), listed.end(), ListedBefore);
         Lines expected;
         expected(0, path);
-        if (ListedBefore(name, kDecoyTable)) {
-            HostileTableItems(expected, name);
-            DecoyItems(expected);
-        } else {
-            DecoyItems(expected);
-            HostileTableItems(expected, name);
+        for (const std::string& table : listed) {
+            if (table == kDecoyTable)
+                DecoyItems(expected);
+            else
+                HostileTableItems(expected, table);
         }
         EXPECT_EQ(Tree(path, connection), expected.text());
 
-        // The page opens the table by the name the tree holds.
-        GridPage page(connection.GetSession(), Utf8ToUtf16(Cut(name, kNameField)));
-        ASSERT_TRUE(page.opened());
-        EXPECT_EQ(page.Headings(), U16({name, "id"}));
-        ASSERT_EQ(page.rows(), 1);
-        page.Hint(0, 0);
-        EXPECT_EQ(page.Cells(0), U16({Cut(name, kCellChars), "7"}));
+        // Each page opens its table by the name the tree holds.
+        for (const std::string& name : names) {
+            SCOPED_TRACE(name.size());
+            GridPage page(connection.GetSession(), Utf8ToUtf16(name));
+            ASSERT_TRUE(page.opened());
+            EXPECT_EQ(page.Headings(), U16({name, "id"}));
+            ASSERT_EQ(page.rows(), 1);
+            page.Hint(0, 0);
+            EXPECT_EQ(page.Cells(0), U16({Cut(name, kCellChars), "7"}));
+        }
 
         GridPage decoy(connection.GetSession(), u"other");
         ASSERT_EQ(decoy.rows(), 1);
@@ -230,7 +247,7 @@ TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
 INSTANTIATE_TEST_SUITE_P(Names, HostileNames, testing::ValuesIn(kNames),
                          [](const testing::TestParamInfo<NameCase>& info) { return std::string(info.param.label); });
 
-TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutNameIsNoTable)
+TEST(HostileNames, NamesOfTenThousandCharactersAreShownWholeAndReachTheirObjects)
 {
     const std::string huge(10000, 'T');
     const std::string column(10000, 'c'), index(10000, 'i'), primaryKey(10000, 'p'), foreignKey(10000, 'f'),
@@ -241,6 +258,9 @@ TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutN
     CreateDatabase(path,
                    "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) +
                        " INTEGER PRIMARY KEY);"
+                       "INSERT INTO " +
+                       Quoted(huge) +
+                       " VALUES (5);"
                        "CREATE TABLE t(" +
                        Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " + Quoted(primaryKey) +
                        " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
@@ -259,26 +279,28 @@ TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutN
         ASSERT_TRUE(OpenDatabase(connection, path));
         Lines expected;
         expected(0, path);
-        // The empty name and the cut one are listed, but no definition is found under them.
+        // The empty name is listed, but no definition is found under it.
         expected(1, "")(2, "- Name: ");
         expected(1, "t")(2, "- Name: t")(2, "Columns");
-        const std::string shownColumn = Cut(column, kNameField);
-        expected(3, shownColumn)(4, "- Name: " + shownColumn)(4, "- Primary key: No")(4, "- Identity: No");
+        expected(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
         expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
         expected(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
         expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
         expected(2, "Indexes");
         expected(3, primaryKey)(4, "- Name: " + primaryKey)(4, "- Primary key: Yes")(4, "- Unique: Yes");
         expected(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
-        const std::string shownIndex = Cut(index, kNameField);
-        expected(3, shownIndex)(4, "- Name: " + shownIndex)(4, "- Primary key: No")(4, "- Unique: No");
-        expected(4, shownColumn)(5, "- Name: " + shownColumn)(5, "- Collation: ASC");
+        expected(3, index)(4, "- Name: " + index)(4, "- Primary key: No")(4, "- Unique: No");
+        expected(4, column)(5, "- Name: " + column)(5, "- Collation: ASC");
         expected(2, "Foreign Keys");
         expected(3, foreignKey)(4, "- Name: " + foreignKey)(4, "- Target table: " + huge);
         expected(4, "- On update: NO ACTION")(4, "- On delete: NO ACTION");
         expected(4, "id")(5, "- Name: id")(5, "- Match column: " + target);
-        const std::string shownHuge = Cut(huge, kNameField);
-        expected(1, shownHuge)(2, "- Name: " + shownHuge);
+        expected(1, huge)(2, "- Name: " + huge)(2, "Columns");
+        expected(3, target)(4, "- Name: " + target)(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
+        expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+        expected(2, "Indexes");
+        expected(3, "PK_" + huge)(4, "- Name: PK_" + huge)(4, "- Primary key: Yes")(4, "- Unique: Yes");
+        expected(4, target)(5, "- Name: " + target)(5, "- Collation: ASC");
         EXPECT_EQ(Tree(path, connection), expected.text());
 
         // Headings are not held in a fixed field; cells are cut by the list's buffer.
@@ -288,7 +310,15 @@ TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutN
         page.Hint(0, 0);
         EXPECT_EQ(page.Cells(0), U16({std::string(kCellChars, 'v'), "1"}));
 
-        for (const std::string& unreachable : {shownHuge, std::string()}) {
+        GridPage hugePage(connection.GetSession(), Utf8ToUtf16(huge));
+        ASSERT_TRUE(hugePage.opened());
+        EXPECT_EQ(hugePage.Headings(), U16({target}));
+        ASSERT_EQ(hugePage.rows(), 1);
+        hugePage.Hint(0, 0);
+        EXPECT_EQ(hugePage.Cells(0), U16({"5"}));
+
+        // Neither the empty name nor the huge one cut to a field's length reaches a table.
+        for (const std::string& unreachable : {Cut(huge, kNameField), std::string()}) {
             GridPage refused(connection.GetSession(), Utf8ToUtf16(unreachable));
             EXPECT_FALSE(refused.opened()) << unreachable;
             EXPECT_EQ(refused.columns(), 0);
@@ -298,37 +328,12 @@ TEST(HostileNames, NamesTheFieldsCannotHoldAreCutThereAndFailCleanlyWhereTheCutN
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
-TEST(HostileNames, TwoTablesWhoseNamesDifferOnlyPastTheFieldShowUnderOneName)
-{
-    // The field keeps the first 128 characters, so the longer table is listed under the shorter
-    // one's name, and what is read under that name is the shorter table: its own definition and rows,
-    // never a mixture of the two.
-    const std::string shorter(kNameField, 'L'), longer(200, 'L');
-    TempDir dir;
-    const std::string path = dir.File("twins.db");
-    CreateDatabase(path,
-                   "CREATE TABLE " + Quoted(shorter) + "(s); INSERT INTO " + Quoted(shorter) +
-                       " VALUES ('shorter');"
-                       "CREATE TABLE " +
-                       Quoted(longer) + "(l1, l2); INSERT INTO " + Quoted(longer) + " VALUES ('longer', 2);");
-    CDbConnection connection;
-    ASSERT_TRUE(OpenDatabase(connection, path));
-    Lines item;
-    item(1, shorter)(2, "- Name: " + shorter)(2, "Columns");
-    item(3, "s")(4, "- Name: s")(4, "- Primary key: No")(4, "- Identity: No");
-    item(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
-    EXPECT_EQ(Tree(path, connection), Lines()(0, path).text() + item.text() + item.text());
-    GridPage page(connection.GetSession(), Utf8ToUtf16(shorter));
-    EXPECT_EQ(page.Headings(), U16({"s"}));
-    page.Hint(0, 0);
-    EXPECT_EQ(page.Cells(0), U16({"shorter"}));
-}
-
-TEST(HostileNames, IndexesThatShareAShownNameStayApart)
+TEST(HostileNames, IndexesWhoseNamesShareTheFieldStayApart)
 {
     // Two indexes whose names differ only past the field (the first of two columns, so that the
     // second starts again at the first key position), and an index named as the unnamed key is
-    // shown: each stays an index of its own, with its own columns and uniqueness.
+    // shown: each stays an index of its own, under its whole name, with its own columns and
+    // uniqueness.
     const std::string prefix(kNameField, 'I');
     TempDir dir;
     const std::string path = dir.File("indexes.db");
@@ -353,10 +358,10 @@ TEST(HostileNames, IndexesThatShareAShownNameStayApart)
     expected(2, "Indexes");
     expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: Yes")(4, "- Unique: Yes");
     expected(4, "a")(5, "- Name: a")(5, "- Collation: ASC");
-    expected(3, prefix)(4, "- Name: " + prefix)(4, "- Primary key: No")(4, "- Unique: No");
+    expected(3, prefix + "a")(4, "- Name: " + prefix + "a")(4, "- Primary key: No")(4, "- Unique: No");
     expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
     expected(4, "y")(5, "- Name: y")(5, "- Collation: ASC");
-    expected(3, prefix)(4, "- Name: " + prefix)(4, "- Primary key: No")(4, "- Unique: Yes");
+    expected(3, prefix + "b")(4, "- Name: " + prefix + "b")(4, "- Primary key: No")(4, "- Unique: Yes");
     expected(4, "y")(5, "- Name: y")(5, "- Collation: DESC");
     expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: No")(4, "- Unique: No");
     expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
@@ -365,17 +370,18 @@ TEST(HostileNames, IndexesThatShareAShownNameStayApart)
 
 TEST(HostileNames, AKeyColumnWhoseNameIsLongerThanItsFieldIsShownAsTheKey)
 {
-    const std::string key(200, 'K');
+    // Beside a twin that the field cannot tell from it and that is no key.
+    const std::string key(200, 'K'), twin(kNameField, 'K');
     TempDir dir;
     const std::string path = dir.File("key.db");
-    CreateDatabase(path, "CREATE TABLE k(" + Quoted(key) + " INTEGER PRIMARY KEY, v);");
+    CreateDatabase(path, "CREATE TABLE k(" + Quoted(twin) + ", " + Quoted(key) + " INTEGER PRIMARY KEY, v);");
     CDbConnection connection;
     ASSERT_TRUE(OpenDatabase(connection, path));
-    const std::string shown = Cut(key, kNameField);
     const std::string tree = Tree(path, connection);
-    EXPECT_NE(tree.find("      " + shown + "\n        - Name: " + shown + "\n        - Primary key: Yes\n"),
-              std::string::npos)
-        << tree;
+    for (const auto& [name, inKey] : {std::pair{key, "Yes"}, std::pair{twin, "No"}})
+        EXPECT_NE(tree.find("      " + name + "\n        - Name: " + name + "\n        - Primary key: " + inKey + "\n"),
+                  std::string::npos)
+            << tree;
 }
 
 // The resident size of this process, in kilobytes: the figure the note reports.
@@ -535,7 +541,7 @@ TEST(HostileValues, TenThousandTablesAreAllListedAndEachExpands)
         CTableListReader list;
         ASSERT_EQ(list.Open(connection.GetSession(), nullptr, nullptr, nullptr, u"TABLE"), S_OK);
         while (list.MoveNext() == S_OK)
-            tables.push_back(std::make_unique<CTableNode>(list.GetRecord().TABLE_NAME));
+            tables.push_back(std::make_unique<CTableNode>(list.GetTableName()));
         list.Close();
         std::vector<std::string> listed;
         for (const auto& table : tables)

@@ -28,13 +28,6 @@ const WCHAR* PasswordOrNull(const std::u16string& password)
     return password.empty() ? nullptr : password.c_str();
 }
 
-template <std::size_t N>
-std::u16string FieldText(const WCHAR (&field)[N])
-{
-    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
-    return std::u16string(field, static_cast<std::size_t>(end - std::begin(field)));
-}
-
 // The tree as the dump's tree mode writes it, and the names of the tables it lists.
 void ReadTree(const std::string& path, const std::u16string& password, Reading& reading,
               std::vector<std::string>& tables)
@@ -56,7 +49,7 @@ void ReadTree(const std::string& path, const std::u16string& password, Reading& 
     CTableListReader list;
     if (SUCCEEDED(list.Open(connection.GetSession(), nullptr, nullptr, nullptr, u"TABLE"))) {
         while (list.MoveNext() == S_OK)
-            tables.push_back(Utf16ToUtf8(FieldText(list.GetRecord().TABLE_NAME)));
+            tables.push_back(Utf16ToUtf8(list.GetTableName()));
         list.Close();
     }
 }

@@ -141,7 +141,7 @@ long long BrowseOnce(const std::string& path)
     CTableListReader list;
     if (SUCCEEDED(list.Open(connection.GetSession(), nullptr, nullptr, nullptr, u"TABLE"))) {
         while (list.MoveNext() == S_OK)
-            tables.emplace_back(list.GetRecord().TABLE_NAME);
+            tables.emplace_back(list.GetTableName());
         list.Close();
     }
     tables.push_back(u"some_tags"); // a view, where there is one

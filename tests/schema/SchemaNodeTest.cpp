@@ -163,6 +163,12 @@ TEST(SchemaNodeTest, ColumnNameReadsNoFurtherThanItsField)
     const std::u16string longest(128, u'\u00e9');
     CColumnNode full(MakeColumn(longest, DBTYPE_I4, 0, 4));
     EXPECT_EQ(full.GetName(), longest);
+
+    // A name the field cuts comes whole beside it.
+    const std::u16string whole = longest + u"_LONGER";
+    ColumnRecord cut = MakeColumn(whole, DBTYPE_I4, 0, 4);
+    cut.wholeName = whole.c_str();
+    EXPECT_EQ(CColumnNode(cut).GetName(), whole);
 }
 
 TEST(SchemaNodeTest, PrimaryKeySetAfterConstructionShowsYes)

@@ -423,13 +423,21 @@ TEST(DumpTest, HostileNames)
 )";
     const std::string expected = file +
         "\n"
-        // A table name longer than a name field arrives cut; its definition then cannot be read.
+        // A table name longer than a name field is shown whole and reaches its own definition.
         "  " +
-        tooLongTable.substr(0, 128) +
+        tooLongTable +
         "\n"
         "    - Name: " +
-        tooLongTable.substr(0, 128) +
+        tooLongTable +
         "\n"
+        "    Columns\n"
+        "      z\n"
+        "        - Name: z\n"
+        "        - Primary key: No\n"
+        "        - Identity: No\n"
+        "        - OLE DB Type: DBTYPE_I4\n"
+        "        - Size: 4\n"
+        "        - Nullable: Yes\n"
         "  we\"ird [name]; DROP TABLE x; --\n"
         "    - Name: we\"ird [name]; DROP TABLE x; --\n"
         "    Columns\n"
@@ -499,12 +507,12 @@ TEST(DumpTest, HostileNames)
         "        - OLE DB Type: DBTYPE_I4\n"
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
-        // A column name is cut after 128 characters.
+        // So is a column name longer than its field.
         "      " +
-        tooLongColumn.substr(0, 128) +
+        tooLongColumn +
         "\n"
         "        - Name: " +
-        tooLongColumn.substr(0, 128) +
+        tooLongColumn +
         "\n"
         "        - Primary key: No\n"
         "        - Identity: No\n"

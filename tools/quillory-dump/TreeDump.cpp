@@ -1,7 +1,5 @@
 #include "quillory-dump/TreeDump.h"
 
-#include <algorithm>
-#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -19,14 +17,6 @@
 
 namespace {
 
-// A fixed name field up to its terminating zero, never past the field.
-template <std::size_t N>
-std::u16string_view FieldText(const WCHAR (&field)[N])
-{
-    const WCHAR* end = std::find(std::begin(field), std::end(field), u'\0');
-    return std::u16string_view(field, static_cast<std::size_t>(end - std::begin(field)));
-}
-
 // The tables as the tree lists them after opening a database: one node per row of the table list,
 // in the reader's order.
 std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
@@ -36,7 +26,7 @@ std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
     if (FAILED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE")))
         return tables;
     while (reader.MoveNext() == S_OK)
-        tables.push_back(std::make_unique<CTableNode>(FieldText(reader.GetRecord().TABLE_NAME)));
+        tables.push_back(std::make_unique<CTableNode>(reader.GetTableName()));
     reader.Close();
     return tables;
 }
