@@ -4,23 +4,41 @@
 #include "res/Resource.h"
 
 #include "pictures/bitmap128.xpm"
+#include "pictures/bitmap128_2x.xpm"
 #include "pictures/bitmap132.xpm"
+#include "pictures/bitmap132_2x.xpm"
 #include "pictures/bitmap133.xpm"
+#include "pictures/bitmap133_2x.xpm"
 #include "pictures/bitmap156.xpm"
+#include "pictures/bitmap156_2x.xpm"
 #include "pictures/icon128.xpm"
+#include "pictures/icon128_2x.xpm"
 #include "pictures/icon137.xpm"
+#include "pictures/icon137_2x.xpm"
 #include "pictures/icon138.xpm"
+#include "pictures/icon138_2x.xpm"
 #include "pictures/icon139.xpm"
+#include "pictures/icon139_2x.xpm"
 #include "pictures/icon143.xpm"
+#include "pictures/icon143_2x.xpm"
 #include "pictures/icon144.xpm"
+#include "pictures/icon144_2x.xpm"
 #include "pictures/icon145.xpm"
+#include "pictures/icon145_2x.xpm"
 #include "pictures/icon146.xpm"
+#include "pictures/icon146_2x.xpm"
 #include "pictures/icon147.xpm"
+#include "pictures/icon147_2x.xpm"
 #include "pictures/icon148.xpm"
+#include "pictures/icon148_2x.xpm"
 #include "pictures/icon149.xpm"
+#include "pictures/icon149_2x.xpm"
 #include "pictures/icon151.xpm"
+#include "pictures/icon151_2x.xpm"
 #include "pictures/icon152.xpm"
+#include "pictures/icon152_2x.xpm"
 #include "pictures/icon153.xpm"
+#include "pictures/icon153_2x.xpm"
 
 namespace {
 
@@ -187,15 +205,17 @@ ResourceTable Build()
                             56, 17, 100, 12},
                        }};
     table.icons = {
-        {IDR_MAINFRAME, {icon128}}, {137, {icon137}}, {138, {icon138}}, {139, {icon139}}, {143, {icon143}},
-        {144, {icon144}},           {145, {icon145}}, {146, {icon146}}, {147, {icon147}}, {148, {icon148}},
-        {149, {icon149}},           {151, {icon151}}, {152, {icon152}}, {153, {icon153}},
+        {IDR_MAINFRAME, {icon128, icon128_2x}}, {137, {icon137, icon137_2x}}, {138, {icon138, icon138_2x}},
+        {139, {icon139, icon139_2x}},           {143, {icon143, icon143_2x}}, {144, {icon144, icon144_2x}},
+        {145, {icon145, icon145_2x}},           {146, {icon146, icon146_2x}}, {147, {icon147, icon147_2x}},
+        {148, {icon148, icon148_2x}},           {149, {icon149, icon149_2x}}, {151, {icon151, icon151_2x}},
+        {152, {icon152, icon152_2x}},           {153, {icon153, icon153_2x}},
     };
     table.bitmaps = {
-        {IDB_TOOLBAR, {bitmap128}},
-        {IDB_SORTMARKS, {bitmap132}},
-        {IDB_FILEBROWSER, {bitmap133}},
-        {IDB_CLOSE, {bitmap156}},
+        {IDB_TOOLBAR, {bitmap128, bitmap128_2x}},
+        {IDB_SORTMARKS, {bitmap132, bitmap132_2x}},
+        {IDB_FILEBROWSER, {bitmap133, bitmap133_2x}},
+        {IDB_CLOSE, {bitmap156, bitmap156_2x}},
     };
     return table;
 }

@@ -6,10 +6,10 @@
 BOOL CBitmap::LoadBitmap(UINT id)
 {
     DeleteObject();
-    QImage image = LoadResourceBitmap(id);
-    if (image.isNull())
+    Picture picture = LoadResourceBitmap(id);
+    if (picture.image.isNull())
         return FALSE;
-    m_hBitmap = new HBITMAP__{image};
+    m_hBitmap = new HBITMAP__{std::move(picture)};
     return TRUE;
 }
 

@@ -248,7 +248,7 @@ BOOL CCommandBar::LoadToolBar(UINT id)
     auto toolBar = resources.toolBars.find(id);
     if (!widget || toolBar == resources.toolBars.end())
         return FALSE;
-    const QImage strip = LoadResourceBitmap(toolBar->second.bitmap);
+    const Picture strip = LoadResourceBitmap(toolBar->second.bitmap);
     int image = 0;
     for (UINT command : toolBar->second.buttons) {
         if (command == 0) {
@@ -260,10 +260,10 @@ BOOL CCommandBar::LoadToolBar(UINT id)
             continue;
         }
         auto* button = new QToolButton(widget);
-        const QImage picture =
-            strip.copy(image * toolBar->second.imageWidth, 0, toolBar->second.imageWidth, toolBar->second.imageHeight);
+        const Picture picture =
+            strip.Copy(image * toolBar->second.imageWidth, 0, toolBar->second.imageWidth, toolBar->second.imageHeight);
         ++image;
-        button->setIcon(QIcon(QPixmap::fromImage(picture)));
+        button->setIcon(picture.Icon());
         button->setIconSize(QSize(toolBar->second.imageWidth, toolBar->second.imageHeight));
         button->setAutoRaise(true);
         button->setProperty("command", command);

@@ -122,9 +122,9 @@ public:
             return;
         }
         // An icon static's text is the icon's id.
-        const QImage icon = LoadResourceIcon(value.toUInt());
-        if (!icon.isNull())
-            setPixmap(QPixmap::fromImage(icon));
+        const Picture icon = LoadResourceIcon(value.toUInt());
+        if (!icon.image.isNull())
+            setPixmap(QPixmap::fromImage(icon.ForDevice(this)));
     }
 
 private:

@@ -264,14 +264,7 @@ BOOL TransparentImage(CDC& dc, int x, int y, int cx, int cy, HBITMAP source, int
     QPainter* painter = dc.Painter();
     if (!painter || !source)
         return FALSE;
-    QImage part = source->image.copy(xSource, ySource, cxSource, cySource).convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = qRgb(GetRValue(transparent), GetGValue(transparent), GetBValue(transparent));
-    for (int row = 0; row < part.height(); ++row) {
-        auto* line = reinterpret_cast<QRgb*>(part.scanLine(row));
-        for (int column = 0; column < part.width(); ++column)
-            if ((line[column] & 0xFFFFFF) == (key & 0xFFFFFF))
-                line[column] = 0;
-    }
-    painter->drawImage(QRect(x, y, cx, cy), part);
+    const Picture part = source->picture.Copy(xSource, ySource, cxSource, cySource).WithoutColour(transparent);
+    painter->drawImage(QRect(x, y, cx, cy), part.ForDevice(painter->device()));
     return TRUE;
 }

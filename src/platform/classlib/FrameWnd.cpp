@@ -60,9 +60,9 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void* cont
         return FALSE;
 
     QWidget* widget = WndAccess::Widget(this);
-    const QImage icon = LoadResourceIcon(resourceId);
-    if (!icon.isNull())
-        widget->setWindowIcon(QIcon(QPixmap::fromImage(icon)));
+    const Picture icon = LoadResourceIcon(resourceId);
+    if (!icon.image.isNull())
+        widget->setWindowIcon(icon.Icon());
     if (auto it = resources.accelerators.find(resourceId); it != resources.accelerators.end()) {
         for (const AcceleratorResource& accelerator : it->second) {
             QKeyCombination key(static_cast<Qt::Key>(accelerator.key));

@@ -89,7 +89,7 @@ void HeaderWidget::paintSection(QPainter* painter, const QRect& rect, int logica
 
     // The text gets what the image leaves of the label's room; the image sits beside the text.
     const QRect label = style()->subElementRect(QStyle::SE_HeaderLabel, &option, this);
-    const int width = image->image.width();
+    const int width = image->picture.image.width();
     const QRect textRoom = label.adjusted((item.format & HDF_BITMAP_ON_RIGHT) ? 0 : width + kImageGap, 0,
                                           (item.format & HDF_BITMAP_ON_RIGHT) ? -(width + kImageGap) : 0, 0);
     const int textWidth = std::min(option.fontMetrics.horizontalAdvance(option.text), textRoom.width());
@@ -103,9 +103,9 @@ void HeaderWidget::paintSection(QPainter* painter, const QRect& rect, int logica
     text.icon = QIcon();
     style()->drawControl(QStyle::CE_HeaderLabel, &text, painter, this);
     const int x = (item.format & HDF_BITMAP_ON_RIGHT) ? textLeft + textWidth + kImageGap : textLeft - kImageGap - width;
-    const int y = rect.top() + (rect.height() - image->image.height()) / 2;
+    const int y = rect.top() + (rect.height() - image->picture.image.height()) / 2;
     painter->setClipRect(rect);
-    painter->drawImage(x, y, image->image);
+    painter->drawImage(x, y, image->picture.ForDevice(painter->device()));
     painter->restore();
 }
 

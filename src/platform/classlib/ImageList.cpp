@@ -32,23 +32,16 @@ BOOL CImageList::Create(UINT bitmapId, int cx, int grow, COLORREF mask)
 {
     if (m_hImageList || cx < 1)
         return FALSE;
-    const QImage strip = LoadResourceBitmap(bitmapId);
-    if (strip.isNull() || strip.width() < cx)
+    const Picture strip = LoadResourceBitmap(bitmapId);
+    const int height = strip.image.height();
+    if (strip.image.isNull() || strip.image.width() < cx)
         return FALSE;
-    const int count = strip.width() / cx;
-    if (!Create(cx, strip.height(), ILC_MASK, count, grow))
+    const int count = strip.image.width() / cx;
+    if (!Create(cx, height, ILC_MASK, count, grow))
         return FALSE;
-    QImage pictures = strip.convertToFormat(QImage::Format_ARGB32);
-    const QRgb transparent = qRgb(GetRValue(mask), GetGValue(mask), GetBValue(mask));
-    for (int y = 0; y < pictures.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(pictures.scanLine(y));
-        for (int x = 0; x < pictures.width(); ++x)
-            if ((line[x] & 0x00FFFFFF) == (transparent & 0x00FFFFFF))
-                line[x] = 0;
-    }
+    const Picture pictures = strip.WithoutColour(mask);
     for (int i = 0; i < count; ++i)
-        m_hImageList->images.push_back(
-            std::make_unique<HICON__>(HICON__{pictures.copy(i * cx, 0, cx, strip.height())}));
+        m_hImageList->images.push_back(std::make_unique<HICON__>(HICON__{pictures.Copy(i * cx, 0, cx, height)}));
     return TRUE;
 }
 
@@ -56,10 +49,14 @@ int CImageList::Add(HICON icon)
 {
     if (!m_hImageList || !icon)
         return -1;
-    QImage image = icon->image;
-    if (image.width() != m_hImageList->cx || image.height() != m_hImageList->cy)
-        image = image.scaled(m_hImageList->cx, m_hImageList->cy, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    m_hImageList->images.push_back(std::make_unique<HICON__>(HICON__{image}));
+    Picture picture = icon->picture;
+    const QSize size(m_hImageList->cx, m_hImageList->cy);
+    if (picture.image.size() != size) {
+        picture.image = picture.image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (!picture.image2x.isNull())
+            picture.image2x = picture.image2x.scaled(2 * size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    m_hImageList->images.push_back(std::make_unique<HICON__>(HICON__{std::move(picture)}));
     return static_cast<int>(m_hImageList->images.size()) - 1;
 }
 

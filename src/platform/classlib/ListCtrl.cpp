@@ -48,7 +48,7 @@ public:
             return QVariant::fromValue(Alignment(index.column()) | Qt::AlignVCenter);
         if (role == Qt::DecorationRole && index.column() == 0) {
             if (HICON image = CImageList::ImageOf(m_hImages, row.image))
-                return QPixmap::fromImage(image->image);
+                return image->picture.Icon();
         }
         return QVariant();
     }

@@ -10,12 +10,19 @@ namespace {
 
 const ResourceTable* g_pTable = nullptr;
 
-QImage FromPicture(const std::map<UINT, PictureResource>& pictures, UINT id)
+Picture FromPicture(const std::map<UINT, PictureResource>& pictures, UINT id)
 {
     auto it = pictures.find(id);
     if (it == pictures.end() || !it->second.xpm)
-        return QImage();
-    return QImage(it->second.xpm).convertToFormat(QImage::Format_ARGB32);
+        return Picture();
+    Picture picture{QImage(it->second.xpm).convertToFormat(QImage::Format_ARGB32), QImage()};
+    if (it->second.xpm2x) {
+        QImage larger = QImage(it->second.xpm2x).convertToFormat(QImage::Format_ARGB32);
+        // A larger form of another shape would draw another picture; the own-size one serves then.
+        if (larger.size() == 2 * picture.image.size())
+            picture.image2x = std::move(larger);
+    }
+    return picture;
 }
 
 } // namespace
@@ -53,21 +60,21 @@ HICON LoadIcon(UINT id)
     auto it = loaded.find(id);
     if (it != loaded.end())
         return it->second.get();
-    QImage image = LoadResourceIcon(id);
-    if (image.isNull())
+    Picture picture = LoadResourceIcon(id);
+    if (picture.image.isNull())
         return nullptr;
-    auto icon = std::make_unique<HICON__>(HICON__{image});
+    auto icon = std::make_unique<HICON__>(HICON__{std::move(picture)});
     HICON handle = icon.get();
     loaded.emplace(id, std::move(icon));
     return handle;
 }
 
-QImage LoadResourceBitmap(UINT id)
+Picture LoadResourceBitmap(UINT id)
 {
     return FromPicture(AfxGetResourceTable().bitmaps, id);
 }
 
-QImage LoadResourceIcon(UINT id)
+Picture LoadResourceIcon(UINT id)
 {
     return FromPicture(AfxGetResourceTable().icons, id);
 }

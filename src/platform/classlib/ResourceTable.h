@@ -75,6 +75,7 @@ struct DialogResource {
 // A picture in the XPM text format, as compiled into the program; not owned.
 struct PictureResource {
     const char* const* xpm;
+    const char* const* xpm2x; // the same picture drawn at twice the size, for denser screens; or null
 };
 
 struct ResourceTable {

@@ -72,10 +72,11 @@ public:
         const int normal = item->data(0, kImageRole).toInt();
         const int selected = item->data(0, kSelectedImageRole).toInt();
         QIcon icon;
-        if (HICON image = CImageList::ImageOf(m_hImages, normal))
-            icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Normal);
-        if (HICON image = CImageList::ImageOf(m_hImages, selected))
-            icon.addPixmap(QPixmap::fromImage(image->image), QIcon::Selected);
+        for (const auto& [index, mode] : {std::pair{normal, QIcon::Normal}, std::pair{selected, QIcon::Selected}})
+            if (HICON image = CImageList::ImageOf(m_hImages, index))
+                for (const QImage* form : {&image->picture.image, &image->picture.image2x})
+                    if (!form->isNull())
+                        icon.addPixmap(QPixmap::fromImage(*form), mode);
         item->setIcon(0, icon);
     }
 

@@ -17,16 +17,23 @@ namespace {
 
 constexpr int kIconSize = 16;
 
-QImage StandardIcon(QStyle::StandardPixmap which)
+// The style's icon at the list's size, and at twice that size for a denser screen, each taken from
+// the size the style draws rather than scaled from the other.
+Picture StandardIcon(QStyle::StandardPixmap which)
 {
-    QImage image;
-    if (qApp)
-        image = QApplication::style()->standardIcon(which).pixmap(kIconSize, kIconSize).toImage();
-    if (image.isNull()) {
-        image = QImage(kIconSize, kIconSize, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
+    Picture picture;
+    if (qApp) {
+        const QIcon icon = QApplication::style()->standardIcon(which);
+        picture.image = icon.pixmap(QSize(kIconSize, kIconSize), 1.0).toImage();
+        picture.image2x = icon.pixmap(QSize(kIconSize, kIconSize), 2.0).toImage();
+        if (picture.image2x.size() != QSize(2 * kIconSize, 2 * kIconSize))
+            picture.image2x = QImage();
     }
-    return image;
+    if (picture.image.isNull()) {
+        picture.image = QImage(kIconSize, kIconSize, QImage::Format_ARGB32);
+        picture.image.fill(Qt::transparent);
+    }
+    return picture;
 }
 
 // Made once, in the order of the kSystemIcon* positions, and kept for the whole run.

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws Quillory's icons and bitmaps and writes them as XPM files beside this script.
+"""Draws Quillory's icons and bitmaps and writes them as XPM files beside this script, each at its
+own size and at twice that size (NAME_2x.xpm) for screens of twice the density.
 
 The pictures are small enough to be drawn from a few shapes each; the XPM files are committed, and
 this script is what made them:  python3 src/res/pictures/make-pictures.py
@@ -7,6 +8,9 @@ this script is what made them:  python3 src/res/pictures/make-pictures.py
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+# Device pixels per picture pixel of the pictures being drawn.
+SCALE = 1
 
 # The standard 16-colour palette, and transparency.
 PALETTE = {
@@ -19,13 +23,35 @@ PALETTE = {
 
 
 class Canvas:
+    """A picture of width by height pixels, drawn with scale device pixels to a pixel.
+
+    Shapes are given in the picture's own pixels whatever the scale; at scale 2 curves and slanted
+    lines are worked out on the finer grid, so the larger form has the detail a denser screen can
+    show, while upright edges land where they do at scale 1.
+    """
+
     def __init__(self, width, height, fill='None'):
         self.width, self.height = width, height
-        self.pixels = [[fill] * width for _ in range(height)]
+        self.k = SCALE
+        self.pixels = [[fill] * (width * self.k) for _ in range(height * self.k)]
+
+    def samples(self):
+        """Every device pixel with the point it stands for, in picture pixels."""
+        k = self.k
+        for y in range(self.height * k):
+            for x in range(self.width * k):
+                yield x, y, (x + 0.5) / k - 0.5, (y + 0.5) / k - 0.5
+
+    def put(self, x, y, colour):
+        """One device pixel."""
+        if 0 <= x < self.width * self.k and 0 <= y < self.height * self.k:
+            self.pixels[y][x] = colour
 
     def set(self, x, y, colour):
         if 0 <= x < self.width and 0 <= y < self.height:
-            self.pixels[y][x] = colour
+            for dy in range(self.k):
+                for dx in range(self.k):
+                    self.pixels[y * self.k + dy][x * self.k + dx] = colour
 
     def rect(self, x0, y0, x1, y1, colour):
         """Filled, both corners included."""
@@ -42,6 +68,15 @@ class Canvas:
             self.set(x1, y, colour)
 
     def line(self, x0, y0, x1, y1, colour):
+        if self.k > 1:
+            # A pen one pixel wide drawn along the line on the finer grid.
+            dx, dy = x1 - x0, y1 - y0
+            length2 = dx * dx + dy * dy
+            for x, y, px, py in self.samples():
+                t = 0 if length2 == 0 else max(0.0, min(1.0, ((px - x0) * dx + (py - y0) * dy) / length2))
+                if (px - x0 - t * dx) ** 2 + (py - y0 - t * dy) ** 2 <= 0.25:
+                    self.put(x, y, colour)
+            return
         dx, dy = abs(x1 - x0), -abs(y1 - y0)
         sx, sy = (1 if x0 < x1 else -1), (1 if y0 < y1 else -1)
         err = dx + dy
@@ -59,29 +94,41 @@ class Canvas:
 
     def disc(self, cx, cy, r, colour):
         """cx, cy may be half-integers: the centre between pixels."""
-        for y in range(self.height):
-            for x in range(self.width):
-                if (x - cx) ** 2 + (y - cy) ** 2 <= r * r:
-                    self.set(x, y, colour)
+        for x, y, px, py in self.samples():
+            if (px - cx) ** 2 + (py - cy) ** 2 <= r * r:
+                self.put(x, y, colour)
 
     def ring(self, cx, cy, r, colour):
-        for y in range(self.height):
-            for x in range(self.width):
-                d = ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5
-                if r - 1 < d <= r:
-                    self.set(x, y, colour)
+        for x, y, px, py in self.samples():
+            d = ((px - cx) ** 2 + (py - cy) ** 2) ** 0.5
+            if r - 1 < d <= r:
+                self.put(x, y, colour)
 
     def ellipse(self, cx, cy, rx, ry, colour):
-        for y in range(self.height):
-            for x in range(self.width):
-                if ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0:
-                    self.set(x, y, colour)
+        for x, y, px, py in self.samples():
+            if ((px - cx) / rx) ** 2 + ((py - cy) / ry) ** 2 <= 1.0:
+                self.put(x, y, colour)
+
+    def shape(self, inside, colour, outline):
+        """Fills where inside(x, y) holds (x, y the point's place, pixel corners at whole numbers);
+        the filled pixels with an empty neighbour a picture pixel away take the outline colour."""
+        for x, y, px, py in self.samples():
+            if inside(px + 0.5, py + 0.5):
+                self.put(x, y, colour)
+        k, w, h = self.k, self.width * self.k, self.height * self.k
+        for y in range(h):
+            for x in range(w):
+                if self.pixels[y][x] == colour and any(
+                        not (0 <= x + dx < w and 0 <= y + dy < h) or self.pixels[y + dy][x + dx] == 'None'
+                        for dx, dy in ((k, 0), (-k, 0), (0, k), (0, -k))):
+                    self.put(x, y, outline)
 
     def paste(self, other, x0, y0):
-        for y in range(other.height):
-            for x in range(other.width):
+        k = self.k
+        for y in range(other.height * k):
+            for x in range(other.width * k):
                 if other.pixels[y][x] != 'None':
-                    self.set(x0 + x, y0 + y, other.pixels[y][x])
+                    self.put(x0 * k + x, y0 * k + y, other.pixels[y][x])
 
 
 def write_xpm(name, canvas):
@@ -89,7 +136,7 @@ def write_xpm(name, canvas):
     keys = ' .XoO+@#$%&*=-;:>,<1234567890'
     code = {c: keys[i] for i, c in enumerate(colours)}
     lines = ['/* XPM */', 'static const char* const %s[] = {' % name,
-             '"%d %d %d 1",' % (canvas.width, canvas.height, len(colours))]
+             '"%d %d %d 1",' % (canvas.width * canvas.k, canvas.height * canvas.k, len(colours))]
     for c in colours:
         value = 'None' if PALETTE[c] is None else '#%02X%02X%02X' % PALETTE[c]
         lines.append('"%s c %s",' % (code[c], value))
@@ -279,16 +326,7 @@ def browser_toolbar():
             if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
                 crossings += 1
         return crossings % 2 == 1
-    for y in range(15):
-        for x in range(16):
-            if inside(x + 0.5, y + 0.5):
-                star.set(x, y, 'yellow')
-    for y in range(15):
-        for x in range(16):
-            if star.pixels[y][x] == 'yellow' and any(
-                    not (0 <= x + dx < 16 and 0 <= y + dy < 15) or star.pixels[y + dy][x + dx] == 'None'
-                    for dx, dy in ((1, 0), (-1, 0), (0, 1), (0, -1))):
-                star.set(x, y, 'olive')
+    star.shape(inside, 'yellow', 'olive')
     c.paste(star, 48, 0)
     return c
 
@@ -303,25 +341,35 @@ def sort_marks():
     return c
 
 
+PICTURES = {
+    'icon128': program_icon,
+    'icon137': cylinder,
+    'icon138': lambda: grid('blue'),
+    'icon139': lambda: grid('red'),
+    'icon143': lambda: folder(False),
+    'icon144': lambda: folder(True),
+    'icon145': lambda: bar(False),
+    'icon146': lambda: bar(True),
+    'icon147': lambda: key('yellow', 'olive'),
+    'icon148': lambda: key('red', 'maroon'),
+    'icon149': lambda: arrows('black'),
+    'icon151': lambda: arrows('red'),
+    'icon152': lambda: joined_boxes('blue'),
+    'icon153': lambda: joined_boxes('red'),
+    'bitmap128': toolbar,
+    'bitmap156': close_button,
+    'bitmap132': sort_marks,
+    'bitmap133': browser_toolbar,
+}
+
+
 def main():
-    write_xpm('icon128', program_icon())
-    write_xpm('icon137', cylinder())
-    write_xpm('icon138', grid('blue'))
-    write_xpm('icon139', grid('red'))
-    write_xpm('icon143', folder(False))
-    write_xpm('icon144', folder(True))
-    write_xpm('icon145', bar(False))
-    write_xpm('icon146', bar(True))
-    write_xpm('icon147', key('yellow', 'olive'))
-    write_xpm('icon148', key('red', 'maroon'))
-    write_xpm('icon149', arrows('black'))
-    write_xpm('icon151', arrows('red'))
-    write_xpm('icon152', joined_boxes('blue'))
-    write_xpm('icon153', joined_boxes('red'))
-    write_xpm('bitmap128', toolbar())
-    write_xpm('bitmap156', close_button())
-    write_xpm('bitmap132', sort_marks())
-    write_xpm('bitmap133', browser_toolbar())
+    global SCALE
+    # Each picture at its own size, and drawn again at twice the size for screens of twice the
+    # density (NAME_2x).
+    for SCALE, suffix in ((1, ''), (2, '_2x')):
+        for name, draw in PICTURES.items():
+            write_xpm(name + suffix, draw())
 
 
 if __name__ == '__main__':

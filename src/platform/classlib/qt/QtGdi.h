@@ -5,6 +5,7 @@
 #include <QBrush>
 #include <QColor>
 #include <QFont>
+#include <QIcon>
 #include <QImage>
 #include <QPen>
 
@@ -20,11 +21,29 @@ struct HPEN__ {
 struct HBRUSH__ {
     QBrush brush; // Qt::NoBrush for a null brush
 };
-struct HBITMAP__ {
+class QPaintDevice;
+
+// A picture at its own size and, where our sources draw one, at twice that size for screens of twice
+// the density (null otherwise). Sizes and places are always given in pixels of the own-size form.
+struct Picture {
     QImage image;
+    QImage image2x;
+
+    // The part at x, y, cx by cy of both forms.
+    Picture Copy(int x, int y, int cx, int cy) const;
+    // Both forms with the pixels of the colour made transparent.
+    Picture WithoutColour(COLORREF transparent) const;
+    // Each form as a pixmap, for Qt to pick the one the screen needs.
+    QIcon Icon() const;
+    // The form to draw on device, its pixel ratio set: the larger one on a denser device.
+    QImage ForDevice(const QPaintDevice* device) const;
+};
+
+struct HBITMAP__ {
+    Picture picture;
 };
 struct HICON__ {
-    QImage image;
+    Picture picture;
 };
 
 inline QColor ToQColor(COLORREF color)

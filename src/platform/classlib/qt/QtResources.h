@@ -2,11 +2,8 @@
 
 // Inside the class library only: resource pictures as Qt images.
 
-#include <QIcon>
-#include <QImage>
+#include "platform/classlib/qt/QtGdi.h"
 
-#include "platform/classlib/WinDef.h"
-
-// The bitmap or icon with the id, or a null image.
-QImage LoadResourceBitmap(UINT id);
-QImage LoadResourceIcon(UINT id);
+// The bitmap or icon with the id, or a null picture.
+Picture LoadResourceBitmap(UINT id);
+Picture LoadResourceIcon(UINT id);
