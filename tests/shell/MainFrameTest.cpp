@@ -73,9 +73,11 @@ TEST_F(MainFrameTest, ShrunkAsFarAsItGoesTheFrameKeepsItsCommandBarAndALineOfEac
     frame->resize(10, 10);
     Pump();
     QWidget* bar = WidgetOf(&Frame().GetCommandBar());
-    for (QToolButton* button : bar->findChildren<QToolButton*>())
-        if (button->isVisible())
+    for (QToolButton* button : bar->findChildren<QToolButton*>()) {
+        if (button->isVisible()) {
             EXPECT_LE(button->geometry().right(), bar->width() - 1) << button->text().toStdString();
+        }
+    }
     const int line = QFontMetrics(frame->font()).height();
     EXPECT_GE(ClientOf(&Tree())->height(), line);
     EXPECT_GE(ClientOf(&Properties())->height(), line);

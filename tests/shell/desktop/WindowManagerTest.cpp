@@ -135,7 +135,7 @@ TEST_F(WindowManagerTest, AModalPageCoversTheFrameWhereverItIs)
         const QRect client = frame->geometry();
         QRect page;
         WhenModalOpens([&](QWidget* modal) {
-            QTest::qWaitForWindowExposed(modal);
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
             WaitFor([&] { return modal->geometry() == client; });
             page = modal->geometry();
             QTest::keyClick(modal, Qt::Key_Escape);
