@@ -6,6 +6,8 @@
 #include <map>
 
 #include "platform/com/Com.h"
+#include "platform/kernel/WideString.h"
+#include "db/TableCursor.h"
 
 namespace rec {
 
@@ -661,6 +663,28 @@ std::vector<FixtureColumn> IndexesColumns()
     for (DBORDINAL i = 1; i <= 24; ++i)
         columns.push_back({u"C" + std::u16string(1, char16_t(u'A' + i)), i, DBTYPE_WSTR, 128});
     return columns;
+}
+
+RowsetFixture NumberedTable(int count, bool labelled)
+{
+    RowsetFixture fixture{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}}, {}};
+    if (labelled)
+        fixture.columns.push_back({u"label", 2, DBTYPE_WSTR, 20});
+    for (int i = 0; i < count; ++i) {
+        Row row = {static_cast<long long>(i + 1), static_cast<long long>(i)};
+        if (labelled)
+            row.push_back(u"row " + Utf8ToUtf16(std::to_string(i)));
+        fixture.rows.push_back(std::move(row));
+    }
+    return fixture;
+}
+
+LONG RowInBuffer(const CTableCursor& cursor)
+{
+    const CColumnBinder& binder = cursor.GetBinder();
+    LONG n;
+    std::memcpy(&n, binder.GetValue(binder.GetRowBufferData(), 1), sizeof n);
+    return n;
 }
 
 } // namespace rec

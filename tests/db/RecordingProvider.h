@@ -8,6 +8,8 @@
 #include "platform/oledb/OleDb.h"
 #include "db/DbConnection.h"
 
+class CTableCursor;
+
 // A stand-in provider for the tests that must see exactly what the program hands the provider:
 // it records every call, can be told to fail any step, and serves rows from memory. Registered
 // under CLSID_QuilloryProvider by ScopedRecordingProvider.
@@ -162,5 +164,11 @@ Row IndexRow(const std::u16string& index, VARIANT_BOOL primaryKey, VARIANT_BOOL 
 // The column descriptions of the TABLES (6 columns) and INDEXES (24 columns) rowsets.
 std::vector<FixtureColumn> TablesColumns();
 std::vector<FixtureColumn> IndexesColumns();
+
+// A table of count rows: the bookmark, then "n" (I4) holding each row's number from 0; with
+// labelled, then "label" (WSTR of 20) holding "row <n>".
+RowsetFixture NumberedTable(int count, bool labelled = false);
+// The number in the cursor's row buffer when it reads a numbered table: the row it read last.
+LONG RowInBuffer(const CTableCursor& cursor);
 
 } // namespace rec

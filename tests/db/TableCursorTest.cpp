@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,23 +11,8 @@ namespace {
 
 using rec::Rec;
 
-// A table with a bookmark and one I4 column holding each row's number.
-rec::RowsetFixture NumberedTable(int count)
-{
-    rec::RowsetFixture fixture{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}}, {}};
-    for (int i = 0; i < count; ++i)
-        fixture.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i)});
-    return fixture;
-}
-
-// The number in the row buffer: the row the cursor last read.
-LONG RowInBuffer(const CTableCursor& cursor)
-{
-    const CColumnBinder& binder = cursor.GetBinder();
-    LONG n;
-    std::memcpy(&n, binder.GetValue(binder.GetRowBufferData(), 1), sizeof n);
-    return n;
-}
+using rec::NumberedTable;
+using rec::RowInBuffer;
 
 TEST(TableCursor, OpensTheTableWithSevenRequiredRowsetPropertiesAndNoIndex)
 {

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -25,24 +24,7 @@ using rec::Rec;
 
 // ---- Positioning and reading, seen from the provider's side -------------------------------------
 
-// A table with a bookmark, a number and a label: n = the row's number, label "row <n>".
-rec::RowsetFixture NumberedTable(int count)
-{
-    rec::RowsetFixture fixture{{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"label", 2, DBTYPE_WSTR, 20}}, {}};
-    for (int i = 0; i < count; ++i)
-        fixture.rows.push_back(
-            {static_cast<long long>(i + 1), static_cast<long long>(i), u"row " + Utf8ToUtf16(std::to_string(i))});
-    return fixture;
-}
-
-// The number in the cursor's row buffer: the row it read last.
-LONG RowInBuffer(const CTableCursor& cursor)
-{
-    const CColumnBinder& binder = cursor.GetBinder();
-    LONG n;
-    std::memcpy(&n, binder.GetValue(binder.GetRowBufferData(), 1), sizeof n);
-    return n;
-}
+using rec::RowInBuffer;
 
 std::vector<std::string> Moves()
 {
@@ -69,7 +51,7 @@ TEST(GridReader, SeekRowMovesTheCursorAsLittleAsItCan)
     for (const SeekCase& c : cases) {
         SCOPED_TRACE(c.name);
         rec::RecordingSession session;
-        Rec().table = NumberedTable(100);
+        Rec().table = rec::NumberedTable(100, true);
         CTableCursor cursor;
         CGridReader grid;
         ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
@@ -92,7 +74,7 @@ TEST(GridReader, SeekRowMovesTheCursorAsLittleAsItCan)
 TEST(GridReader, RowsWhoseMoveFailsAreNotCachedAndTheNextSeekRestarts)
 {
     rec::RecordingSession session;
-    Rec().table = NumberedTable(200);
+    Rec().table = rec::NumberedTable(200, true);
     CTableCursor cursor;
     CGridReader grid;
     ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
@@ -122,7 +104,7 @@ TEST(GridReader, RowsWhoseMoveFailsAreNotCachedAndTheNextSeekRestarts)
 TEST(GridReader, CellsAreWrittenFromTheCacheAlone)
 {
     rec::RecordingSession session;
-    Rec().table = NumberedTable(100);
+    Rec().table = rec::NumberedTable(100, true);
     CTableCursor cursor;
     CGridReader grid;
     ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
