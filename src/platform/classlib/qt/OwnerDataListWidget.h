@@ -207,10 +207,18 @@ protected:
         m_pHeader->setOffset(horizontalScrollBar()->value());
         HostWidget<QAbstractItemView>::updateGeometries();
     }
-    void scrollContentsBy(int, int) override
+    // dy counts rows (the vertical bar counts rows), dx pixels.
+    void scrollContentsBy(int dx, int dy) override
     {
         m_pHeader->setOffset(horizontalScrollBar()->value());
-        viewport()->update();
+        // A line or a page moves the rows already drawn and paints only the rows it uncovers, so a
+        // maximised grid does not draw its whole screen again at every step; a longer move (the
+        // thumb dragged away) or a sideways one paints everything.
+        const long long pixels = static_cast<long long>(dy) * m_nRowHeight;
+        if (dx == 0 && dy != 0 && (pixels < 0 ? -pixels : pixels) < viewport()->height())
+            viewport()->scroll(0, static_cast<int>(pixels));
+        else
+            viewport()->update();
     }
     void resizeEvent(QResizeEvent* event) override
     {

@@ -1,0 +1,164 @@
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemView>
+#include <QEvent>
+#include <QImage>
+#include <QItemSelectionModel>
+#include <QRegion>
+#include <QScrollBar>
+#include <QTest>
+
+#include "WindowTesting.h"
+#include "platform/classlib/ListCtrl.h"
+#include "platform/classlib/WndClass.h"
+#include "platform/controls/ListViewNotify.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The owner of an owner-data list: every cell's text names its row and column.
+class Owner : public CWnd {
+protected:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override
+    {
+        auto* header = reinterpret_cast<NMHDR*>(lParam);
+        *result = 0;
+        if (header->code != LVN_GETDISPINFOW)
+            return TRUE;
+        auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
+        const int row = info->item.iItem;
+        std::u16string text;
+        switch (info->item.iSubItem) {
+        case 0: text = u"row " + Number(row); break;
+        case 1: text = Number(row * 7); break;
+        default: text = u"a note on row " + Number(row) + u" that is too long for its cell"; break;
+        }
+        text.resize(std::min<std::size_t>(text.size(), info->item.cchTextMax - 1));
+        std::copy(text.begin(), text.end(), info->item.pszText);
+        info->item.pszText[text.size()] = 0;
+        return TRUE;
+    }
+
+private:
+    static std::u16string Number(int value)
+    {
+        const std::string digits = std::to_string(value);
+        return std::u16string(digits.begin(), digits.end());
+    }
+};
+
+// Gathers what the viewport was asked to paint.
+class PaintedArea : public QObject {
+public:
+    QRegion painted;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+};
+
+class OwnerDataListTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(
+            m_owner.CreateEx(0, AfxRegisterWndClass(0), u"Owner", WS_OVERLAPPED, RECT{0, 0, 240, 320}, nullptr, 0));
+        // A height that leaves the last row cut, as a real screen does.
+        ASSERT_TRUE(m_list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_OWNERDATA | LVS_SINGLESEL,
+                                  RECT{0, 0, 240, 207}, &m_owner, 1));
+        m_list.InsertColumn(0, u"Name", LVCFMT_LEFT, 80);
+        m_list.InsertColumn(1, u"Value", LVCFMT_RIGHT, 60, 1);
+        m_list.InsertColumn(2, u"Note", LVCFMT_LEFT, 180, 2);
+        m_list.SetItemCount(1000);
+        m_owner.ShowWindow(SW_SHOW);
+        Pump();
+        m_pView = qobject_cast<QAbstractItemView*>(WidgetOf(&m_list));
+        ASSERT_NE(m_pView, nullptr);
+    }
+    void TearDown() override
+    {
+        m_owner.DestroyWindow();
+        Pump();
+    }
+
+    QWidget* Viewport() { return m_pView->viewport(); }
+    // Row top shown at the top, row selected the selected one, the columns scrolled by offset pixels,
+    // all painted afresh.
+    void Show(int top, int selected, int offset)
+    {
+        m_pView->verticalScrollBar()->setValue(top);
+        m_pView->horizontalScrollBar()->setValue(offset);
+        m_pView->selectionModel()->setCurrentIndex(m_pView->model()->index(selected, 0),
+                                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        Viewport()->repaint();
+        Pump();
+    }
+
+    Owner m_owner;
+    CListCtrl m_list;
+    QAbstractItemView* m_pView = nullptr;
+};
+
+TEST_F(OwnerDataListTest, ALineOrAPageStepShowsWhatAFullPaintShows)
+{
+    const int page = m_list.GetCountPerPage();
+    ASSERT_GT(page, 4);
+    Show(100, 100, 0);
+    // The row below the last whole one shows in part, as on a real screen.
+    ASSERT_GT(m_pView->visualRect(m_pView->model()->index(100 + page, 0)).bottom(), Viewport()->height() - 1);
+    struct Case {
+        const char* name;
+        std::function<void(QAbstractItemView*)> step;
+        int selected; // the row selected before the step
+        int top;      // the top row after it (from 100)
+        bool small;   // only the uncovered rows are painted
+    };
+    const auto action = [](QAbstractSlider::SliderAction what) {
+        return [what](QAbstractItemView* view) { view->verticalScrollBar()->triggerAction(what); };
+    };
+    const std::vector<Case> cases = {
+        {"line down", action(QAbstractSlider::SliderSingleStepAdd), 102, 101, true},
+        {"line up", action(QAbstractSlider::SliderSingleStepSub), 102, 99, true},
+        {"page down", action(QAbstractSlider::SliderPageStepAdd), 102, 100 + page, false},
+        {"page up", action(QAbstractSlider::SliderPageStepSub), 102, 100 - page, false},
+        // The selection moves and the rows scroll in one step.
+        {"Down on the last whole row", [](QAbstractItemView* view) { QTest::keyClick(view, Qt::Key_Down); },
+         100 + page - 1, 101, false},
+        {"Up on the top row", [](QAbstractItemView* view) { QTest::keyClick(view, Qt::Key_Up); }, 100, 99, false},
+    };
+    for (const int offset : {0, 30}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (offset ? ", columns scrolled" : ""));
+            Show(100, c.selected, offset);
+            PaintedArea painted;
+            Viewport()->installEventFilter(&painted);
+            c.step(m_pView);
+            Pump();
+            Viewport()->removeEventFilter(&painted);
+            ASSERT_EQ(m_pView->verticalScrollBar()->value(), c.top);
+            const QImage stepped = ScreenImage(Viewport());
+            Viewport()->repaint();
+            Pump();
+            const QImage full = ScreenImage(Viewport());
+            ASSERT_EQ(stepped.size(), full.size());
+            std::vector<int> wrongLines;
+            for (int y = 0; y < full.height(); ++y)
+                if (std::memcmp(stepped.constScanLine(y), full.constScanLine(y), full.bytesPerLine()) != 0)
+                    wrongLines.push_back(y);
+            EXPECT_TRUE(wrongLines.empty())
+                << "first wrong pixel line " << wrongLines.front() << " of " << wrongLines.size();
+            if (c.small)
+                EXPECT_LT(painted.painted.boundingRect().height(), Viewport()->height() / 4);
+        }
+    }
+}
+
+} // namespace
