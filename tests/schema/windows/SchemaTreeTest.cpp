@@ -16,6 +16,7 @@
 #include "schema/PropertyList.h"
 #include "schema/SchemaNode.h"
 #include "schema/SchemaTree.h"
+#include "schema/TableNode.h"
 
 #include <gtest/gtest.h>
 
@@ -217,6 +218,33 @@ TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
     Expand(Find({u"  odd \"name\" * ", u"Columns"}));
     EXPECT_EQ(ShownItem(table),
               Item(u"  odd \"name\" * ", 1, 2, {Item(u"Columns", 3, 4, {Item(u"*", 5, 6), Item(u"x y", 5, 6)})}));
+}
+
+TEST_F(SchemaTreeTest, TablesWhoseNamesShareTheNameFieldEachShowTheirOwnNameAndColumns)
+{
+    // The name field keeps 128 characters: the longer name begins with the whole of the shorter.
+    const std::string shorter(128, 'L'), longer = shorter + "_LONGER";
+    Open("CREATE TABLE \"" + shorter + "\"(s); CREATE TABLE \"" + longer + "\"(l1, l2);");
+    struct Case {
+        std::u16string table;
+        std::vector<std::u16string> columns;
+    };
+    const Case cases[] = {{Utf8ToUtf16(shorter), {u"s"}}, {Utf8ToUtf16(longer), {u"l1", u"l2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table.size());
+        HTREEITEM table = Find({c.table});
+        ASSERT_NE(table, nullptr);
+        Expand(table);
+        Expand(Find({c.table, u"Columns"}));
+        Shown columns{u"Columns", 3, 4, {}};
+        for (const std::u16string& column : c.columns)
+            columns.children.push_back(Shown{column, 5, 6, {}});
+        EXPECT_EQ(ShownItem(table), (Shown{c.table, 1, 2, {columns}}));
+        Select(table);
+        EXPECT_EQ(Rows(), (std::vector<std::pair<std::u16string, std::u16string>>{{u"Name", c.table}}));
+        ASSERT_TRUE(m_tree.IsTableSelected());
+        EXPECT_EQ(m_tree.GetSelectedTable()->GetName(), c.table);
+    }
 }
 
 TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
