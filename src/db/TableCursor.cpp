@@ -31,9 +31,17 @@ HRESULT CTableCursor::CountRows(DBCOUNTITEM& count)
     HRESULT hr = m_walker.Restart();
     if (FAILED(hr))
         return hr;
+    // The walker's NextHandle and ReleaseRow, written out here: a count makes these two calls for
+    // every row of the table, and the handle then stays in this frame.
+    IRowset* rowset = m_walker.GetRowset();
+    HROW row = 0;
+    HROW* rows = &row;
     for (;;) {
-        hr = m_walker.NextHandle(0);
-        m_walker.ReleaseRow();
+        DBCOUNTITEM obtained = 0;
+        hr = rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 1, &obtained, &rows);
+        // Only a handle the provider says it handed out is released.
+        if (obtained != 0)
+            rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr);
         if (hr != S_OK)
             break;
         ++count;
