@@ -9,6 +9,10 @@
 #include <limits>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/kernel/Utf8Codec.h"
 #include "provider/DateTimeValue.h"
 #include "provider/DecimalValue.h"
@@ -379,6 +383,45 @@ public:
         m_count += count;
     }
 
+    // Puts text when all of it is ASCII without a zero byte and fits the slot with its terminator,
+    // checking and widening in one pass, and returns true. Otherwise returns false, having written
+    // the units of the plain bytes before the first other one (the general way, which also cuts and
+    // measures, writes them again).
+    bool PutPlainAscii(const unsigned char* text, std::size_t count)
+    {
+        if (!m_dest || m_count + count >= m_room)
+            return false;
+        BYTE* out = m_dest + 2 * m_count;
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= count; i += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+            // The high bit of each byte, set also for a zero byte.
+            if (_mm_movemask_epi8(_mm_or_si128(bytes, _mm_cmpeq_epi8(bytes, zero))) != 0)
+                return false;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i), _mm_unpacklo_epi8(bytes, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * i + 16), _mm_unpackhi_epi8(bytes, zero));
+        }
+#endif
+        for (; std::endian::native == std::endian::little && i + 8 <= count; i += 8) {
+            std::uint64_t bytes;
+            std::memcpy(&bytes, text + i, 8);
+            if (!IsPlainAsciiWord(bytes))
+                return false;
+            const std::uint64_t units[2] = {Spread(bytes & 0xFFFFFFFFu), Spread(bytes >> 32)};
+            std::memcpy(out + 2 * i, units, sizeof units);
+        }
+        for (; i < count; ++i) {
+            if (text[i] == 0 || text[i] >= 0x80)
+                return false;
+            const char16_t unit = text[i];
+            std::memcpy(out + 2 * i, &unit, 2);
+        }
+        m_count += count;
+        return true;
+    }
+
     Conversion Finish()
     {
         const DBLENGTH length = 2 * m_count;
@@ -458,7 +501,13 @@ void PutAscii(std::string_view text, WideSlot& slot)
 Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
 {
     WideSlot slot(dest, cbMaxLen);
-    // Most stored text is plain ASCII: one check, then the bytes are widened in a single run.
+    // Most stored text is plain ASCII: checked and widened in one pass when it fits (text only: what
+    // that pass leaves written when it gives up, the general way writes again, whereas a blob that is
+    // no text must leave the slot as it was), else one check, then the bytes are widened in a single
+    // run.
+    if (value.kind == SqlValue::Kind::Text &&
+        slot.PutPlainAscii(reinterpret_cast<const unsigned char*>(value.bytes.data()), value.bytes.size()))
+        return slot.Finish();
     if ((value.kind == SqlValue::Kind::Text || value.kind == SqlValue::Kind::Blob) && IsPlainAscii(value.bytes)) {
         PutAscii(value.bytes, slot);
         return slot.Finish();

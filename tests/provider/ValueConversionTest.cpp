@@ -780,6 +780,12 @@ TEST(ValueConversion, TextDecodesAsThePlatformDecodesUtf8)
         "\x80\x80",
         "\xE2\x28\xA1",
         std::string("x\0y", 3),
+        // Long plain runs, read sixteen bytes at a time, then something else past the first sixteen.
+        std::string(32, 'd'),
+        std::string(40, 'a') + "\xC3\xA9",
+        std::string(10, 'b') + std::string("\0", 1) + std::string(19, 'c'),
+        std::string(17, 'c') + "\xFFtail",
+        std::string(31, 'e') + "\x80",
     };
     for (const std::string& bytes : inputs) {
         const std::u16string expected = Utf8ToUtf16(bytes);
