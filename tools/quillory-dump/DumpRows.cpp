@@ -68,12 +68,7 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CRowTexts& te
             info.item.iSubItem = column;
             grid.OnGetDispInfo(info);
         }
-        for (int column = 0; column < columns; ++column) {
-            if (column > 0)
-                output.Append('\t');
-            output.AppendCell(texts.Cell(column), kCellTextCapacity);
-        }
-        output.Append('\n');
+        output.AppendLine(texts.Cell(0), static_cast<std::size_t>(columns), kCellTextCapacity);
     }
     return unreadable;
 }

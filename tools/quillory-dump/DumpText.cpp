@@ -14,19 +14,26 @@ namespace {
 constexpr std::size_t kBytesPerUnit = 3;
 
 #if defined(__SSE2__)
-// Copies the plain units (ASCII from the space on, but not the backslash) at the start of eight units
-// of text as their bytes, writing eight bytes at out whatever it copies, and returns how many it
-// copied. Most cells are such text and numbers.
-std::size_t CopyPlainUnits(const WCHAR* text, char* out)
+// The units among eight that are not plain (ASCII from the space on, but not the backslash): each
+// 16-bit lane all ones for such a unit.
+__m128i OtherUnits(__m128i units)
 {
-    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
     // Compared as signed numbers, units from 0x8000 on are below the space too.
-    const __m128i other = _mm_or_si128(
+    return _mm_or_si128(
         _mm_or_si128(_mm_cmplt_epi16(units, _mm_set1_epi16(0x20)), _mm_cmpgt_epi16(units, _mm_set1_epi16(0x7F))),
         _mm_cmpeq_epi16(units, _mm_set1_epi16(u'\\')));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(units, units));
-    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(other));
-    return mask == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(mask)) / 2;
+}
+
+// Copies the plain units at the start of sixteen units of text as their bytes, writing sixteen bytes
+// at out whatever it copies, and returns how many it copied. Most cells are such text and numbers,
+// and most are shorter than sixteen units.
+std::size_t CopyPlainUnits(const WCHAR* text, char* out)
+{
+    const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+    const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + 8));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_packus_epi16(low, high));
+    const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(_mm_packs_epi16(OtherUnits(low), OtherUnits(high))));
+    return mask == 0 ? 16 : static_cast<std::size_t>(std::countr_zero(mask));
 }
 #endif
 
@@ -38,8 +45,8 @@ char* WriteEscaped(const WCHAR* text, std::size_t units, char* out)
 {
     for (std::size_t i = 0; i < units; ++i) {
 #if defined(__SSE2__)
-        // Out has room for three bytes a unit, so for the eight bytes a copy writes.
-        for (std::size_t copied = 8; copied == 8 && i + 8 <= units;) {
+        // Out has room for three bytes a unit, so for the sixteen bytes a copy writes.
+        for (std::size_t copied = 16; copied == 16 && i + 16 <= units;) {
             copied = CopyPlainUnits(text + i, out);
             out += copied;
             i += copied;
@@ -101,12 +108,19 @@ CDumpOutput::CDumpOutput(std::ostream& out) : m_out(out), m_buffer(new char[kBlo
 
 CDumpOutput::~CDumpOutput() = default;
 
-void CDumpOutput::AppendCell(const WCHAR* text, std::size_t capacity)
+void CDumpOutput::AppendLine(const WCHAR* first, std::size_t count, std::size_t capacity)
 {
-    if (kBlockBytes - m_used < capacity * kBytesPerUnit)
-        WriteBlock();
-    char* start = m_buffer.get() + m_used;
-    m_used += static_cast<std::size_t>(WriteEscaped<true>(text, capacity, start) - start);
+    for (std::size_t cell = 0; cell < count; ++cell) {
+        // Room for the cell and the tab or newline after it.
+        if (kBlockBytes - m_used < capacity * kBytesPerUnit + 1)
+            WriteBlock();
+        char* start = m_buffer.get() + m_used;
+        char* end = WriteEscaped<true>(first + cell * capacity, capacity, start);
+        *end++ = cell + 1 < count ? '\t' : '\n';
+        m_used += static_cast<std::size_t>(end - start);
+    }
+    if (count == 0)
+        Append('\n');
 }
 
 void CDumpOutput::Append(std::string_view text)

@@ -23,9 +23,10 @@ public:
     CDumpOutput(const CDumpOutput&) = delete;
     CDumpOutput& operator=(const CDumpOutput&) = delete;
 
-    // Appends the text of a cell buffer escaped: its characters up to the terminating zero, and never
-    // more than capacity of them.
-    void AppendCell(const WCHAR* text, std::size_t capacity);
+    // Appends one line of cells: count cell buffers of capacity units each, one after another from
+    // first, each escaped (its characters up to the terminating zero, never more than capacity of
+    // them), a tab between two, and a newline.
+    void AppendLine(const WCHAR* first, std::size_t count, std::size_t capacity);
     // Appends text (already UTF-8 and escaped) or one character as they are.
     void Append(std::string_view text);
     void Append(char ch)
