@@ -274,19 +274,6 @@ TEST(DataSource, OpensADatabaseAndLeavesItUnchanged)
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
-// Runs a test body with the current folder set to dir, so that relative names resolve there.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& dir) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
 TEST(DataSource, NameStartingWithFileIsAPlainFileName)
 {
     TempDir dir;

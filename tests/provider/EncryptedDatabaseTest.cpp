@@ -56,20 +56,6 @@ std::string Utf8(const std::u16string& text)
     return Utf16ToUtf8(text);
 }
 
-// Runs a test body with the current folder set to dir, so that a file made by a relative name in SQL
-// lands where the snapshot sees it.
-class CurrentFolder {
-public:
-    explicit CurrentFolder(const std::string& dir) : m_previous(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(dir);
-    }
-    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
-
-private:
-    std::filesystem::path m_previous;
-};
-
 // Names the keyed engine's library for the life of the guard, then the usual one again.
 class KeyedLibrary {
 public:

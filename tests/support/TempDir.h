@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <map>
 #include <string>
 
@@ -17,6 +18,22 @@ public:
 
 private:
     std::string m_path;
+};
+
+// The current folder set to a folder for the life of the guard (so that relative names resolve there),
+// then the one before again.
+class CurrentFolder {
+public:
+    explicit CurrentFolder(const std::string& dir) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(dir);
+    }
+    ~CurrentFolder() { std::filesystem::current_path(m_previous); }
+    CurrentFolder(const CurrentFolder&) = delete;
+    CurrentFolder& operator=(const CurrentFolder&) = delete;
+
+private:
+    std::filesystem::path m_previous;
 };
 
 // What a test compares to prove that nothing in a folder changed: every entry's name with its size,
