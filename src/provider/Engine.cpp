@@ -48,7 +48,9 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_column_blob", e->column_blob) &&
         Resolve(handle, "sqlite3_column_bytes", e->column_bytes) &&
         Resolve(handle, "sqlite3_column_bytes16", e->column_bytes16) &&
+        Resolve(handle, "sqlite3_column_name", e->column_name) &&
         Resolve(handle, "sqlite3_column_name16", e->column_name16) &&
+        Resolve(handle, "sqlite3_column_decltype", e->column_decltype) &&
         Resolve(handle, "sqlite3_column_decltype16", e->column_decltype16) &&
         Resolve(handle, "sqlite3_column_value", e->column_value) &&
         Resolve(handle, "sqlite3_value_type", e->value_type) &&

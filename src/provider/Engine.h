@@ -31,7 +31,9 @@ struct SqliteEngine {
     decltype(&sqlite3_column_blob) column_blob = nullptr;
     decltype(&sqlite3_column_bytes) column_bytes = nullptr;
     decltype(&sqlite3_column_bytes16) column_bytes16 = nullptr;
+    decltype(&sqlite3_column_name) column_name = nullptr;
     decltype(&sqlite3_column_name16) column_name16 = nullptr;
+    decltype(&sqlite3_column_decltype) column_decltype = nullptr;
     decltype(&sqlite3_column_decltype16) column_decltype16 = nullptr;
     // A result column's value, read with the value_ calls below: one call into the statement for
     // each column instead of one for its type, one for its content and one for its size. The

@@ -7,6 +7,7 @@
 
 #include "platform/kernel/WideString.h"
 #include "provider/ColumnTypes.h"
+#include "provider/ObjectName.h"
 #include "provider/TableShape.h"
 
 namespace {
@@ -48,9 +49,9 @@ std::size_t HeapBytes(const std::vector<SqlValue>& values)
     return bytes;
 }
 
-std::u16string WideText(const void* text)
+std::string TextOrEmpty(const char* text)
 {
-    return text ? std::u16string(static_cast<const char16_t*>(text)) : std::u16string();
+    return text ? std::string(text) : std::string();
 }
 
 std::string Utf8Text(const unsigned char* text, int bytes)
@@ -260,11 +261,13 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
             return EngineFailure(all.prepareResult());
         const int count = e.column_count(all.get());
         for (int i = 0; i < count; ++i) {
+            // The name's bytes, not the engine's UTF-16 of it: that turns bytes which are not UTF-8
+            // into U+FFFD, and the column quoted from it would be another one or none.
+            names.push_back(TextOrEmpty(e.column_name(all.get(), i)));
             RowsetColumn column;
-            column.name = WideText(e.column_name16(all.get(), i));
-            column.type = MapDeclaredType(Utf16ToUtf8(WideText(e.column_decltype16(all.get(), i))));
+            column.name = NameToUtf16(names.back());
+            column.type = MapDeclaredType(TextOrEmpty(e.column_decltype(all.get(), i)));
             columns->push_back(std::move(column));
-            names.push_back(Utf16ToUtf8(columns->back().name));
         }
     }
     ChooseKey(shape, names);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/kernel/WideString.h"
+#include "provider/ObjectName.h"
 #include "provider/TableShape.h"
 
 namespace {
@@ -35,20 +36,19 @@ struct SchemaTable {
     TableKind kind;
 };
 
-// The tables (not views) of the schema, in the schema table's order; with onlyName, only those that
-// may carry that name once turned into UTF-16, so that reading the indexes of one table among
-// thousands does not read them all.
+// The tables (not views) of the schema, in the schema table's order; with onlyName, only the one of
+// that name, so that reading the indexes of one table among thousands does not read them all.
 HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const std::u16string* onlyName = nullptr)
 {
-    // Names that are not UTF-8 turn into U+FFFD, so a name holding one may stand for bytes that only
-    // a full scan finds; any other name has exactly the bytes of its UTF-8 form.
-    const bool byName = onlyName && onlyName->find(u'\uFFFD') == std::u16string::npos;
+    std::string stored;
+    if (onlyName && !NameToStored(*onlyName, &stored))
+        return S_OK;
     Statement list(db,
-                   byName ? "SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
-                          : "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
+                   onlyName ? "SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
+                            : "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
-    if (byName && !list.BindText(1, Utf16ToUtf8(*onlyName)))
+    if (onlyName && !list.BindText(1, stored))
         return E_OUTOFMEMORY;
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
@@ -110,7 +110,7 @@ HRESULT ReadTablesRows(const Database& db, const SchemaRestrictions& restriction
             entry.type = u"SYSTEM TABLE";
         else
             entry.type = u"TABLE";
-        entry.name = Utf8ToUtf16(name);
+        entry.name = NameToUtf16(name);
         entry.storedName = name;
         if (Matches(restrictions, 2, &entry.name) && Matches(restrictions, 3, &entry.type))
             entries.push_back(std::move(entry));
@@ -126,7 +126,7 @@ HRESULT ReadTablesRows(const Database& db, const SchemaRestrictions& restriction
     });
     rows->reserve(entries.size());
     for (const Entry& entry : entries) {
-        rows->push_back({SqlValue::Null(), SqlValue::Null(), SqlValue::Text(entry.storedName), Text(entry.type),
+        rows->push_back({SqlValue::Null(), SqlValue::Null(), SqlValue::Name(entry.storedName), Text(entry.type),
                          SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null(), SqlValue::Null()});
     }
     return S_OK;
@@ -190,7 +190,7 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
         // A virtual table has no indexes of the engine's, and its module may not even be there.
         if (table.kind == TableKind::Virtual)
             continue;
-        const std::u16string tableName = Utf8ToUtf16(table.name);
+        const std::u16string tableName = NameToUtf16(table.name);
         if (!Matches(restrictions, 4, &tableName))
             continue;
         std::vector<IndexShape> indexes;
@@ -198,7 +198,7 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
         if (FAILED(hr))
             return hr;
         for (IndexShape& index : indexes) {
-            const std::u16string indexName = Utf8ToUtf16(index.name);
+            const std::u16string indexName = NameToUtf16(index.name);
             if (!Matches(restrictions, 2, &indexName))
                 continue;
             hr = ReadIndexKey(db, &index);
@@ -210,10 +210,10 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
                 std::vector<SqlValue> row = {
                     SqlValue::Null(),                                                              // TABLE_CATALOG
                     SqlValue::Null(),                                                              // TABLE_SCHEMA
-                    SqlValue::Text(table.name),                                                    // TABLE_NAME
+                    SqlValue::Name(table.name),                                                    // TABLE_NAME
                     SqlValue::Null(),                                                              // INDEX_CATALOG
                     SqlValue::Null(),                                                              // INDEX_SCHEMA
-                    SqlValue::Text(index.name),                                                    // INDEX_NAME
+                    SqlValue::Name(index.name),                                                    // INDEX_NAME
                     Bool(index.primaryKey),                                                        // PRIMARY_KEY
                     Bool(index.unique),                                                            // UNIQUE
                     Bool(clustered),                                                               // CLUSTERED
@@ -225,7 +225,7 @@ HRESULT ReadIndexesRows(const Database& db, const SchemaRestrictions& restrictio
                     Bool(true),                                                                    // AUTO_UPDATE
                     SqlValue::Null(),                                                              // NULL_COLLATION
                     SqlValue::Int(column.position),                                                // ORDINAL_POSITION
-                    SqlValue::Text(column.name),                                                   // COLUMN_NAME
+                    SqlValue::Name(column.name),                                                   // COLUMN_NAME
                     SqlValue::Null(),                                                              // COLUMN_GUID
                     SqlValue::Null(),                                                              // COLUMN_PROPID
                     SqlValue::Int(column.descending ? kCollationDescending : kCollationAscending), // COLLATION

@@ -8,6 +8,9 @@
 struct SqlValue {
     enum class Kind { Null, Integer, Real, Text, Blob };
     Kind kind = Kind::Null;
+    // Text that is a name of the schema's: as a string its invalid UTF-8 keeps its bytes (ObjectName.h)
+    // instead of becoming U+FFFD, so that no two names read as one.
+    bool isName = false;
     std::int64_t integer = 0;
     double real = 0;
     std::string bytes; // Text (UTF-8) or Blob; for a Real, the engine's own text of it when known
@@ -32,6 +35,12 @@ struct SqlValue {
         SqlValue s;
         s.kind = Kind::Text;
         s.bytes = std::move(v);
+        return s;
+    }
+    static SqlValue Name(std::string v)
+    {
+        SqlValue s = Text(std::move(v));
+        s.isName = true;
         return s;
     }
     static SqlValue Blob(std::string v)

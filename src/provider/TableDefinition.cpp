@@ -6,6 +6,7 @@
 
 #include "platform/kernel/WideString.h"
 #include "provider/CreateTableText.h"
+#include "provider/ObjectName.h"
 #include "provider/TableShape.h"
 
 namespace {
@@ -220,10 +221,11 @@ void SetLongProperty(DBPROP& prop, DBPROPID id, LONG value)
 HRESULT LoadTableDefinition(const Database& db, std::u16string_view table, TableDefinition* definition)
 {
     *definition = TableDefinition();
-    if (table.empty() || table.find(u'\0') != std::u16string_view::npos)
+    std::string stored;
+    if (table.empty() || table.find(u'\0') != std::u16string_view::npos || !NameToStored(table, &stored))
         return DB_E_NOTABLE;
     TableShape shape;
-    HRESULT hr = ReadTableShape(db, Utf16ToUtf8(table), &shape);
+    HRESULT hr = ReadTableShape(db, stored, &shape);
     if (FAILED(hr))
         return hr;
     for (std::size_t i = 0; i < shape.columns.size(); ++i) {
@@ -283,18 +285,18 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
     std::vector<std::u16string> texts;
     if (wantColumns) {
         for (const auto& column : definition.columns) {
-            texts.push_back(Utf8ToUtf16(column.name));
+            texts.push_back(NameToUtf16(column.name));
             texts.push_back(Utf8ToUtf16(column.declaredType));
         }
     }
     if (wantConstraints) {
         for (const auto& constraint : definition.constraints) {
-            texts.push_back(Utf8ToUtf16(constraint.name));
+            texts.push_back(NameToUtf16(constraint.name));
             for (const auto& column : constraint.columns)
-                texts.push_back(Utf8ToUtf16(column));
-            texts.push_back(Utf8ToUtf16(constraint.referencedTable));
+                texts.push_back(NameToUtf16(column));
+            texts.push_back(NameToUtf16(constraint.referencedTable));
             for (const auto& column : constraint.referencedColumns)
-                texts.push_back(Utf8ToUtf16(column));
+                texts.push_back(NameToUtf16(column));
         }
     }
     std::size_t characters = 0;

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/kernel/WideString.h"
+#include "provider/ObjectName.h"
 #include "provider/RowLocator.h"
 #include "provider/RowsetCore.h"
 #include "provider/ValueConversion.h"
@@ -125,9 +126,12 @@ HRESULT OpenTableRowset(const DatabasePtr& db, const std::u16string& tableName, 
 
     TableRowset* rowset = nullptr;
     try {
+        std::string stored;
+        if (!NameToStored(tableName, &stored))
+            return DB_E_NOTABLE;
         std::unique_ptr<RowLocator> locator;
         std::vector<RowsetColumn> tableColumns;
-        const HRESULT hr = RowLocator::Open(db, Utf16ToUtf8(tableName), &locator, &tableColumns);
+        const HRESULT hr = RowLocator::Open(db, stored, &locator, &tableColumns);
         if (FAILED(hr))
             return hr;
         std::vector<RowsetColumn> columns;

@@ -457,9 +457,10 @@ private:
     DBLENGTH m_count = 0;
 };
 
-// Decodes UTF-8 into slot; an invalid sequence becomes U+FFFD (as the platform's Utf8ToUtf16 makes
-// it). Returns false when the bytes were not valid UTF-8 or held a NUL byte.
-bool DecodeUtf8(std::string_view text, WideSlot& slot)
+// Decodes UTF-8 into slot; an invalid sequence becomes U+FFFD, or with keepBytes each of its bytes
+// its own unit (as the platform's Utf8ToUtf16 makes them). Returns false when the bytes were not valid
+// UTF-8 or held a NUL byte.
+bool DecodeUtf8(std::string_view text, WideSlot& slot, bool keepBytes = false)
 {
     bool clean = true;
     const auto* p = reinterpret_cast<const unsigned char*>(text.data());
@@ -479,9 +480,15 @@ bool DecodeUtf8(std::string_view text, WideSlot& slot)
             continue;
         }
         const TextChar c = ReadUtf8Char(p, end);
+        const unsigned char* sequence = p;
         p += c.length;
         if (!c.valid) {
-            slot.Put(0xFFFD);
+            if (keepBytes) {
+                for (; sequence < p; ++sequence)
+                    slot.Put(KeptByteUnit(*sequence));
+            } else {
+                slot.Put(0xFFFD);
+            }
             clean = false;
             continue;
         }
@@ -525,7 +532,7 @@ Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
         else
             PutAscii(value.bytes, slot);
         break;
-    case SqlValue::Kind::Text: DecodeUtf8(value.bytes, slot); break;
+    case SqlValue::Kind::Text: DecodeUtf8(value.bytes, slot, value.isName); break;
     case SqlValue::Kind::Blob: {
         // Only bytes that are text already can be shown as text; check before writing anything.
         WideSlot probe(nullptr, 0);

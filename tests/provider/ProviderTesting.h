@@ -139,3 +139,62 @@ inline HRESULT TryTableDefinition(IUnknown* session, std::u16string name)
     FreeTableDefinition(columnCount, columns, setCount, sets, constraintCount, constraints, strings);
     return hr;
 }
+
+// Names whose bytes are not UTF-8, beside their twin that really holds U+FFFD: turning what is not
+// UTF-8 into U+FFFD reads every one of them as "n" U+FFFD. Each is shown with its bytes kept, one
+// U+DC80 + (byte - 0x80) a byte.
+struct NameBytesCase {
+    const char* what;
+    std::string stored;   // the bytes in the file
+    std::u16string shown; // what a consumer gets
+};
+
+inline const std::vector<NameBytesCase>& NameBytesCases()
+{
+    static const std::vector<NameBytesCase> cases = {
+        {"real U+FFFD", "n\xEF\xBF\xBD", u"n\uFFFD"},
+        {"lone 0xFF", "n\xFF", u"n\xDCFF"},
+        {"cut sequence", "n\xE2\x82", u"n\xDCE2\xDC82"},
+        {"overlong form", "n\xC0\xAF", u"n\xDCC0\xDCAF"},
+        {"surrogate in UTF-8", "n\xED\xB3\xBF", u"n\xDCED\xDCB3\xDCBF"},
+    };
+    return cases;
+}
+
+// Names no stored name reads as, each beside the table it would reach if its units were taken for
+// bytes one by one: a lone surrogate that stands for no byte (it would become U+FFFD's bytes), and
+// byte units that together are the valid UTF-8 of "né".
+inline const std::vector<std::u16string>& NamesOfNothing()
+{
+    static const std::vector<std::u16string> names = {u"n\xD800", u"n\xDCC3\xDCA9"};
+    return names;
+}
+
+inline std::string QuotedName(const std::string& name)
+{
+    std::string quoted = "\"";
+    for (char c : name)
+        quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return quoted + "\"";
+}
+
+// One table per case, named as the case, with a text column of that name holding "row " and the
+// case's place, a primary key "pk" + name, a foreign key "fk" + name to itself and an index "ix" +
+// name; the table "né"; and the table "every" with one column per case, named as the case, holding
+// its place.
+inline std::string NameBytesSchema()
+{
+    std::string sql = "CREATE TABLE \"n\xC3\xA9\"(a); INSERT INTO \"n\xC3\xA9\" VALUES ('n\xC3\xA9 row');";
+    std::string everyColumns, everyValues;
+    for (std::size_t i = 0; i < NameBytesCases().size(); ++i) {
+        const std::string q = QuotedName(NameBytesCases()[i].stored);
+        const std::string n = NameBytesCases()[i].stored;
+        sql += "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER CONSTRAINT " + QuotedName("pk" + n) +
+            " PRIMARY KEY, CONSTRAINT " + QuotedName("fk" + n) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
+            "CREATE INDEX " + QuotedName("ix" + n) + " ON " + q + "(" + q + ");" + "INSERT INTO " + q +
+            " VALUES ('row " + std::to_string(i) + "', " + std::to_string(i) + ");";
+        everyColumns += (i ? ", " : "") + q;
+        everyValues += (i ? ", " : "") + std::to_string(i);
+    }
+    return sql + "CREATE TABLE every(" + everyColumns + "); INSERT INTO every VALUES (" + everyValues + ");";
+}

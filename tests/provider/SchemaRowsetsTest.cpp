@@ -6,10 +6,12 @@
 
 #include "../support/FixtureDb.h"
 #include "../support/TempDir.h"
+#include "ProviderTesting.h"
 #include "platform/kernel/WideString.h"
 #include "provider/Database.h"
 #include "provider/SchemaRowsets.h"
 #include "provider/TableDefinition.h"
+#include "provider/ValueConversion.h"
 
 namespace {
 
@@ -346,6 +348,64 @@ TEST(SchemaRowsets, CollationsTheEngineLacksChangeNothingOfTheSchema)
         "sqlite_autoindex_T_2 T 2 'n' pk=1 unique=1 coll=1 clustered=1",
     };
     EXPECT_EQ(indexes("lacking"), expected);
+}
+
+// A name column as a consumer binds it: WSTR.
+std::u16string Wide(const SqlValue& value)
+{
+    char16_t text[300] = {};
+    EXPECT_EQ(ConvertValue(value, DBTYPE_WSTR, sizeof text, 0, 0, text).status, DBSTATUS_S_OK);
+    return text;
+}
+
+// Each name whose bytes are not UTF-8 is listed once, with its bytes, apart from its U+FFFD twin, and
+// as a restriction it finds its own table and indexes; a name no stored name reads as finds nothing.
+TEST(SchemaRowsets, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("n.db"), NameBytesSchema());
+    DatabasePtr db = OpenDatabase(dir.File("n.db"));
+    ASSERT_TRUE(db);
+    SchemaRows rows;
+    ASSERT_EQ(ReadTablesRows(*db, {}, &rows), S_OK);
+    std::vector<std::u16string> listed;
+    for (const auto& row : rows)
+        listed.push_back(Wide(row.at(2)));
+    // By code unit: U+00E9, then the byte units, then U+FFFD.
+    const std::vector<std::u16string> expected = {
+        u"every", u"n\u00E9", u"n\xDCC0\xDCAF", u"n\xDCE2\xDC82", u"n\xDCED\xDCB3\xDCBF", u"n\xDCFF", u"n\uFFFD"};
+    EXPECT_EQ(listed, expected);
+
+    for (const NameBytesCase& c : NameBytesCases()) {
+        SCOPED_TRACE(c.what);
+        SchemaRestrictions byTable(5);
+        byTable[2] = c.shown;
+        ASSERT_EQ(ReadTablesRows(*db, byTable, &rows), S_OK);
+        ASSERT_EQ(rows.size(), 1u);
+        EXPECT_EQ(Wide(rows[0].at(2)), c.shown);
+        // INDEXES: TABLE_NAME is restriction 4, INDEX_NAME 2; the row holds them at 2 and 5, the
+        // column's name at 17.
+        SchemaRestrictions byIndexTable(5), byIndex(5);
+        byIndexTable[4] = c.shown;
+        byIndex[2] = u"ix" + c.shown;
+        for (const SchemaRestrictions& restrictions : {byIndexTable, byIndex}) {
+            ASSERT_EQ(ReadIndexesRows(*db, restrictions, &rows), S_OK);
+            ASSERT_EQ(rows.size(), 1u);
+            EXPECT_EQ(Wide(rows[0].at(2)), c.shown);
+            EXPECT_EQ(Wide(rows[0].at(5)), u"ix" + c.shown);
+            EXPECT_EQ(Wide(rows[0].at(17)), c.shown);
+        }
+    }
+    for (const std::u16string& name : NamesOfNothing()) {
+        SchemaRestrictions byTable(5);
+        byTable[2] = name;
+        ASSERT_EQ(ReadTablesRows(*db, byTable, &rows), S_OK);
+        EXPECT_TRUE(rows.empty());
+        byTable[2].reset();
+        byTable[4] = name;
+        ASSERT_EQ(ReadIndexesRows(*db, byTable, &rows), S_OK);
+        EXPECT_TRUE(rows.empty());
+    }
 }
 
 TEST(SchemaRowsets, ReadingLeavesNoReadTransactionOpen)

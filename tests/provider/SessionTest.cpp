@@ -84,7 +84,8 @@ std::vector<std::string> ReadStrings(IUnknown* rowsetUnknown, const std::vector<
         std::string text;
         for (std::size_t i = 0; i < ordinals.size(); ++i) {
             const auto* value = reinterpret_cast<const OLECHAR*>(buffer.data() + i * kSlot);
-            text += (i ? "|" : "") + Utf16ToUtf8(value);
+            // Names keep bytes that are not UTF-8 as byte units: back to those bytes here.
+            text += (i ? "|" : "") + Utf16ToUtf8(value, Utf8Errors::KeepBytes);
         }
         rows.push_back(text);
         rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr);
@@ -364,6 +365,44 @@ TEST_F(SessionTest, TableRowsetOutlivesTheSession)
     m_session.Reset();
     // The rowset keeps the connection: its one row is still read, name at ordinal 2.
     EXPECT_EQ(ReadStrings(rowset.Get(), {2}), std::vector<std::string>{"Ann"});
+}
+
+// Through the session's interfaces, a name whose bytes are not UTF-8 is listed, restricts, opens and
+// is defined as itself and not as its U+FFFD twin; a name no stored name reads as opens nothing.
+TEST(SessionNames, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("n.db"), NameBytesSchema());
+    ComPtr<IOpenRowset> session;
+    ASSERT_EQ(OpenSession(dir.File("n.db"), session), S_OK);
+    ComPtr<IDBSchemaRowset> schema;
+    ASSERT_EQ(session->QueryInterface(IID_IDBSchemaRowset, schema.OutVoid()), S_OK);
+    for (std::size_t i = 0; i < NameBytesCases().size(); ++i) {
+        const NameBytesCase& c = NameBytesCases()[i];
+        SCOPED_TRACE(c.what);
+        Bstr name(c.shown);
+        ComPtr<IUnknown> rowset;
+        ASSERT_EQ(GetRowset(schema.Get(), DBSCHEMA_TABLES, {Empty(), Empty(), Text(name)}, rowset), S_OK);
+        EXPECT_EQ(ReadStrings(rowset.Get(), {3}), std::vector<std::string>{c.stored});
+        // INDEXES by TABLE_NAME: the table's, index's and column's names.
+        ASSERT_EQ(GetRowset(schema.Get(), DBSCHEMA_INDEXES, {Empty(), Empty(), Empty(), Empty(), Text(name)}, rowset),
+                  S_OK);
+        EXPECT_EQ(ReadStrings(rowset.Get(), {3, 6, 18}),
+                  std::vector<std::string>{c.stored + "|ix" + c.stored + "|" + c.stored});
+        std::u16string table = c.shown;
+        DBID id = NameId(table);
+        ASSERT_EQ(session->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rowset.Out()), S_OK);
+        EXPECT_EQ(ReadStrings(rowset.Get(), {1, 2}),
+                  std::vector<std::string>{"row " + std::to_string(i) + "|" + std::to_string(i)});
+        EXPECT_EQ(TryTableDefinition(session.Get(), c.shown), S_OK);
+    }
+    for (const std::u16string& name : NamesOfNothing()) {
+        std::u16string table = name;
+        DBID id = NameId(table);
+        ComPtr<IUnknown> rowset;
+        EXPECT_EQ(session->OpenRowset(nullptr, &id, nullptr, IID_IRowset, 0, nullptr, rowset.Out()), DB_E_NOTABLE);
+        EXPECT_EQ(TryTableDefinition(session.Get(), name), DB_E_NOTABLE);
+    }
 }
 
 } // namespace

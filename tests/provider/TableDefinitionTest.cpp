@@ -316,6 +316,51 @@ TEST_F(TableDefinitionTest, PackedConstraintsKeepEveryNameInTheStringBuffer)
     }
 }
 
+std::u16string WideName(const DBID& id)
+{
+    EXPECT_EQ(id.eKind, DBKIND_NAME);
+    return id.uName.pwszName ? std::u16string(id.uName.pwszName) : u"<null>";
+}
+
+// A name whose bytes are not UTF-8 reaches its own table, not its U+FFFD twin, and every name of the
+// definition comes out with its bytes kept; a name no stored name reads as is no table.
+TEST(TableDefinition, NamesThatAreNotUtf8KeepTheirBytes)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("n.db"), NameBytesSchema());
+    DatabasePtr db;
+    ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("n.db")), &db), S_OK);
+    std::vector<std::u16string> everyColumns;
+    for (const NameBytesCase& c : NameBytesCases()) {
+        SCOPED_TRACE(c.what);
+        everyColumns.push_back(c.shown);
+        TableDefinition definition;
+        ASSERT_EQ(LoadTableDefinition(*db, c.shown, &definition), S_OK);
+        Packed packed;
+        ASSERT_EQ(packed.From(definition), S_OK);
+        ASSERT_EQ(packed.columnCount, 2u);
+        EXPECT_EQ(WideName(packed.columns[0].dbcid), c.shown);
+        ASSERT_EQ(packed.constraintCount, 2u);
+        const DBCONSTRAINTDESC& key = packed.constraints[0];
+        EXPECT_EQ(WideName(*key.pConstraintID), u"pk" + c.shown);
+        const DBCONSTRAINTDESC& foreign = packed.constraints[1];
+        EXPECT_EQ(WideName(*foreign.pConstraintID), u"fk" + c.shown);
+        EXPECT_EQ(WideName(*foreign.pReferencedTableID), c.shown);
+    }
+    TableDefinition every;
+    ASSERT_EQ(LoadTableDefinition(*db, u"every", &every), S_OK);
+    Packed packed;
+    ASSERT_EQ(packed.From(every), S_OK);
+    std::vector<std::u16string> columns;
+    for (DBORDINAL i = 0; i < packed.columnCount; ++i)
+        columns.push_back(WideName(packed.columns[i].dbcid));
+    EXPECT_EQ(columns, everyColumns);
+    for (const std::u16string& name : NamesOfNothing()) {
+        TableDefinition definition;
+        EXPECT_EQ(LoadTableDefinition(*db, name, &definition), DB_E_NOTABLE);
+    }
+}
+
 TEST_F(TableDefinitionTest, PrimaryKeyConstraintHasNoTarget)
 {
     Packed packed;

@@ -7,6 +7,7 @@
 
 #include "../support/FixtureDb.h"
 #include "../support/TempDir.h"
+#include "ProviderTesting.h"
 #include "platform/com/ComPtr.h"
 #include "platform/kernel/WideString.h"
 #include "provider/Database.h"
@@ -746,6 +747,34 @@ TEST_F(TableRowsetTest, HostileNamesAreOnlyEverNames)
     CloseRowset();
     m_db.reset();
     EXPECT_EQ(SnapshotFolder(m_dir.path()), before);
+}
+
+// A table or column whose name's bytes are not UTF-8 shows its own rows and values, not those of its
+// U+FFFD twin, and its columns are named with the bytes kept; a name no stored name reads as opens
+// nothing.
+TEST_F(TableRowsetTest, NamesThatAreNotUtf8ReachTheirOwnTableAndColumns)
+{
+    Create(NameBytesSchema());
+    std::vector<std::u16string> everyColumns = {u""};
+    std::vector<std::string> everyRow = {"1"};
+    for (std::size_t i = 0; i < NameBytesCases().size(); ++i) {
+        const NameBytesCase& c = NameBytesCases()[i];
+        SCOPED_TRACE(c.what);
+        OpenTable(c.shown);
+        ASSERT_EQ(m_columnCount, 3u);
+        EXPECT_EQ(m_names[1], c.shown);
+        EXPECT_EQ(AllRows(),
+                  (std::vector<std::vector<std::string>>{{"1", "row " + std::to_string(i), std::to_string(i)}}));
+        everyColumns.push_back(c.shown);
+        everyRow.push_back(std::to_string(i));
+    }
+    OpenTable(u"every");
+    EXPECT_EQ(m_names, everyColumns);
+    EXPECT_EQ(AllRows(), std::vector<std::vector<std::string>>{everyRow});
+    for (const std::u16string& name : NamesOfNothing()) {
+        TablePageProperties properties;
+        EXPECT_EQ(Open(name, 1, &properties.set), DB_E_NOTABLE);
+    }
 }
 
 TEST_F(TableRowsetTest, ReadingLeavesEveryFileAsItWas)

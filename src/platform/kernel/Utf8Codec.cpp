@@ -1,12 +1,5 @@
 #include "platform/kernel/Utf8Codec.h"
 
-namespace {
-
-// U+DC80 stands for byte 0x80 when bytes are kept.
-constexpr char32_t kByteEscapeBase = 0xDC00;
-
-} // namespace
-
 std::u16string Utf8ToUtf16(std::string_view text, Utf8Errors errors)
 {
     std::u16string out;
@@ -29,7 +22,7 @@ std::u16string Utf8ToUtf16(std::string_view text, Utf8Errors errors)
             p += c.length;
         } else {
             // Bytes below 0x80 are always valid, so this one is 0x80 or above.
-            out.push_back(static_cast<char16_t>(kByteEscapeBase + *p));
+            out.push_back(KeptByteUnit(*p));
             ++p;
         }
     }
@@ -45,8 +38,8 @@ std::string Utf16ToUtf8(std::u16string_view text, Utf8Errors errors)
     while (p < end) {
         const TextChar c = ReadUtf16Char(p, end);
         p += c.length;
-        if (!c.valid && errors == Utf8Errors::KeepBytes && c.code >= 0xDC80 && c.code <= 0xDCFF) {
-            out.push_back(static_cast<char>(c.code - kByteEscapeBase));
+        if (!c.valid && errors == Utf8Errors::KeepBytes && IsKeptByteUnit(c.code)) {
+            out.push_back(static_cast<char>(KeptByte(c.code)));
             continue;
         }
         unsigned char bytes[4];

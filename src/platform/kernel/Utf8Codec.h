@@ -21,6 +21,21 @@ enum class Utf8Errors {
     KeepBytes,
 };
 
+// The lone surrogate that stands for a byte (0x80 to 0xFF) of an invalid sequence when bytes are
+// kept, whether a code unit is one of them, and the byte it stands for.
+constexpr char16_t KeptByteUnit(unsigned char byte)
+{
+    return static_cast<char16_t>(0xDC00 + byte);
+}
+constexpr bool IsKeptByteUnit(char32_t unit)
+{
+    return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+constexpr unsigned char KeptByte(char32_t unit)
+{
+    return static_cast<unsigned char>(unit - 0xDC00);
+}
+
 // One character read from UTF-8 or UTF-16.
 struct TextChar {
     char32_t code;   // the code point; meaningless when !valid
