@@ -39,6 +39,12 @@ std::string Quoted(const std::string& name)
     return quoted + "\"";
 }
 
+// A name as the program holds it: bytes that are not UTF-8 kept, one unit U+DC80 + (byte - 0x80) each.
+std::u16string NameUnits(const std::string& name)
+{
+    return Utf8ToUtf16(name, Utf8Errors::KeepBytes);
+}
+
 // The first chars UTF-16 units of a UTF-8 text, as a cell keeps it.
 std::string Cut(const std::string& name, std::size_t chars)
 {
@@ -65,14 +71,14 @@ std::string Escaped(const std::string& text)
 bool ListedBefore(const std::string& a, const std::string& b)
 {
     auto folded = [](const std::string& name) {
-        std::u16string units = Utf8ToUtf16(name);
+        std::u16string units = NameUnits(name);
         for (char16_t& c : units)
             if (c >= u'A' && c <= u'Z')
                 c = static_cast<char16_t>(c - u'A' + u'a');
         return units;
     };
     const std::u16string fa = folded(a), fb = folded(b);
-    return fa != fb ? fa < fb : Utf8ToUtf16(a) < Utf8ToUtf16(b);
+    return fa != fb ? fa < fb : NameUnits(a) < NameUnits(b);
 }
 
 class Lines {
@@ -89,8 +95,8 @@ private:
 };
 
 // The table that every hostile name gets: the name is the table's, its text column's, and, with a
-// prefix, its index's and its two constraints'. Its one row holds the name as its text and 7.
-std::string HostileTableSql(const std::string& name)
+// prefix, its index's and its two constraints'. Its one row holds the name as its text and id.
+std::string HostileTableSql(const std::string& name, int id)
 {
     std::string literal = "'";
     for (char c : name)
@@ -100,7 +106,7 @@ std::string HostileTableSql(const std::string& name)
     return "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER, CONSTRAINT " + Quoted("pk" + name) +
         " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
         "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC);" + "INSERT INTO " + q + " VALUES (" +
-        literal + ", 7);";
+        literal + ", " + std::to_string(id) + ");";
 }
 
 // What the tree shows of that table with every item expanded: every name whole.
@@ -144,17 +150,18 @@ std::string Tree(const std::string& path, CDbConnection& connection)
     return tree;
 }
 
+// Names or cell texts as the program holds them (a text that is valid UTF-8 reads the same either way).
 std::vector<std::u16string> U16(const std::vector<std::string>& texts)
 {
     std::vector<std::u16string> wide;
     for (const std::string& text : texts)
-        wide.push_back(Utf8ToUtf16(text));
+        wide.push_back(NameUnits(text));
     return wide;
 }
 
 struct NameCase {
     const char* label;
-    std::vector<std::string> names; // UTF-8, NUL-free: tables made side by side in one file
+    std::vector<std::string> names; // NUL-free bytes: tables made side by side in one file
 };
 
 // Test names show the case's name rather than its bytes.
@@ -194,6 +201,9 @@ const NameCase kNames[] = {
      {std::string(kNameField - 1, 'P'), std::string(kNameField - 1, 'P') + kPair,
       std::string(kNameField - 1, 'P') + kPair + "more"}},
     {"ALongNameWithoutATwin", {std::string(300, 'W')}},
+    // Bytes that are not UTF-8 (a lone 0xFF, a cut sequence, an overlong form, a surrogate in UTF-8)
+    // beside the name that really holds U+FFFD, which each of them would read as were they replaced.
+    {"BytesThatAreNotUtf8", {"n\xEF\xBF\xBD", "n\xFF", "n\xE2\x82", "n\xC0\xAF", "n\xED\xB3\xBF"}},
 };
 
 class HostileNames : public testing::TestWithParam<NameCase> {};
@@ -202,8 +212,9 @@ TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
 {
     const std::vector<std::string>& names = GetParam().names;
     std::string sql = kDecoySql;
-    for (const std::string& name : names)
-        sql += HostileTableSql(name);
+    // Each table's row has its own id, 7 on.
+    for (std::size_t i = 0; i < names.size(); ++i)
+        sql += HostileTableSql(names[i], 7 + static_cast<int>(i));
     TempDir dir;
     const std::string path = dir.File("hostile.db");
     CreateDatabase(path, sql);
@@ -226,14 +237,16 @@ TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
         EXPECT_EQ(Tree(path, connection), expected.text());
 
         // Each page opens its table by the name the tree holds.
-        for (const std::string& name : names) {
-            SCOPED_TRACE(name.size());
-            GridPage page(connection.GetSession(), Utf8ToUtf16(name));
+        // The name as a value is text, which shows bytes that are not UTF-8 as U+FFFD.
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            const std::string& name = names[i];
+            SCOPED_TRACE(i);
+            GridPage page(connection.GetSession(), NameUnits(name));
             ASSERT_TRUE(page.opened());
             EXPECT_EQ(page.Headings(), U16({name, "id"}));
             ASSERT_EQ(page.rows(), 1);
             page.Hint(0, 0);
-            EXPECT_EQ(page.Cells(0), U16({Cut(name, kCellChars), "7"}));
+            EXPECT_EQ(page.Cells(0), U16({Cut(name, kCellChars), std::to_string(7 + i)}));
         }
 
         GridPage decoy(connection.GetSession(), u"other");

@@ -346,6 +346,11 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
     // A name that is not UTF-8 (Latin-1 "é") names its file as it is.
     const std::string latin1 = dir.File("caf\xe9.sdf");
     CreateDatabase(latin1, kSmallSchema);
+    // A table and its column named with a byte that is not UTF-8, beside their U+FFFD twins.
+    const std::string twins = dir.File("twins.sdf");
+    CreateDatabase(twins,
+                   "CREATE TABLE \"n\xFF\"(\"n\xFF\"); INSERT INTO \"n\xFF\" VALUES ('bytes');"
+                   "CREATE TABLE \"n\xEF\xBF\xBD\"(\"n\xEF\xBF\xBD\"); INSERT INTO \"n\xEF\xBF\xBD\" VALUES ('twin');");
 
     struct Case {
         const char* name;
@@ -365,6 +370,8 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
         {"a first row past the end", {"--rows", "Parent", "--first", "7", file}, 0, headings, ""},
         {"a count of zero", {"--rows", "Parent", "--count", "0", file}, 0, headings, ""},
         {"a file name that is not UTF-8", {"--rows", "Parent", latin1}, 0, headings + "1\ta\t(null)\n", ""},
+        {"a table name that is not UTF-8", {"--rows", "n\xFF", twins}, 0, "n\xFF\nbytes\n", ""},
+        {"its U+FFFD twin", {"--rows", "n\xEF\xBF\xBD", twins}, 0, "n\xEF\xBF\xBD\ntwin\n", ""},
         {"a table that is not there", {"--rows", "Nope", file}, 1, "", "Cannot open table: Nope\n"},
         {"a file that is not there",
          {"--rows", "Parent", dir.File("missing.sdf")},

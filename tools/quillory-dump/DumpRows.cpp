@@ -89,7 +89,8 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
     // connection releases the session.
     CTableCursor cursor;
     CGridReader grid;
-    const std::u16string tableName = Utf8ToUtf16(table);
+    // As a file name is taken: bytes that are not UTF-8 name the table whose name holds them.
+    const std::u16string tableName = Utf8ToUtf16(table, Utf8Errors::KeepBytes);
     if (FAILED(grid.OpenTable(connection.GetSession(), tableName.c_str(), cursor))) {
         err << "Cannot open table: " << table << '\n';
         return kDumpExitFailure;

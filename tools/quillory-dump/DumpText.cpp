@@ -3,6 +3,8 @@
 #include <bit>
 #include <ostream>
 
+#include "platform/kernel/Utf8Codec.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -81,6 +83,11 @@ char* WriteEscaped(const WCHAR* text, std::size_t units, char* out)
                 *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
                 *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
                 *out++ = static_cast<char>(0x80 | (cp & 0x3F));
+                continue;
+            }
+            // A name's byte that is not UTF-8 is written as the file holds it.
+            if (IsKeptByteUnit(cp)) {
+                *out++ = static_cast<char>(KeptByte(cp));
                 continue;
             }
             cp = 0xFFFD;

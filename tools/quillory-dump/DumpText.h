@@ -10,7 +10,9 @@
 
 // Text as the dump writes it: UTF-8, with tab, newline, carriage return and backslash written as
 // \t, \n, \r and \\ so that every item or row stays on one line and the original can be read back.
-// An unpaired surrogate is written as U+FFFD; everything else is written as it is.
+// U+DC80 to U+DCFF alone stand for the bytes of a name that are not UTF-8 and are written as those
+// bytes, so a name comes out as the file holds it; another unpaired surrogate is written as U+FFFD;
+// everything else is written as it is.
 std::string EscapeText(std::u16string_view text);
 
 // The dump's output: text gathered in one large buffer, each cell escaped and turned into UTF-8 in

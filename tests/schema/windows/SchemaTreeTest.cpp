@@ -220,16 +220,24 @@ TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
               Item(u"  odd \"name\" * ", 1, 2, {Item(u"Columns", 3, 4, {Item(u"*", 5, 6), Item(u"x y", 5, 6)})}));
 }
 
-TEST_F(SchemaTreeTest, TablesWhoseNamesShareTheNameFieldEachShowTheirOwnNameAndColumns)
+TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
 {
     // The name field keeps 128 characters: the longer name begins with the whole of the shorter.
     const std::string shorter(128, 'L'), longer = shorter + "_LONGER";
-    Open("CREATE TABLE \"" + shorter + "\"(s); CREATE TABLE \"" + longer + "\"(l1, l2);");
+    // Bytes that are not UTF-8 beside the name that really holds U+FFFD, which each of them would
+    // read as were they replaced; the program holds each byte as U+DC80 + (byte - 0x80).
+    const std::string bytes = "CREATE TABLE \"n\xEF\xBF\xBD\"(r); CREATE TABLE \"n\xFF\"(\"b\xFF\");"
+                              "CREATE TABLE \"n\xC0\xAF\"(o1, o2, o3);";
+    Open("CREATE TABLE \"" + shorter + "\"(s); CREATE TABLE \"" + longer + "\"(l1, l2);" + bytes);
     struct Case {
         std::u16string table;
         std::vector<std::u16string> columns;
     };
-    const Case cases[] = {{Utf8ToUtf16(shorter), {u"s"}}, {Utf8ToUtf16(longer), {u"l1", u"l2"}}};
+    const Case cases[] = {{Utf8ToUtf16(shorter), {u"s"}},
+                          {Utf8ToUtf16(longer), {u"l1", u"l2"}},
+                          {u"n\uFFFD", {u"r"}},
+                          {u"n\xDCFF", {u"b\xDCFF"}},
+                          {u"n\xDCC0\xDCAF", {u"o1", u"o2", u"o3"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table.size());
         HTREEITEM table = Find({c.table});
