@@ -1,4 +1,5 @@
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -589,6 +590,30 @@ TEST_F(TableRowsetTest, WhatOnlyAMissingCollationCanOrderFailsToRead)
         EXPECT_EQ(Next(0, &hr), 0u);
         EXPECT_LT(hr, 0);
     }
+}
+
+// A closed WAL file that another program has changed is read through a new connection, which makes
+// its own stand-ins for the collations the engine lacks: the table still opens and shows every row.
+TEST_F(TableRowsetTest, AConnectionMadeAgainAfterAChangeStandsInForMissingCollationsToo)
+{
+    // The count comes from the index, the narrower b-tree, which needs the collation to be read.
+    Create("PRAGMA journal_mode=WAL;"
+           "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT COLLATE LOCALIZED, pad);"
+           "CREATE INDEX t_name ON t (name);"
+           "INSERT INTO t VALUES (1, 'b', printf('%.*c', 3000, 'p')), (2, 'a', printf('%.*c', 3000, 'q'));"
+           "CREATE TABLE other (a);",
+           {"LOCALIZED"});
+    ASSERT_FALSE(std::filesystem::exists(m_path + "-wal"));
+    const std::vector<std::vector<std::string>> rows = {{"1", "1", "b", std::string(kTextChars, 'p')},
+                                                        {"2", "2", "a", std::string(kTextChars, 'q')}};
+    OpenTable(u"t");
+    EXPECT_EQ(AllRows(), rows);
+    CloseRowset();
+    // Another program, lacking the collation too, writes where it needs none and closes the file.
+    ExecSql(m_path, "INSERT INTO other VALUES (1);");
+    ASSERT_FALSE(std::filesystem::exists(m_path + "-wal"));
+    OpenTable(u"t");
+    EXPECT_EQ(AllRows(), rows);
 }
 
 // The rowid alias is the rowid itself, so it is not read twice: its cells must still be its own,
