@@ -61,7 +61,7 @@ TEST(FileFilterDlgTest, CancelAndTheCloseAreaKeepThePattern)
         {"close area",
          [](QWidget* window) {
              QWidget* client = Field(window)->parentWidget();
-             Tap(client, QPoint(client->width() - 13, 11));
+             Tap(client, CloseAreaMiddle(client));
          }},
     };
     for (const auto& [name, close] : ways) {

@@ -53,7 +53,7 @@ TEST(OpenDatabaseDlgTest, CancelAndTheCloseButtonLeaveTheValuesUnread)
         {"close button",
          [](QWidget* window) {
              QWidget* client = ControlById(window, IDC_FILE_NAME)->parentWidget();
-             Tap(client, QPoint(client->width() - 13, 11));
+             Tap(client, CloseAreaMiddle(client));
          }},
     };
     for (const auto& [name, close] : ways) {

@@ -280,7 +280,7 @@ TEST(ChooseFontPageTest, TheSheetEndsWithOkOrCancelOnItsCommandsAndTheCloseArea)
         // A tap through the window system: the face list stays out of the area.
         {"close area",
          [page](QWidget* window) {
-             Tap(page(window), QPoint(page(window)->width() - 13, 11));
+             Tap(page(window), CloseAreaMiddle(page(window)));
              Pump();
              // Still open, the tap went elsewhere: end with OK, which the case does not expect.
              if (window->isVisible()) {

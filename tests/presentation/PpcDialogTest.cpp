@@ -132,7 +132,7 @@ TEST(PpcDialogTest, ReleaseInsideTheCloseAreaEndsTheDialogAsCancel)
         TestDialog dialog(u"Open Database", c.closeBitmap);
         bool closedByTap = false;
         const int result = RunAndClose(dialog, [&](QWidget* client) {
-            const QPoint middle(client->width() - 13, 11);
+            const QPoint middle = CloseAreaMiddle(client);
             Press(client, middle + c.pressOffset);
             Release(client, middle);
             closedByTap = !dialog.GetSafeHwnd() || !client->window()->isVisible();
@@ -160,10 +160,7 @@ TEST(PpcDialogTest, CloseTapExchangesNoData)
     public:
         int m_nExchanges = 0;
     } dialog;
-    RunAndClose(dialog, [&](QWidget* client) {
-        const QPoint middle(client->width() - 13, 11);
-        Tap(client, middle);
-    });
+    RunAndClose(dialog, [&](QWidget* client) { Tap(client, CloseAreaMiddle(client)); });
     EXPECT_EQ(dialog.m_nExchanges, 1); // toward the controls when it opened, never back
 }
 

@@ -16,6 +16,7 @@
 #include <QToolTip>
 #include <QWindow>
 
+#include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WinApp.h"
 #include "platform/classlib/qt/QtHost.h"
@@ -172,6 +173,19 @@ void Tap(QWidget* widget, QPoint point)
 {
     Press(widget, point);
     Release(widget, point);
+}
+
+QPoint CloseAreaMiddle(const QWidget* client)
+{
+    return QPoint(client->width() - 13, 11);
+}
+
+std::vector<std::pair<std::u16string, std::u16string>> ReportRows(const CListCtrl& list)
+{
+    std::vector<std::pair<std::u16string, std::u16string>> rows;
+    for (int i = 0; i < list.GetItemCount(); ++i)
+        rows.emplace_back(list.GetItemText(i, 0), list.GetItemText(i, 1));
+    return rows;
 }
 
 QImage ScreenImage(QWidget* widget)

@@ -2,6 +2,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 #include <QPoint>
@@ -33,12 +35,20 @@ void Press(QWidget* widget, QPoint point);
 void Move(QWidget* widget, QPoint point);
 void Release(QWidget* widget, QPoint point);
 void Tap(QWidget* widget, QPoint point);
+// The middle of the close area at the top right of a dialog's or property sheet's client area, in
+// client's coordinates: where the user taps to cancel.
+QPoint CloseAreaMiddle(const QWidget* client);
 
 // The control with the id among widget's descendants (a dialog's controls), or null.
 QWidget* ControlById(QWidget* widget, UINT id);
 // The button with the text among widget's descendants (the command bar's buttons), or null.
 class QAbstractButton;
 QAbstractButton* ButtonByText(QWidget* widget, const QString& text);
+
+// The texts of the first two columns of each row of a report list, top to bottom (a property
+// list's labels and values).
+class CListCtrl;
+std::vector<std::pair<std::u16string, std::u16string>> ReportRows(const CListCtrl& list);
 
 // What the screen shows of the widget's area now (the window's surface, not a fresh paint).
 QImage ScreenImage(QWidget* widget);

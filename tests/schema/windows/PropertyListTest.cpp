@@ -35,14 +35,6 @@ protected:
         Pump();
     }
 
-    std::vector<std::pair<std::u16string, std::u16string>> Rows()
-    {
-        std::vector<std::pair<std::u16string, std::u16string>> rows;
-        for (int i = 0; i < m_list.GetItemCount(); ++i)
-            rows.emplace_back(m_list.GetItemText(i, 0), m_list.GetItemText(i, 1));
-        return rows;
-    }
-
     CWnd m_parent;
     CPropertyList m_list;
 };
@@ -67,9 +59,9 @@ TEST_F(PropertyListTest, ShowsOneRowPerItemAndNoneForNoItems)
     items.Add(std::make_unique<CStringPropertyItem>(u"Empty", &second));
     m_list.ShowProperties(&items);
     using RowTexts = std::vector<std::pair<std::u16string, std::u16string>>;
-    EXPECT_EQ(Rows(), (RowTexts{{u"Name", u"Orders"}, {u"Empty", u""}}));
+    EXPECT_EQ(ReportRows(m_list), (RowTexts{{u"Name", u"Orders"}, {u"Empty", u""}}));
     m_list.ShowProperties(nullptr);
-    EXPECT_TRUE(Rows().empty());
+    EXPECT_TRUE(ReportRows(m_list).empty());
 }
 
 TEST_F(PropertyListTest, FontReachesTheRowsAndTheHeadings)
@@ -102,10 +94,10 @@ TEST_F(PropertyListTest, TappingARowSelectsItAndChangesNothingElse)
     Pump();
     RECT rect;
     ASSERT_TRUE(m_list.GetItemRect(1, &rect, 0));
-    const auto before = Rows();
+    const auto before = ReportRows(m_list);
     Tap(ClientOf(&m_list), QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
     EXPECT_EQ(m_list.GetNextItem(-1, LVNI_SELECTED), 1);
-    EXPECT_EQ(Rows(), before);
+    EXPECT_EQ(ReportRows(m_list), before);
 }
 
 } // namespace

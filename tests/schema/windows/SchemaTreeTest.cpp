@@ -116,14 +116,6 @@ protected:
         Tap(ClientOf(&m_tree), rect.center());
     }
 
-    std::vector<std::pair<std::u16string, std::u16string>> Rows()
-    {
-        std::vector<std::pair<std::u16string, std::u16string>> rows;
-        for (int i = 0; i < m_list.GetItemCount(); ++i)
-            rows.emplace_back(m_list.GetItemText(i, 0), m_list.GetItemText(i, 1));
-        return rows;
-    }
-
     TempDir m_dir;
     CDbConnection m_connection;
     CWnd m_parent;
@@ -202,11 +194,11 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
     };
     for (const Case& c : cases) {
         Select(Find(c.path));
-        EXPECT_EQ(Rows().size(), c.rows) << c.name;
+        EXPECT_EQ(ReportRows(m_list).size(), c.rows) << c.name;
         EXPECT_EQ(m_tree.IsTableSelected(), c.table) << c.name;
     }
     Select(Find({u"T"}));
-    EXPECT_EQ(Rows(), (RowTexts{{u"Name", u"T"}}));
+    EXPECT_EQ(ReportRows(m_list), (RowTexts{{u"Name", u"T"}}));
 }
 
 TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
@@ -249,7 +241,7 @@ TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
             columns.children.push_back(Shown{column, 5, 6, {}});
         EXPECT_EQ(ShownItem(table), (Shown{c.table, 1, 2, {columns}}));
         Select(table);
-        EXPECT_EQ(Rows(), (std::vector<std::pair<std::u16string, std::u16string>>{{u"Name", c.table}}));
+        EXPECT_EQ(ReportRows(m_list), (std::vector<std::pair<std::u16string, std::u16string>>{{u"Name", c.table}}));
         ASSERT_TRUE(m_tree.IsTableSelected());
         EXPECT_EQ(m_tree.GetSelectedTable()->GetName(), c.table);
     }
