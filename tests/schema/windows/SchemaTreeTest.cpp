@@ -249,13 +249,10 @@ TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
 
 TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
 {
-    rec::ScopedRecordingProvider provider;
+    rec::RecordingSession recorded;
     rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"T")}};
     rec::Rec().definition.columns = {rec::DefColumn{u"a", DBTYPE_I4, 4, 0, 0, {}, false}};
-    CDbConnection recorded;
-    ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
-    ASSERT_TRUE(SUCCEEDED(recorded.OpenSession()));
-    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    m_tree.Fill(u"recorded.sdf", recorded.Session());
     Pump();
     HTREEITEM table = Find({u"T"});
     for (int round = 0; round < 3; ++round)
@@ -263,18 +260,15 @@ TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
     EXPECT_EQ(rec::EventsStartingWith({"GetTableDefinition"}).size(), 1u);
     EXPECT_TRUE(m_tree.IsExpanded(table));
     EXPECT_NE(Find({u"T", u"Columns"}), nullptr);
-    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    m_tree.Fill(u"recorded.sdf", recorded.Session());
 }
 
 TEST_F(SchemaTreeTest, ATableWhoseDefinitionFailsIsLeftWithoutChildrenAndNotReadAgain)
 {
-    rec::ScopedRecordingProvider provider;
+    rec::RecordingSession recorded;
     rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"T")}};
     rec::Rec().failures["GetTableDefinition"] = E_FAIL;
-    CDbConnection recorded;
-    ASSERT_TRUE(SUCCEEDED(recorded.Open(u"recorded.sdf", nullptr, FALSE)));
-    ASSERT_TRUE(SUCCEEDED(recorded.OpenSession()));
-    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    m_tree.Fill(u"recorded.sdf", recorded.Session());
     Pump();
     HTREEITEM table = Find({u"T"});
     Expand(table);
@@ -282,7 +276,7 @@ TEST_F(SchemaTreeTest, ATableWhoseDefinitionFailsIsLeftWithoutChildrenAndNotRead
     m_tree.Expand(table, TVE_COLLAPSE);
     m_tree.Expand(table, TVE_EXPAND);
     EXPECT_EQ(rec::EventsStartingWith({"GetTableDefinition"}).size(), 1u);
-    m_tree.Fill(u"recorded.sdf", recorded.GetSession());
+    m_tree.Fill(u"recorded.sdf", recorded.Session());
 }
 
 TEST_F(SchemaTreeTest, AnIndexWhoseFirstColumnIsNamedStarOnlyOpens)
