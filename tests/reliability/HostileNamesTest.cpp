@@ -22,6 +22,7 @@
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
 #include "quillory-dump/TreeDump.h"
+#include "DumpEscapes.h"
 #include "FixtureDb.h"
 #include "GridPage.h"
 #include "TempDir.h"
@@ -51,22 +52,6 @@ std::string Cut(const std::string& name, std::size_t chars)
     return Utf16ToUtf8(Utf8ToUtf16(name).substr(0, chars));
 }
 
-// The dump's escapes, written out here so that the expected text does not come from the tool.
-std::string Escaped(const std::string& text)
-{
-    std::string out;
-    for (char c : text) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c); break;
-        }
-    }
-    return out;
-}
-
 // The order of the table list: A to Z folded to a to z, then UTF-16 code units.
 bool ListedBefore(const std::string& a, const std::string& b)
 {
@@ -85,7 +70,7 @@ class Lines {
 public:
     Lines& operator()(int level, const std::string& text)
     {
-        m_text += std::string(static_cast<std::size_t>(level) * 2, ' ') + Escaped(text) + "\n";
+        m_text += std::string(static_cast<std::size_t>(level) * 2, ' ') + DumpEscaped(text) + "\n";
         return *this;
     }
     const std::string& text() const { return m_text; }

@@ -16,6 +16,7 @@
 #include "platform/kernel/WideString.h"
 #include "provider/ColumnTypes.h"
 #include "provider/Provider.h"
+#include "DumpEscapes.h"
 #include "EngineFile.h"
 #include "ReadEverything.h"
 #include "TempDir.h"
@@ -95,24 +96,11 @@ std::string SqlText(const std::string& text)
     return quoted + "'";
 }
 
-// Text as the dump writes a cell: tab, newline, carriage return and backslash escaped, a NUL as the
-// space the cell shows for it.
-std::string Escaped(const std::u16string& text)
+// Text as the dump writes a cell: a NUL shows as the space the cell shows for it.
+std::string Escaped(std::u16string text)
 {
-    std::u16string out;
-    for (char16_t c : text) {
-        if (c == u'\t')
-            out += u"\\t";
-        else if (c == u'\n')
-            out += u"\\n";
-        else if (c == u'\r')
-            out += u"\\r";
-        else if (c == u'\\')
-            out += u"\\\\";
-        else
-            out += c == 0 ? u' ' : c;
-    }
-    return Utf16ToUtf8(out);
+    std::replace(text.begin(), text.end(), u'\0', u' ');
+    return DumpEscaped(Utf16ToUtf8(text));
 }
 
 // A real as SQL writes it back exactly.

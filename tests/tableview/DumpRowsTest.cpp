@@ -8,6 +8,7 @@
 #include "platform/kernel/WideString.h"
 #include "provider/Provider.h"
 #include "quillory-dump/DumpRows.h"
+#include "DumpEscapes.h"
 #include "FixtureDb.h"
 #include "MixedTable.h"
 #include "TempDir.h"
@@ -16,27 +17,11 @@ namespace {
 
 constexpr int kRows = 300;
 
-// The dump's escapes, written out here so the expected output does not come from the tool itself.
-std::string Escaped(const std::u16string& text)
-{
-    std::string out;
-    for (char c : Utf16ToUtf8(text)) {
-        switch (c) {
-        case '\t': out += "\\t"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\\': out += "\\\\"; break;
-        default: out.push_back(c); break;
-        }
-    }
-    return out;
-}
-
 std::string Line(const std::vector<std::u16string>& cells)
 {
     std::string line;
     for (std::size_t i = 0; i < cells.size(); ++i)
-        line += (i ? "\t" : "") + Escaped(cells[i]);
+        line += (i ? "\t" : "") + DumpEscaped(Utf16ToUtf8(cells[i]));
     return line + "\n";
 }
 
