@@ -552,8 +552,9 @@ TEST(DumpTest, HostileNames)
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
-// Every cell written byte for byte: escapes, UTF-8 of one to four bytes, text that is no UTF-8, and texts cut at the cell's 259 characters, where an
-// escape doubles and a character of the basic plane triples what a character takes in the output.
+// Every cell written byte for byte: escapes, UTF-8 of one to four bytes, text that is no UTF-8, NUL
+// characters, blobs in a text column, and texts cut at the cell's 259 characters, where an escape
+// doubles and a character of the basic plane triples what a character takes in the output.
 TEST(DumpTest, RowsModeWritesEveryCellByteForByte)
 {
     const std::string e = "\xC3\xA9";             // é
@@ -576,6 +577,12 @@ TEST(DumpTest, RowsModeWritesEveryCellByteForByte)
          "0123456789\\t0123456789abcdef\\\\ghijklmn" + e + "opqrstuvwxyz\\n"},
         {"two, three and four bytes", "'Gr" + e + "' || '" + kanji + smile + "'", "Gr" + e + kanji + smile},
         {"bytes that are no UTF-8", "CAST(x'41FF42' AS TEXT)", "A" + replacement + "B"},
+        {"bytes that are no UTF-8 after a long plain run", "CAST(x'" + std::string(40, '4') + "FF42' AS TEXT)",
+         std::string(20, 'D') + replacement + "B"},
+        {"a NUL inside a long plain run", "'0123456789abcdefghij' || char(0) || 'klmnopqrstuvwxyz'",
+         "0123456789abcdefghij klmnopqrstuvwxyz"},
+        {"a blob whose bytes are text", "CAST('stored as a blob' AS BLOB)", "stored as a blob"},
+        {"a blob whose bytes are no text", "x'00FF'", "(binary)"},
         {"an integer and a real", "-9223372036854775808 || ' ' || 2.5", "-9223372036854775808 2.5"},
         {"259 tabs", "replace(hex(zeroblob(259)), '00', char(9))",
          [] {
