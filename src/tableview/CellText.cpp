@@ -326,46 +326,9 @@ WCHAR* PutField(WCHAR* out, int value, int minimumDigits)
     WriteDateTime(formatter, kCellTimestampPicture, buffer, capacity);
 }
 
-} // namespace
-
-void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text)
+// The text of a value whose status is S_OK or S_TRUNCATED and whose slot holds its type.
+void WriteValueText(const CellValue& value, WCHAR* buffer, int capacity)
 {
-    if (buffer == nullptr || capacity < 1)
-        return;
-    int n = 0;
-    if (text != nullptr)
-        for (; n < capacity - 1 && text[n] != 0; ++n)
-            buffer[n] = text[n];
-    buffer[n] = 0;
-}
-
-void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
-{
-    if (buffer == nullptr || capacity < 1 || value.pValue == nullptr)
-        return;
-    if (value.dwStatus == DBSTATUS_S_ISNULL) {
-        CopyCellText(buffer, capacity, u"(null)");
-        return;
-    }
-    // A text column holding a blob whose bytes are no text: the value is there, only not as text.
-    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_WSTR) {
-        CopyCellText(buffer, capacity, u"(binary)");
-        return;
-    }
-    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_IUNKNOWN) {
-        CopyCellText(buffer, capacity, u"(blob)");
-        return;
-    }
-    // An error status leaves the slot as it was, which may be another row's value.
-    if (value.dwStatus != DBSTATUS_S_OK && value.dwStatus != DBSTATUS_S_TRUNCATED) {
-        CopyCellText(buffer, capacity, u"(error)");
-        return;
-    }
-    if (value.cbSlot < FixedValueSize(value.wType)) {
-        CopyCellText(buffer, capacity, u"(error)");
-        return;
-    }
-
     const BYTE* slot = value.pValue;
     switch (value.wType) {
     case DBTYPE_I1: FormatDecimal(ReadValue<std::int8_t>(slot), buffer, capacity); break;
@@ -395,4 +358,45 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
         // No text of its own (BSTR, VARIANT, ...): the cell keeps what the list put there.
         break;
     }
+}
+
+} // namespace
+
+void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text)
+{
+    if (buffer == nullptr || capacity < 1)
+        return;
+    int n = 0;
+    if (text != nullptr)
+        for (; n < capacity - 1 && text[n] != 0; ++n)
+            buffer[n] = text[n];
+    buffer[n] = 0;
+}
+
+void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    if (buffer == nullptr || capacity < 1 || value.pValue == nullptr)
+        return;
+    // Most cells hold a value: their status is S_OK (or S_TRUNCATED), tested first.
+    if ((value.dwStatus == DBSTATUS_S_OK || value.dwStatus == DBSTATUS_S_TRUNCATED) &&
+        value.cbSlot >= FixedValueSize(value.wType)) {
+        WriteValueText(value, buffer, capacity);
+        return;
+    }
+    if (value.dwStatus == DBSTATUS_S_ISNULL) {
+        CopyCellText(buffer, capacity, u"(null)");
+        return;
+    }
+    // A text column holding a blob whose bytes are no text: the value is there, only not as text.
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_WSTR) {
+        CopyCellText(buffer, capacity, u"(binary)");
+        return;
+    }
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_IUNKNOWN) {
+        CopyCellText(buffer, capacity, u"(blob)");
+        return;
+    }
+    // Any other status is an error, which leaves the slot as it was (it may hold another row's
+    // value); or the slot is too small for the value's type.
+    CopyCellText(buffer, capacity, u"(error)");
 }
