@@ -30,7 +30,7 @@ void AppendHeadingLine(const CColumnBinder& binder, CDumpOutput& output)
 }
 
 // The cell buffers of one row, one per list column, zero-filled once, so that the units after a
-// cell's terminating zero always hold some text for the output's eight-unit loads.
+// cell's terminating zero always hold some text for the output's sixteen-unit loads.
 class CRowTexts {
 public:
     explicit CRowTexts(int columns) : m_texts(static_cast<std::size_t>(columns) * kCellTextCapacity) {}
