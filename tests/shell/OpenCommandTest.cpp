@@ -48,6 +48,7 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
     CreateDatabase(good, "CREATE TABLE Orders (id INTEGER PRIMARY KEY, total REAL);");
     const std::string damaged = m_dir.File("damaged.sdf");
     WriteFileBytes(damaged, "SQLite format 3 but not really a database at all, just text");
+    const std::string longPath = m_dir.File("field-survey-archive-north-east-region-station_readings_backup.sdf");
     struct Case {
         const char* name;
         std::string fileName;
@@ -58,6 +59,7 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
         {"damaged file", damaged, "Cannot open database file: " + damaged},
         {"empty name", "", "Cannot open database file: "},
         {"folder", m_dir.path(), "Cannot open database file: " + m_dir.path()},
+        {"long missing path", longPath, "Cannot open database file: " + longPath},
     };
     OpenDatabase(good);
     for (const Case& c : cases) {
@@ -68,6 +70,7 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
         EXPECT_EQ(seen.text, c.message) << c.name;
         EXPECT_EQ(seen.caption, "Error") << c.name;
         EXPECT_TRUE(seen.errorIcon) << c.name;
+        EXPECT_EQ(seen.fitFault, "") << c.name;
         EXPECT_EQ(SnapshotFolder(m_dir.path()), before) << c.name;
         ClearModalActions();
 

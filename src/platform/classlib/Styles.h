@@ -56,7 +56,9 @@ constexpr int IDCANCEL = 2;
 // Message box styles.
 constexpr UINT MB_OK = 0x0000;
 constexpr UINT MB_ICONERROR = 0x0010;
+constexpr UINT MB_ICONQUESTION = 0x0020;
 constexpr UINT MB_ICONWARNING = 0x0030;
+constexpr UINT MB_ICONINFORMATION = 0x0040;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

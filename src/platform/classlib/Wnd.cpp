@@ -4,13 +4,13 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
 
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/Font.h"
 #include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/MessageBoxWindow.h"
 #include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/qt/WidgetFactory.h"
 #include "platform/classlib/WinApp.h"
@@ -524,14 +524,16 @@ HFONT CWnd::GetFontHandle() const
 int CWnd::MessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;
-    if ((type & 0xF0) == MB_ICONERROR)
-        icon = QMessageBox::Critical;
-    else if ((type & 0xF0) == MB_ICONWARNING)
-        icon = QMessageBox::Warning;
+    switch (type & 0xF0) {
+    case MB_ICONERROR: icon = QMessageBox::Critical; break;
+    case MB_ICONQUESTION: icon = QMessageBox::Question; break;
+    case MB_ICONWARNING: icon = QMessageBox::Warning; break;
+    case MB_ICONINFORMATION: icon = QMessageBox::Information; break;
+    }
     QWidget* owner = m_pWidget ? m_pWidget->window() : nullptr;
     const QString title =
         caption ? ToQString(caption) : (AfxGetApp() ? ToQString(AfxGetApp()->m_strAppName) : QString());
-    QMessageBox box(icon, title, ToQString(text), QMessageBox::Ok, owner);
+    MessageBoxWindow box(icon, title, ToQString(text), owner);
     box.setWindowModality(Qt::ApplicationModal);
     box.exec();
     return IDOK;

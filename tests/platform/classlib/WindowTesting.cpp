@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -223,6 +224,34 @@ void ClearModalActions()
     ModalActions().clear();
 }
 
+std::string MessageBoxText(const QMessageBox& box)
+{
+    return box.text().remove(QChar(0x200B)).toStdString();
+}
+
+std::string MessageBoxFitFault(const QMessageBox& box)
+{
+    const auto show = [](const QRect& r) {
+        return std::to_string(r.width()) + " x " + std::to_string(r.height()) + " at " + std::to_string(r.x()) + ", " +
+            std::to_string(r.y());
+    };
+    const QWidget* owner = box.parentWidget() ? box.parentWidget()->window() : nullptr;
+    const auto* label = box.findChild<const QLabel*>(QStringLiteral("qt_msgbox_label"));
+    if (!owner || !label)
+        return "no owner or no label";
+    if (box.width() > owner->width() || !owner->frameGeometry().contains(box.frameGeometry()))
+        return "box " + show(box.frameGeometry()) + " (framed) not within its owner " + show(owner->frameGeometry());
+    if (!box.rect().contains(label->geometry()))
+        return "the label " + show(label->geometry()) + " reaches past the box " + show(box.rect());
+    if (label->minimumSizeHint().width() > label->width())
+        return "a run of " + std::to_string(label->minimumSizeHint().width()) + " px in a label " +
+            std::to_string(label->width()) + " wide";
+    if (label->heightForWidth(label->width()) > label->height())
+        return "the text needs " + std::to_string(label->heightForWidth(label->width())) + " px, the label is " +
+            show(label->geometry());
+    return {};
+}
+
 void AcceptNextMessageBox(MessageBoxSeen& seen)
 {
     WhenModalOpens([&seen](QWidget* modal) {
@@ -233,8 +262,9 @@ void AcceptNextMessageBox(MessageBoxSeen& seen)
         }
         seen.seen = true;
         seen.caption = box->windowTitle().toStdString();
-        seen.text = box->text().toStdString();
+        seen.text = MessageBoxText(*box);
         seen.errorIcon = box->icon() == QMessageBox::Critical;
+        seen.fitFault = MessageBoxFitFault(*box);
         QAbstractButton* ok = box->button(QMessageBox::Ok);
         QTest::mouseClick(ok, Qt::LeftButton);
     });

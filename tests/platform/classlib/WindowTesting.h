@@ -77,12 +77,24 @@ int RunDialog(Modal& modal, const std::function<void(QWidget* window)>& action)
     return result;
 }
 
-// The texts of a message box: its caption, its text and whether it carries the error icon.
+// The text of a message box as given, without the zero-width spaces the box adds where it may break
+// a run that is too wide for it.
+class QMessageBox;
+std::string MessageBoxText(const QMessageBox& box);
+
+// Why a shown message box does not fit its owner's window: wider than the owner, reaching past it,
+// or its text not shown whole (a run wider than the label, lines cut off at the bottom). Empty when
+// it fits.
+std::string MessageBoxFitFault(const QMessageBox& box);
+
+// The texts of a message box: its caption, its text and whether it carries the error icon, and
+// MessageBoxFitFault of it.
 struct MessageBoxSeen {
     std::string caption;
     std::string text;
     bool errorIcon = false;
     bool seen = false;
+    std::string fitFault;
 };
 // Reads the message box that opens next and presses its OK button.
 void AcceptNextMessageBox(MessageBoxSeen& seen);
