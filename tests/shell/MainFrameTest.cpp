@@ -163,6 +163,26 @@ TEST_F(MainFrameTest, AboutBoxOpensBeforeAnyDatabaseAndClosesLeavingTheFrame)
     EXPECT_EQ(Tree().GetCount(), 0u);
 }
 
+TEST_F(MainFrameTest, AboutBoxCoversTheFrameExactlyWhereverTheFrameIs)
+{
+    QWidget* frame = WidgetOf(&Frame());
+    // Odd and even places, so that no rounding of a centre can hide.
+    for (const QPoint place : {frame->pos(), QPoint(13, 6), QPoint(100, 41)}) {
+        frame->move(place);
+        Pump();
+        QRect covered;
+        WhenModalOpens([&](QWidget* about) {
+            covered = about->frameGeometry();
+            QTest::mouseClick(ButtonByText(about, "OK"), Qt::LeftButton);
+        });
+        QTest::mouseClick(ToolButton(Frame(), ID_APP_ABOUT), Qt::LeftButton);
+        Pump();
+        ClearModalActions();
+        // As the device's full-screen dialogs do: no pixel of the frame shows beside it.
+        EXPECT_EQ(covered, frame->frameGeometry()) << place.x() << ", " << place.y();
+    }
+}
+
 TEST_F(MainFrameTest, CtrlORunsOpenWhicheverPaneHasTheFocus)
 {
     for (CWnd* pane : {static_cast<CWnd*>(&Tree()), static_cast<CWnd*>(&Properties())}) {

@@ -425,8 +425,12 @@ void CWnd::CenterWindow(CWnd* alternateOwner)
         area = ownerWidget->window()->geometry();
     else if (top->screen())
         area = top->screen()->availableGeometry();
+    // Client areas against client areas: move() would place the frame, and QRect::center() rounds
+    // down, each putting the window a pixel off its owner.
     if (area.isValid())
-        top->move(area.center() - QPoint(top->width() / 2, top->height() / 2));
+        top->setGeometry(
+            QRect(area.topLeft() + QPoint((area.width() - top->width()) / 2, (area.height() - top->height()) / 2),
+                  top->size()));
 }
 
 CWnd* CWnd::SetFocus()
