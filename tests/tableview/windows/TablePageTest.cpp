@@ -26,10 +26,10 @@
 
 #include "FixtureDb.h"
 #include "MixedTable.h"
+#include "ProfileFixture.h"
 #include "TempDir.h"
 #include "WindowTesting.h"
 #include "WriterProcess.h"
-#include "platform/classlib/WinApp.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
@@ -78,19 +78,19 @@ QHeaderView* HeaderOf(QAbstractItemView* grid)
     return grid->findChild<QHeaderView*>();
 }
 
-class TablePageTest : public ::testing::Test {
+class TablePageTest : public ProfileFixture {
 protected:
     void SetUp() override
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-        ClearProfile();
-        m_app.SetRegistryKey(u"Varnhold");
+        ProfileFixture::SetUp();
     }
     void TearDown() override
     {
         m_connection.reset();
         Pump();
         CoUninitialize();
+        ProfileFixture::TearDown();
     }
 
     void OpenDatabase(const std::string& sql)
@@ -115,7 +115,6 @@ protected:
         });
     }
 
-    CWinApp m_app{u"quillory"};
     TempDir m_dir;
     std::string m_path;
     std::unique_ptr<CDbConnection> m_connection = std::make_unique<CDbConnection>();
