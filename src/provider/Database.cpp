@@ -362,6 +362,12 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
     return hr;
 }
 
+HRESULT Database::Catalog(const SchemaCatalog** catalog) const
+{
+    *catalog = &m_catalog;
+    return m_catalog.Update(*this);
+}
+
 HRESULT Database::OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
                            DatabasePtr* db)
 {

@@ -10,6 +10,7 @@
 #include "provider/Engine.h"
 #include "provider/EngineLimits.h"
 #include "provider/FileStamp.h"
+#include "provider/SchemaCatalog.h"
 #include "provider/StandInCollations.h"
 
 class Database;
@@ -78,6 +79,11 @@ public:
     // statement it is asked to compare for (StandInCollations.h).
     StandInCollations& standIns() const { return m_standIns; }
 
+    // The tables and views of the file's schema, found by name without a scan (SchemaCatalog.h),
+    // brought up to date first. *catalog stays valid until the next call; negative when the engine
+    // fails.
+    HRESULT Catalog(const SchemaCatalog** catalog) const;
+
 private:
     Database(const SqliteEngine& engine, std::string path, bool encrypted);
     static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
@@ -98,6 +104,7 @@ private:
     bool m_reading = false; // inside Read
     std::uint64_t m_generation = 0;
     mutable StandInCollations m_standIns; // likewise
+    mutable SchemaCatalog m_catalog;      // likewise
 };
 
 // A prepared statement, finalized when the guard goes. Reset() ends any step in progress, so the

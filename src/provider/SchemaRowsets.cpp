@@ -36,25 +36,31 @@ struct SchemaTable {
     TableKind kind;
 };
 
-// The tables (not views) of the schema, in the schema table's order; with onlyName, only the one of
-// that name, so that reading the indexes of one table among thousands does not read them all.
+// The tables (not views) of the schema, in the schema table's order; with onlyName, only those of
+// exactly that name, found without reading every entry, so that reading the indexes of one table
+// among thousands costs no more than among a few.
 HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const std::u16string* onlyName = nullptr)
 {
     std::string stored;
     if (onlyName && !NameToStored(*onlyName, &stored))
         return S_OK;
-    Statement list(db,
-                   onlyName ? "SELECT name, rootpage FROM sqlite_master WHERE type = 'table' AND name = ?1"
-                            : "SELECT name, rootpage FROM sqlite_master WHERE type = 'table'");
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    if (onlyName && !list.BindText(1, stored))
-        return E_OUTOFMEMORY;
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        tables->push_back({list.ColumnText(0), KindOfEntry("table", list.ColumnInt(1))});
-    list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+    const SchemaCatalog* catalog = nullptr;
+    const HRESULT hr = db.Catalog(&catalog);
+    if (FAILED(hr))
+        return hr;
+    auto add = [tables](const SchemaCatalog::Entry& entry) {
+        if (entry.type == "table")
+            tables->push_back({entry.name, KindOfEntry(entry.type, entry.rootPage)});
+    };
+    if (!onlyName) {
+        for (const SchemaCatalog::Entry& entry : catalog->Entries())
+            add(entry);
+        return S_OK;
+    }
+    for (const SchemaCatalog::Entry* entry : catalog->FindNoCase(stored))
+        if (entry->name == stored)
+            add(*entry);
+    return S_OK;
 }
 
 SqlValue Text(const std::u16string& text)

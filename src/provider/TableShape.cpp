@@ -7,24 +7,16 @@ namespace {
 // Finds the table or view as the engine resolves names (ASCII case folded), preferring an exact match.
 HRESULT FindEntry(const Database& db, const std::string& wanted, TableShape* shape)
 {
-    Statement find(db,
-                   "SELECT name, type, sql, rootpage FROM sqlite_master WHERE type IN ('table', 'view') "
-                   "AND name = ?1 COLLATE NOCASE ORDER BY name = ?1 DESC LIMIT 1");
-    if (!find.ok())
-        return EngineFailure(find.prepareResult());
-    if (!find.BindText(1, wanted))
-        return E_OUTOFMEMORY;
-    const int rc = find.Step();
-    if (rc == SQLITE_ROW) {
-        shape->name = find.ColumnText(0);
-        shape->kind = KindOfEntry(find.ColumnText(1), find.ColumnInt(3));
-        shape->sql = find.ColumnText(2);
-    }
-    find.Reset();
-    if (rc == SQLITE_ROW)
+    const SchemaCatalog* catalog = nullptr;
+    const HRESULT hr = db.Catalog(&catalog);
+    if (FAILED(hr))
+        return hr;
+    if (const SchemaCatalog::Entry* entry = catalog->Find(wanted)) {
+        shape->name = entry->name;
+        shape->kind = KindOfEntry(entry->type, entry->rootPage);
+        shape->sql = entry->sql;
         return S_OK;
-    if (rc != SQLITE_DONE)
-        return EngineFailure(rc);
+    }
     // The schema table is not listed in itself.
     if (SameName(wanted, "sqlite_master") || SameName(wanted, "sqlite_schema")) {
         shape->name = "sqlite_master";

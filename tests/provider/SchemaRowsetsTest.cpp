@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -406,6 +407,101 @@ TEST(SchemaRowsets, NamesThatAreNotUtf8KeepTheirBytes)
         ASSERT_EQ(ReadIndexesRows(*db, byTable, &rows), S_OK);
         EXPECT_TRUE(rows.empty());
     }
+}
+
+// A writer that changes the schema while the file is open: the lookups by name after the change find
+// what the file now holds, though the same names were looked up before it.
+struct SchemaChangeCase {
+    const char* name;
+    std::string change;               // run by another connection after the first lookups
+    std::string table;                // the name looked up before and after
+    HRESULT found;                    // the table definition's result after the change
+    std::string definition;           // its columns, then its constraints' names
+    std::vector<std::string> indexes; // the indexes restricted to the table
+};
+
+class SchemaChanges : public testing::TestWithParam<SchemaChangeCase> {};
+
+std::string ShowDefinition(const TableDefinition& definition)
+{
+    std::string shown;
+    for (const auto& column : definition.columns)
+        shown += column.name + " ";
+    shown += "|";
+    for (const auto& constraint : definition.constraints)
+        shown += " " + constraint.name;
+    return shown;
+}
+
+TEST_P(SchemaChanges, AreSeenByTheNextLookup)
+{
+    const auto& c = GetParam();
+    TempDir dir;
+    const std::string path = dir.File("c.db");
+    CreateDatabase(path,
+                   "PRAGMA journal_mode=DELETE;"
+                   "CREATE TABLE a(x CONSTRAINT first PRIMARY KEY, y); CREATE INDEX a_y ON a(y);"
+                   "CREATE TABLE other(v);");
+    DatabasePtr db = OpenDatabase(path);
+    ASSERT_TRUE(db);
+    const std::u16string table = Utf8ToUtf16(c.table);
+    TableDefinition definition;
+    LoadTableDefinition(*db, table, &definition);
+    LoadTableDefinition(*db, u"other", &definition);
+    IndexList(*db, Restrict(5, 4, c.table));
+
+    ExecSql(path, c.change);
+    ASSERT_EQ(LoadTableDefinition(*db, table, &definition), c.found);
+    EXPECT_EQ(ShowDefinition(definition), c.definition);
+    EXPECT_EQ(IndexList(*db, Restrict(5, 4, c.table)), c.indexes);
+    EXPECT_EQ(TableList(*db, Restrict(4, 2, c.table)).size(), c.found == S_OK ? 1u : 0u);
+}
+
+const SchemaChangeCase kSchemaChanges[] = {
+    {"TableCreated",
+     "CREATE TABLE b(p CONSTRAINT bk PRIMARY KEY); CREATE INDEX b_p ON b(p DESC);",
+     "b",
+     S_OK,
+     "p | bk",
+     {"b_p b 1 'p' pk=0 unique=0 coll=2", "sqlite_autoindex_b_1 b 1 'p' pk=1 unique=1 coll=1"}},
+    {"TableDropped", "DROP TABLE a;", "a", DB_E_NOTABLE, "|", {}},
+    {"TableRenamed",
+     "ALTER TABLE a RENAME TO c;",
+     "c",
+     S_OK,
+     "x y | first",
+     {"a_y c 1 'y' pk=0 unique=0 coll=1", "sqlite_autoindex_c_1 c 1 'x' pk=1 unique=1 coll=1"}},
+    {"TableReplacedUnderItsName",
+     "DROP TABLE a; CREATE TABLE a(z CONSTRAINT second PRIMARY KEY);",
+     "a",
+     S_OK,
+     "z | second",
+     {"sqlite_autoindex_a_1 a 1 'z' pk=1 unique=1 coll=1"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schema, SchemaChanges, testing::ValuesIn(kSchemaChanges),
+                         [](const testing::TestParamInfo<SchemaChangeCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+// A WAL database that its last writer closed is read without locks, and the file's schema version alone
+// cannot tell one such file from another put in its place: both below are at version 1.
+TEST(SchemaRowsets, AFileReplacedUnderAClosedWalDatabaseIsLookedUpAnew)
+{
+    TempDir dir;
+    const std::string path = dir.File("w.db");
+    const std::string replacement = dir.File("new.db");
+    CreateDatabase(path, "PRAGMA journal_mode=WAL; CREATE TABLE a(x CONSTRAINT ka PRIMARY KEY);");
+    CreateDatabase(replacement, "PRAGMA journal_mode=WAL; CREATE TABLE b(y CONSTRAINT kb PRIMARY KEY);");
+    DatabasePtr db = OpenDatabase(path);
+    ASSERT_TRUE(db);
+    TableDefinition definition;
+    ASSERT_EQ(db->Read([&] { return LoadTableDefinition(*db, u"a", &definition); }), S_OK);
+
+    std::filesystem::rename(replacement, path);
+    ASSERT_EQ(db->Read([&] { return LoadTableDefinition(*db, u"b", &definition); }), S_OK);
+    EXPECT_EQ(ShowDefinition(definition), "y | kb");
+    EXPECT_EQ(db->Read([&] { return LoadTableDefinition(*db, u"a", &definition); }), DB_E_NOTABLE);
 }
 
 TEST(SchemaRowsets, ReadingLeavesNoReadTransactionOpen)

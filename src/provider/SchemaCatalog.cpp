@@ -1,0 +1,105 @@
+#include "provider/SchemaCatalog.h"
+
+#include <algorithm>
+
+#include "provider/Database.h"
+
+namespace {
+
+char Folded(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Orders names as their bytes with A-Z folded to a-z, so that the names the engine takes for one
+// are neighbours.
+bool FoldedBefore(std::string_view a, std::string_view b)
+{
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+        return static_cast<unsigned char>(Folded(x)) < static_cast<unsigned char>(Folded(y));
+    });
+}
+
+HRESULT ReadSchemaVersion(const Database& db, std::int64_t* version)
+{
+    Statement pragma(db, "PRAGMA schema_version");
+    if (!pragma.ok())
+        return EngineFailure(pragma.prepareResult());
+    const int rc = pragma.Step();
+    if (rc == SQLITE_ROW)
+        *version = pragma.ColumnInt(0);
+    pragma.Reset();
+    return rc == SQLITE_ROW ? S_OK : EngineFailure(rc == SQLITE_DONE ? SQLITE_ERROR : rc);
+}
+
+} // namespace
+
+HRESULT SchemaCatalog::Update(const Database& db)
+{
+    // The version is read before the entries: a change made between the two then shows as a newer
+    // version next time, instead of entries older than the version they are kept under.
+    std::int64_t version = 0;
+    HRESULT hr = ReadSchemaVersion(db, &version);
+    if (FAILED(hr)) {
+        m_valid = false;
+        m_entries.clear();
+        m_byName.clear();
+        return hr;
+    }
+    if (m_valid && m_generation == db.generation() && m_version == version)
+        return S_OK;
+
+    m_valid = false;
+    m_entries.clear();
+    m_byName.clear();
+    Statement list(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE type IN ('table', 'view')");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW)
+        m_entries.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2), list.ColumnText(3)});
+    list.Reset();
+    if (rc != SQLITE_DONE) {
+        m_entries.clear();
+        return EngineFailure(rc);
+    }
+    m_byName.resize(m_entries.size());
+    for (std::size_t i = 0; i < m_byName.size(); ++i)
+        m_byName[i] = i;
+    std::stable_sort(m_byName.begin(), m_byName.end(), [this](std::size_t a, std::size_t b) {
+        return FoldedBefore(m_entries[a].name, m_entries[b].name);
+    });
+    m_valid = true;
+    m_generation = db.generation();
+    m_version = version;
+    return S_OK;
+}
+
+std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>
+SchemaCatalog::Range(std::string_view name) const
+{
+    struct Less {
+        const std::vector<Entry>& entries;
+        bool operator()(std::size_t a, std::string_view b) const { return FoldedBefore(entries[a].name, b); }
+        bool operator()(std::string_view a, std::size_t b) const { return FoldedBefore(a, entries[b].name); }
+    };
+    return std::equal_range(m_byName.begin(), m_byName.end(), name, Less{m_entries});
+}
+
+std::vector<const SchemaCatalog::Entry*> SchemaCatalog::FindNoCase(std::string_view name) const
+{
+    std::vector<const Entry*> found;
+    const auto [first, last] = Range(name);
+    for (auto it = first; it != last; ++it)
+        found.push_back(&m_entries[*it]);
+    return found;
+}
+
+const SchemaCatalog::Entry* SchemaCatalog::Find(std::string_view name) const
+{
+    const auto [first, last] = Range(name);
+    for (auto it = first; it != last; ++it)
+        if (m_entries[*it].name == name)
+            return &m_entries[*it];
+    return first != last ? &m_entries[*first] : nullptr;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/com/ComTypes.h"
+
+class Database;
+
+// The tables and views of the schema table, read once and found by name without a scan. The schema
+// table has no index of its own, so asking the engine for one entry by name reads every entry: for a
+// file of thousands of tables, looking each of them up would cost time that grows with the square of
+// their number. The catalog is read again only when the file's schema version or the connection
+// changed since it was read, so that it always says what the engine's schema says.
+class SchemaCatalog {
+public:
+    // One row of the schema table whose type is "table" or "view". Names are the stored bytes.
+    struct Entry {
+        std::string type;          // "table" or "view"
+        std::string name;          // as stored
+        std::int64_t rootPage = 0; // 0 for views and virtual tables
+        std::string sql;           // the stored CREATE text
+    };
+
+    // Brings the catalog up to date with db's current schema; negative when the engine fails, and the
+    // catalog is then empty until the next update succeeds.
+    HRESULT Update(const Database& db);
+
+    // Every entry, in the schema table's order. Valid until the next Update.
+    const std::vector<Entry>& Entries() const { return m_entries; }
+
+    // The entries whose names equal name with A-Z folded to a-z, as the engine matches names, in the
+    // schema table's order. Valid until the next Update.
+    std::vector<const Entry*> FindNoCase(std::string_view name) const;
+
+    // The entry named name as the engine resolves it: the one of exactly that name, else the first
+    // that matches it with A-Z folded; null when there is none. Valid until the next Update.
+    const Entry* Find(std::string_view name) const;
+
+private:
+    // The positions in m_entries whose names fold to name.
+    std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>
+    Range(std::string_view name) const;
+
+    std::vector<Entry> m_entries;      // in the schema table's order
+    std::vector<std::size_t> m_byName; // positions in m_entries, sorted by folded name, then position
+    bool m_valid = false;
+    std::uint64_t m_generation = 0; // the connection's generation when read
+    std::int64_t m_version = 0;     // the schema version when read
+};
