@@ -6,8 +6,10 @@
 // the device's 240 x 320.
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -135,16 +137,36 @@ protected:
     }
 };
 
-// The 50th and 99th percentile and the maximum of the times, in ms, with their number.
-void ReportSteps(const char* what, std::vector<double> times, int unpainted)
+// The 50th and 99th percentile and the maximum of the times, in ms, with their number; then the same
+// of the main thread's processor time in those steps, which leaves out the waits of a busy machine.
+struct StepTimes {
+    std::vector<double> wall;
+    std::vector<double> processor;
+};
+
+void ReportSteps(const char* what, StepTimes times, int unpainted)
 {
-    std::sort(times.begin(), times.end());
-    const auto at = [&](double fraction) {
-        return times[std::min(times.size() - 1, static_cast<std::size_t>(fraction * times.size()))] * 1000;
+    const auto percentiles = [](std::vector<double>& values) {
+        std::sort(values.begin(), values.end());
+        const auto at = [&](double fraction) {
+            return values[std::min(values.size() - 1, static_cast<std::size_t>(fraction * values.size()))] * 1000;
+        };
+        return std::array<double, 3>{at(0.5), at(0.99), values.back() * 1000};
     };
-    std::printf("  %-28s 50th %6.2f ms  99th %6.2f ms  max %6.2f ms  (%zu steps%s)  goal: 99th < 8 ms  %s\n", what,
-                at(0.5), at(0.99), times.back() * 1000, times.size(), unpainted ? ", SOME NOT PAINTED" : "",
-                at(0.99) < 8 ? "met" : "NOT MET");
+    const auto wall = percentiles(times.wall);
+    const auto processor = percentiles(times.processor);
+    std::printf("  %-30s 50th %6.2f ms  99th %6.2f ms  max %6.2f ms  (%zu steps%s)  goal: 99th < 8 ms  %s\n", what,
+                wall[0], wall[1], wall[2], times.wall.size(), unpainted ? ", SOME NOT PAINTED" : "",
+                wall[1] < 8 ? "met" : "NOT MET");
+    std::printf("  %-30s 50th %6.2f ms  99th %6.2f ms  max %6.2f ms  (processor time of the same steps)\n", "",
+                processor[0], processor[1], processor[2]);
+}
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
 }
 
 // Each step as the user makes it: the input reaches the scroll bar (an arrow's line, a click
@@ -163,14 +185,16 @@ int RunSteps(const std::string& file)
                 grid->viewport()->installEventFilter(&counter);
                 QScrollBar* bar = grid->verticalScrollBar();
                 int unpainted = 0;
-                const auto step = [&](const std::function<void()>& input) {
+                const auto step = [&](StepTimes& times, const std::function<void()>& input) {
                     const int paints = counter.paints;
                     const auto start = std::chrono::steady_clock::now();
+                    const double processorStart = ThreadSeconds();
                     input();
                     QApplication::processEvents();
                     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+                    times.processor.push_back(ThreadSeconds() - processorStart);
+                    times.wall.push_back(took.count());
                     unpainted += counter.paints == paints;
-                    return took.count();
                 };
                 const QRect area = grid->viewport()->rect();
                 const QModelIndex topLeft = grid->indexAt(area.topLeft());
@@ -179,26 +203,31 @@ int RunSteps(const std::string& file)
                             grid->window()->height(), bottomRight.row() - topLeft.row() + 1,
                             bottomRight.column() - topLeft.column() + 1, grid->model()->rowCount());
 
-                std::vector<double> lines, pages, jumps;
+                StepTimes lines, pages, repaints, jumps;
                 bar->setValue(0);
                 QApplication::processEvents();
                 for (int i = 0; i < kLineSteps; ++i)
-                    lines.push_back(step([&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); }));
+                    step(lines, [&] { bar->triggerAction(QAbstractSlider::SliderSingleStepAdd); });
                 ReportSteps("line", lines, unpainted);
                 unpainted = 0;
                 for (int i = 0; i < kPageSteps; ++i)
-                    pages.push_back(step([&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); }));
+                    step(pages, [&] { bar->triggerAction(QAbstractSlider::SliderPageStepAdd); });
                 ReportSteps("page", pages, unpainted);
+                unpainted = 0;
+                // The same screen painted again: its rows are read already, so this is the drawing alone.
+                for (int i = 0; i < kPageSteps; ++i)
+                    step(repaints, [&] { grid->viewport()->repaint(); });
+                ReportSteps("page again, rows read (paint)", repaints, unpainted);
                 unpainted = 0;
                 std::mt19937 random(20041022);
                 std::uniform_int_distribution<int> pick(0, bar->maximum());
                 for (int i = 0; i < kJumps; ++i) {
                     const int place = pick(random);
-                    jumps.push_back(step([&] {
+                    step(jumps, [&] {
                         bar->setSliderDown(true);
                         bar->setSliderPosition(place);
                         bar->setSliderDown(false);
-                    }));
+                    });
                 }
                 ReportSteps("thumb to a random place", jumps, unpainted);
                 grid->viewport()->removeEventFilter(&counter);

@@ -155,8 +155,9 @@ TEST_F(OwnerDataListTest, ALineOrAPageStepShowsWhatAFullPaintShows)
                     wrongLines.push_back(y);
             EXPECT_TRUE(wrongLines.empty())
                 << "first wrong pixel line " << wrongLines.front() << " of " << wrongLines.size();
-            if (c.small)
+            if (c.small) {
                 EXPECT_LT(painted.painted.boundingRect().height(), Viewport()->height() / 4);
+            }
         }
     }
 }
