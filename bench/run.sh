@@ -13,9 +13,16 @@ done
 for rows in 10000 100000000; do
   [ -f "$data/narrow$rows.sdf" ] || tools/make-sample.sh --rows "$rows" --narrow "$data/narrow$rows.sdf"
 done
+# Files of many small tables (the one of 10,000 made once in about a minute and kept).
+for tables in 1000 10000; do
+  [ -f "$data/tables$tables.sdf" ] || bench/make-many-tables.sh "$tables" "$data/tables$tables.sdf"
+done
 
 echo "== dump tool, 1,000,000 rows, whole processes in pairs"
 "$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
+
+echo "== dump tool's tree, 1,000 and 10,000 tables, whole processes in pairs"
+"$build/bench/quillory-schema-bench" "$build/tools/quillory-dump" "$data/tables1000.sdf" "$data/tables10000.sdf"
 
 echo "== table cursor, 1,000,000 rows"
 "$build/bench/quillory-cursor-bench" "$data/t1000000.sdf"
