@@ -179,7 +179,7 @@ long long LargestUnlinkedFile(pid_t pid)
 } // namespace
 
 ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds,
-                         const std::u16string& password)
+                         const std::u16string& password, const std::function<void()>& alongside)
 {
     ChildReading result;
     TempDir scratch;
@@ -194,6 +194,8 @@ ChildReading ReadInChild(const std::string& path, const std::vector<std::string>
         return result;
     if (pid == 0)
         RunChild(path, extraTables, password, resultPath, logPath);
+    if (alongside)
+        alongside();
 
     // Polls rather than blocks, so that a child that never ends can be killed at the limit.
     const auto deadline = start + std::chrono::seconds(limitSeconds);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,8 @@ struct ChildReading {
 };
 
 // limitSeconds: how long the child may take before it is killed and the reading counts as a hang.
-// password: as ReadEverything takes it.
+// password: as ReadEverything takes it. alongside: runs in this process once the child exists; a test
+// that needs a thread of its own beside the child starts it there, since a process that forks while
+// another of its threads holds the allocator's lock leaves the child waiting for it forever.
 ChildReading ReadInChild(const std::string& path, const std::vector<std::string>& extraTables, int limitSeconds,
-                         const std::u16string& password = {});
+                         const std::u16string& password = {}, const std::function<void()>& alongside = {});

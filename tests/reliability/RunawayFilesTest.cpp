@@ -204,15 +204,18 @@ TEST_F(RunawayFiles, AWriterCommitsWhileACallIsCutShort)
 
     char answer = 0;
     std::chrono::milliseconds waited{0};
-    std::thread commit([&] {
-        // By then the reader is counting the endless table, holding its lock.
-        std::this_thread::sleep_for(kBudget / 3);
-        const auto start = std::chrono::steady_clock::now();
-        answer = writer.CommitOnce();
-        waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    std::thread commit;
+    const ChildReading child = ReadInChild(path, {}, kHangSeconds, u"", [&] {
+        commit = std::thread([&] {
+            // By then the reader is counting the endless table, holding its lock.
+            std::this_thread::sleep_for(kBudget / 3);
+            const auto start = std::chrono::steady_clock::now();
+            answer = writer.CommitOnce();
+            waited = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+        });
     });
-    const ChildReading child = ReadInChild(path, {}, kHangSeconds);
-    commit.join();
+    if (commit.joinable())
+        commit.join();
 
     ASSERT_EQ(child.end, ChildReading::End::Finished) << child.log;
     const TableReading* docs = Find(child.reading, "docs");
