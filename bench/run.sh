@@ -24,6 +24,9 @@ echo "== dump tool, 1,000,000 rows, whole processes in pairs"
 echo "== dump tool's tree, 1,000 and 10,000 tables, whole processes in pairs"
 "$build/bench/quillory-schema-bench" "$build/tools/quillory-dump" "$data/tables1000.sdf" "$data/tables10000.sdf"
 
+echo "== main window, 1,000 and 10,000 tables: the table list, then the last table expanded"
+"$build/bench/quillory-schema-window-bench" "$data/tables1000.sdf" "$data/tables10000.sdf"
+
 echo "== table cursor, 1,000,000 rows"
 "$build/bench/quillory-cursor-bench" "$data/t1000000.sdf"
 
