@@ -1,7 +1,5 @@
 #include <dlfcn.h>
 
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -501,21 +499,15 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
     }
 }
 
-// A count that fails after the first rows are shown (a damaged page far into a large table, which
-// the engine's count reaches and the first rows do not) leaves those rows on the screen, readable,
-// instead of emptying the page under the user.
+// A count that fails after the first rows are shown (an error the engine meets only far into a
+// large view, which its count reaches and the first rows do not) leaves those rows on the screen,
+// readable, instead of emptying the page under the user. The count takes a third of a second before
+// it fails, far longer than the first screen even on a busy machine.
 TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
 {
-    OpenDatabase("CREATE TABLE big(id INTEGER PRIMARY KEY, v INTEGER);"
-                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000000)"
-                 " INSERT INTO big SELECT i, i * 2 FROM n;");
-    {
-        const std::uintmax_t pages = std::filesystem::file_size(m_path) / 4096;
-        std::fstream file(m_path, std::ios::in | std::ios::out | std::ios::binary);
-        file.seekp(static_cast<std::streamoff>(pages / 2 * 4096));
-        const std::string garbage(4096, '\xab');
-        file.write(garbage.data(), static_cast<std::streamsize>(garbage.size()));
-    }
+    OpenDatabase(std::string(kPairsSql) +
+                 "CREATE VIEW big AS SELECT a.id AS a, b.id * 2 AS v FROM t AS a, t AS b"
+                 " WHERE CASE WHEN a.id > 3990 THEN abs(a.id - a.id - 9223372036854775807 - 1) ELSE 1 END;");
     RunPage(
         u"big",
         [&](CTablePage& page, QWidget* window) {
