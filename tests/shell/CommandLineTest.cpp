@@ -164,6 +164,50 @@ TEST(CommandLine, ADisplayOrPlatformNamedGoesOnToTheToolkit)
     }
 }
 
+// A display or platform named that the toolkit cannot start: the toolkit's own messages and abort give
+// way to one line and exit status 1, and the file given is not touched. A platform that starts still
+// opens, and what the toolkit said while starting still reaches standard error.
+TEST(CommandLine, APlatformThatCannotStartEndsWithOneLine)
+{
+    TempDir dir;
+    const std::string database = dir.File("shop.sdf");
+    CreateDatabase(database, "CREATE TABLE Orders (id INTEGER PRIMARY KEY);");
+    const std::string cannot = "quillory: cannot open a window: ";
+    struct Case {
+        const char* platform;
+        std::optional<std::string> display;
+        int exitCode;       // 124: still running when timeout ended it, so its window opened
+        std::string err;    // standard error, whole, when the run ends by itself
+        std::string errHas; // else a line standard error must hold
+    };
+    const std::vector<Case> cases = {
+        {"xcb", ":77", 1, cannot + "could not connect to display :77\n", ""},
+        {"xcb", std::nullopt, 1, cannot + "could not connect to display\n", ""},
+        {"nosuchplatform", std::nullopt, 1,
+         cannot + "Could not find the Qt platform plugin \"nosuchplatform\" in \"\"\n", ""},
+        // Qt warns about the missing runtime folder while it starts.
+        {"offscreen", std::nullopt, 124, "", "QStandardPaths: XDG_RUNTIME_DIR not set"},
+    };
+    for (const Case& c : cases) {
+        const NoDisplayNamed noDisplay;
+        const ScopedEnv platform("QT_QPA_PLATFORM", c.platform);
+        const ScopedEnv display("DISPLAY", c.display);
+        const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
+        const std::string name = std::string(c.platform) + " " + c.display.value_or("(no display)");
+        const auto before = SnapshotFolder(dir.path());
+        const ProgramResult result = RunProgram({"timeout", "3", QUILLORY_PROGRAM, database});
+        EXPECT_EQ(result.exitCode, c.exitCode) << name;
+        EXPECT_EQ(result.out, "") << name;
+        if (c.errHas.empty()) {
+            EXPECT_EQ(result.err, c.err) << name;
+        } else {
+            EXPECT_NE(result.err.find(c.errHas), std::string::npos) << name << ": " << result.err;
+            EXPECT_EQ(result.err.find(cannot), std::string::npos) << name << ": " << result.err;
+        }
+        EXPECT_EQ(SnapshotFolder(dir.path()), before) << name;
+    }
+}
+
 // A run started with a command line, on real windows: the arguments go to the application object as
 // the class library hands them over, then the program starts as it always does.
 class StartFileTest : public AppTest {

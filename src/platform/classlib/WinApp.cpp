@@ -1,5 +1,12 @@
 #include "platform/classlib/WinApp.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <mutex>
+#include <optional>
+#include <vector>
+
 #include <QApplication>
 #include <QEventLoop>
 #include <QFileInfo>
@@ -20,6 +27,73 @@ namespace {
 CWinApp* g_pApp = nullptr;
 bool g_bIdleUpdatePending = false;
 QEventLoop* g_pRunLoop = nullptr; // the loop of Run while it runs
+
+// While the toolkit starts, its messages are held back: when its platform cannot start (a display
+// that is not there, a platform name it does not know) it ends the run with a fatal message and an
+// abort, and the user gets one line instead of the toolkit's four and a core. Nothing of the user's is
+// open yet, so the run ends there with _exit: no destructor may run inside the half-made application.
+class CToolkitStartMessages {
+public:
+    CToolkitStartMessages() { s_previous = qInstallMessageHandler(&CToolkitStartMessages::Hold); }
+    // Once the toolkit has started, what it said goes on as it would have gone without us.
+    ~CToolkitStartMessages()
+    {
+        qInstallMessageHandler(s_previous);
+        std::vector<Held> held;
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            held.swap(s_held);
+        }
+        for (const Held& message : held) {
+            const QMessageLogContext context(message.file.constData(), message.line, message.function.constData(),
+                                             message.category.constData());
+            if (s_previous)
+                s_previous(message.type, context, message.text);
+        }
+    }
+    CToolkitStartMessages(const CToolkitStartMessages&) = delete;
+    CToolkitStartMessages& operator=(const CToolkitStartMessages&) = delete;
+
+private:
+    struct Held {
+        QtMsgType type;
+        QByteArray file; // copies: the context's strings are not ours to keep
+        int line;
+        QByteArray function;
+        QByteArray category;
+        QString text;
+    };
+
+    static void Hold(QtMsgType type, const QMessageLogContext& context, const QString& text)
+    {
+        const std::lock_guard<std::mutex> lock(s_mutex);
+        if (type == QtFatalMsg) {
+            const QByteArray reason = Reason(text).toLocal8Bit();
+            std::fprintf(stderr, "quillory: cannot open a window: %s\n", reason.constData());
+            std::fflush(stderr);
+            _exit(1);
+        }
+        s_held.push_back({type, context.file, context.line, context.function, context.category, text});
+    }
+
+    // The platform's own first word says what went wrong ("could not connect to display :77"); the
+    // fatal message that follows it only says that no platform started and lists them.
+    static QString Reason(const QString& fatalText)
+    {
+        QString reason = fatalText;
+        for (const Held& message : s_held) {
+            if (message.category.startsWith("qt.qpa.")) {
+                reason = message.text;
+                break;
+            }
+        }
+        return reason.section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+
+    static inline QtMessageHandler s_previous = nullptr;
+    static inline std::mutex s_mutex;
+    static inline std::vector<Held> s_held;
+};
 
 QString Key(const WCHAR* section, const WCHAR* entry)
 {
@@ -200,7 +274,9 @@ int AfxWinMain(int argc, char** argv)
         return exitCode;
     // The arguments are the program's: the toolkit takes its settings from the environment only.
     int toolkitArgc = argc > 0 ? 1 : 0;
+    std::optional<CToolkitStartMessages> startMessages(std::in_place);
     QApplication application(toolkitArgc, argv);
+    startMessages.reset();
     AfxInitPlatform();
     app->GetAppName();
     int exitCode = 0;
