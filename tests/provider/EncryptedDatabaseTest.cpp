@@ -440,17 +440,9 @@ void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::st
     ASSERT_EQ(info->GetColumnInfo(&columnCount, &columns, &names), S_OK);
     std::vector<DBBINDING> bindings;
     for (DBORDINAL i = 0; i < columnCount; ++i) {
-        DBBINDING b{};
-        b.iOrdinal = columns[i].iOrdinal;
-        b.obValue = i * (kTextSlot + 8);
-        b.obLength = b.obValue + kTextSlot;
-        b.obStatus = b.obLength + 4;
-        b.dwPart = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS;
-        b.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
-        b.eParamIO = DBPARAMIO_NOTPARAM;
-        b.cbMaxLen = kTextSlot;
-        b.wType = DBTYPE_WSTR;
-        bindings.push_back(b);
+        const DBBYTEOFFSET value = i * (kTextSlot + 8);
+        bindings.push_back(
+            Binding(columns[i].iOrdinal, DBTYPE_WSTR, kTextSlot, value, value + kTextSlot, value + kTextSlot + 4));
     }
     CoTaskMemFree(columns);
     CoTaskMemFree(names);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ProviderTesting.h"
 #include "platform/com/ComPtr.h"
 #include "provider/MemoryRowset.h"
 #include "provider/RowsetCore.h"
@@ -32,22 +33,6 @@ protected:
         for (int i = 0; i < count; ++i)
             rows.push_back({SqlValue::Text("row " + std::to_string(i)), SqlValue::Int(i), SqlValue::Null()});
         Open(std::move(rows));
-    }
-
-    static DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
-                             DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
-    {
-        DBBINDING b{};
-        b.iOrdinal = ordinal;
-        b.obValue = value;
-        b.obLength = length;
-        b.obStatus = status;
-        b.dwPart = parts;
-        b.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
-        b.eParamIO = DBPARAMIO_NOTPARAM;
-        b.cbMaxLen = cbMaxLen;
-        b.wType = type;
-        return b;
     }
 
     HACCESSOR Accessor(const std::vector<DBBINDING>& bindings, DBLENGTH rowSize)

@@ -110,6 +110,23 @@ inline void FreeTableDefinition(DBORDINAL columnCount, DBCOLUMNDESC* columns, UL
     CoTaskMemFree(strings);
 }
 
+// A client-owned binding of one column: its value, length and status parts at the offsets given.
+inline DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
+                         DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
+{
+    DBBINDING b{};
+    b.iOrdinal = ordinal;
+    b.obValue = value;
+    b.obLength = length;
+    b.obStatus = status;
+    b.dwPart = parts;
+    b.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
+    b.eParamIO = DBPARAMIO_NOTPARAM;
+    b.cbMaxLen = cbMaxLen;
+    b.wType = type;
+    return b;
+}
+
 // A table id of kind DBKIND_NAME; the id points into name, which must outlive it.
 inline DBID NameId(std::u16string& name)
 {

@@ -180,15 +180,8 @@ std::vector<std::string> ReadIndexes(IUnknown* rowsetUnknown)
         {21, DBTYPE_I2, offsetof(IndexFields, collation), 2},
     };
     std::vector<DBBINDING> bindings;
-    for (const auto& f : fields) {
-        DBBINDING b{};
-        b.iOrdinal = f.ordinal;
-        b.obValue = f.offset;
-        b.dwPart = DBPART_VALUE;
-        b.cbMaxLen = f.size;
-        b.wType = f.type;
-        bindings.push_back(b);
-    }
+    for (const auto& f : fields)
+        bindings.push_back(Binding(f.ordinal, f.type, f.size, f.offset, 0, 0, DBPART_VALUE));
     HACCESSOR handle = 0;
     EXPECT_EQ(accessor->CreateAccessor(DBACCESSOR_ROWDATA, bindings.size(), bindings.data(), sizeof(IndexFields),
                                        &handle, nullptr),

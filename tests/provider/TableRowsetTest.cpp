@@ -17,22 +17,6 @@
 
 namespace {
 
-DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
-                  DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
-{
-    DBBINDING b{};
-    b.iOrdinal = ordinal;
-    b.obValue = value;
-    b.obLength = length;
-    b.obStatus = status;
-    b.dwPart = parts;
-    b.dwMemOwner = DBMEMOWNER_CLIENTOWNED;
-    b.eParamIO = DBPARAMIO_NOTPARAM;
-    b.cbMaxLen = cbMaxLen;
-    b.wType = type;
-    return b;
-}
-
 // The seven rowset properties the table page asks for, all required and true.
 struct TablePageProperties {
     DBPROP props[7];
