@@ -105,6 +105,6 @@ public:
 
 // Adds the table's indexes other than its primary key to tableNode, with their key columns in key
 // order. An index that carries the name of one of the table's foreign keys is that key's support and
-// is left out. session: the address of
-// the connection's session member, read now. Failures add nothing and are not reported.
+// is left out. session: the address of the connection's session member, read now. Failures add
+// nothing and are not reported.
 void ReadIndexes(CTableNode& tableNode, IOpenRowset** session);

@@ -41,17 +41,13 @@ HRESULT SchemaCatalog::Update(const Database& db)
     std::int64_t version = 0;
     HRESULT hr = ReadSchemaVersion(db, &version);
     if (FAILED(hr)) {
-        m_valid = false;
-        m_entries.clear();
-        m_byName.clear();
+        Clear();
         return hr;
     }
     if (m_valid && m_generation == db.generation() && m_version == version)
         return S_OK;
 
-    m_valid = false;
-    m_entries.clear();
-    m_byName.clear();
+    Clear();
     Statement list(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE type IN ('table', 'view')");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
@@ -60,7 +56,7 @@ HRESULT SchemaCatalog::Update(const Database& db)
         m_entries.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2), list.ColumnText(3)});
     list.Reset();
     if (rc != SQLITE_DONE) {
-        m_entries.clear();
+        Clear();
         return EngineFailure(rc);
     }
     m_byName.resize(m_entries.size());
@@ -75,6 +71,13 @@ HRESULT SchemaCatalog::Update(const Database& db)
     return S_OK;
 }
 
+void SchemaCatalog::Clear()
+{
+    m_valid = false;
+    m_entries.clear();
+    m_byName.clear();
+}
+
 std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>
 SchemaCatalog::Range(std::string_view name) const
 {
@@ -86,12 +89,13 @@ SchemaCatalog::Range(std::string_view name) const
     return std::equal_range(m_byName.begin(), m_byName.end(), name, Less{m_entries});
 }
 
-std::vector<const SchemaCatalog::Entry*> SchemaCatalog::FindNoCase(std::string_view name) const
+std::vector<const SchemaCatalog::Entry*> SchemaCatalog::FindExactly(std::string_view name) const
 {
     std::vector<const Entry*> found;
     const auto [first, last] = Range(name);
     for (auto it = first; it != last; ++it)
-        found.push_back(&m_entries[*it]);
+        if (m_entries[*it].name == name)
+            found.push_back(&m_entries[*it]);
     return found;
 }
 

@@ -31,15 +31,17 @@ public:
     // Every entry, in the schema table's order. Valid until the next Update.
     const std::vector<Entry>& Entries() const { return m_entries; }
 
-    // The entries whose names equal name with A-Z folded to a-z, as the engine matches names, in the
-    // schema table's order. Valid until the next Update.
-    std::vector<const Entry*> FindNoCase(std::string_view name) const;
+    // The entries named exactly name (one in a sound file), in the schema table's order. Valid until
+    // the next Update.
+    std::vector<const Entry*> FindExactly(std::string_view name) const;
 
     // The entry named name as the engine resolves it: the one of exactly that name, else the first
     // that matches it with A-Z folded; null when there is none. Valid until the next Update.
     const Entry* Find(std::string_view name) const;
 
 private:
+    void Clear();
+
     // The positions in m_entries whose names fold to name.
     std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>
     Range(std::string_view name) const;

@@ -57,9 +57,8 @@ HRESULT ListTables(const Database& db, std::vector<SchemaTable>* tables, const s
             add(entry);
         return S_OK;
     }
-    for (const SchemaCatalog::Entry* entry : catalog->FindNoCase(stored))
-        if (entry->name == stored)
-            add(*entry);
+    for (const SchemaCatalog::Entry* entry : catalog->FindExactly(stored))
+        add(*entry);
     return S_OK;
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/controls/ListViewNotify.h"
-#include "platform/kernel/WideString.h"
+#include "platform/kernel/FileName.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
 #include "tableview/GridReader.h"
@@ -90,7 +90,7 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
     CTableCursor cursor;
     CGridReader grid;
     // As a file name is taken: bytes that are not UTF-8 name the table whose name holds them.
-    const std::u16string tableName = Utf8ToUtf16(table, Utf8Errors::KeepBytes);
+    const std::u16string tableName = FileNameToUtf16(table);
     if (FAILED(grid.OpenTable(connection.GetSession(), tableName.c_str(), cursor))) {
         err << "Cannot open table: " << table << '\n';
         return kDumpExitFailure;
