@@ -15,6 +15,9 @@ namespace {
 // The one place that decides how much is read ahead.
 constexpr std::size_t kBatchRows = 64;                  // rows read from an asked position
 constexpr std::size_t kMaxBatchRows = 1024;             // rows read ahead while rows are read in order
+// Values read ahead in order at most: the batch that a window's step happens to start costs about
+// the same for a table of 40 columns as for one of 6, instead of a thousand wide rows at once.
+constexpr std::size_t kMaxBatchValues = 8192;
 constexpr std::size_t kBatchBytes = 4u << 20;           // bytes a batch may hold, keys included; one row at least
 constexpr std::size_t kMaxInlineBytes = 256u << 10;     // longer values stay in the file until asked for
 constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rather than looked up by key
@@ -804,7 +807,9 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
         // Still read ahead when the file is as it was; otherwise the snapshot forgot the batch.
         if (InBatch(position))
             return S_OK;
-        m_batchRows = inOrder ? std::min(2 * m_batchRows, kMaxBatchRows) : kBatchRows;
+        const std::size_t mostInOrder =
+            std::clamp(kMaxBatchValues / std::max<std::size_t>(m_values.size(), 1), kBatchRows, kMaxBatchRows);
+        m_batchRows = inOrder ? std::min(2 * m_batchRows, mostInOrder) : kBatchRows;
         return FetchBatch(position);
     });
     if (FAILED(hr)) {

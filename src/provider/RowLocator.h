@@ -18,8 +18,8 @@ struct TableShape;
 // the rare tables whose rows have no reachable key, such as virtual tables).
 //
 // Cost: a row is read in a batch of rows from its position (a screenful or so after a jump, more and
-// more while rows are read in order), so reading a table screen by screen costs about one statement
-// per batch. A batch starts from the nearest row whose key
+// more while rows are read in order, up to 1,024 rows or 8,192 values), so reading a table screen by
+// screen costs about one statement per batch. A batch starts from the nearest row whose key
 // is known (the current batch, a key remembered at intervals from one keys-only scan made on the
 // first long skip, or the rowid itself when the rowids are dense), so reaching any row costs about a
 // screenful of steps. Memory is bounded: one batch (also bounded in bytes; values longer than

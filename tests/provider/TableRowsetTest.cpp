@@ -1037,4 +1037,60 @@ TEST_F(TableRowsetTest, CountingAndReachingFarRowsCostAboutAScreenful)
     }
 }
 
+// Reading in order reads further ahead each time, but a batch of a wide table is bounded by its
+// values: no single step of a window scrolling through 64 columns reads a thousand rows at once,
+// while a narrow table still reads far ahead. Steps are measured against the batch a jump reads.
+TEST_F(TableRowsetTest, ReadingInOrderReadsAheadByValuesNotOnlyRows)
+{
+    struct Case {
+        const char* table;
+        int columns;
+        double mostAgainstJump;  // the longest step of the pass against a jump's, at most
+        double leastAgainstJump; // ... at least
+    };
+    const Case cases[] = {{"wide", 64, 3, 1.5}, {"narrow", 4, 20, 10}};
+    std::string sql;
+    for (const Case& c : cases) {
+        std::string columns = "id INTEGER PRIMARY KEY";
+        std::string values = "i";
+        for (int i = 1; i < c.columns; ++i) {
+            columns += ", c" + std::to_string(i) + " INTEGER";
+            values += ", i + " + std::to_string(i);
+        }
+        sql += std::string("CREATE TABLE ") + c.table + " (" + columns + ");INSERT INTO " + c.table +
+            " WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 6000) SELECT " + values +
+            " FROM n;";
+    }
+    Create(sql);
+    OpenDatabase();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        OpenTable(Utf8ToUtf16(c.table));
+        EngineWork work(*m_db);
+        ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+        std::uint64_t longestStep = 0;
+        HRESULT hr = S_OK;
+        int rows = 0;
+        for (HROW row = Next(0, &hr); row != 0; row = Next(0, &hr)) {
+            const std::vector<std::string> cells = Cells(row);
+            Release(row);
+            ++rows;
+            ASSERT_FALSE(cells.empty());
+            ASSERT_EQ(cells.back(), std::to_string(rows + c.columns - 1));
+            longestStep = std::max(longestStep, work.Take());
+        }
+        EXPECT_EQ(hr, DB_S_ENDOFROWSET);
+        EXPECT_EQ(rows, 6000);
+
+        ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+        work.Take();
+        std::int64_t current = -1;
+        EXPECT_EQ(RowAt(3000, current).back(), std::to_string(3001 + c.columns - 1));
+        const double jump = static_cast<double>(work.Take());
+        ASSERT_GT(jump, 0);
+        EXPECT_LE(static_cast<double>(longestStep) / jump, c.mostAgainstJump);
+        EXPECT_GE(static_cast<double>(longestStep) / jump, c.leastAgainstJump);
+    }
+}
+
 } // namespace
