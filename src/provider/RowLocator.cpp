@@ -12,12 +12,12 @@
 
 namespace {
 
-// The one place that decides how much is read ahead.
+// The one place that decides how much is read ahead. Reading in order is bounded by values as well
+// as rows, so that the batch a window's step happens to start costs about the same for a table of
+// 40 columns as for one of 6, instead of a thousand wide rows at once.
 constexpr std::size_t kBatchRows = 64;                  // rows read from an asked position
 constexpr std::size_t kMaxBatchRows = 1024;             // rows read ahead while rows are read in order
-// Values read ahead in order at most: the batch that a window's step happens to start costs about
-// the same for a table of 40 columns as for one of 6, instead of a thousand wide rows at once.
-constexpr std::size_t kMaxBatchValues = 8192;
+constexpr std::size_t kMaxBatchValues = 8192;           // values read ahead while rows are read in order
 constexpr std::size_t kBatchBytes = 4u << 20;           // bytes a batch may hold, keys included; one row at least
 constexpr std::size_t kMaxInlineBytes = 256u << 10;     // longer values stay in the file until asked for
 constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rather than looked up by key
