@@ -800,16 +800,21 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
         *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
         return S_OK;
     }
-    // Reading in order reads further ahead each time, which saves statements and transactions; a
-    // jump reads a screenful or so.
+    // A jump reads a screenful or so; reading on in order reads ahead as many rows as it has read in
+    // order since, which saves statements and transactions without reading far past a screen that
+    // follows a jump.
     const bool inOrder = m_batchCount > 0 && position == m_batchStart + m_batchCount;
+    if (!inOrder)
+        m_inOrderFrom = position;
     const HRESULT hr = ReadInSnapshot([&] {
         // Still read ahead when the file is as it was; otherwise the snapshot forgot the batch.
         if (InBatch(position))
             return S_OK;
         const std::size_t mostInOrder =
             std::clamp(kMaxBatchValues / std::max<std::size_t>(m_values.size(), 1), kBatchRows, kMaxBatchRows);
-        m_batchRows = inOrder ? std::min(2 * m_batchRows, mostInOrder) : kBatchRows;
+        const std::uint64_t readInOrder = position - m_inOrderFrom;
+        m_batchRows = static_cast<std::size_t>(
+            std::clamp<std::uint64_t>(readInOrder, kBatchRows, static_cast<std::uint64_t>(mostInOrder)));
         return FetchBatch(position);
     });
     if (FAILED(hr)) {

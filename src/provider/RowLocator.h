@@ -164,7 +164,8 @@ private:
     std::vector<BatchRow> m_batch; // rows read ahead; the first m_batchCount are in use
     std::size_t m_batchRows = 0;   // rows the next batch reads at most
     std::size_t m_batchCount = 0;
-    std::uint64_t m_batchStart = 0; // position of m_batch[0]
+    std::uint64_t m_batchStart = 0;  // position of m_batch[0]
+    std::uint64_t m_inOrderFrom = 0; // where the rows being read in order began: the last jump
 
     // Whether the last call that ran the engine was cut short by its budget, and when it ended.
     bool m_cut = false;

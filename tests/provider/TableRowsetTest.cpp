@@ -1039,7 +1039,8 @@ TEST_F(TableRowsetTest, CountingAndReachingFarRowsCostAboutAScreenful)
 
 // Reading in order reads further ahead each time, but a batch of a wide table is bounded by its
 // values: no single step of a window scrolling through 64 columns reads a thousand rows at once,
-// while a narrow table still reads far ahead. Steps are measured against the batch a jump reads.
+// while a narrow table still reads far ahead; and a screen after a jump reads little past itself.
+// Steps are measured against the batch a jump reads.
 TEST_F(TableRowsetTest, ReadingInOrderReadsAheadByValuesNotOnlyRows)
 {
     struct Case {
@@ -1090,6 +1091,12 @@ TEST_F(TableRowsetTest, ReadingInOrderReadsAheadByValuesNotOnlyRows)
         ASSERT_GT(jump, 0);
         EXPECT_LE(static_cast<double>(longestStep) / jump, c.mostAgainstJump);
         EXPECT_GE(static_cast<double>(longestStep) / jump, c.leastAgainstJump);
+
+        // The rest of a maximised window's screen after the jump (77 rows) reads one more batch of
+        // the jump's size, not one twice as large.
+        for (std::uint64_t n = 3001; n < 3077; ++n)
+            ASSERT_EQ(RowAt(n, current).back(), std::to_string(n + 1 + c.columns - 1));
+        EXPECT_LE(static_cast<double>(work.Take()) / jump, 1.5);
     }
 }
 
