@@ -23,14 +23,11 @@
 #include <QTimer>
 
 #include "BenchSupport.h"
-#include "platform/classlib/ResourceTable.h"
-#include "platform/classlib/WinApp.h"
+#include "WindowTesting.h"
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
-#include "provider/Provider.h"
 #include "res/Resource.h"
-#include "res/Resources.h"
 #include "tableview/TablePage.h"
 
 namespace {
@@ -267,17 +264,14 @@ int main(int argc, char** argv)
                      "--picture FILE PNG\n");
         return 2;
     }
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    QApplication application(argc, argv);
-    AfxInitPlatform();
-    AfxSetResourceTable(&ProgramResources());
-    CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-    RegisterProvider();
-    const int result = picture ? RunPicture(argv[2], argv[3])
-        : memory               ? RunMemory(argv[2])
-        : steps                ? RunSteps(argv[2])
-                               : RunRatio(argv[1], argv[2]);
-    CoUninitialize();
-    return result;
+    // The windows as the tests set them up: a settings folder of the run's own, not the user's.
+    return RunWithWindows(argc, argv, "offscreen", [&] {
+        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        const int result = picture ? RunPicture(argv[2], argv[3])
+            : memory               ? RunMemory(argv[2])
+            : steps                ? RunSteps(argv[2])
+                                   : RunRatio(argv[1], argv[2]);
+        CoUninitialize();
+        return result;
+    });
 }

@@ -9,20 +9,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QTreeWidgetItem>
 
 #include "BenchSupport.h"
-#include "platform/classlib/ResourceTable.h"
-#include "platform/classlib/WinApp.h"
+#include "WindowTesting.h"
 #include "platform/kernel/WideString.h"
-#include "provider/Provider.h"
-#include "res/Resources.h"
 #include "schema/SchemaTree.h"
 #include "shell/BrowserApp.h"
 #include "shell/MainFrame.h"
@@ -91,27 +86,10 @@ double Median(std::vector<double> values)
     return values.empty() ? -1 : values[values.size() / 2];
 }
 
-} // namespace
-
-int main(int argc, char** argv)
+// Opens each file and expands its last table, kRuns times, and reports the medians against the
+// command line; false when a file did not open or had no table to expand.
+bool MeasureFiles(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: quillory-schema-window-bench FILE...\n");
-        return 2;
-    }
-    // The program keeps its settings in the user's configuration folder: the runs get one of their own.
-    char profile[] = "/tmp/quillory-bench-XXXXXX";
-    if (!mkdtemp(profile)) {
-        std::fprintf(stderr, "quillory-schema-window-bench: cannot make a settings folder\n");
-        return 1;
-    }
-    setenv("XDG_CONFIG_HOME", profile, 1);
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    setenv("QT_ENABLE_HIGHDPI_SCALING", "0", 1);
-    QApplication application(argc, argv);
-    AfxInitPlatform();
-    AfxSetResourceTable(&ProgramResources());
-    RegisterProvider();
     bool failed = false;
     for (int i = 1; i < argc; ++i) {
         const std::string file = argv[i];
@@ -145,7 +123,17 @@ int main(int argc, char** argv)
         ReportRatio("window: expand its last table (" + std::to_string(kRuns) + " runs)", Median(expands), table,
                     kExpandGoal, "sqlite3 pragmas");
     }
-    std::error_code ignored;
-    std::filesystem::remove_all(profile, ignored);
-    return failed ? 1 : 0;
+    return !failed;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: quillory-schema-window-bench FILE...\n");
+        return 2;
+    }
+    // The windows as the tests set them up: a settings folder of the run's own, not the user's.
+    return RunWithWindows(argc, argv, "offscreen", [&] { return MeasureFiles(argc, argv) ? 0 : 1; });
 }
