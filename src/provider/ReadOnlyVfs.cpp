@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "provider/ReadAheadFile.h"
+
 namespace {
 
 constexpr char kVfsName[] = "quillory-readonly";
@@ -28,6 +30,8 @@ int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, in
         flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE);
         flags |= SQLITE_OPEN_READONLY;
     }
+    if (name && (flags & SQLITE_OPEN_MAIN_DB))
+        return OpenReadAhead(self->base, name, file, flags, outFlags);
     return self->base->xOpen(self->base, name, file, flags, outFlags);
 }
 
@@ -93,6 +97,7 @@ const char* ReadOnlyVfsName(const SqliteEngine& engine)
     layer->vfs.pNext = nullptr;
     layer->vfs.zName = kVfsName;
     layer->vfs.xOpen = OpenReadOnly;
+    layer->vfs.szOsFile = static_cast<int>(kReadAheadFileSize) + base->szOsFile;
     layer->vfs.xDelete = RefuseDelete;
     layer->base = base;
     if (engine.vfs_register(&layer->vfs, 0) != SQLITE_OK)

@@ -9,6 +9,7 @@
 // live in the temporary folder and are gone when closed. Registering it also keeps the engine's file
 // system, for the whole process, from handing the files it opens to the database's owner, which it
 // does when running as root, and from waiting in open(2) on a FIFO put where a file beside a
-// database would be. Null when the layer cannot be registered.
+// database would be. Database files read ahead while their lock allows it (ReadAheadFile.h). Null
+// when the layer cannot be registered.
 // The name is a static string.
 const char* ReadOnlyVfsName(const SqliteEngine& engine);

@@ -1,0 +1,258 @@
+#include "provider/ReadAheadFile.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace {
+
+constexpr int kAheadBytes = 64 << 10;       // what one read of the system fetches
+constexpr int kMostAsked = kAheadBytes / 4; // larger reads (pages of 32 or 64 KiB) are read as asked
+
+// The wrapper, at the start of the space the engine reserves for a file; the engine's own file
+// follows at kReadAheadFileSize.
+struct AheadFile {
+    sqlite3_file outer;          // first: the engine's sqlite3_file* of ours is an AheadFile*
+    sqlite3_io_methods methods;  // ours, of the inner file's version at most
+    int lock = SQLITE_LOCK_NONE; // the lock this connection holds on the file
+    bool sharedMemory = false;   // the engine reads the file through shared memory (WAL)
+    bool shortAtEnd = false;     // reading ahead reached the end of the file under this lock
+    char* ahead = nullptr;       // kAheadBytes read ahead, or null until first needed
+    sqlite3_int64 aheadStart = 0;
+    sqlite3_int64 aheadLength = 0;  // 0: nothing read ahead
+    sqlite3_int64 nextInOrder = -1; // where a read that goes on from the last one starts
+
+    void Forget()
+    {
+        aheadLength = 0;
+        shortAtEnd = false;
+        nextInOrder = -1;
+    }
+    // While this connection holds its lock in rollback mode nobody else writes the file.
+    bool MayReadAhead() const { return lock >= SQLITE_LOCK_SHARED && !sharedMemory; }
+};
+
+constexpr std::size_t RoundUp(std::size_t bytes)
+{
+    return (bytes + 15) / 16 * 16;
+}
+
+AheadFile* Self(sqlite3_file* file)
+{
+    return reinterpret_cast<AheadFile*>(file);
+}
+
+sqlite3_file* Inner(sqlite3_file* file)
+{
+    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kReadAheadFileSize);
+}
+
+int Close(sqlite3_file* file)
+{
+    sqlite3_file* inner = Inner(file);
+    const int rc = inner->pMethods->xClose(inner);
+    AheadFile* self = Self(file);
+    delete[] self->ahead;
+    self->~AheadFile();
+    return rc;
+}
+
+int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
+{
+    AheadFile* self = Self(file);
+    sqlite3_file* inner = Inner(file);
+    if (!self->MayReadAhead())
+        return inner->pMethods->xRead(inner, buffer, amount, offset);
+    if (self->aheadLength > 0 && offset >= self->aheadStart &&
+        offset + amount <= self->aheadStart + self->aheadLength) {
+        std::memcpy(buffer, self->ahead + (offset - self->aheadStart), static_cast<std::size_t>(amount));
+        self->nextInOrder = offset + amount;
+        return SQLITE_OK;
+    }
+    const bool inOrder = offset == self->nextInOrder;
+    self->nextInOrder = offset + amount;
+    if (inOrder && amount <= kMostAsked && !self->shortAtEnd) {
+        if (!self->ahead)
+            self->ahead = new (std::nothrow) char[kAheadBytes];
+        if (self->ahead) {
+            self->aheadLength = 0;
+            const int rc = inner->pMethods->xRead(inner, self->ahead, kAheadBytes, offset);
+            if (rc == SQLITE_OK) {
+                self->aheadStart = offset;
+                self->aheadLength = kAheadBytes;
+                std::memcpy(buffer, self->ahead, static_cast<std::size_t>(amount));
+                return SQLITE_OK;
+            }
+            // Near the end of the file, or failing: the rest is read as asked, which reports what
+            // the engine's own read reports.
+            self->shortAtEnd = true;
+        }
+    }
+    return inner->pMethods->xRead(inner, buffer, amount, offset);
+}
+
+int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
+{
+    Self(file)->Forget();
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xWrite(inner, buffer, amount, offset);
+}
+
+int Truncate(sqlite3_file* file, sqlite3_int64 size)
+{
+    Self(file)->Forget();
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xTruncate(inner, size);
+}
+
+int Sync(sqlite3_file* file, int flags)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xSync(inner, flags);
+}
+
+int FileSize(sqlite3_file* file, sqlite3_int64* size)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xFileSize(inner, size);
+}
+
+// Taking or giving up a lock ends what was read under the one before: another connection may have
+// written the file in between.
+int Lock(sqlite3_file* file, int level)
+{
+    AheadFile* self = Self(file);
+    self->Forget();
+    sqlite3_file* inner = Inner(file);
+    const int rc = inner->pMethods->xLock(inner, level);
+    if (rc == SQLITE_OK)
+        self->lock = std::max(self->lock, level);
+    return rc;
+}
+
+int Unlock(sqlite3_file* file, int level)
+{
+    AheadFile* self = Self(file);
+    self->Forget();
+    sqlite3_file* inner = Inner(file);
+    const int rc = inner->pMethods->xUnlock(inner, level);
+    // Whatever the result, the lock may be lower now: read as if it were.
+    self->lock = std::min(self->lock, level);
+    return rc;
+}
+
+int CheckReservedLock(sqlite3_file* file, int* reserved)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xCheckReservedLock(inner, reserved);
+}
+
+int FileControl(sqlite3_file* file, int operation, void* argument)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xFileControl(inner, operation, argument);
+}
+
+int SectorSize(sqlite3_file* file)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xSectorSize(inner);
+}
+
+int DeviceCharacteristics(sqlite3_file* file)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xDeviceCharacteristics(inner);
+}
+
+// A checkpoint of another connection writes the file while this one holds its lock: from the first
+// use of shared memory on, nothing is read ahead.
+int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** memory)
+{
+    AheadFile* self = Self(file);
+    self->sharedMemory = true;
+    self->Forget();
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xShmMap(inner, region, regionSize, extend, memory);
+}
+
+int ShmLock(sqlite3_file* file, int offset, int count, int flags)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xShmLock(inner, offset, count, flags);
+}
+
+void ShmBarrier(sqlite3_file* file)
+{
+    sqlite3_file* inner = Inner(file);
+    inner->pMethods->xShmBarrier(inner);
+}
+
+int ShmUnmap(sqlite3_file* file, int deleteFlag)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xShmUnmap(inner, deleteFlag);
+}
+
+int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** pointer)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xFetch(inner, offset, amount, pointer);
+}
+
+int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer)
+{
+    sqlite3_file* inner = Inner(file);
+    return inner->pMethods->xUnfetch(inner, offset, pointer);
+}
+
+// Our methods, of the inner file's version: the engine calls only what that version has.
+sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
+{
+    sqlite3_io_methods methods{};
+    methods.iVersion = std::min(inner.iVersion, 3);
+    methods.xClose = Close;
+    methods.xRead = Read;
+    methods.xWrite = Write;
+    methods.xTruncate = Truncate;
+    methods.xSync = Sync;
+    methods.xFileSize = FileSize;
+    methods.xLock = Lock;
+    methods.xUnlock = Unlock;
+    methods.xCheckReservedLock = CheckReservedLock;
+    methods.xFileControl = FileControl;
+    methods.xSectorSize = SectorSize;
+    methods.xDeviceCharacteristics = DeviceCharacteristics;
+    if (methods.iVersion >= 2) {
+        methods.xShmMap = inner.xShmMap ? ShmMap : nullptr;
+        methods.xShmLock = inner.xShmLock ? ShmLock : nullptr;
+        methods.xShmBarrier = inner.xShmBarrier ? ShmBarrier : nullptr;
+        methods.xShmUnmap = inner.xShmUnmap ? ShmUnmap : nullptr;
+    }
+    if (methods.iVersion >= 3) {
+        methods.xFetch = inner.xFetch ? Fetch : nullptr;
+        methods.xUnfetch = inner.xUnfetch ? Unfetch : nullptr;
+    }
+    return methods;
+}
+
+} // namespace
+
+const std::size_t kReadAheadFileSize = RoundUp(sizeof(AheadFile));
+
+int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+{
+    AheadFile* self = new (file) AheadFile{};
+    sqlite3_file* inner = Inner(file);
+    inner->pMethods = nullptr;
+    const int rc = base->xOpen(base, name, inner, flags, outFlags);
+    // The engine closes a file whose methods are set even when opening failed; ours pass that on.
+    if (!inner->pMethods) {
+        self->~AheadFile();
+        file->pMethods = nullptr;
+        return rc;
+    }
+    self->methods = MethodsLike(*inner->pMethods);
+    file->pMethods = &self->methods;
+    return rc;
+}
