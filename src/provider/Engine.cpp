@@ -67,6 +67,7 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_file_control", e->file_control) &&
         Resolve(handle, "sqlite3_get_autocommit", e->get_autocommit) &&
         Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register) &&
+        Resolve(handle, "sqlite3_uri_boolean", e->uri_boolean) &&
         Resolve(handle, "sqlite3_collation_needed", e->collation_needed) &&
         Resolve(handle, "sqlite3_create_collation_v2", e->create_collation_v2) &&
         Resolve(handle, "sqlite3_memory_used", e->memory_used) &&

@@ -57,6 +57,7 @@ struct SqliteEngine {
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
+    decltype(&sqlite3_uri_boolean) uri_boolean = nullptr;
     decltype(&sqlite3_collation_needed) collation_needed = nullptr;
     decltype(&sqlite3_create_collation_v2) create_collation_v2 = nullptr;
     decltype(&sqlite3_memory_used) memory_used = nullptr;

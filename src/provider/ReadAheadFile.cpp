@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -14,10 +15,12 @@ constexpr int kMostAsked = kAheadBytes / 4; // larger reads (pages of 32 or 64 K
 struct AheadFile {
     sqlite3_file outer;          // first: the engine's sqlite3_file* of ours is an AheadFile*
     sqlite3_io_methods methods;  // ours, of the inner file's version at most
+    bool unchanging = false;     // opened immutable: the provider replaces the connection on a change
     int lock = SQLITE_LOCK_NONE; // the lock this connection holds on the file
     bool sharedMemory = false;   // the engine reads the file through shared memory (WAL)
-    bool shortAtEnd = false;     // reading ahead reached the end of the file under this lock
-    char* ahead = nullptr;       // kAheadBytes read ahead, or null until first needed
+    // Reading ahead from here on reaches past the end of the file: it came short here.
+    sqlite3_int64 shortFrom = std::numeric_limits<sqlite3_int64>::max();
+    char* ahead = nullptr; // kAheadBytes read ahead, or null until first needed
     sqlite3_int64 aheadStart = 0;
     sqlite3_int64 aheadLength = 0;  // 0: nothing read ahead
     sqlite3_int64 nextInOrder = -1; // where a read that goes on from the last one starts
@@ -25,11 +28,11 @@ struct AheadFile {
     void Forget()
     {
         aheadLength = 0;
-        shortAtEnd = false;
+        shortFrom = std::numeric_limits<sqlite3_int64>::max();
         nextInOrder = -1;
     }
     // While this connection holds its lock in rollback mode nobody else writes the file.
-    bool MayReadAhead() const { return lock >= SQLITE_LOCK_SHARED && !sharedMemory; }
+    bool MayReadAhead() const { return (unchanging || lock >= SQLITE_LOCK_SHARED) && !sharedMemory; }
 };
 
 constexpr std::size_t RoundUp(std::size_t bytes)
@@ -71,7 +74,7 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     }
     const bool inOrder = offset == self->nextInOrder;
     self->nextInOrder = offset + amount;
-    if (inOrder && amount <= kMostAsked && !self->shortAtEnd) {
+    if (inOrder && amount <= kMostAsked && offset < self->shortFrom) {
         if (!self->ahead)
             self->ahead = new (std::nothrow) char[kAheadBytes];
         if (self->ahead) {
@@ -85,7 +88,7 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
             }
             // Near the end of the file, or failing: the rest is read as asked, which reports what
             // the engine's own read reports.
-            self->shortAtEnd = true;
+            self->shortFrom = offset;
         }
     }
     return inner->pMethods->xRead(inner, buffer, amount, offset);
@@ -240,9 +243,11 @@ sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
 
 const std::size_t kReadAheadFileSize = RoundUp(sizeof(AheadFile));
 
-int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
+int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, sqlite3_file* file, int flags,
+                  int* outFlags)
 {
     AheadFile* self = new (file) AheadFile{};
+    self->unchanging = unchanging;
     sqlite3_file* inner = Inner(file);
     inner->pMethods = nullptr;
     const int rc = base->xOpen(base, name, inner, flags, outFlags);

@@ -11,8 +11,10 @@
 // What was read ahead is used only while this connection holds its lock on the file and the file is
 // in rollback mode: no other connection can write the file then, so the bytes are the file's. Every
 // change of the lock (taking it, giving it up) forgets them, and a file that the engine reads through
-// shared memory (WAL) never reads ahead, since a checkpoint may write it while it is locked. A
-// connection that takes no locks (immutable) never reads ahead either.
+// shared memory (WAL) never reads ahead, since a checkpoint may write it while it is locked. A file
+// opened immutable takes no locks; it reads ahead for as long as it is open, as the engine keeps its
+// own cache of its pages, because the provider checks before and after every call that the file is
+// as it was when the connection opened and replaces the connection (and so this file) when not.
 //
 // The layer wraps the file of the engine's own file system: kReadAheadFileSize plus the engine's file
 // size is what the file system reserves per file, and OpenReadAhead opens the engine's file inside.
@@ -21,5 +23,6 @@
 extern const std::size_t kReadAheadFileSize;
 
 // Opens name through base into file (of kReadAheadFileSize + base->szOsFile bytes) as a database
-// file that reads ahead; the result of base's xOpen.
-int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags);
+// file that reads ahead; unchanging when it is opened immutable. The result of base's xOpen.
+int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, sqlite3_file* file, int flags,
+                  int* outFlags);

@@ -17,8 +17,9 @@ constexpr char kVfsName[] = "quillory-readonly";
 // keeps the default's pAppData, which its own functions read, so the methods we do not replace can be
 // called with our object as theirs.
 struct ReadOnlyVfs {
-    sqlite3_vfs vfs;   // first, so that a sqlite3_vfs* of ours is a ReadOnlyVfs*
-    sqlite3_vfs* base; // the engine's default file system; owned by the engine
+    sqlite3_vfs vfs;                           // first, so that a sqlite3_vfs* of ours is a ReadOnlyVfs*
+    sqlite3_vfs* base;                         // the engine's default file system; owned by the engine
+    decltype(&sqlite3_uri_boolean) uriBoolean; // the engine's, for the parameters of a file's name
 };
 
 int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
@@ -30,8 +31,10 @@ int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, in
         flags &= ~(SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_EXCLUSIVE | SQLITE_OPEN_DELETEONCLOSE);
         flags |= SQLITE_OPEN_READONLY;
     }
-    if (name && (flags & SQLITE_OPEN_MAIN_DB))
-        return OpenReadAhead(self->base, name, file, flags, outFlags);
+    if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
+        const bool unchanging = self->uriBoolean(name, "immutable", 0) != 0;
+        return OpenReadAhead(self->base, name, unchanging, file, flags, outFlags);
+    }
     return self->base->xOpen(self->base, name, file, flags, outFlags);
 }
 
@@ -100,6 +103,7 @@ const char* ReadOnlyVfsName(const SqliteEngine& engine)
     layer->vfs.szOsFile = static_cast<int>(kReadAheadFileSize) + base->szOsFile;
     layer->vfs.xDelete = RefuseDelete;
     layer->base = base;
+    layer->uriBoolean = engine.uri_boolean;
     if (engine.vfs_register(&layer->vfs, 0) != SQLITE_OK)
         return nullptr;
     registered->emplace(&engine, layer.release());
