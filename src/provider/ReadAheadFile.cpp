@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <new>
 
 namespace {
@@ -20,7 +21,7 @@ struct AheadFile {
     bool sharedMemory = false;   // the engine reads the file through shared memory (WAL)
     // Reading ahead from here on reaches past the end of the file: it came short here.
     sqlite3_int64 shortFrom = std::numeric_limits<sqlite3_int64>::max();
-    char* ahead = nullptr; // kAheadBytes read ahead, or null until first needed
+    std::unique_ptr<char[]> ahead; // kAheadBytes read ahead, or null until first needed
     sqlite3_int64 aheadStart = 0;
     sqlite3_int64 aheadLength = 0;  // 0: nothing read ahead
     sqlite3_int64 nextInOrder = -1; // where a read that goes on from the last one starts
@@ -54,9 +55,7 @@ int Close(sqlite3_file* file)
 {
     sqlite3_file* inner = Inner(file);
     const int rc = inner->pMethods->xClose(inner);
-    AheadFile* self = Self(file);
-    delete[] self->ahead;
-    self->~AheadFile();
+    Self(file)->~AheadFile();
     return rc;
 }
 
@@ -68,7 +67,7 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
         return inner->pMethods->xRead(inner, buffer, amount, offset);
     if (self->aheadLength > 0 && offset >= self->aheadStart &&
         offset + amount <= self->aheadStart + self->aheadLength) {
-        std::memcpy(buffer, self->ahead + (offset - self->aheadStart), static_cast<std::size_t>(amount));
+        std::memcpy(buffer, self->ahead.get() + (offset - self->aheadStart), static_cast<std::size_t>(amount));
         self->nextInOrder = offset + amount;
         return SQLITE_OK;
     }
@@ -76,14 +75,14 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
     self->nextInOrder = offset + amount;
     if (inOrder && amount <= kMostAsked && offset < self->shortFrom) {
         if (!self->ahead)
-            self->ahead = new (std::nothrow) char[kAheadBytes];
+            self->ahead.reset(new (std::nothrow) char[kAheadBytes]);
         if (self->ahead) {
             self->aheadLength = 0;
-            const int rc = inner->pMethods->xRead(inner, self->ahead, kAheadBytes, offset);
+            const int rc = inner->pMethods->xRead(inner, self->ahead.get(), kAheadBytes, offset);
             if (rc == SQLITE_OK) {
                 self->aheadStart = offset;
                 self->aheadLength = kAheadBytes;
-                std::memcpy(buffer, self->ahead, static_cast<std::size_t>(amount));
+                std::memcpy(buffer, self->ahead.get(), static_cast<std::size_t>(amount));
                 return SQLITE_OK;
             }
             // Near the end of the file, or failing: the rest is read as asked, which reports what
