@@ -1,4 +1,6 @@
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -10,6 +12,7 @@
 #include <QTest>
 
 #include "FixtureDb.h"
+#include "FixtureEngine.h"
 #include "ShellTesting.h"
 #include "TempDir.h"
 #include "platform/kernel/WideString.h"
@@ -54,17 +57,33 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     EXPECT_TRUE(MenuItemState("View", "Data").enabled);
 }
 
-// A table whose count takes longer than the first screen (small pages make the engine's count visit
-// many of them): Data shows its first rows at once, and the page takes the count when it arrives.
+// Every connection opened off the thread that set it up waits a second while it opens: the page's
+// count, made on a connection of its own beside the window's thread, is then in long after the first
+// screen whatever the machine's speed.
+std::thread::id g_windowThread;
+
+int DelayConnectionsOffTheWindowThread(sqlite3*, char**, const void*)
+{
+    if (std::this_thread::get_id() != g_windowThread)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    return 0;
+}
+
+// Data shows a large table's first rows at once, and the page takes the count when it arrives.
 TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
 {
     const std::string path = m_dir.File("large.sdf");
     CreateDatabase(path,
-                   "PRAGMA page_size=512; CREATE TABLE Big (id INTEGER PRIMARY KEY, v INTEGER);"
-                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1500000)"
+                   "CREATE TABLE Big (id INTEGER PRIMARY KEY, v INTEGER);"
+                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 150000)"
                    " INSERT INTO Big SELECT i, i * 3 FROM n;");
     OpenDatabase(path);
     TapItem(Child(Tree().GetRootItem(), u"Big"));
+    const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
+    ASSERT_TRUE(engine.autoExtension && engine.cancelAutoExtension);
+    g_windowThread = std::this_thread::get_id();
+    const auto delay = reinterpret_cast<void (*)()>(DelayConnectionsOffTheWindowThread);
+    ASSERT_EQ(engine.autoExtension(delay), 0);
     int rowsWhenShown = 0;
     QString firstRow;
     int rowsCounted = 0;
@@ -87,10 +106,11 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
     });
     Choose("View", "Data");
     ClearModalActions();
+    engine.cancelAutoExtension(delay);
     EXPECT_EQ(rowsWhenShown, 64);
     EXPECT_EQ(firstRow, "1 3");
-    EXPECT_EQ(rowsCounted, 1500000);
-    EXPECT_EQ(lastRow, "1500000 4500000");
+    EXPECT_EQ(rowsCounted, 150000);
+    EXPECT_EQ(lastRow, "150000 450000");
 }
 
 struct FontCase {

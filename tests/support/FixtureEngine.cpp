@@ -29,6 +29,8 @@ FixtureEngine Load(const char* library)
     Bind(lib, "sqlite3_backup_init", engine.backupInit);
     Bind(lib, "sqlite3_backup_step", engine.backupStep);
     Bind(lib, "sqlite3_backup_finish", engine.backupFinish);
+    Bind(lib, "sqlite3_auto_extension", engine.autoExtension);
+    Bind(lib, "sqlite3_cancel_auto_extension", engine.cancelAutoExtension);
     return engine;
 }
 

@@ -22,6 +22,10 @@ struct FixtureEngine {
                                   const char* sourceName) = nullptr;
     int (*backupStep)(sqlite3_backup* backup, int pages) = nullptr;
     int (*backupFinish)(sqlite3_backup* backup) = nullptr;
+    // An entry point that every connection opened from then on runs while it opens (it receives the
+    // connection, an error slot and the engine's entry points), and its removal.
+    int (*autoExtension)(void (*entry)()) = nullptr;
+    int (*cancelAutoExtension)(void (*entry)()) = nullptr;
 
     // Whether the library loaded with every entry point above except the key.
     bool Ready() const { return open && exec && close && free; }
