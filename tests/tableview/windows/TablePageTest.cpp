@@ -23,6 +23,7 @@
 #include <QTest>
 
 #include "FixtureDb.h"
+#include "FixtureEngine.h"
 #include "MixedTable.h"
 #include "ProfileFixture.h"
 #include "TempDir.h"
@@ -527,7 +528,6 @@ TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
 
 // What a user sees while a slow table opens: the engine the provider loads gives every connection a
 // function that notes whether the wait cursor is up, and a view calls it for each of its rows.
-struct sqlite3;
 struct sqlite3_context;
 struct sqlite3_value;
 int g_probeCallsUnderWaitCursor = 0;
@@ -556,11 +556,9 @@ int AddWaitCursorProbe(sqlite3* db, char**, const void*)
 // A table whose opening takes a while shows the wait cursor while it opens, and only then.
 TEST_F(TablePageTest, TheWaitCursorShowsWhileATableOpens)
 {
-    void* engine = dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL);
-    ASSERT_NE(engine, nullptr);
-    auto autoExtension = reinterpret_cast<int (*)(void (*)())>(dlsym(engine, "sqlite3_auto_extension"));
-    auto cancelAutoExtension = reinterpret_cast<int (*)(void (*)())>(dlsym(engine, "sqlite3_cancel_auto_extension"));
-    ASSERT_EQ(autoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe)), 0);
+    const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
+    ASSERT_TRUE(engine.autoExtension && engine.cancelAutoExtension);
+    ASSERT_EQ(engine.autoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe)), 0);
     OpenDatabase(
         "CREATE TABLE t(x INTEGER);"
         "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 100) INSERT INTO t SELECT i FROM n;"
@@ -572,7 +570,7 @@ TEST_F(TablePageTest, TheWaitCursorShowsWhileATableOpens)
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
         EXPECT_EQ(GridOf(window)->model()->rowCount(), 100);
     });
-    cancelAutoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe));
+    engine.cancelAutoExtension(reinterpret_cast<void (*)()>(AddWaitCursorProbe));
 }
 
 // Another program changes the items throughout, while the page counts a view over the items many
