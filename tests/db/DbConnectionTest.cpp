@@ -159,19 +159,13 @@ TEST(DbConnection, SecondSessionReplacesAndReleasesTheFirst)
     EXPECT_EQ(Rec().liveObjects, 2);
 }
 
-struct SessionFailureCase {
-    const char* name;
-    std::string failing;
-    HRESULT result;
-};
-
 TEST(DbConnection, AFailedOpenSessionReturnsTheFailureAndKeepsTheSession)
 {
-    const std::vector<SessionFailureCase> cases = {
+    const std::vector<rec::FailingCallCase> cases = {
         {"create-session interface", "QI IDBCreateSession", E_NOINTERFACE},
         {"create session", "CreateSession", E_FAIL},
     };
-    for (const SessionFailureCase& c : cases) {
+    for (const rec::FailingCallCase& c : cases) {
         SCOPED_TRACE(c.name);
         rec::ScopedRecordingProvider provider;
         CDbConnection connection;

@@ -122,6 +122,14 @@ struct Recording {
     int nextObjectId = 1;
 };
 
+// A case of a table of failures: the operation told to fail, by its name in Recording::failures,
+// and the result it is told to return.
+struct FailingCallCase {
+    const char* name;
+    std::string failing;
+    HRESULT result;
+};
+
 // The recording of the test that runs.
 Recording& Rec();
 

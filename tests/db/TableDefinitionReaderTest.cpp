@@ -200,19 +200,13 @@ TEST(TableDefinitionReader, ForeignKeysKeepTheirPairsAndRulesAndOtherConstraints
     EXPECT_EQ(other.GetDeleteRule(), 2);
 }
 
-struct FailureCase {
-    const char* name;
-    std::string failing;
-    HRESULT result;
-};
-
 TEST(TableDefinitionReader, AnUndeliveredDefinitionIsReturnedAndLeavesTheNodeEmpty)
 {
-    const std::vector<FailureCase> cases = {
+    const std::vector<rec::FailingCallCase> cases = {
         {"table-creation interface", "QI ITableCreation", E_NOINTERFACE},
         {"definition", "GetTableDefinition", DB_E_NOTABLE},
     };
-    for (const FailureCase& c : cases) {
+    for (const rec::FailingCallCase& c : cases) {
         SCOPED_TRACE(c.name);
         rec::RecordingSession session;
         Rec().definition.columns = {Column(u"a", DBTYPE_I4, 4)};

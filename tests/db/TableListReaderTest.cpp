@@ -86,12 +86,6 @@ TEST(TableListReader, ADatabaseWithoutTablesEndsAtTheFirstMove)
 }
 
 // A step that fails, and the result it fails with.
-struct OpenFailureCase {
-    const char* name;
-    std::string failing;
-    HRESULT result;
-};
-
 struct LongNameCase {
     const char* label;
     std::u16string name;
@@ -142,11 +136,11 @@ TEST(TableListReader, NamesTheFieldMayHaveCutAreReadAgainWhole)
 TEST(TableListReader, ANameThatCannotBeReadWholeFailsTheMoveWithoutKeepingTheRow)
 {
     // The reading into twice the field, and the one into room for the whole length.
-    const std::vector<OpenFailureCase> cases = {
+    const std::vector<rec::FailingCallCase> cases = {
         {"first reading", "CreateAccessor 2", E_OUTOFMEMORY},
         {"grown reading", "CreateAccessor 3", DB_E_ERRORSOCCURRED},
     };
-    for (const OpenFailureCase& c : cases) {
+    for (const rec::FailingCallCase& c : cases) {
         SCOPED_TRACE(c.name);
         rec::RecordingSession session;
         Rec().tables = {rec::TablesColumns(), {rec::TableRow(std::u16string(300, u'x'))}};
@@ -165,13 +159,13 @@ TEST(TableListReader, ANameThatCannotBeReadWholeFailsTheMoveWithoutKeepingTheRow
 
 TEST(TableListReader, AFailingOpenReturnsTheFailureAndLeavesNothingBehind)
 {
-    const std::vector<OpenFailureCase> cases = {
+    const std::vector<rec::FailingCallCase> cases = {
         {"schema rowset interface", "QI IDBSchemaRowset", E_NOINTERFACE},
         {"schema rowset", "GetRowset", DB_E_NOTSUPPORTED},
         {"accessor interface", "QI IAccessor", E_NOINTERFACE},
         {"accessor", "CreateAccessor 1", DB_E_ERRORSOCCURRED},
     };
-    for (const OpenFailureCase& c : cases) {
+    for (const rec::FailingCallCase& c : cases) {
         SCOPED_TRACE(c.name);
         rec::RecordingSession session;
         Rec().tables = {rec::TablesColumns(), {rec::TableRow(u"t")}};
