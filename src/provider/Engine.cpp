@@ -29,25 +29,18 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         return nullptr;
     auto* e = new SqliteEngine;
     bool ok = Resolve(handle, "sqlite3_open_v2", e->open_v2) && Resolve(handle, "sqlite3_close_v2", e->close_v2) &&
-        Resolve(handle, "sqlite3_errcode", e->errcode) &&
-        Resolve(handle, "sqlite3_extended_errcode", e->extended_errcode) &&
-        Resolve(handle, "sqlite3_prepare_v2", e->prepare_v2) &&
-        Resolve(handle, "sqlite3_prepare16_v2", e->prepare16_v2) && Resolve(handle, "sqlite3_step", e->step) &&
+        Resolve(handle, "sqlite3_prepare_v2", e->prepare_v2) && Resolve(handle, "sqlite3_step", e->step) &&
         Resolve(handle, "sqlite3_reset", e->reset) && Resolve(handle, "sqlite3_finalize", e->finalize) &&
-        Resolve(handle, "sqlite3_clear_bindings", e->clear_bindings) &&
         Resolve(handle, "sqlite3_bind_int64", e->bind_int64) &&
         Resolve(handle, "sqlite3_bind_double", e->bind_double) && Resolve(handle, "sqlite3_bind_text", e->bind_text) &&
-        Resolve(handle, "sqlite3_bind_text16", e->bind_text16) && Resolve(handle, "sqlite3_bind_blob", e->bind_blob) &&
-        Resolve(handle, "sqlite3_bind_null", e->bind_null) &&
+        Resolve(handle, "sqlite3_bind_blob", e->bind_blob) && Resolve(handle, "sqlite3_bind_null", e->bind_null) &&
         Resolve(handle, "sqlite3_column_count", e->column_count) &&
         Resolve(handle, "sqlite3_column_type", e->column_type) &&
         Resolve(handle, "sqlite3_column_int64", e->column_int64) &&
         Resolve(handle, "sqlite3_column_double", e->column_double) &&
         Resolve(handle, "sqlite3_column_text", e->column_text) &&
-        Resolve(handle, "sqlite3_column_text16", e->column_text16) &&
         Resolve(handle, "sqlite3_column_blob", e->column_blob) &&
         Resolve(handle, "sqlite3_column_bytes", e->column_bytes) &&
-        Resolve(handle, "sqlite3_column_bytes16", e->column_bytes16) &&
         Resolve(handle, "sqlite3_column_name", e->column_name) &&
         Resolve(handle, "sqlite3_column_name16", e->column_name16) &&
         Resolve(handle, "sqlite3_column_decltype", e->column_decltype) &&
@@ -60,11 +53,9 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_value_bytes", e->value_bytes) &&
         Resolve(handle, "sqlite3_busy_timeout", e->busy_timeout) &&
         Resolve(handle, "sqlite3_extended_result_codes", e->extended_result_codes) &&
-        Resolve(handle, "sqlite3_db_config", e->db_config) && Resolve(handle, "sqlite3_limit", e->limit) &&
-        Resolve(handle, "sqlite3_interrupt", e->interrupt) &&
+        Resolve(handle, "sqlite3_db_config", e->db_config) &&
         Resolve(handle, "sqlite3_progress_handler", e->progress_handler) &&
         Resolve(handle, "sqlite3_libversion_number", e->libversion_number) &&
-        Resolve(handle, "sqlite3_file_control", e->file_control) &&
         Resolve(handle, "sqlite3_get_autocommit", e->get_autocommit) &&
         Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register) &&
         Resolve(handle, "sqlite3_uri_boolean", e->uri_boolean) &&

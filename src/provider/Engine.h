@@ -8,18 +8,13 @@
 struct SqliteEngine {
     decltype(&sqlite3_open_v2) open_v2 = nullptr;
     decltype(&sqlite3_close_v2) close_v2 = nullptr;
-    decltype(&sqlite3_errcode) errcode = nullptr;
-    decltype(&sqlite3_extended_errcode) extended_errcode = nullptr;
     decltype(&sqlite3_prepare_v2) prepare_v2 = nullptr;
-    decltype(&sqlite3_prepare16_v2) prepare16_v2 = nullptr;
     decltype(&sqlite3_step) step = nullptr;
     decltype(&sqlite3_reset) reset = nullptr;
     decltype(&sqlite3_finalize) finalize = nullptr;
-    decltype(&sqlite3_clear_bindings) clear_bindings = nullptr;
     decltype(&sqlite3_bind_int64) bind_int64 = nullptr;
     decltype(&sqlite3_bind_double) bind_double = nullptr;
     decltype(&sqlite3_bind_text) bind_text = nullptr;
-    decltype(&sqlite3_bind_text16) bind_text16 = nullptr;
     decltype(&sqlite3_bind_blob) bind_blob = nullptr;
     decltype(&sqlite3_bind_null) bind_null = nullptr;
     decltype(&sqlite3_column_count) column_count = nullptr;
@@ -27,10 +22,8 @@ struct SqliteEngine {
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
     decltype(&sqlite3_column_double) column_double = nullptr;
     decltype(&sqlite3_column_text) column_text = nullptr;
-    decltype(&sqlite3_column_text16) column_text16 = nullptr;
     decltype(&sqlite3_column_blob) column_blob = nullptr;
     decltype(&sqlite3_column_bytes) column_bytes = nullptr;
-    decltype(&sqlite3_column_bytes16) column_bytes16 = nullptr;
     decltype(&sqlite3_column_name) column_name = nullptr;
     decltype(&sqlite3_column_name16) column_name16 = nullptr;
     decltype(&sqlite3_column_decltype) column_decltype = nullptr;
@@ -49,11 +42,8 @@ struct SqliteEngine {
     decltype(&sqlite3_busy_timeout) busy_timeout = nullptr;
     decltype(&sqlite3_extended_result_codes) extended_result_codes = nullptr;
     decltype(&sqlite3_db_config) db_config = nullptr;
-    decltype(&sqlite3_limit) limit = nullptr;
-    decltype(&sqlite3_interrupt) interrupt = nullptr;
     decltype(&sqlite3_progress_handler) progress_handler = nullptr;
     decltype(&sqlite3_libversion_number) libversion_number = nullptr;
-    decltype(&sqlite3_file_control) file_control = nullptr;
     decltype(&sqlite3_get_autocommit) get_autocommit = nullptr;
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
