@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/com/Com.h"
 #include "TempDir.h"
@@ -148,31 +150,55 @@ long long ResidentBytes()
     return at == std::string::npos ? 0 : std::atoll(status.c_str() + at + 6) * 1024;
 }
 
-// The size of the largest regular file on disk that the process holds open after it was deleted.
-long long LargestUnlinkedFile(pid_t pid)
+// The regular files on disk that the process holds open, by device and inode, with the name each
+// open file goes by and its size.
+struct OpenFile {
+    dev_t device;
+    ino_t inode;
+    std::string name;
+    long long bytes;
+};
+
+std::vector<OpenFile> OpenRegularFiles(pid_t pid)
 {
+    std::vector<OpenFile> files;
     const std::string folder = "/proc/" + std::to_string(pid) + "/fd";
     DIR* fds = opendir(folder.c_str());
     if (!fds)
-        return 0;
-    long long largest = 0;
-    constexpr char kDeleted[] = " (deleted)";
+        return files;
     while (const dirent* entry = readdir(fds)) {
         const std::string fd = folder + "/" + entry->d_name;
         char target[4096];
         const ssize_t n = readlink(fd.c_str(), target, sizeof target - 1);
         if (n <= 0)
             continue;
-        const std::string name(target, static_cast<std::size_t>(n));
-        const std::size_t suffix = sizeof kDeleted - 1;
-        if (name.size() <= suffix || name.compare(name.size() - suffix, suffix, kDeleted) != 0 ||
-            name.rfind("/memfd:", 0) == 0)
-            continue;
         struct stat info {};
         if (stat(fd.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-            largest = std::max<long long>(largest, info.st_size);
+            files.push_back({info.st_dev, info.st_ino, std::string(target, static_cast<std::size_t>(n)), info.st_size});
     }
     closedir(fds);
+    return files;
+}
+
+// The size of the largest regular file on disk that the process holds open after it was deleted,
+// among those it did not inherit: a test runner may hand its own log down to the test, and a second
+// run in the same folder then deletes it.
+long long LargestUnlinkedFile(pid_t pid, const std::vector<OpenFile>& inherited)
+{
+    constexpr char kDeleted[] = " (deleted)";
+    constexpr std::size_t kSuffix = sizeof kDeleted - 1;
+    long long largest = 0;
+    for (const OpenFile& file : OpenRegularFiles(pid)) {
+        const std::string& name = file.name;
+        if (name.size() <= kSuffix || name.compare(name.size() - kSuffix, kSuffix, kDeleted) != 0 ||
+            name.rfind("/memfd:", 0) == 0)
+            continue;
+        const bool fromParent = std::any_of(inherited.begin(), inherited.end(), [&](const OpenFile& open) {
+            return open.device == file.device && open.inode == file.inode;
+        });
+        if (!fromParent)
+            largest = std::max(largest, file.bytes);
+    }
     return largest;
 }
 
@@ -188,6 +214,7 @@ ChildReading ReadInChild(const std::string& path, const std::vector<std::string>
 
     std::fflush(nullptr);
     const long long startBytes = ResidentBytes();
+    const std::vector<OpenFile> inherited = OpenRegularFiles(getpid());
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid < 0)
@@ -202,7 +229,7 @@ ChildReading ReadInChild(const std::string& path, const std::vector<std::string>
     int status = 0;
     rusage usage{};
     for (;;) {
-        result.largestUnlinkedBytes = std::max(result.largestUnlinkedBytes, LargestUnlinkedFile(pid));
+        result.largestUnlinkedBytes = std::max(result.largestUnlinkedBytes, LargestUnlinkedFile(pid, inherited));
         const pid_t done = wait4(pid, &status, WNOHANG, &usage);
         if (done == pid)
             break;
