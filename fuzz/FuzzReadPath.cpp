@@ -14,8 +14,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 
 #include "platform/com/Com.h"
 #include "provider/Provider.h"
@@ -28,6 +30,7 @@ namespace {
 std::string g_folder;
 std::string g_path;
 std::string g_plainPath; // in a folder of its own: the decrypted pages, before they are encrypted
+std::string g_plainFolder;
 
 constexpr char kKey[] = "fuzzing key";
 constexpr std::size_t kKeyedPageBytes = 1024;
@@ -60,9 +63,12 @@ bool InKeyedPageForm(const std::string& bytes)
 
 // Writes the pages to path encrypted with kKey, page for page (the engine's backup copies pages as
 // they are, and the keyed destination encrypts each as it writes it). False when the engine does not
-// take the bytes for a database at all.
+// take the bytes for a database at all, or when their header claims more pages than they hold: the
+// backup would write every claimed page (gigabytes for a large claim), and such a claim is read on
+// the plain path.
 bool WriteEncrypted(const std::string& pages, const std::string& path)
 {
+    const int held = static_cast<int>((pages.size() + kKeyedPageBytes - 1) / kKeyedPageBytes);
     WriteFileBytes(g_plainPath, pages);
     std::filesystem::remove(path);
     sqlite3* source = nullptr;
@@ -72,7 +78,7 @@ bool WriteEncrypted(const std::string& pages, const std::string& path)
         g_keyed->open(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
         g_keyed->key(target, kKey, sizeof kKey - 1) == SQLITE_OK) {
         if (sqlite3_backup* backup = g_keyed->backupInit(target, "main", source, "main")) {
-            const int stepped = g_keyed->backupStep(backup, -1);
+            const int stepped = g_keyed->backupStep(backup, held);
             copied = g_keyed->backupFinish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
         }
     }
@@ -138,6 +144,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(plainPattern.data()))
         abort();
     g_plainPath = plainPattern + "/pages.sdf";
+    g_plainFolder = plainPattern;
+    std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(g_folder, ignored);
+        std::filesystem::remove_all(g_plainFolder, ignored);
+    });
     LoadKeyedEngine();
     RegisterProvider();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
