@@ -30,7 +30,6 @@ namespace {
 std::string g_folder;
 std::string g_path;
 std::string g_plainPath; // in a folder of its own: the decrypted pages, before they are encrypted
-std::string g_plainFolder;
 
 constexpr char kKey[] = "fuzzing key";
 constexpr std::size_t kKeyedPageBytes = 1024;
@@ -144,11 +143,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     if (!mkdtemp(plainPattern.data()))
         abort();
     g_plainPath = plainPattern + "/pages.sdf";
-    g_plainFolder = plainPattern;
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(g_folder, ignored);
-        std::filesystem::remove_all(g_plainFolder, ignored);
+        std::filesystem::remove_all(std::filesystem::path(g_plainPath).parent_path(), ignored);
     });
     LoadKeyedEngine();
     RegisterProvider();

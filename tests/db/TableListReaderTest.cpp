@@ -85,7 +85,6 @@ TEST(TableListReader, ADatabaseWithoutTablesEndsAtTheFirstMove)
     EXPECT_EQ(rec::EventsStartingWith({"GetData"}).size(), 0u);
 }
 
-// A step that fails, and the result it fails with.
 struct LongNameCase {
     const char* label;
     std::u16string name;
