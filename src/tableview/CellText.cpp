@@ -162,18 +162,19 @@ WCHAR UnitAt(const BYTE* text, DBLENGTH at)
     return c;
 }
 
-// A whole value's length word counts its characters, NUL characters among them, and each NUL shows
-// as a space, as other control characters do when the grid draws them; zeros at the end are taken
-// for a terminator the length counted. A value that did not fit ends at the terminator written
-// within the slot: the slot's last unit is that terminator or, when the cut fell inside a surrogate
-// pair, was never written, and the terminator stands one before it.
+// A whole value's length word counts its characters, NUL characters among them, those at its end
+// too, and each NUL shows as a space, as other control characters do when the grid draws them. A
+// value that did not fit ends at the terminator written within the slot: the slot's last unit is
+// that terminator or, when the cut fell inside a surrogate pair, was never written, and the
+// terminator stands one before it.
 void WriteWideString(const CellValue& value, WCHAR* buffer, int capacity)
 {
     DBLENGTH characters = ReadableBytes(value) / sizeof(WCHAR);
-    if (value.dwStatus == DBSTATUS_S_TRUNCATED && characters > 0)
+    if (value.dwStatus == DBSTATUS_S_TRUNCATED && characters > 0) {
         --characters;
-    while (characters > 0 && UnitAt(value.pValue, characters - 1) == 0)
-        --characters;
+        if (characters > 0 && UnitAt(value.pValue, characters - 1) == 0)
+            --characters;
+    }
     if (characters > static_cast<DBLENGTH>(capacity - 1))
         characters = static_cast<DBLENGTH>(capacity - 1);
     // Most text holds no NUL: it is copied in one piece.
