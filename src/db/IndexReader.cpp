@@ -17,6 +17,20 @@ Node* FindByName(const CNodeArray<Node>& nodes, std::u16string_view name)
     return nullptr;
 }
 
+// The primary key's node came from the table's constraints, each column ascending; a row of the
+// key's own index tells a column's real order (PRIMARY KEY (host, time DESC)).
+void TakePrimaryKeyOrder(CTableNode& tableNode, std::u16string_view columnName, SHORT collation)
+{
+    const CNodeArray<CIndexNode>& indexes = tableNode.GetIndexes();
+    for (std::size_t i = 0; i < indexes.GetCount(); ++i) {
+        if (!indexes.GetAt(i)->IsPrimaryKey())
+            continue;
+        if (CIndexColumnNode* column = FindByName(indexes.GetAt(i)->GetColumns(), columnName))
+            column->SetCollation(collation);
+        return;
+    }
+}
+
 } // namespace
 
 void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
@@ -37,9 +51,11 @@ void ReadIndexes(CTableNode& tableNode, IOpenRowset** session)
     std::vector<Added> added;
     const IndexRecord& row = reader.GetRecord();
     while (reader.MoveNext() == S_OK) {
-        // The primary key came with the table's constraints.
-        if (row.PRIMARY_KEY == VARIANT_TRUE)
+        // The primary key came with the table's constraints, all but the order of its columns.
+        if (row.PRIMARY_KEY == VARIANT_TRUE) {
+            TakePrimaryKeyOrder(tableNode, reader.GetColumnName(), row.COLLATION);
             continue;
+        }
         const std::u16string_view indexName = reader.GetIndexName();
         if (FindByName(tableNode.GetForeignKeys(), indexName))
             continue;

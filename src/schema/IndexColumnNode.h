@@ -10,6 +10,9 @@ public:
     CIndexColumnNode(std::u16string_view name, SHORT collation);
 
     SHORT GetCollation() const { return m_nCollation; }
+    // The primary key's columns are made ascending from the table's constraints, which carry no
+    // order; the index rows then tell the order the key really has.
+    void SetCollation(SHORT collation) { m_nCollation = collation; }
 
 private:
     SHORT m_nCollation;

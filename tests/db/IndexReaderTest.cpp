@@ -105,6 +105,61 @@ TEST(IndexReader, TurnsIndexRowsIntoIndexNodesOtherThanThePrimaryKeyAndForeignKe
     }
 }
 
+// The primary key's node comes from the table's constraints with every column ascending; the rows
+// of its own index give each column its real order and add no index.
+TEST(IndexReader, ThePrimaryKeyTakesTheOrderOfItsColumnsFromItsIndexRows)
+{
+    struct KeyCase {
+        const char* name;
+        bool withKeyNode;
+        std::vector<rec::Row> rows;
+        std::vector<IndexColumn> key; // the key node's columns afterwards
+    };
+    const std::vector<KeyCase> cases = {
+        {"a descending column",
+         true,
+         {IndexRow(u"sqlite_autoindex_t_1", VARIANT_TRUE, VARIANT_TRUE, u"host", 1),
+          IndexRow(u"sqlite_autoindex_t_1", VARIANT_TRUE, VARIANT_TRUE, u"time", 2)},
+         {{u"host", 1}, {u"time", 2}}},
+        {"a row of a column the key lacks changes nothing",
+         true,
+         {IndexRow(u"sqlite_autoindex_t_1", VARIANT_TRUE, VARIANT_TRUE, u"other", 2)},
+         {{u"host", 1}, {u"time", 1}}},
+        {"ordinary indexes leave the key alone",
+         true,
+         {IndexRow(u"ix", VARIANT_FALSE, VARIANT_FALSE, u"time", 2)},
+         {{u"host", 1}, {u"time", 1}}},
+        {"rows of a key without a node add none", false,
+         {IndexRow(u"sqlite_autoindex_t_1", VARIANT_TRUE, VARIANT_TRUE, u"time", 2)}, {}},
+    };
+    for (const KeyCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::RecordingSession session;
+        Rec().indexes = {rec::IndexesColumns(), c.rows};
+        CTableNode table(u"t");
+        if (c.withKeyNode) {
+            CIndexNode* key = table.GetIndexes().Emplace(u"PK_t", true, true);
+            ASSERT_NE(key, nullptr);
+            key->GetColumns().Emplace(u"host", SHORT(1));
+            key->GetColumns().Emplace(u"time", SHORT(1));
+        }
+        ReadIndexes(table, session.Session());
+        std::vector<IndexColumn> got;
+        for (std::size_t i = 0; i < table.GetIndexes().GetCount(); ++i) {
+            const CIndexNode& index = *table.GetIndexes().GetAt(i);
+            if (!index.IsPrimaryKey())
+                continue;
+            for (std::size_t k = 0; k < index.GetColumns().GetCount(); ++k)
+                got.push_back({index.GetColumns().GetAt(k)->GetName(), index.GetColumns().GetAt(k)->GetCollation()});
+        }
+        ASSERT_EQ(got.size(), c.key.size());
+        for (std::size_t k = 0; k < got.size(); ++k) {
+            EXPECT_EQ(got[k].name, c.key[k].name);
+            EXPECT_EQ(got[k].collation, c.key[k].collation);
+        }
+    }
+}
+
 TEST(IndexReader, AsksForTheIndexesOfTheTableByName)
 {
     rec::RecordingSession session;

@@ -349,6 +349,27 @@ TEST_F(RealProvider, ReadsTheDefinitionKeysAndIndexesOfATable)
     EXPECT_EQ(foreign.GetColumns().GetAt(1)->GetMatchColumn(), u"pb");
 }
 
+// A descending column of a primary key shows as descending, in a rowid table (whose key has an index
+// of its own) and in a WITHOUT ROWID table (whose key is the table).
+TEST_F(RealProvider, ThePrimaryKeyKeepsTheOrderOfItsColumns)
+{
+    OpenDatabase("CREATE TABLE opt_out(host_name TEXT, time INT, kind INT, PRIMARY KEY(host_name, time DESC, kind));"
+                 "CREATE TABLE clustered(host_name TEXT, time INT, kind INT,"
+                 "  PRIMARY KEY(host_name, time DESC, kind)) WITHOUT ROWID;");
+    for (const char16_t* name : {u"opt_out", u"clustered"}) {
+        SCOPED_TRACE(Utf16ToUtf8(name));
+        CTableNode table(name);
+        ASSERT_EQ(ReadTableDefinition(table, Session()), S_OK);
+        ASSERT_EQ(table.GetIndexes().GetCount(), 1u);
+        const CIndexNode& key = *table.GetIndexes().GetAt(0);
+        ASSERT_TRUE(key.IsPrimaryKey());
+        ASSERT_EQ(key.GetColumns().GetCount(), 3u);
+        const SHORT collations[] = {1, 2, 1};
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(key.GetColumns().GetAt(i)->GetCollation(), collations[i]) << i;
+    }
+}
+
 TEST_F(RealProvider, ATableWithoutADefinitionStaysEmpty)
 {
     OpenDatabase("CREATE TABLE t(x);");
