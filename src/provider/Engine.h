@@ -57,11 +57,16 @@ struct SqliteEngine {
     int (*key)(sqlite3* db, const void* key, int keyBytes) = nullptr;
 };
 
-// The most the engine's own heap may hold, in bytes, all its connections together: temporary storage
-// (kept in memory, never in a file), sorting and read values. An engine that can refuse allocations
-// past a limit (from SQLite 3.31 on) does so; on every engine the progress handler stops a call that
-// finds more in use (Database.h, "Bounded work").
-constexpr long long kEngineHeapBytes = 1LL << 30;
+// The most the engine's own heap may hold, in bytes, all its connections together: page caches,
+// schemas, temporary storage (kept in memory, never in a file), sorting and read values. An engine
+// that can refuse allocations past a limit (from SQLite 3.31 on) does so; on every engine the
+// progress handler stops a call that finds more in use (Database.h, "Bounded work"). A call refused
+// memory fails as a damaged table does, so this is what any file, however made, can make the engine
+// hold. Sized from what sound files need: a page cache of 2 MB for each of the window's three
+// connections (tree, page, count), the schema of a file of 30,000 tables (26 MB for each
+// connection, 77 MB in all), and room beside them for one long value read whole or a sort. With the
+// window's own memory it keeps the program under about 300 MB.
+constexpr long long kEngineHeapBytes = 128LL << 20;
 
 // The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
 // entry point. The table lives for the rest of the process (the library is never unloaded).

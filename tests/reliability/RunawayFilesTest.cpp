@@ -36,8 +36,11 @@ constexpr bool kSanitized = QUILLORY_SANITIZE;
 // A reading makes a few calls that each may spend the budget, and the big keys take seconds of real
 // reading on a busy machine: well under the guard all the same.
 constexpr double kMostSeconds = kSanitized ? 90 : 40;
-// The memory a reading may take beyond what the process had: about one batch and the engine's own.
-constexpr long long kMostGrowthBytes = 160LL << 20;
+// The memory a reading may take beyond what the process had, whatever the machine's speed: the
+// engine's heap at its bound, what the allocator adds to the engine's blocks (a third of the
+// smallest ones, which a full-text index makes by the million), and the reader's own batch and the
+// keys it remembers.
+constexpr long long kMostGrowthBytes = kEngineHeapBytes * 3 / 2 + (32LL << 20);
 constexpr char kPassword[] = "runaway";
 
 enum class Outcome {
@@ -87,6 +90,10 @@ const std::vector<RunawayCase>& Cases()
          "docs"},
         {"ViewWithoutEnd", Plain(std::string("CREATE VIEW endless AS ") + kEndless + " SELECT n FROM c;"), "endless",
          false},
+        // One value of 160 MB made in one step, more than the engine may hold: refused at once, on any
+        // machine, before the budget's time is up.
+        {"ViewOfOneValueBeyondTheHeap", Plain("CREATE VIEW huge AS SELECT length(hex(zeroblob(80000000))) AS n;"),
+         "huge", false},
         // Cheap when written, then made to cost a tenth of the budget a row: the expression of a virtual
         // column is only in the schema's text.
         {"GeneratedColumnCostingTimeARow",
