@@ -2,6 +2,7 @@
 // no lock; work the engine does in one step is never cut; reading ahead stops at the budget; and a
 // batch of rows read ahead holds no more bytes than its budget, however long the keys.
 
+#include <dlfcn.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -14,6 +15,7 @@
 
 #include "../support/EncryptedFixtureDb.h"
 #include "../support/FixtureDb.h"
+#include "../support/FixtureEngine.h"
 #include "../support/TempDir.h"
 #include "platform/kernel/FileName.h"
 #include "provider/Database.h"
@@ -178,22 +180,79 @@ TEST_F(EngineLimits, WorkOfOneEngineStepIsNeverCut)
     EXPECT_EQ(value.bytes.size(), 24000000u);
 }
 
+// What one row of the table "slow" costs: its virtual column calls slow_cost, which sleeps that long in
+// a single engine step, so that the rows cost as much on any machine.
+constexpr milliseconds kRowCost{100};
+
+// An entry point of the engine library the provider loads.
+template <typename Function>
+Function* EngineEntry(const char* name)
+{
+    return reinterpret_cast<Function*>(dlsym(dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL), name));
+}
+
+void SlowCost(sqlite3_context* context, int, sqlite3_value** values)
+{
+    static auto* valueInt = EngineEntry<decltype(sqlite3_value_int)>("sqlite3_value_int");
+    static auto* resultInt = EngineEntry<decltype(sqlite3_result_int)>("sqlite3_result_int");
+    std::this_thread::sleep_for(kRowCost);
+    resultInt(context, valueInt(values[0]) * 4);
+}
+
+// Gives every connection, the fixture builder's and the provider's, slow_cost: deterministic, as a
+// generated column must be, and innocuous, so that a schema may call it.
+int AddSlowCost(sqlite3* db, char**, const void*)
+{
+    static auto* createFunction = EngineEntry<decltype(sqlite3_create_function_v2)>("sqlite3_create_function_v2");
+    return createFunction(db, "slow_cost", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, SlowCost,
+                          nullptr, nullptr, nullptr);
+}
+
+// slow_cost on every connection opened while the guard lives.
+class SlowCostFunction {
+public:
+    SlowCostFunction() : m_engine(LoadFixtureEngine("libsqlite3.so.0"))
+    {
+        m_added = m_engine.autoExtension && m_engine.autoExtension(Entry()) == 0;
+    }
+    ~SlowCostFunction()
+    {
+        if (m_added)
+            m_engine.cancelAutoExtension(Entry());
+    }
+    SlowCostFunction(const SlowCostFunction&) = delete;
+    SlowCostFunction& operator=(const SlowCostFunction&) = delete;
+    bool added() const { return m_added; }
+
+private:
+    static void (*Entry())() { return reinterpret_cast<void (*)()>(AddSlowCost); }
+    const FixtureEngine& m_engine;
+    bool m_added = false;
+};
+
 // Rows that cost the engine a long time each: the asked row comes, reading ahead stops when the
 // budget is spent, the calls that follow at once fail at once, and after a pause rows are read again.
+// The rows cost far more than the budget together (60 of them, six budgets), however quick the machine;
+// the budget is long enough that its pause (a twentieth) outlasts the few calls that follow the cut.
 TEST_F(EngineLimits, ReadingAheadStopsAtTheBudget)
 {
+    const milliseconds budgetTime{1000};
+    SlowCostFunction slowCost;
+    ASSERT_TRUE(slowCost.added());
+    // Cheap when written: the call is put into the schema's text afterwards.
     Create("CREATE TABLE w (x);"
-           "CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT,"
-           " cost INT AS (length(replace(hex(zeroblob(n)), '0', 'ab'))));"
+           "CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT, cost INT AS (n * 4));"
            "INSERT INTO slow (n) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 60) "
-           "SELECT 1500000 FROM c;");
-    ShortBudget budget(kTestBudget);
+           "SELECT 1500000 FROM c;"
+           "PRAGMA writable_schema = ON;"
+           "UPDATE sqlite_master SET sql = replace(sql, 'AS (n * 4)', 'AS (slow_cost(n))') WHERE name = 'slow';");
+    ShortBudget budget(budgetTime);
     ASSERT_EQ(Locate("slow"), S_OK);
     const RowData* row = nullptr;
     auto start = Clock::now();
     ASSERT_EQ(m_locator->Row(0, &row), S_OK);
     EXPECT_EQ(row->values.at(2).integer, 6000000);
-    EXPECT_LT(Since(start), kTestBudget * 3);
+    EXPECT_LT(Since(start), budgetTime * 3);
     ExpectWriterCommits();
 
     // The rows read ahead came with the first; the next one past them is not read now.
@@ -203,9 +262,9 @@ TEST_F(EngineLimits, ReadingAheadStopsAtTheBudget)
     ASSERT_LT(next, 60u) << "the whole table was read ahead";
     start = Clock::now();
     EXPECT_TRUE(FAILED(m_locator->Row(next, &row)));
-    EXPECT_LT(Since(start), kTestBudget / 4);
+    EXPECT_LT(Since(start), budgetTime / 4);
 
-    std::this_thread::sleep_for(milliseconds(300));
+    std::this_thread::sleep_for(budgetTime * 3 / 10);
     ASSERT_EQ(m_locator->Row(next, &row), S_OK);
     EXPECT_EQ(row->values.at(0).integer, static_cast<std::int64_t>(next + 1));
 }
