@@ -4,6 +4,7 @@
 
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/WaitCursor.h"
+#include "db/OpenFailure.h"
 #include "dialogs/OpenDatabaseDlg.h"
 #include "presentation/FontCommand.h"
 #include "presentation/FontSettings.h"
@@ -86,7 +87,9 @@ void CSchemaView::RunOpenDialog(const std::u16string& fileName)
 void CSchemaView::ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened)
 {
     if (FAILED(opened)) {
-        const std::u16string text = u"Cannot open database file: " + fileName;
+        std::u16string text = u"Cannot open database file: " + fileName;
+        if (const char16_t* reason = OpenFailureReason(opened))
+            text += std::u16string(u"\n") + reason;
         MessageBox(text.c_str(), u"Error", MB_ICONERROR | MB_OK);
         return;
     }

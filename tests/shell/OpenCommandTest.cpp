@@ -82,6 +82,43 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
     EXPECT_NE(Child(orders, u"Columns"), nullptr);
 }
 
+// A provider that says why a file did not open gets its reason shown on a second line; any other
+// failure keeps the first line alone.
+TEST_F(OpenCommandTest, TheCauseOfAFailedOpenIsSaidOnASecondLine)
+{
+    struct Case {
+        const char* name;
+        HRESULT initialized;
+        std::string reason; // the second line, empty for none
+    };
+    const std::vector<Case> cases = {
+        {"missing", STG_E_FILENOTFOUND, "The file does not exist."},
+        {"unreadable", STG_E_ACCESSDENIED, "The file cannot be read: permission denied."},
+        {"folder", DB_E_FILEISFOLDER, "The name is a folder's, not a file's."},
+        {"no database", STG_E_INVALIDHEADER, "The file is not a database file."},
+        {"damaged", STG_E_DOCFILECORRUPT, "The database file is damaged."},
+        {"held", STG_E_LOCKVIOLATION, "The file is in use by another program."},
+        {"left mid-change", DB_E_INTERRUPTEDCHANGE,
+         "A program stopped in the middle of changing the file. Open it once with that program, or with sqlite3, "
+         "to finish the change."},
+        {"no password", DB_SEC_E_AUTH_FAILED, "The file is encrypted, and no password was given."},
+        {"wrong password", DB_SEC_E_WRONGKEY,
+         "The password is wrong, or the file is encrypted in a way Quillory does not read."},
+        {"no cause given", E_FAIL, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::ScopedRecordingProvider provider;
+        rec::Rec().failures["Initialize"] = c.initialized;
+        MessageBoxSeen seen;
+        OpenDatabase("recorded.sdf", &seen);
+        EXPECT_TRUE(seen.seen);
+        EXPECT_EQ(seen.text, "Cannot open database file: recorded.sdf" + (c.reason.empty() ? "" : "\n" + c.reason));
+        EXPECT_EQ(seen.caption, "Error");
+        ClearModalActions();
+    }
+}
+
 TEST_F(OpenCommandTest, SessionFailureIsReported)
 {
     rec::ScopedRecordingProvider provider;

@@ -24,3 +24,14 @@ constexpr HRESULT DB_E_BADBOOKMARK = static_cast<HRESULT>(0x80040E0Eu);
 constexpr HRESULT DB_SEC_E_AUTH_FAILED = static_cast<HRESULT>(0x80040E4Du);
 constexpr HRESULT DB_E_BADORDINAL = static_cast<HRESULT>(0x80040E55u);
 constexpr HRESULT DB_E_NOTINITIALIZED = static_cast<HRESULT>(0x8000FFFFu); // E_UNEXPECTED, as OLE DB answers it
+
+// Why a data source did not initialise, where the user can act on it: the storage codes of the
+// platform where they fit, and codes of the provider's own interface (FACILITY_ITF) where none does.
+constexpr HRESULT STG_E_FILENOTFOUND = static_cast<HRESULT>(0x80030002u);    // no such file
+constexpr HRESULT STG_E_ACCESSDENIED = static_cast<HRESULT>(0x80030005u);    // the file may not be read
+constexpr HRESULT STG_E_LOCKVIOLATION = static_cast<HRESULT>(0x80030021u);   // another program holds it
+constexpr HRESULT STG_E_INVALIDHEADER = static_cast<HRESULT>(0x800300FBu);   // not a database file
+constexpr HRESULT STG_E_DOCFILECORRUPT = static_cast<HRESULT>(0x80030109u);  // a damaged database file
+constexpr HRESULT DB_E_FILEISFOLDER = static_cast<HRESULT>(0x80040201u);     // the name is a folder's
+constexpr HRESULT DB_E_INTERRUPTEDCHANGE = static_cast<HRESULT>(0x80040202u); // a writer stopped mid-change
+constexpr HRESULT DB_SEC_E_WRONGKEY = static_cast<HRESULT>(0x80040203u);     // wrong password, or an unread cipher
