@@ -1,4 +1,6 @@
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -57,15 +59,30 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     EXPECT_TRUE(MenuItemState("View", "Data").enabled);
 }
 
-// Every connection opened off the thread that set it up waits a second while it opens: the page's
-// count, made on a connection of its own beside the window's thread, is then in long after the first
-// screen whatever the machine's speed.
+// Every connection opened off the thread that set it up waits while it opens until the test lets it
+// go: the page's count, made on a connection of its own beside the window's thread, is then in only
+// after the first screen, whatever the machine's speed. The wait gives up after a minute, so that a
+// page that never shows cannot hang the run.
 std::thread::id g_windowThread;
+std::mutex g_gateLock;
+std::condition_variable g_gateOpened;
+bool g_gateOpen = false;
 
-int DelayConnectionsOffTheWindowThread(sqlite3*, char**, const void*)
+void OpenGate()
 {
-    if (std::this_thread::get_id() != g_windowThread)
-        std::this_thread::sleep_for(std::chrono::seconds(1));
+    {
+        const std::lock_guard<std::mutex> lock(g_gateLock);
+        g_gateOpen = true;
+    }
+    g_gateOpened.notify_all();
+}
+
+int HoldConnectionsOffTheWindowThread(sqlite3*, char**, const void*)
+{
+    if (std::this_thread::get_id() != g_windowThread) {
+        std::unique_lock<std::mutex> lock(g_gateLock);
+        g_gateOpened.wait_for(lock, std::chrono::minutes(1), [] { return g_gateOpen; });
+    }
     return 0;
 }
 
@@ -82,8 +99,9 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
     const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
     ASSERT_TRUE(engine.autoExtension && engine.cancelAutoExtension);
     g_windowThread = std::this_thread::get_id();
-    const auto delay = reinterpret_cast<void (*)()>(DelayConnectionsOffTheWindowThread);
-    ASSERT_EQ(engine.autoExtension(delay), 0);
+    g_gateOpen = false;
+    const auto hold = reinterpret_cast<void (*)()>(HoldConnectionsOffTheWindowThread);
+    ASSERT_EQ(engine.autoExtension(hold), 0);
     int rowsWhenShown = 0;
     QString firstRow;
     int rowsCounted = 0;
@@ -93,6 +111,7 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
         rowsWhenShown = grid->model()->rowCount();
         Pump();
         firstRow = grid->model()->index(0, 0).data().toString() + " " + grid->model()->index(0, 1).data().toString();
+        OpenGate();
         for (int i = 0; i < 6000 && grid->model()->rowCount() == rowsWhenShown; ++i) {
             Pump();
             QTest::qWait(5);
@@ -106,7 +125,8 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
     });
     Choose("View", "Data");
     ClearModalActions();
-    engine.cancelAutoExtension(delay);
+    OpenGate();
+    engine.cancelAutoExtension(hold);
     EXPECT_EQ(rowsWhenShown, 64);
     EXPECT_EQ(firstRow, "1 3");
     EXPECT_EQ(rowsCounted, 150000);
