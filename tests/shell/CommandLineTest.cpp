@@ -176,7 +176,7 @@ TEST(CommandLine, APlatformThatCannotStartEndsWithOneLine)
     struct Case {
         const char* platform;
         std::optional<std::string> display;
-        int exitCode;       // 124: still running when timeout ended it, so its window opened
+        int exitCode;       // 137: still running once its toolkit had started and passed errHas on, then ended
         std::string err;    // standard error, whole, when the run ends by itself
         std::string errHas; // else a line standard error must hold
     };
@@ -186,7 +186,7 @@ TEST(CommandLine, APlatformThatCannotStartEndsWithOneLine)
         {"nosuchplatform", std::nullopt, 1,
          cannot + "Could not find the Qt platform plugin \"nosuchplatform\" in \"\"\n", ""},
         // Qt warns about the missing runtime folder while it starts.
-        {"offscreen", std::nullopt, 124, "", "QStandardPaths: XDG_RUNTIME_DIR not set"},
+        {"offscreen", std::nullopt, 137, "", "QStandardPaths: XDG_RUNTIME_DIR not set"},
     };
     for (const Case& c : cases) {
         const NoDisplayNamed noDisplay;
@@ -195,7 +195,8 @@ TEST(CommandLine, APlatformThatCannotStartEndsWithOneLine)
         const ScopedEnv runtime("XDG_RUNTIME_DIR", std::nullopt);
         const std::string name = std::string(c.platform) + " " + c.display.value_or("(no display)");
         const auto before = SnapshotFolder(dir.path());
-        const ProgramResult result = RunProgram({"timeout", "3", QUILLORY_PROGRAM, database});
+        // A hang guard only: a run that ends by itself does so at once, one that goes on says so first.
+        const ProgramResult result = RunProgramUntilItsErrorHas({QUILLORY_PROGRAM, database}, c.errHas, 120);
         EXPECT_EQ(result.exitCode, c.exitCode) << name;
         EXPECT_EQ(result.out, "") << name;
         if (c.errHas.empty()) {

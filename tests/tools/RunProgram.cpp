@@ -2,9 +2,13 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <chrono>
+#include <thread>
 
 #include "TempDir.h"
 
@@ -114,6 +118,40 @@ ProgramResult RunProgramStoppedAtItsFirstWrite(const std::vector<std::string>& a
     }
     close(pipeFds[0]);
     Wait(pid, result);
+    result.err = ReadFileBytes(errPath);
+    return result;
+}
+
+ProgramResult RunProgramUntilItsErrorHas(const std::vector<std::string>& args, const std::string& errHas,
+                                         int guardSeconds)
+{
+    ProgramResult result;
+    TempDir io;
+    const std::string outPath = io.File("stdout");
+    const std::string errPath = io.File("stderr");
+    const pid_t pid = Start(args, "/dev/null", outPath, -1, errPath);
+    if (pid < 0)
+        return result;
+    // Polls rather than blocks, so that a program still running can be ended.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(guardSeconds);
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            break;
+        }
+        if (done < 0 && errno != EINTR)
+            break;
+        if ((!errHas.empty() && ReadFileBytes(errPath).find(errHas) != std::string::npos) ||
+            std::chrono::steady_clock::now() >= deadline) {
+            kill(pid, SIGKILL);
+            Wait(pid, result);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    result.out = ReadFileBytes(outPath);
     result.err = ReadFileBytes(errPath);
     return result;
 }

@@ -24,3 +24,8 @@ ProgramResult RunProgramFromFile(const std::vector<std::string>& args, const std
 // empty.
 ProgramResult RunProgramStoppedAtItsFirstWrite(const std::vector<std::string>& args,
                                                const std::function<void()>& meanwhile);
+
+// Runs the program as RunProgram does with empty input, and ends it (SIGKILL, so its exit code is 137)
+// once its standard error holds errHas, when errHas is not empty, or once guardSeconds have passed.
+ProgramResult RunProgramUntilItsErrorHas(const std::vector<std::string>& args, const std::string& errHas,
+                                         int guardSeconds);
