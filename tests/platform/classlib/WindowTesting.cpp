@@ -201,9 +201,10 @@ QImage ScreenImage(QWidget* widget)
 
 QString ToolTipAt(QWidget* widget, QPoint point)
 {
-    // A hidden tip lingers a moment before it goes; a tip left from before would answer for this one.
+    // A hidden tip lingers a moment (its timer's 300 ms) before it goes; a tip left from before would
+    // answer for this one. The wait is a guard only, generous for a loaded machine.
     QToolTip::hideText();
-    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000))
+    if (!QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 10000))
         return QStringLiteral("(a tip from before stayed)");
     QHelpEvent event(QEvent::ToolTip, point, widget->mapToGlobal(point));
     QApplication::sendEvent(widget, &event);

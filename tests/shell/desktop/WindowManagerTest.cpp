@@ -72,8 +72,9 @@ void Stop(pid_t pid)
 }
 
 // Serves events until done says so or the time has passed (the manager works on its own time, and
-// starts up with the first test).
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 2000)
+// starts up with the first test). The default is a guard only: the manager is another process, which a
+// loaded machine may keep waiting.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 20000)
 {
     QElapsedTimer timer;
     timer.start();
@@ -83,16 +84,17 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds = 2000)
 }
 
 // Whether the manager decorates windows: a window shown before it was running is never managed,
-// so the probe is shown again until the manager has come up.
+// so the probe is shown again until the manager has come up. Both waits are guards, long enough for
+// a loaded machine, where a manager slow to come up would otherwise skip the tests.
 bool ManagerRuns()
 {
     QElapsedTimer timer;
     timer.start();
-    while (timer.elapsed() < 20000) {
+    while (timer.elapsed() < 60000) {
         QWidget probe;
         probe.resize(40, 40);
         probe.show();
-        if (WaitFor([&probe] { return probe.frameGeometry().top() < probe.geometry().top(); }, 500))
+        if (WaitFor([&probe] { return probe.frameGeometry().top() < probe.geometry().top(); }, 2000))
             return true;
     }
     return false;
@@ -108,7 +110,7 @@ protected:
         QWidget* frame = WidgetOf(&Frame());
         ASSERT_TRUE(QTest::qWaitForWindowExposed(frame));
         // Decorated: the manager has put a title bar above the client area.
-        ASSERT_TRUE(WaitFor([frame] { return frame->frameGeometry().top() < frame->geometry().top(); }, 5000))
+        ASSERT_TRUE(WaitFor([frame] { return frame->frameGeometry().top() < frame->geometry().top(); }))
             << "the window manager did not decorate the frame";
     }
 };
