@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "FixtureEngine.h"
+#include "TempDir.h"
 
 namespace {
 
@@ -53,4 +54,37 @@ void CreateDatabaseWithCollations(const std::string& path, const std::string& sq
     std::error_code ignored;
     std::filesystem::remove(path, ignored);
     Run(path, sql, collations);
+}
+
+namespace {
+
+constexpr std::size_t kPagedTablePageSize = 4096;
+
+} // namespace
+
+std::string PagedTableValue(int id)
+{
+    return "row " + std::to_string(id) + " " + std::string(40, '0');
+}
+
+void CreatePagedTable(const std::string& path)
+{
+    CreateDatabase(path,
+                   "PRAGMA page_size = " + std::to_string(kPagedTablePageSize) +
+                       ";"
+                       "CREATE TABLE t (id INTEGER PRIMARY KEY, v TEXT);"
+                       "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < " +
+                       std::to_string(kPagedTableRows) +
+                       ") INSERT INTO t SELECT n, 'row ' || n || ' ' || hex(zeroblob(20)) FROM s;");
+}
+
+void OverwritePages(const std::string& path, unsigned first, unsigned last)
+{
+    std::string bytes = ReadFileBytes(path);
+    const std::size_t from = (first - 1) * kPagedTablePageSize;
+    const std::size_t to = last * kPagedTablePageSize;
+    ASSERT_LE(to, bytes.size()) << path;
+    for (std::size_t at = from; at < to; ++at)
+        bytes[at] = static_cast<char>((at * 37 + 11) % 251);
+    WriteFileBytes(path, bytes);
 }

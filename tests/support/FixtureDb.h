@@ -17,3 +17,15 @@ void CreateDatabase(const std::string& path, const std::string& sql);
 // engine's own collations never give.
 void CreateDatabaseWithCollations(const std::string& path, const std::string& sql,
                                   const std::vector<std::string>& collations);
+
+// A table t (id INTEGER PRIMARY KEY, v TEXT) of kPagedTableRows rows, ids from 1, each v being
+// PagedTableValue(id), in a file of 4096-byte pages that the table spans some thirty of.
+inline constexpr int kPagedTableRows = 2000;
+std::string PagedTableValue(int id);
+void CreatePagedTable(const std::string& path);
+// Overwrites pages first to last (from 1) of the file at path with bytes that are no b-tree page.
+void OverwritePages(const std::string& path, unsigned first, unsigned last);
+// The rows of that table a reader reaches when its pages 4 to 6 are overwritten: the provider counts
+// a table's first screens on their own, those rows lie on page 3, and the count of the rest fails
+// ("database disk image is malformed").
+inline constexpr int kPagedTableRowsBeforePageFour = 64;
