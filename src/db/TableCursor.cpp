@@ -46,6 +46,10 @@ HRESULT CTableCursor::CountRows(DBCOUNTITEM& count)
             break;
         ++count;
     }
+    // A walk that fails before the end has not counted the table: that failure is the result, not
+    // the restart's, so no caller takes the rows counted so far for all of them.
+    if (FAILED(hr))
+        return hr;
     return m_walker.MoveFirst();
 }
 

@@ -22,8 +22,10 @@ public:
     // result when negative, else S_OK. A cursor already open is closed first.
     HRESULT Open(IOpenRowset** session, DBID* tableId, DBID* indexId, DBPROPSET* propertySet);
     // Counts the rows by walking their handles (no data is read), then moves to row 0: the result of
-    // that MoveFirst, DB_S_ENDOFROWSET for an empty table. count: rows counted, 0 when the restart
-    // failed; an error on the way ends the count early.
+    // that MoveFirst, DB_S_ENDOFROWSET for an empty table. A walk that fails on the way (a damaged
+    // table, a call over its budget) returns that failure and makes no move: count then holds the
+    // rows counted before it, which the caller may show, but not as the whole table. count is 0 when
+    // the restart failed.
     HRESULT CountRows(DBCOUNTITEM& count);
     // The walker's moves; each successful one leaves the fetched row's values in the row buffer.
     HRESULT MoveFirst() { return m_walker.MoveFirst(); }
@@ -55,8 +57,9 @@ HRESULT OpenTableRowsetForPage(IOpenRowset** session, const OLECHAR* tableName, 
 
 // Opens a table for the table page: the rowset properties above, a table id naming tableName, no
 // index, then CountRows when the open returned exactly S_OK. session: the address of the
-// connection's session member. count: the rows counted (0 when not counted). openResult, when given,
-// receives the result of Open, so the caller can tell an open that failed from a count that did.
-// Returns the result of CountRows, or of Open when the count was not made.
+// connection's session member. count: the rows counted (0 when not counted; those before the
+// failure when the count failed). openResult, when given, receives the result of Open, so the caller
+// can tell an open that failed from a count that did. Returns the result of CountRows, or of Open
+// when the count was not made.
 HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor, DBCOUNTITEM& count,
                          HRESULT* openResult = nullptr);

@@ -23,12 +23,12 @@ public:
     CGridReader& operator=(const CGridReader&) = delete;
 
     // Opens the table for the grid: the table page's rowset properties, no index, then the count.
-    // When the open returned exactly S_OK, the cache gets the row count and the reader reads from
-    // cursor (not owned; it must outlive its use here) whatever the count returned; otherwise the
-    // reader is left without a cursor and rows. session: the address of the connection's session
-    // member. openResult, when given, receives the open's own result, so the caller can tell a
-    // failed open (no columns to show) from a failed count. Returns the count's result, or the open's
-    // when no count was made.
+    // When the open returned exactly S_OK, the cache gets the row count (after a failed count, the
+    // rows counted before the failure) and the reader reads from cursor (not owned; it must outlive
+    // its use here) whatever the count returned; otherwise the reader is left without a cursor and
+    // rows. session: the address of the connection's session member. openResult, when given,
+    // receives the open's own result, so the caller can tell a failed open (no columns to show) from
+    // a failed count. Returns the count's result, or the open's when no count was made.
     HRESULT OpenTable(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor,
                       HRESULT* openResult = nullptr);
 

@@ -3,8 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDb.h"
+#include "db/DbConnection.h"
 #include "db/TableCursor.h"
+#include "provider/Provider.h"
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
 #include "RecordingProvider.h"
 
 namespace {
@@ -73,6 +78,44 @@ TEST(TableCursor, CountRowsWalksHandlesOnlyAndStandsOnRowZero)
         if (c.rows > 0) {
             EXPECT_EQ(RowInBuffer(cursor), 0);
         }
+    }
+}
+
+// A table whose pages further in are overwritten: the count stops at the damage and says so, with
+// the rows it counted before, instead of passing them off as the whole table; those rows can still
+// be reached from a restart. The same table unharmed counts whole.
+TEST(TableCursor, ACountThatFailsOnTheWayReturnsTheFailureAndTheRowsBefore)
+{
+    RegisterProvider();
+    struct DamageCase {
+        const char* name;
+        bool overwritten;
+        bool counts;
+        DBCOUNTITEM rows;
+    };
+    const std::vector<DamageCase> cases = {
+        {"sound", false, true, kPagedTableRows},
+        {"pages 4 to 6 overwritten", true, false, kPagedTableRowsBeforePageFour},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("paged.sdf");
+        CreatePagedTable(path);
+        if (c.overwritten)
+            OverwritePages(path, 4, 6);
+        CDbConnection connection;
+        ASSERT_EQ(connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+        ASSERT_EQ(connection.OpenSession(), S_OK);
+        CTableCursor cursor;
+        DBCOUNTITEM count = 99;
+        HRESULT opened = E_FAIL;
+        const HRESULT hr = OpenTableForPage(connection.GetSession(), u"t", cursor, count, &opened);
+        EXPECT_EQ(opened, S_OK);
+        EXPECT_EQ(SUCCEEDED(hr), c.counts) << std::hex << hr;
+        EXPECT_EQ(count, c.rows);
+        EXPECT_EQ(cursor.MoveFirst(), S_OK);
+        EXPECT_EQ(cursor.MoveNext(static_cast<DBROWOFFSET>(c.rows) - 2), S_OK);
     }
 }
 

@@ -350,10 +350,14 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
         return;
     }
     // Every row of the fixtures has a cell that is not empty, so the rows drawn empty are the ones
-    // that could not be read, and the dump counts exactly those.
+    // that could not be read, and the dump counts exactly those; a count that failed stops the rows
+    // where it did, and the dump says from which row on it does not know.
     const auto emptyRows = std::count_if(lines->begin() + 1, lines->end(),
                                          [](const std::string& line) { return IsEmptyRow(Split(line, '\t')); });
-    if (someUnread ? table.rowsErr != "Some rows could not be read: " + std::to_string(emptyRows) + "\n"
+    const std::string unreadPrefix = "Some rows could not be read: ";
+    const std::string countStopped = unreadPrefix + (emptyRows > 0 ? std::to_string(emptyRows) + ", and " : "") +
+        "an unknown number from row " + std::to_string(lines->size() - 1) + " on\n";
+    if (someUnread ? table.rowsErr != unreadPrefix + std::to_string(emptyRows) + "\n" && table.rowsErr != countStopped
                    : !table.rowsErr.empty() || emptyRows != 0)
         fault("exit " + std::to_string(table.rowsExit) + " with " + std::to_string(emptyRows) +
               " rows drawn empty and the error: " + table.rowsErr);

@@ -13,6 +13,7 @@
 #include "tableview/GridReader.h"
 #include "GridCells.h"
 #include "quillory-dump/DumpRows.h"
+#include "quillory-dump/DumpSession.h"
 #include "quillory-dump/DumpText.h"
 #include "quillory-dump/TreeDump.h"
 
@@ -87,6 +88,10 @@ std::uint64_t NextRandom(std::uint64_t& state)
 // then screens after jumps to rows picked at random, on a grid opened afresh.
 void ReadBackwardAndJumping(const std::string& path, const std::u16string& password, TableReading& table)
 {
+    // Rows the dump could not open (not even the first row of a table whose count failed) are not
+    // read again.
+    if (table.rowsExit == kDumpExitFailure)
+        return;
     CDbConnection connection;
     const std::u16string fileName = Utf8ToUtf16(path);
     if (FAILED(connection.Open(fileName.c_str(), PasswordOrNull(password), FALSE)) || FAILED(connection.OpenSession()))
@@ -95,7 +100,10 @@ void ReadBackwardAndJumping(const std::string& path, const std::u16string& passw
     {
         CTableCursor cursor;
         CGridReader grid;
-        if (FAILED(grid.OpenTable(connection.GetSession(), name.c_str(), cursor)))
+        // A count that failed still leaves the rows before the failure to read, as the page does.
+        HRESULT opened = E_FAIL;
+        grid.OpenTable(connection.GetSession(), name.c_str(), cursor, &opened);
+        if (opened != S_OK)
             return;
         table.backwardOpened = true;
         const CColumnBinder& binder = cursor.GetBinder();
@@ -112,7 +120,9 @@ void ReadBackwardAndJumping(const std::string& path, const std::u16string& passw
     }
     CTableCursor cursor;
     CGridReader grid;
-    if (FAILED(grid.OpenTable(connection.GetSession(), name.c_str(), cursor)) || grid.GetRowCount() == 0)
+    HRESULT opened = E_FAIL;
+    grid.OpenTable(connection.GetSession(), name.c_str(), cursor, &opened);
+    if (opened != S_OK || grid.GetRowCount() == 0)
         return;
     const CColumnBinder& binder = cursor.GetBinder();
     const int columns = binder.GetColumnCount() > 1 ? static_cast<int>(binder.GetColumnCount() - 1) : 0;

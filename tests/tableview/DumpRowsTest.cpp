@@ -148,4 +148,46 @@ TEST_F(DumpRows, TellsWhatCouldNotBeOpened)
     }
 }
 
+// A table whose pages 4 to 6 are overwritten: the rows before the damage print as they read, and
+// when rows past them were asked for, the dump says it does not know how many more there are and
+// exits 3, so a script never takes the rows printed for the whole table. Rows asked for that all
+// lie before the damage print as from a sound table.
+TEST(DumpRowsOfADamagedTable, PrintsTheRowsBeforeTheDamageAndSaysTheRestIsUnknown)
+{
+    RegisterProvider();
+    TempDir dir;
+    const std::string path = dir.File("paged.sdf");
+    CreatePagedTable(path);
+    OverwritePages(path, 4, 6);
+    const std::string unknownRest = "Some rows could not be read: an unknown number from row " +
+        std::to_string(kPagedTableRowsBeforePageFour) + " on\n";
+    struct DamageCase {
+        const char* name;
+        long long first;
+        long long count;
+        int printedFirst; // the rows printed, from 0
+        int printedCount;
+        int exit;
+        std::string err;
+    };
+    constexpr int before = kPagedTableRowsBeforePageFour;
+    const std::vector<DamageCase> cases = {
+        {"every row", 0, -1, 0, before, 3, unknownRest},
+        {"rows reaching past the damage", before - 4, 10, before - 4, 4, 3, unknownRest},
+        {"rows ending where the damage starts", before - 4, 4, before - 4, 4, 0, ""},
+        {"a few first rows", 0, 20, 0, 20, 0, ""},
+        {"a first row past the damage", before + 100, -1, 0, 0, 3, unknownRest},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = "id\tv\n";
+        for (int row = c.printedFirst; row < c.printedFirst + c.printedCount; ++row)
+            out += std::to_string(row + 1) + "\t" + PagedTableValue(row + 1) + "\n";
+        const Result result = Dump(path, "t", c.first, c.count);
+        EXPECT_EQ(result.exit, c.exit);
+        EXPECT_EQ(result.out, out);
+        EXPECT_EQ(result.err, c.err);
+    }
+}
+
 } // namespace

@@ -91,15 +91,22 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
     CGridReader grid;
     // As a file name is taken: bytes that are not UTF-8 name the table whose name holds them.
     const std::u16string tableName = FileNameToUtf16(table);
-    if (FAILED(grid.OpenTable(connection.GetSession(), tableName.c_str(), cursor))) {
+    HRESULT opened = E_FAIL;
+    const HRESULT counted = grid.OpenTable(connection.GetSession(), tableName.c_str(), cursor, &opened);
+    // A count that failed leaves the rows before the failure to print, but only when the first of
+    // them can be reached at all; otherwise the table's rows cannot be opened.
+    if (opened != S_OK || (FAILED(counted) && !grid.SeekRow(0))) {
         err << "Cannot open table: " << table << '\n';
         return kDumpExitFailure;
     }
 
     const CColumnBinder& binder = cursor.GetBinder();
     const int columns = binder.GetColumnCount() > 1 ? static_cast<int>(binder.GetColumnCount() - 1) : 0;
+    // After a failed count the grid holds the rows counted before the failure, and nothing is known
+    // of the rows after them.
     const long long rows = grid.GetRowCount();
-    const long long end = count < 0 || count > rows - first ? rows : first + count;
+    const bool reachesPastCount = count < 0 || count > rows - first;
+    const long long end = reachesPastCount ? rows : first + count;
 
     CDumpOutput output(out);
     AppendHeadingLine(binder, output);
@@ -110,6 +117,14 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
                                    static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, texts, output);
     if (!output.Finish())
         return kDumpExitFailure;
+    // Rows asked for lie past where the count stopped: how many is not known.
+    if (FAILED(counted) && reachesPastCount) {
+        err << "Some rows could not be read: ";
+        if (unreadable > 0)
+            err << unreadable << ", and ";
+        err << "an unknown number from row " << rows << " on\n";
+        return kDumpExitUnreadableRows;
+    }
     if (unreadable > 0) {
         err << "Some rows could not be read: " << unreadable << '\n';
         return kDumpExitUnreadableRows;

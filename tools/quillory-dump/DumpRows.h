@@ -16,7 +16,11 @@
 // "Failed to open session." or "Cannot open table: " + table; they return 1, and so does an output
 // that could not be written. A negative first is a usage error: 2. Rows that could not be read are
 // printed as the grid draws them (empty cells); the dump then ends with "Some rows could not be
-// read: " and their count on err and returns 3. Otherwise it returns 0. COM must be initialised and
+// read: " and their count on err and returns 3. A table whose count fails at row n (counted from 0)
+// prints the rows before it as they read, and when rows from n on were asked for, ends with "Some
+// rows could not be read: an unknown number from row " + n + " on" (after "<count>, and " when rows
+// before n were printed empty too) and returns 3; when not even its first row can be reached, it
+// fails as a table whose rows cannot be opened. Otherwise it returns 0. COM must be initialised and
 // the provider registered (the dump's main does both). An empty password means none.
 int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
                 long long first, long long count, std::ostream& out, std::ostream& err);

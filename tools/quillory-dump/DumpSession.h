@@ -9,7 +9,7 @@ class CDbConnection;
 constexpr int kDumpExitSuccess = 0;
 constexpr int kDumpExitFailure = 1;        // the file, its session or the table did not open
 constexpr int kDumpExitUsage = 2;          // the command line or the password line was refused
-constexpr int kDumpExitUnreadableRows = 3; // rows were printed empty because they could not be read
+constexpr int kDumpExitUnreadableRows = 3; // rows asked for were printed empty or lay past a failed count
 
 // Opens file (UTF-8, or bytes the lossless file-name scheme carries) and a session on it, as the Open
 // command does. An empty password means none. On failure writes the Open command's message as one
