@@ -1,10 +1,12 @@
 #include "tableview/TablePage.h"
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/HeaderCtrl.h"
+#include "platform/classlib/Rect.h"
 #include "platform/classlib/WaitCursor.h"
 #include "platform/classlib/WindowThread.h"
 #include "db/DbConnection.h"
@@ -17,6 +19,10 @@ namespace {
 
 // Every list column is this wide, so no row is read to size one.
 constexpr int kColumnWidth = 80;
+
+// After the table's name in the caption strip when its count failed: the list then holds the rows
+// counted before the failure, and the note keeps them from passing for the whole table.
+constexpr char16_t kNotReadWholeNote[] = u" (not read whole)";
 
 } // namespace
 
@@ -63,13 +69,14 @@ BOOL CTablePage::OnInitDialog()
     CPpcDialog::OnInitDialog();
     LoadTableFont();
     ApplyFont();
-    HRESULT opened = E_FAIL;
     {
         // Opening a table may take as long as a provider call's budget.
         CWaitCursor wait;
-        opened = OpenTable();
+        OpenTable();
     }
-    if (FAILED(opened) || !m_grid.GetReader().GetCursor())
+    // Only an open that failed leaves the grid without a cursor; a count that failed leaves the rows
+    // before the failure to show.
+    if (!m_grid.GetReader().GetCursor())
         return TRUE;
     // The columns of the cursor the grid reads through: the page's own, or the one counted beside.
     const CColumnBinder& binder = m_grid.GetReader().GetCursor()->GetBinder();
@@ -110,6 +117,8 @@ HRESULT CTablePage::OpenAndCountTable()
         return hr;
     m_grid.SetItemCount(m_grid.GetReader().GetRowCount(), 0);
     m_bCounted = true;
+    if (FAILED(hr))
+        MarkNotReadWhole();
     return hr;
 }
 
@@ -143,11 +152,17 @@ HRESULT CTablePage::TakeCount()
     if (FAILED(result.connected) || result.opened != S_OK)
         return CountHere();
     // The counted cursor reads from now on, standing where a count leaves the page's own; the
-    // first one, which was never counted, goes. The cache holds nothing read through it.
-    TakeRowCount(result.rows);
+    // first one, which was never counted, goes. The cache holds nothing read through it. A count
+    // that failed before reaching the rows already shown leaves them in the list.
+    DBCOUNTITEM rows = result.rows;
+    if (FAILED(result.counted))
+        rows = std::max(rows, static_cast<DBCOUNTITEM>(std::max(m_grid.GetItemCount(), 0)));
+    TakeRowCount(rows);
     m_grid.GetReader().AttachCursor(&m_pCount->GetCursor(),
                                     SUCCEEDED(result.counted) && result.counted != DB_S_ENDOFROWSET);
     m_cursor.Close();
+    if (FAILED(result.counted))
+        MarkNotReadWhole();
     return result.counted;
 }
 
@@ -158,6 +173,8 @@ HRESULT CTablePage::CountHere()
     // The count leaves the cursor on row 0 when its restart landed.
     m_grid.GetReader().AttachCursor(&m_cursor, SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET);
     TakeRowCount(rows);
+    if (FAILED(hr))
+        MarkNotReadWhole();
     return hr;
 }
 
@@ -167,6 +184,21 @@ void CTablePage::TakeRowCount(DBCOUNTITEM rowCount)
     m_grid.GetReader().SetRowCount(rows);
     m_grid.SetItemCount(rows, 0);
     m_bCounted = true;
+}
+
+void CTablePage::MarkNotReadWhole()
+{
+    if (m_bNotReadWhole)
+        return;
+    m_bNotReadWhole = true;
+    m_strCaption += kNotReadWholeNote;
+    SetTitle(m_strCaption);
+    if (GetSafeHwnd()) {
+        CRect strip;
+        GetClientRect(&strip);
+        strip.bottom = m_nCaptionHeight;
+        InvalidateRect(&strip);
+    }
 }
 
 void CTablePage::OnSize(UINT, int cx, int cy)

@@ -33,15 +33,21 @@ public:
     BOOL OnInitDialog() override;
     // Opens the table, counts it, then sizes the list and the cache and attaches the cursor. Counted
     // beside the window's thread, the page takes the count when it is in within kCountWaitMs;
-    // otherwise the list shows the first rows read until the count arrives (OnCountEnded). The
-    // count's result, or the open's when the open did not succeed or the count is not in yet.
+    // otherwise the list shows the first rows read until the count arrives (OnCountEnded). A count
+    // that fails leaves the rows counted before the failure in the list and the caption saying the
+    // table was not read whole. The count's result, or the open's when the open did not succeed or
+    // the count is not in yet; the grid has no cursor exactly when the open did not succeed.
     HRESULT OpenTable();
     // The count made beside the window's thread is in (or about to be: this waits for its end): the
     // list and the cache take it, as if the table had been counted before it was shown. Nothing
     // when there is no such count or it was taken already.
     void OnCountEnded();
-    // Whether the rows are counted and the list holds them all.
+    // Whether the count is in and the list holds what it found: every row, or the rows before a
+    // failure when IsReadWhole is false.
     bool IsCounted() const { return m_bCounted; }
+    // False once a count failed: the list then holds only the rows before the failure, and the
+    // caption says so.
+    bool IsReadWhole() const { return !m_bNotReadWhole; }
     // Lets the user choose the table font; on OK it is applied and stored under "TableFont".
     void OnViewFont();
 
@@ -72,6 +78,9 @@ private:
     HRESULT CountHere();
     // Gives the cache and the list rowCount rows (negative counts as 0).
     void TakeRowCount(DBCOUNTITEM rowCount);
+    // After a failed count: notes that the list holds only part of the table, in the caption strip
+    // and the window's title. Once.
+    void MarkNotReadWhole();
 
     CDataGrid m_grid;
     IOpenRowset** m_session;          // not owned
@@ -81,6 +90,7 @@ private:
     std::unique_ptr<CBackgroundCount> m_pCount; // the count beside the window's thread, or null
     std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the count's message; reset first
     bool m_bCounted = false;                    // the list holds the table's count
+    bool m_bNotReadWhole = false;               // a count failed; the caption carries its note
     std::u16string m_strTableName;
     LOGFONTW m_logFont{};
     CFont m_font;

@@ -1,8 +1,11 @@
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -500,24 +503,144 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
     }
 }
 
-// A count that fails after the first rows are shown (an error the engine meets only far into a
-// large view, which its count reaches and the first rows do not) leaves those rows on the screen,
-// readable, instead of emptying the page under the user. The count takes a third of a second before
-// it fails, far longer than the first screen even on a busy machine.
+// The caption strip as the user sees it: the top of the page down to the strip's line.
+QImage CaptionStrip(QWidget* window)
+{
+    return window->grab(QRect(0, 0, window->width(), 23)).toImage();
+}
+
+// A table whose pages 4 to 6 are overwritten, counted on the page's own connection and on a second
+// one: the page shows the rows before the damage, readable, and its caption says the table was not
+// read whole, so those rows never pass for the table. The same table unharmed shows whole under its
+// plain name.
+TEST_F(TablePageTest, ATableThatCannotBeReadWholeShowsTheRowsBeforeTheDamageAndSaysSo)
+{
+    struct DamageCase {
+        const char* name;
+        bool overwritten;
+        bool countBeside;
+        int rows;
+        std::u16string title;
+    };
+    const DamageCase cases[] = {
+        {"sound, counted here", false, false, kPagedTableRows, u"t"},
+        {"sound, counted beside", false, true, kPagedTableRows, u"t"},
+        {"overwritten, counted here", true, false, kPagedTableRowsBeforePageFour, u"t (not read whole)"},
+        {"overwritten, counted beside", true, true, kPagedTableRowsBeforePageFour, u"t (not read whole)"},
+    };
+    for (const DamageCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_connection = std::make_unique<CDbConnection>();
+        const std::string path = m_dir.File(std::string(c.overwritten ? "damaged" : "sound") + ".sdf");
+        CreatePagedTable(path);
+        if (c.overwritten)
+            OverwritePages(path, 4, 6);
+        ASSERT_EQ(m_connection->Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+        ASSERT_EQ(m_connection->OpenSession(), S_OK);
+        RunPage(
+            u"t",
+            [&](CTablePage& page, QWidget* window) {
+                ASSERT_TRUE(WaitForCount(page));
+                Pump();
+                QAbstractItemView* grid = GridOf(window);
+                EXPECT_EQ(page.IsReadWhole(), !c.overwritten);
+                EXPECT_EQ(window->windowTitle().toStdU16String(), c.title);
+                EXPECT_EQ(Headings(grid), (std::vector<std::u16string>{u"id", u"v"}));
+                EXPECT_EQ(grid->model()->rowCount(), c.rows);
+                EXPECT_EQ(Cell(grid, 0, 1), Utf8ToUtf16(PagedTableValue(1)));
+                QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                Pump();
+                EXPECT_EQ(VisibleRows(grid).second, c.rows - 1);
+                EXPECT_EQ(Cell(grid, c.rows - 1, 0), Utf8ToUtf16(std::to_string(c.rows)));
+                EXPECT_EQ(Cell(grid, c.rows - 1, 1), Utf8ToUtf16(PagedTableValue(c.rows)));
+            },
+            c.countBeside);
+    }
+}
+
+// Every connection opened off the window's thread waits while it opens until the test lets it go:
+// the count a page makes on a connection of its own is then in only after the test has looked at the
+// first rows, whatever the machine's speed.
+class HeldConnections {
+public:
+    explicit HeldConnections(const FixtureEngine& engine) : m_engine(engine)
+    {
+        s_windowThread = std::this_thread::get_id();
+        s_held = true;
+        m_added = engine.autoExtension && engine.autoExtension(reinterpret_cast<void (*)()>(Hold)) == 0;
+    }
+    ~HeldConnections()
+    {
+        Release();
+        if (m_added)
+            m_engine.cancelAutoExtension(reinterpret_cast<void (*)()>(Hold));
+    }
+    HeldConnections(const HeldConnections&) = delete;
+    HeldConnections& operator=(const HeldConnections&) = delete;
+
+    bool added() const { return m_added; }
+    void Release()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(s_mutex);
+            s_held = false;
+        }
+        s_released.notify_all();
+    }
+
+private:
+    static int Hold(sqlite3*, char**, const void*)
+    {
+        if (std::this_thread::get_id() != s_windowThread) {
+            std::unique_lock<std::mutex> lock(s_mutex);
+            s_released.wait(lock, [] { return !s_held; });
+        }
+        return 0;
+    }
+
+    static inline std::thread::id s_windowThread;
+    static inline std::mutex s_mutex;
+    static inline std::condition_variable s_released;
+    static inline bool s_held = false;
+    const FixtureEngine& m_engine;
+    bool m_added = false;
+};
+
+// A count that fails after the first rows are shown (an error the engine meets only further into a
+// view than the first rows reach) leaves those rows on the screen, readable, instead of emptying the
+// page under the user, and the caption then says the table was not read whole.
 TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
 {
-    OpenDatabase(std::string(kPairsSql) +
-                 "CREATE VIEW big AS SELECT a.id AS a, b.id * 2 AS v FROM t AS a, t AS b"
-                 " WHERE CASE WHEN a.id > 3990 THEN abs(a.id - a.id - 9223372036854775807 - 1) ELSE 1 END;");
+    OpenDatabase("CREATE TABLE t(id INTEGER PRIMARY KEY);"
+                 "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200)"
+                 " INSERT INTO t SELECT i FROM n;"
+                 "CREATE VIEW big AS SELECT id AS a, id * 2 AS v FROM t"
+                 " WHERE CASE WHEN id > 100 THEN abs(-9223372036854775807 - 1) ELSE 1 END;");
+    HeldConnections held(LoadFixtureEngine("libsqlite3.so.0"));
+    ASSERT_TRUE(held.added());
     RunPage(
         u"big",
         [&](CTablePage& page, QWidget* window) {
+            // The count goes on whatever this finds, so the page can end.
+            struct ReleaseOnExit {
+                HeldConnections& held;
+                ~ReleaseOnExit() { held.Release(); }
+            } releaseOnExit{held};
             QAbstractItemView* grid = GridOf(window);
-            ASSERT_FALSE(page.IsCounted());
-            EXPECT_EQ(grid->model()->rowCount(), 64);
-            ASSERT_TRUE(WaitForCount(page));
-            EXPECT_GE(grid->model()->rowCount(), 64);
             Pump();
+            ASSERT_FALSE(page.IsCounted());
+            EXPECT_TRUE(page.IsReadWhole());
+            EXPECT_EQ(window->windowTitle(), "big");
+            EXPECT_EQ(grid->model()->rowCount(), 64);
+            const QImage stripBefore = CaptionStrip(window);
+
+            held.Release();
+            ASSERT_TRUE(WaitForCount(page));
+            Pump();
+            EXPECT_FALSE(page.IsReadWhole());
+            EXPECT_EQ(window->windowTitle(), "big (not read whole)");
+            EXPECT_NE(CaptionStrip(window), stripBefore);
+            EXPECT_EQ(grid->model()->rowCount(), 64);
             EXPECT_EQ(Cell(grid, 0, 1), u"2");
             grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->maximum());
             Pump();
