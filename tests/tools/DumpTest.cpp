@@ -248,6 +248,7 @@ TEST(DumpTest, EncryptedFile)
     const std::string tree = ReplaceAll(kSmallTree, "@FILE@", file);
     const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
     const std::string refused = "Cannot open database file: " + file + "\n";
+    const std::string noPassword = refused + "The file is encrypted, and no password was given.\n";
 
     const std::vector<DumpCase> cases = {
         {"right password", {"--password-stdin", file}, password + "\n", 0, tree, ""},
@@ -256,9 +257,9 @@ TEST(DumpTest, EncryptedFile)
         {"right password, rows", {"--password-stdin", "--rows", "Parent", file}, password + "\n", 0, rows, ""},
         {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", refused},
         {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", refused},
-        {"no password", {file}, "", 1, "", refused},
-        {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", refused},
-        {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", refused},
+        {"no password", {file}, "", 1, "", noPassword},
+        {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", noPassword},
+        {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", noPassword},
     };
     ExpectDumps(cases);
     EXPECT_EQ(SnapshotFolder(dir.path()), before);

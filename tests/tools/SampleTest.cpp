@@ -3,6 +3,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -246,10 +247,15 @@ TEST_F(TheSample, TheEncryptedSample)
         EXPECT_GT(Lines(plainRows.out).size(), 1u) << window[1];
     }
 
-    for (const std::string& input : {std::string(), std::string("quill-and-Ink\n")}) {
-        const ProgramResult refused = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, input);
-        EXPECT_EQ(refused.exitCode, 1);
-        EXPECT_EQ(refused.err, "Cannot open database file: " + Encrypted() + "\n");
+    const std::string refused = "Cannot open database file: " + Encrypted() + "\n";
+    const std::pair<std::string, std::string> refusals[] = {
+        {"", refused + "The file is encrypted, and no password was given.\n"},
+        {"quill-and-Ink\n", refused},
+    };
+    for (const auto& [input, err] : refusals) {
+        const ProgramResult refusal = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, input);
+        EXPECT_EQ(refusal.exitCode, 1);
+        EXPECT_EQ(refusal.err, err);
     }
     EXPECT_EQ(SnapshotFolder(s_dir->path()), before);
 }
