@@ -62,10 +62,11 @@ struct SqliteEngine {
 // that can refuse allocations past a limit (from SQLite 3.31 on) does so; on every engine the
 // progress handler stops a call that finds more in use (Database.h, "Bounded work"). A call refused
 // memory fails as a damaged table does, so this is what any file, however made, can make the engine
-// hold. Sized from what sound files need: a page cache of 2 MB for each of the window's three
-// connections (tree, page, count), the schema of a file of 30,000 tables (26 MB for each
-// connection, 77 MB in all), and room beside them for one long value read whole or a sort. With the
-// window's own memory it keeps the program under about 300 MB.
+// hold. Sized from what sound files need: a page cache of 2 MB for each connection the window keeps
+// open at once (the tree's, which its pages share, and a page's count on its own: two, three with
+// room to spare), the schema of a file of 30,000 tables (26 MB for each connection), and room beside
+// them for one long value read whole or a sort. With the window's own memory, and the allocator's
+// share of the engine's small blocks, it keeps the program under about 300 MB.
 constexpr long long kEngineHeapBytes = 128LL << 20;
 
 // The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
