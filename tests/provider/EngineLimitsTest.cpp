@@ -2,7 +2,6 @@
 // no lock; work the engine does in one step is never cut; reading ahead stops at the budget; and a
 // batch of rows read ahead holds no more bytes than its budget, however long the keys.
 
-#include <dlfcn.h>
 #include <malloc.h>
 
 #include <chrono>
@@ -16,6 +15,7 @@
 #include "../support/EncryptedFixtureDb.h"
 #include "../support/FixtureDb.h"
 #include "../support/FixtureEngine.h"
+#include "../support/SlowCost.h"
 #include "../support/TempDir.h"
 #include "platform/kernel/FileName.h"
 #include "provider/Database.h"
@@ -179,56 +179,6 @@ TEST_F(EngineLimits, WorkOfOneEngineStepIsNeverCut)
     ASSERT_EQ(m_locator->WholeValue(0, 1, &value), S_OK);
     EXPECT_EQ(value.bytes.size(), 24000000u);
 }
-
-// What one row of the table "slow" costs: its virtual column calls slow_cost, which sleeps that long in
-// a single engine step, so that the rows cost as much on any machine.
-constexpr milliseconds kRowCost{100};
-
-// An entry point of the engine library the provider loads.
-template <typename Function>
-Function* EngineEntry(const char* name)
-{
-    return reinterpret_cast<Function*>(dlsym(dlopen("libsqlite3.so.0", RTLD_NOW | RTLD_LOCAL), name));
-}
-
-void SlowCost(sqlite3_context* context, int, sqlite3_value** values)
-{
-    static auto* valueInt = EngineEntry<decltype(sqlite3_value_int)>("sqlite3_value_int");
-    static auto* resultInt = EngineEntry<decltype(sqlite3_result_int)>("sqlite3_result_int");
-    std::this_thread::sleep_for(kRowCost);
-    resultInt(context, valueInt(values[0]) * 4);
-}
-
-// Gives every connection, the fixture builder's and the provider's, slow_cost: deterministic, as a
-// generated column must be, and innocuous, so that a schema may call it.
-int AddSlowCost(sqlite3* db, char**, const void*)
-{
-    static auto* createFunction = EngineEntry<decltype(sqlite3_create_function_v2)>("sqlite3_create_function_v2");
-    return createFunction(db, "slow_cost", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, SlowCost,
-                          nullptr, nullptr, nullptr);
-}
-
-// slow_cost on every connection opened while the guard lives.
-class SlowCostFunction {
-public:
-    SlowCostFunction() : m_engine(LoadFixtureEngine("libsqlite3.so.0"))
-    {
-        m_added = m_engine.autoExtension && m_engine.autoExtension(Entry()) == 0;
-    }
-    ~SlowCostFunction()
-    {
-        if (m_added)
-            m_engine.cancelAutoExtension(Entry());
-    }
-    SlowCostFunction(const SlowCostFunction&) = delete;
-    SlowCostFunction& operator=(const SlowCostFunction&) = delete;
-    bool added() const { return m_added; }
-
-private:
-    static void (*Entry())() { return reinterpret_cast<void (*)()>(AddSlowCost); }
-    const FixtureEngine& m_engine;
-    bool m_added = false;
-};
 
 // Rows that cost the engine a long time each: the asked row comes, reading ahead stops when the
 // budget is spent, the calls that follow at once fail at once, and after a pause rows are read again.

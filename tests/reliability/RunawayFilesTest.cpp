@@ -21,6 +21,7 @@
 #include "ChildReading.h"
 #include "EncryptedFixtureDb.h"
 #include "FixtureDb.h"
+#include "SlowCost.h"
 #include "TempDir.h"
 #include "WriterProcess.h"
 
@@ -94,15 +95,14 @@ const std::vector<RunawayCase>& Cases()
         // machine, before the budget's time is up.
         {"ViewOfOneValueBeyondTheHeap", Plain("CREATE VIEW huge AS SELECT length(hex(zeroblob(80000000))) AS n;"),
          "huge", false},
-        // Cheap when written, then made to cost a tenth of the budget a row: the expression of a virtual
-        // column is only in the schema's text.
+        // Cheap when written, then made to cost a tenth of the budget a row on any machine: the call of
+        // the virtual column is only in the schema's text, and sleeps in one engine step.
         {"GeneratedColumnCostingTimeARow",
-         Plain("CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT, cost AS (n));"
+         Plain("CREATE TABLE slow (id INTEGER PRIMARY KEY, n INT, cost AS (n * 4));"
                "INSERT INTO slow (n) WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 40) "
                "SELECT 6000000 FROM c;"
                "PRAGMA writable_schema = ON;"
-               "UPDATE sqlite_master SET sql = replace(sql, 'AS (n)', "
-               "'AS (length(replace(hex(zeroblob(n)), ''0'', ''ab'')))') WHERE name = 'slow';"),
+               "UPDATE sqlite_master SET sql = replace(sql, 'AS (n * 4)', 'AS (slow_cost(n))') WHERE name = 'slow';"),
          "slow", true, false, Outcome::Partly},
         {"KeysOfTwentyMegabytes",
          Plain("CREATE TABLE keyed (k TEXT PRIMARY KEY, v INT) WITHOUT ROWID;"
@@ -151,6 +151,9 @@ TEST_P(RunawayFiles, EndWithinTheBudgetAndLeaveNothingBehind)
     const RunawayCase& c = GetParam();
     if (c.encrypted && !EncryptedEngineAvailable())
         GTEST_SKIP() << "libsqlcipher.so.0 is not installed";
+    // Costs nothing unless a case's schema calls it.
+    SlowCostFunction slowCost;
+    ASSERT_TRUE(slowCost.added());
     TempDir folder;
     const std::string path = folder.File("runaway.sdf");
     c.make(path);
