@@ -1,8 +1,4 @@
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -13,8 +9,8 @@
 #include <QAbstractItemView>
 #include <QTest>
 
+#include "ConnectionGate.h"
 #include "FixtureDb.h"
-#include "FixtureEngine.h"
 #include "ShellTesting.h"
 #include "TempDir.h"
 #include "platform/kernel/WideString.h"
@@ -59,33 +55,6 @@ TEST_F(ViewCommandsTest, DataOnASelectedTableOpensItsPageWithItsColumnsAndRows)
     EXPECT_TRUE(MenuItemState("View", "Data").enabled);
 }
 
-// Every connection opened off the thread that set it up waits while it opens until the test lets it
-// go: the page's count, made on a connection of its own beside the window's thread, is then in only
-// after the first screen, whatever the machine's speed. The wait gives up after a minute, so that a
-// page that never shows cannot hang the run.
-std::thread::id g_windowThread;
-std::mutex g_gateLock;
-std::condition_variable g_gateOpened;
-bool g_gateOpen = false;
-
-void OpenGate()
-{
-    {
-        const std::lock_guard<std::mutex> lock(g_gateLock);
-        g_gateOpen = true;
-    }
-    g_gateOpened.notify_all();
-}
-
-int HoldConnectionsOffTheWindowThread(sqlite3*, char**, const void*)
-{
-    if (std::this_thread::get_id() != g_windowThread) {
-        std::unique_lock<std::mutex> lock(g_gateLock);
-        g_gateOpened.wait_for(lock, std::chrono::minutes(1), [] { return g_gateOpen; });
-    }
-    return 0;
-}
-
 // Data shows a large table's first rows at once, and the page takes the count when it arrives.
 TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
 {
@@ -96,12 +65,9 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
                    " INSERT INTO Big SELECT i, i * 3 FROM n;");
     OpenDatabase(path);
     TapItem(Child(Tree().GetRootItem(), u"Big"));
-    const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
-    ASSERT_TRUE(engine.autoExtension && engine.cancelAutoExtension);
-    g_windowThread = std::this_thread::get_id();
-    g_gateOpen = false;
-    const auto hold = reinterpret_cast<void (*)()>(HoldConnectionsOffTheWindowThread);
-    ASSERT_EQ(engine.autoExtension(hold), 0);
+    // The page's count, on a connection of its own, is in only after the first screen.
+    ConnectionGate gate;
+    ASSERT_TRUE(gate.added());
     int rowsWhenShown = 0;
     QString firstRow;
     int rowsCounted = 0;
@@ -111,7 +77,7 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
         rowsWhenShown = grid->model()->rowCount();
         Pump();
         firstRow = grid->model()->index(0, 0).data().toString() + " " + grid->model()->index(0, 1).data().toString();
-        OpenGate();
+        gate.Release();
         for (int i = 0; i < 6000 && grid->model()->rowCount() == rowsWhenShown; ++i) {
             Pump();
             QTest::qWait(5);
@@ -125,8 +91,6 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
     });
     Choose("View", "Data");
     ClearModalActions();
-    OpenGate();
-    engine.cancelAutoExtension(hold);
     EXPECT_EQ(rowsWhenShown, 64);
     EXPECT_EQ(firstRow, "1 3");
     EXPECT_EQ(rowsCounted, 150000);

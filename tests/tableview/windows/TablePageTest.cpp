@@ -1,11 +1,8 @@
 #include <dlfcn.h>
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <QAbstractButton>
@@ -25,6 +22,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include "ConnectionGate.h"
 #include "FixtureDb.h"
 #include "FixtureEngine.h"
 #include "MixedTable.h"
@@ -558,54 +556,6 @@ TEST_F(TablePageTest, ATableThatCannotBeReadWholeShowsTheRowsBeforeTheDamageAndS
     }
 }
 
-// Every connection opened off the window's thread waits while it opens until the test lets it go:
-// the count a page makes on a connection of its own is then in only after the test has looked at the
-// first rows, whatever the machine's speed.
-class HeldConnections {
-public:
-    explicit HeldConnections(const FixtureEngine& engine) : m_engine(engine)
-    {
-        s_windowThread = std::this_thread::get_id();
-        s_held = true;
-        m_added = engine.autoExtension && engine.autoExtension(reinterpret_cast<void (*)()>(Hold)) == 0;
-    }
-    ~HeldConnections()
-    {
-        Release();
-        if (m_added)
-            m_engine.cancelAutoExtension(reinterpret_cast<void (*)()>(Hold));
-    }
-    HeldConnections(const HeldConnections&) = delete;
-    HeldConnections& operator=(const HeldConnections&) = delete;
-
-    bool added() const { return m_added; }
-    void Release()
-    {
-        {
-            const std::lock_guard<std::mutex> lock(s_mutex);
-            s_held = false;
-        }
-        s_released.notify_all();
-    }
-
-private:
-    static int Hold(sqlite3*, char**, const void*)
-    {
-        if (std::this_thread::get_id() != s_windowThread) {
-            std::unique_lock<std::mutex> lock(s_mutex);
-            s_released.wait(lock, [] { return !s_held; });
-        }
-        return 0;
-    }
-
-    static inline std::thread::id s_windowThread;
-    static inline std::mutex s_mutex;
-    static inline std::condition_variable s_released;
-    static inline bool s_held = false;
-    const FixtureEngine& m_engine;
-    bool m_added = false;
-};
-
 // A count that fails after the first rows are shown (an error the engine meets only further into a
 // view than the first rows reach) leaves those rows on the screen, readable, instead of emptying the
 // page under the user, and the caption then says the table was not read whole.
@@ -616,16 +566,13 @@ TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
                  " INSERT INTO t SELECT i FROM n;"
                  "CREATE VIEW big AS SELECT id AS a, id * 2 AS v FROM t"
                  " WHERE CASE WHEN id > 100 THEN abs(-9223372036854775807 - 1) ELSE 1 END;");
-    HeldConnections held(LoadFixtureEngine("libsqlite3.so.0"));
-    ASSERT_TRUE(held.added());
+    ConnectionGate gate;
+    ASSERT_TRUE(gate.added());
     RunPage(
         u"big",
         [&](CTablePage& page, QWidget* window) {
             // The count goes on whatever this finds, so the page can end.
-            struct ReleaseOnExit {
-                HeldConnections& held;
-                ~ReleaseOnExit() { held.Release(); }
-            } releaseOnExit{held};
+            const ConnectionGate::ReleaseOnExit release(gate);
             QAbstractItemView* grid = GridOf(window);
             Pump();
             ASSERT_FALSE(page.IsCounted());
@@ -634,7 +581,7 @@ TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
             EXPECT_EQ(grid->model()->rowCount(), 64);
             const QImage stripBefore = CaptionStrip(window);
 
-            held.Release();
+            gate.Release();
             ASSERT_TRUE(WaitForCount(page));
             Pump();
             EXPECT_FALSE(page.IsReadWhole());
