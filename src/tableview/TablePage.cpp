@@ -1,6 +1,7 @@
 #include "tableview/TablePage.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <climits>
 
@@ -23,6 +24,9 @@ constexpr int kColumnWidth = 80;
 // After the table's name in the caption strip when its count failed: the list then holds the rows
 // counted before the failure, and the note keeps them from passing for the whole table.
 constexpr char16_t kNotReadWholeNote[] = u" (not read whole)";
+
+// The wait for a count made beside, in milliseconds: CTablePage::kCountWaitMs unless a test set it.
+std::atomic<long long> g_countWaitMs{CTablePage::kCountWaitMs};
 
 } // namespace
 
@@ -102,11 +106,16 @@ HRESULT CTablePage::OpenTable()
         return hr;
     if (!StartCount(fileName))
         return CountHere();
-    if (m_pCount->WaitFor(std::chrono::milliseconds(kCountWaitMs)))
+    if (m_pCount->WaitFor(std::chrono::milliseconds(g_countWaitMs.load())))
         return TakeCount();
     // A large table: its first rows show now, and the scroll bar grows when the count arrives.
     m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
     return hr;
+}
+
+void CTablePage::SetCountWaitForTesting(std::chrono::milliseconds wait)
+{
+    g_countWaitMs = wait.count() > 0 ? wait.count() : kCountWaitMs;
 }
 
 HRESULT CTablePage::OpenAndCountTable()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 
@@ -19,6 +20,9 @@ class CTablePage : public CPpcDialog {
 public:
     // How long opening the page waits for a count made beside it before it shows the first rows.
     static constexpr int kCountWaitMs = 30;
+    // Makes every page opened from now on wait up to wait instead (0 restores kCountWaitMs): for a
+    // test whose count must be in before the page shows, however slow the machine.
+    static void SetCountWaitForTesting(std::chrono::milliseconds wait);
 
     // session: the address of the connection's session member, read when the table is opened; not
     // owned. tableName: the table to show. parent: the owner, or null. database: the connection the
@@ -32,11 +36,12 @@ public:
 
     BOOL OnInitDialog() override;
     // Opens the table, counts it, then sizes the list and the cache and attaches the cursor. Counted
-    // beside the window's thread, the page takes the count when it is in within kCountWaitMs;
-    // otherwise the list shows the first rows read until the count arrives (OnCountEnded). A count
-    // that fails leaves the rows counted before the failure in the list and the caption saying the
-    // table was not read whole. The count's result, or the open's when the open did not succeed or
-    // the count is not in yet; the grid has no cursor exactly when the open did not succeed.
+    // beside the window's thread, the page takes the count when it is in within kCountWaitMs (or the
+    // wait a test set); otherwise the list shows the first rows read until the count arrives
+    // (OnCountEnded). A count that fails leaves the rows counted before the failure in the list and
+    // the caption saying the table was not read whole. The count's result, or the open's when the
+    // open did not succeed or the count is not in yet; the grid has no cursor exactly when the open
+    // did not succeed.
     HRESULT OpenTable();
     // The count made beside the window's thread is in (or about to be: this waits for its end): the
     // list and the cache take it, as if the table had been counted before it was shown. Nothing
