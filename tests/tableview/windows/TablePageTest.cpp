@@ -1,7 +1,9 @@
 #include <dlfcn.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,7 @@ protected:
     {
         m_connection.reset();
         Pump();
+        CTablePage::SetCountWaitForTesting(std::chrono::milliseconds(0));
         CoUninitialize();
         ProfileFixture::TearDown();
     }
@@ -444,37 +447,49 @@ bool WaitForCount(CTablePage& page)
     return page.IsCounted();
 }
 
-// A view over every pair of rows of a 4000-row table: 16,000,000 rows that the engine can only count
-// by making them all, which takes far longer than showing the first screen.
+// A 4000-row table, and a view over every pair of its first 100 rows: 10,000 rows, more than the
+// first screen reads, each with a cell made from both rows of its pair.
 constexpr const char* kPairsSql = "CREATE TABLE t(id INTEGER PRIMARY KEY);"
                                   "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
                                   " INSERT INTO t SELECT i FROM n;"
                                   "CREATE VIEW pairs AS SELECT a.id AS a, b.id AS b, a.id * 10000 + b.id AS ab"
-                                  " FROM t AS a, t AS b;";
+                                  " FROM t AS a, t AS b WHERE a.id <= 100 AND b.id <= 100;";
 
-// Counted beside the window's thread, a page shows its first rows before a long count is in, keeps
-// its place when the count arrives, and is then as a page counted first: the whole table in the
-// list, the tail window placed, the last row reached at once. A quick count is simply taken first.
+// Counted beside the window's thread, a page shows its first rows before a count that is not in yet,
+// keeps its place when the count arrives, and is then as a page counted first: the whole table in the
+// list, the tail window placed, the last row reached at once. A count that is in within the page's
+// wait is simply taken first. Neither hangs on the machine's speed: the late count is held at its
+// connection until the first screen has been looked at, and for the quick one the page waits as long
+// as it takes.
 TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
 {
     OpenDatabase(kPairsSql);
     struct Case {
         std::u16string table;
         int rows;
-        bool countedWhenShown;
+        bool countHeld; // the count's connection waits while it opens until the first screen is checked
         std::u16string lastRow[3];
     };
     const Case cases[] = {
-        {u"t", 4000, true, {u"4000", u"", u""}},
-        {u"pairs", 16000000, false, {u"4000", u"4000", u"40004000"}},
+        {u"t", 4000, false, {u"4000", u"", u""}},
+        {u"pairs", 10000, true, {u"100", u"100", u"1000100"}},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(Utf16ToUtf8(c.table));
+        std::optional<ConnectionGate> gate;
+        if (c.countHeld) {
+            gate.emplace();
+            ASSERT_TRUE(gate->added());
+        }
+        // A count left to go on is in long before a minute, however slow or loaded the machine.
+        CTablePage::SetCountWaitForTesting(c.countHeld ? std::chrono::milliseconds(0) : std::chrono::minutes(1));
         RunPage(
             c.table,
             [&](CTablePage& page, QWidget* window) {
                 QAbstractItemView* grid = GridOf(window);
-                EXPECT_EQ(page.IsCounted(), c.countedWhenShown) << Utf16ToUtf8(c.table);
-                if (!c.countedWhenShown) {
+                EXPECT_EQ(page.IsCounted(), !c.countHeld);
+                if (c.countHeld) {
+                    const ConnectionGate::ReleaseOnExit release(*gate);
                     // The rows read so far, and the scroll bar as far as they go.
                     EXPECT_EQ(grid->model()->rowCount(), 64);
                     EXPECT_EQ(Cell(grid, 0, 2), u"10001");
@@ -482,9 +497,10 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
                     grid->verticalScrollBar()->setValue(10);
                     Pump();
                     EXPECT_EQ(Cell(grid, 10, 2), u"10011");
+                    EXPECT_FALSE(page.IsCounted());
                 }
                 const int topBefore = grid->verticalScrollBar()->value();
-                ASSERT_TRUE(WaitForCount(page)) << Utf16ToUtf8(c.table);
+                ASSERT_TRUE(WaitForCount(page));
                 EXPECT_EQ(grid->model()->rowCount(), c.rows);
                 EXPECT_EQ(grid->verticalScrollBar()->value(), topBefore);
                 EXPECT_EQ(page.GetGrid().GetReader().GetRowCount(), c.rows);
@@ -498,6 +514,7 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
                     EXPECT_EQ(Cell(grid, c.rows - 1, column), c.lastRow[column]) << column;
             },
             true);
+        CTablePage::SetCountWaitForTesting(std::chrono::milliseconds(0));
     }
 }
 
