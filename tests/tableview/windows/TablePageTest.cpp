@@ -661,22 +661,37 @@ TEST_F(TablePageTest, TheWaitCursorShowsWhileATableOpens)
 }
 
 // Another program changes the items throughout, while the page counts a view over the items many
-// times over beside the window's thread and the user reads it. Every row shown is one item at one version:
-// its label and amount are made from its serial and version.
+// times over beside the window's thread and the user reads it. Every row shown is one item at one
+// version: its label and amount are made from its serial and version. The count's connection is held
+// until the first screen has been read, and the writer commits again before every later look, so the
+// count and each screen meet a table changed since the look before, on any machine.
 TEST_F(TablePageTest, ACountMadeWhileAWriterChangesTheTableNeverMixesRows)
 {
     for (const char* mode : {"wal", "delete"}) {
         const std::string path = m_dir.File(std::string("items-") + mode + ".sdf");
         WriterProcess writer(mode, path, 17, 600);
         ASSERT_TRUE(writer.ready()) << mode;
-        // Some 9,000,000 rows: far longer to count than the first screen takes.
+        // 25 rows for each item, some 15,000: far more than the first screen reads.
         ExecSql(path,
                 "CREATE VIEW item_pairs AS SELECT i.k, i.serial, i.ver, i.label, i.amount"
-                " FROM items AS i, items AS j, (SELECT k FROM items LIMIT 25)");
+                " FROM items AS i, (SELECT k FROM items LIMIT 25)");
         m_connection = std::make_unique<CDbConnection>();
         ASSERT_EQ(m_connection->Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
         ASSERT_EQ(m_connection->OpenSession(), S_OK);
         ASSERT_TRUE(writer.StartFree());
+        // Serves the window's events until the writer has committed once more; false when it has
+        // not after a long while, or was refused.
+        const auto writerCommitted = [&] {
+            const int before = writer.commits();
+            for (int i = 0; i < 6000 && writer.commits() == before && writer.busy() + writer.errors() == 0; ++i) {
+                Pump();
+                QTest::qWait(5);
+                writer.Drain();
+            }
+            return writer.commits() > before;
+        };
+        ConnectionGate gate;
+        ASSERT_TRUE(gate.added());
         int rowsChecked = 0;
         RunPage(
             u"item_pairs",
@@ -697,11 +712,17 @@ TEST_F(TablePageTest, ACountMadeWhileAWriterChangesTheTableNeverMixesRows)
                             << mode << " row " << row;
                     }
                 };
-                checkScreen();
+                {
+                    const ConnectionGate::ReleaseOnExit release(gate);
+                    ASSERT_FALSE(page.IsCounted()) << mode;
+                    checkScreen();
+                    ASSERT_TRUE(writerCommitted()) << mode;
+                }
                 ASSERT_TRUE(WaitForCount(page)) << mode;
                 QScrollBar* bar = grid->verticalScrollBar();
                 EXPECT_GT(grid->model()->rowCount(), 64) << mode;
                 for (int top : {bar->maximum(), 0}) {
+                    ASSERT_TRUE(writerCommitted()) << mode;
                     bar->setValue(top);
                     Pump();
                     checkScreen();
