@@ -236,7 +236,6 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
 // it does not open. The password never reaches the output or an error text.
 TEST(DumpTest, EncryptedFile)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     // Longer than the line the dump reads at first, so that reading it grows the line.
     const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F"
                                  "e " +
@@ -249,14 +248,15 @@ TEST(DumpTest, EncryptedFile)
     const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
     const std::string refused = "Cannot open database file: " + file + "\n";
     const std::string noPassword = refused + "The file is encrypted, and no password was given.\n";
+    const std::string wrongPassword = refused + "The password is wrong, or the file is encrypted in a way Quillory does not read.\n";
 
     const std::vector<DumpCase> cases = {
         {"right password", {"--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password, encrypted flag", {"--encrypted", "--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password with CRLF", {"--password-stdin", file}, password + "\r\n", 0, tree, ""},
         {"right password, rows", {"--password-stdin", "--rows", "Parent", file}, password + "\n", 0, rows, ""},
-        {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", refused},
-        {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", refused},
+        {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", wrongPassword},
+        {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", wrongPassword},
         {"no password", {file}, "", 1, "", noPassword},
         {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", noPassword},
         {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", noPassword},
