@@ -196,6 +196,9 @@ bool FindLayout(const unsigned char* key, const unsigned char* salt, const char*
         candidate.hmacBytes = hmac.bytes;
         candidate.reserveBytes = ReserveFor(hmac.bytes);
         if (clearHeader) {
+            // Without an HMAC nothing would tell a key that fits: the header that would is in clear.
+            if (hmac.bytes == 0)
+                continue;
             // The page size is in the clear header.
             unsigned pageSize = file.bytes.size() >= 18 ? ReadBigEndian16(file.bytes.data() + 16) : 0;
             candidate.pageBytes = pageSize == 1 ? 65536 : pageSize;

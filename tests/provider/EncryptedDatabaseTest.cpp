@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "provider/SchemaRowsets.h"
 #include "provider/TableDefinition.h"
 #include "provider/TableRowset.h"
+#include "../support/CipherFiles.h"
 #include "../support/EncryptedFixtureDb.h"
 #include "../support/FixtureDb.h"
 #include "../support/FixtureEngine.h"
@@ -572,6 +574,101 @@ TEST(EncryptedDatabase, PlainEngineRefusesAnEncryptedFile)
     DatabasePtr db;
     EXPECT_LT(Database::Open(*PlainEngine(), U16(dir.File("secret.sdf")), &db), 0);
     EXPECT_EQ(db, nullptr);
+}
+
+} // namespace
+
+void PrintTo(const CipherFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+namespace {
+
+class OtherWritersFiles : public testing::TestWithParam<CipherFileCase> {};
+
+// Every file that other programs wrote opens with its key, through the data source and directly, and
+// reads exactly as its plain twin; nothing is changed or left beside it.
+TEST_P(OtherWritersFiles, ReadAsTheirPlainTwins)
+{
+    const CipherFileCase& c = GetParam();
+    TempDir dir, twinDir;
+    const std::string path = CopyCipherFile(c, dir.path());
+    CreateDatabase(twinDir.File("twin.db"), c.twin);
+    const auto before = SnapshotFolder(dir.path());
+    {
+        ComPtr<IDBInitialize> source;
+        EXPECT_EQ(OpenWith(path, {Utf8ToUtf16(c.key), std::nullopt}, source), S_OK);
+        DatabasePtr plain, encrypted;
+        ASSERT_EQ(Database::Open(*PlainEngine(), U16(twinDir.File("twin.db")), &plain), S_OK);
+        ASSERT_EQ(OpenEncryptedDatabase(path, c.key, &encrypted), S_OK);
+        EXPECT_EQ(Describe(encrypted), Describe(plain));
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OtherWritersFiles, testing::ValuesIn(CipherFileCases()),
+                         [](const testing::TestParamInfo<CipherFileCase>& info) { return std::string(info.param.name); });
+
+const CipherFileCase& CipherFile(const std::string& file)
+{
+    for (const CipherFileCase& c : CipherFileCases())
+        if (c.file == file)
+            return c;
+    throw std::logic_error("no such file: " + file);
+}
+
+// What Initialize says for a key typed for one of those files: a key that is not the file's, however
+// near, is a wrong password (the HMAC of page 1, or for the oldest format its header, tells), and none
+// at all asks for one.
+TEST(EncryptedDatabase, KeysThatAreNotTheFilesAreWrongPasswords)
+{
+    const std::string rawKey = CipherFile("v4-rawkey.db").key;
+    const std::string keyAndSalt = CipherFile("v4-plainheader.db").key;
+    const std::string lowerRawKey = "x'2dd29ca851e7b56e4697b0e1f08507293d761a05ce4d1b628663f411a8086d99'";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::optional<std::string> typed; // none: no password given
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"right password", "v4-default.db", "correct horse", S_OK},
+        {"no password", "v4-default.db", std::nullopt, DB_SEC_E_AUTH_FAILED},
+        {"empty password", "v4-default.db", "", DB_SEC_E_AUTH_FAILED},
+        {"first letter in capitals", "v4-default.db", "Correct horse", DB_SEC_E_WRONGKEY},
+        {"a space after it", "v4-default.db", "correct horse ", DB_SEC_E_WRONGKEY},
+        {"its last letter left out", "v4-default.db", "correct hors", DB_SEC_E_WRONGKEY},
+        {"a newline after it", "v4-default.db", "correct horse\n", DB_SEC_E_WRONGKEY},
+        {"another file's raw key", "v4-default.db", rawKey, DB_SEC_E_WRONGKEY},
+        {"oldest format, one letter off", "v4-compat1.db", "correct horsf", DB_SEC_E_WRONGKEY},
+        {"oldest format, right password", "v4-compat1.db", "correct horse", S_OK},
+        {"letters composed otherwise", "v4-utf8pw.db", "pa\xCC\x88ssw\xC3\xB6rd", DB_SEC_E_WRONGKEY},
+        {"raw key in small letters", "v4-rawkey.db", lowerRawKey, S_OK},
+        {"raw key, one digit off", "v4-rawkey.db", lowerRawKey.substr(0, 10) + "0" + lowerRawKey.substr(11),
+         DB_SEC_E_WRONGKEY},
+        {"raw key less a digit", "v4-rawkey.db", lowerRawKey.substr(0, 65) + "'", DB_SEC_E_WRONGKEY},
+        {"raw key as the password it spells", "v4-rawkey.db", lowerRawKey.substr(2, 64), DB_SEC_E_WRONGKEY},
+        {"clear header, password without its salt", "v4-plainheader.db", "correct horse", DB_SEC_E_WRONGKEY},
+        {"clear header, key without its salt", "v4-plainheader.db", keyAndSalt.substr(0, 66) + "'",
+         DB_SEC_E_WRONGKEY},
+        {"clear header, salt one digit off", "v4-plainheader.db",
+         keyAndSalt.substr(0, keyAndSalt.size() - 2) + "e'", DB_SEC_E_WRONGKEY},
+        {"clear header, no password", "v4-plainheader.db", std::nullopt, DB_SEC_E_AUTH_FAILED},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = CopyCipherFile(CipherFile(c.file), dir.path());
+        const auto before = SnapshotFolder(dir.path());
+        ComPtr<IDBInitialize> source;
+        std::optional<std::u16string> password;
+        if (c.typed)
+            password = Utf8ToUtf16(*c.typed);
+        EXPECT_EQ(OpenWith(path, {password, std::nullopt}, source), c.result) << c.name;
+        EXPECT_TRUE(DataSourceProbe::PasswordWiped(source.Get())) << c.name;
+        source.Reset();
+        EXPECT_EQ(SnapshotFolder(dir.path()), before) << c.name;
+    }
 }
 
 } // namespace
