@@ -15,6 +15,8 @@ namespace {
 
 ProgramResult MakeSample(const std::vector<std::string>& args)
 {
+    // The sample's encryptor is this build's.
+    setenv("QUILLORY_ENCRYPT", QUILLORY_ENCRYPT, 1);
     std::vector<std::string> argv = {QUILLORY_MAKE_SAMPLE};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
