@@ -237,6 +237,19 @@ Registry& Keys()
     return *registry;
 }
 
+// SHA-256 of the file's first bytes (the salt, or the clear header's start) and the key as typed.
+bool TypedDigest(const FileStart& file, const unsigned char* typed, std::size_t length, unsigned char* digest)
+{
+    EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+    unsigned size = 0;
+    const bool ok = ctx && EVP_DigestInit_ex(ctx, EVP_sha256(), nullptr) == 1 &&
+        EVP_DigestUpdate(ctx, file.bytes.data(), std::min<std::size_t>(file.bytes.size(), CipherKeys::kSaltBytes)) ==
+            1 &&
+        EVP_DigestUpdate(ctx, typed, length) == 1 && EVP_DigestFinal_ex(ctx, digest, &size) == 1 && size == 32;
+    EVP_MD_CTX_free(ctx);
+    return ok;
+}
+
 } // namespace
 
 struct CipherKeysMaker {
@@ -252,6 +265,7 @@ CipherKeys::~CipherKeys()
     }
     OPENSSL_cleanse(m_key, sizeof m_key);
     OPENSSL_cleanse(m_hmacKey, sizeof m_hmacKey);
+    OPENSSL_cleanse(m_typed, sizeof m_typed);
 }
 
 HRESULT CipherKeys::Find(const std::string& path, const unsigned char* password, std::size_t passwordBytes,
@@ -261,6 +275,27 @@ HRESULT CipherKeys::Find(const std::string& path, const unsigned char* password,
     if (!ReadStart(path, &file))
         return E_FAIL;
     std::shared_ptr<CipherKeys> found = CipherKeysMaker::Make();
+    found->m_path = path;
+    if (!TypedDigest(file, password, passwordBytes, found->m_typed))
+        return E_FAIL;
+    // Keys alive for the same file and the same key typed, that still fit its page 1. Taken out of the
+    // registry first: the last reference may go here, and the keys' destructor takes the registry's lock.
+    std::vector<std::shared_ptr<const CipherKeys>> alive;
+    {
+        Registry& registry = Keys();
+        std::lock_guard<std::mutex> guard(registry.lock);
+        for (const auto& entry : registry.alive)
+            if (std::shared_ptr<const CipherKeys> live = entry.second.lock())
+                alive.push_back(std::move(live));
+    }
+    for (std::shared_ptr<const CipherKeys>& live : alive) {
+        PageCipher cipher;
+        if (live->m_path == path && CRYPTO_memcmp(live->m_typed, found->m_typed, sizeof found->m_typed) == 0 &&
+            Fits(cipher, live->m_key, live->m_hmacKey, live->m_settings, file)) {
+            *keys = std::move(live);
+            return S_OK;
+        }
+    }
     Wiped<kSaltBytes> salt;
     bool withSalt = false;
     bool fits = false;

@@ -21,7 +21,9 @@
 // (or one page's decryption) each. What fits page 1 is the file's.
 //
 // The keys live in memory of their own, wiped when the object goes, and are never copied out: they
-// reach only the decrypting layer (CipherFile.h), by the number id() gives.
+// reach only the decrypting layer (CipherFile.h), by the number id() gives. While they live, the same
+// file opened again with the same key as typed (the window's second connection, for one) shares them
+// instead of deriving them a second time.
 class CipherKeys {
 public:
     static constexpr std::size_t kKeyBytes = 32;
@@ -53,6 +55,10 @@ private:
     friend struct CipherKeysMaker;
 
     std::uint64_t m_id = 0;
+    std::string m_path; // the file's, absolute
+    // SHA-256 of the file's first 16 bytes and the key as typed: tells the same key typed again
+    // without keeping what was typed.
+    unsigned char m_typed[32] = {};
     CipherSettings m_settings;
     unsigned char m_key[kKeyBytes] = {};
     unsigned char m_hmacKey[kKeyBytes] = {};
