@@ -42,7 +42,7 @@ test: build build-asan fuzz-build
 	ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS)
 
 sample: build
-	tools/make-sample.sh $(SAMPLE)
+	QUILLORY_ENCRYPT=$(BUILD_DIR)/tools/quillory-encrypt tools/make-sample.sh $(SAMPLE)
 
 # Quillory runs in the build folder, beside the sample database: File, Open, "sample.sdf", OK.
 # Without a screen it says so and prints the sample's tree instead.

@@ -7,6 +7,14 @@ mkdir -p "$data"
 for rows in 10000 1000000; do
   [ -f "$data/t$rows.sdf" ] || tools/make-sample.sh --rows "$rows" "$data/t$rows.sdf"
 done
+# The 1,000,000 rows again, encrypted: the same pages with room for the cipher, then encrypted.
+if [ ! -f "$data/t1000000-encrypted.sdf" ]; then
+  rm -f "$data/t1000000-reserve.sdf"
+  sqlite3 "$data/t1000000.sdf" ".filectrl reserve_bytes 80" "VACUUM INTO '$data/t1000000-reserve.sdf'" >/dev/null
+  echo "bench password" > "$data/password"
+  "$build/tools/quillory-encrypt" "$data/t1000000-reserve.sdf" "$data/t1000000-encrypted.sdf" < "$data/password"
+  rm -f "$data/t1000000-reserve.sdf"
+fi
 # 40 columns for the maximised window; a narrow table of 100,000,000 rows (about 2.3 GB, made once in
 # about two minutes and kept) and its 10,000-row twin for the memory figure.
 [ -f "$data/wide1000000.sdf" ] || tools/make-sample.sh --rows 1000000 --wide "$data/wide1000000.sdf"
@@ -20,6 +28,10 @@ done
 
 echo "== dump tool, 1,000,000 rows, whole processes in pairs"
 "$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
+
+echo "== encrypted file, 1,000,000 rows, against the plain one, whole processes in pairs"
+"$build/bench/quillory-cipher-bench" "$data/t1000000.sdf" "$data/t1000000-encrypted.sdf" "$data/password" \
+  "$build/tools/quillory-dump"
 
 echo "== dump tool's tree, 1,000 and 10,000 tables, whole processes in pairs"
 "$build/bench/quillory-schema-bench" "$build/tools/quillory-dump" "$data/tables1000.sdf" "$data/tables10000.sdf"

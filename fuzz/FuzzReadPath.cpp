@@ -3,12 +3,11 @@
 // crash, a hang or a sanitizer report is a finding; so is an outcome the program must never give,
 // which the checks below turn into a trap.
 //
-// Bytes in the form of an encrypted file's pages once decrypted (pages of 1024 bytes with 48 bytes
-// kept back at the end of each, the keyed engine's own format) take the encrypted path: they are
-// encrypted page for page with a fixed key and read with that password, so the fuzzer explores what
-// the keyed engine makes of page content, not the cipher.
+// Bytes in the form of an encrypted file's pages once decrypted (pages of 1024 bytes with 80 bytes
+// kept back at the end of each for the IV and the HMAC) take the encrypted path: their whole pages are
+// encrypted page for page with a fixed raw key, which needs no key derivation, and read with that key,
+// so the fuzzer explores what the decrypting layer hands the engine, not the cipher.
 
-#include <sqlite3.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -21,7 +20,7 @@
 
 #include "platform/com/Com.h"
 #include "provider/Provider.h"
-#include "FixtureEngine.h"
+#include "CipherWriter.h"
 #include "ReadEverything.h"
 #include "TempDir.h"
 
@@ -29,62 +28,30 @@ namespace {
 
 std::string g_folder;
 std::string g_path;
-std::string g_plainPath; // in a folder of its own: the decrypted pages, before they are encrypted
 
-constexpr char kKey[] = "fuzzing key";
-constexpr std::size_t kKeyedPageBytes = 1024;
-constexpr unsigned char kKeyedReserve = 48; // the IV and the HMAC of each page
+// The raw key, as the writer takes it and as it is typed.
+constexpr char kRawKey[] = "0123456789abcdef0123456789abcdef";
+constexpr char16_t kTypedKey[] = u"x'3031323334353637383961626364656630313233343536373839616263646566'";
+constexpr std::size_t kPageBytes = 1024;
+constexpr unsigned char kReserve = kCipherWriterReserve;
 
-// The keyed engine for encrypting: the same library the provider loads, as dlopen hands out one
-// instance of a library per process.
-const FixtureEngine* g_keyed = nullptr;
+const CipherWriter* g_writer = nullptr;
 
-// Loads the keyed engine and makes its key derivation cheap for every connection of the process, the
-// provider's included: the fuzzer is after the page content, and the derivation would take most of
-// each run.
-void LoadKeyedEngine()
+bool InPageForm(const std::string& bytes)
 {
-    g_keyed = &LoadFixtureEngine("libsqlcipher.so.0");
-    if (!g_keyed->Ready() || !g_keyed->key || !g_keyed->backupInit || !g_keyed->backupStep || !g_keyed->backupFinish)
-        abort();
-    sqlite3* settings = nullptr;
-    if (g_keyed->open(":memory:", &settings, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK ||
-        g_keyed->exec(settings, "PRAGMA cipher_default_kdf_iter = 2", nullptr, nullptr, nullptr) != SQLITE_OK)
-        abort();
-    g_keyed->close(settings);
+    return bytes.size() >= kPageBytes && static_cast<unsigned char>(bytes[16]) == (kPageBytes >> 8) &&
+        bytes[17] == 0 && static_cast<unsigned char>(bytes[20]) == kReserve;
 }
 
-bool InKeyedPageForm(const std::string& bytes)
+// Writes the whole pages of the bytes to path, encrypted; false when the writer refuses them.
+bool WriteEncrypted(std::string pages, const std::string& path)
 {
-    return bytes.size() >= kKeyedPageBytes && static_cast<unsigned char>(bytes[16]) == (kKeyedPageBytes >> 8) &&
-        bytes[17] == 0 && static_cast<unsigned char>(bytes[20]) == kKeyedReserve;
-}
-
-// Writes the pages to path encrypted with kKey, page for page (the engine's backup copies pages as
-// they are, and the keyed destination encrypts each as it writes it). False when the engine does not
-// take the bytes for a database at all, or when their header claims more pages than they hold: the
-// backup would write every claimed page (gigabytes for a large claim), and such a claim is read on
-// the plain path.
-bool WriteEncrypted(const std::string& pages, const std::string& path)
-{
-    const int held = static_cast<int>((pages.size() + kKeyedPageBytes - 1) / kKeyedPageBytes);
-    WriteFileBytes(g_plainPath, pages);
-    std::filesystem::remove(path);
-    sqlite3* source = nullptr;
-    sqlite3* target = nullptr;
-    bool copied = false;
-    if (g_keyed->open(g_plainPath.c_str(), &source, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
-        g_keyed->open(path.c_str(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
-        g_keyed->key(target, kKey, sizeof kKey - 1) == SQLITE_OK) {
-        if (sqlite3_backup* backup = g_keyed->backupInit(target, "main", source, "main")) {
-            const int stepped = g_keyed->backupStep(backup, held);
-            copied = g_keyed->backupFinish(backup) == SQLITE_OK && stepped == SQLITE_DONE;
-        }
-    }
-    g_keyed->close(source);
-    g_keyed->close(target);
-    std::filesystem::remove(g_plainPath);
-    return copied;
+    pages.resize(pages.size() / kPageBytes * kPageBytes);
+    std::string encrypted;
+    if (!g_writer->EncryptDatabase(pages, &encrypted))
+        return false;
+    WriteFileBytes(path, encrypted);
+    return true;
 }
 
 // A finding that is not a crash of its own.
@@ -139,16 +106,17 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
         abort();
     g_folder = pattern;
     g_path = g_folder + "/input.sdf";
-    std::string plainPattern = (std::filesystem::temp_directory_path() / "quillory-fuzz-plain-XXXXXX").string();
-    if (!mkdtemp(plainPattern.data()))
-        abort();
-    g_plainPath = plainPattern + "/pages.sdf";
     std::atexit([] {
         std::error_code ignored;
         std::filesystem::remove_all(g_folder, ignored);
-        std::filesystem::remove_all(std::filesystem::path(g_plainPath).parent_path(), ignored);
     });
-    LoadKeyedEngine();
+    CipherWriterKey key;
+    key.rawKey = kRawKey;
+    // The salt stays the same, so that a finding reads again as it was found.
+    key.salt = std::string(16, '\x5a');
+    g_writer = new CipherWriter(key);
+    if (!g_writer->ok())
+        abort();
     RegisterProvider();
     if (FAILED(CoInitializeEx(nullptr, COINIT_MULTITHREADED)))
         abort();
@@ -158,14 +126,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const bool encrypted = InKeyedPageForm(bytes);
+    const bool encrypted = InPageForm(bytes);
     if (!encrypted)
         WriteFileBytes(g_path, bytes);
     else if (!WriteEncrypted(bytes, g_path))
         return 0;
     const auto before = SnapshotFolder(g_folder);
 
-    const Reading reading = ReadEverything(g_path, {}, encrypted ? u"fuzzing key" : u"");
+    const Reading reading = ReadEverything(g_path, {}, encrypted ? kTypedKey : u"");
 
     // Nothing read changes the file or leaves anything beside it.
     Require(SnapshotFolder(g_folder) == before);

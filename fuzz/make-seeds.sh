@@ -101,13 +101,14 @@ seed empty "
 CREATE TABLE Blank (a);
 "
 
-# The pages of an encrypted file as the keyed engine sees them once decrypted: 1024 bytes with 48 kept
-# back at the end of each. The fuzz target encrypts such input before reading it with the password.
+# The pages of an encrypted file as the engine sees them once decrypted: 1024 bytes with 80 kept back at
+# the end of each for the IV and the HMAC. The fuzz target encrypts such input before reading it with
+# the key.
 keyed_seed() {
   local name="$1" sql="$2"
   local tmp="$folder/.$name.tmp"
   rm -f "$tmp"
-  printf 'PRAGMA page_size = 1024;\n%s\n' "$sql" | sqlite3 -batch -cmd ".filectrl reserve_bytes 48" "$tmp" > /dev/null
+  printf 'PRAGMA page_size = 1024;\n%s\n' "$sql" | sqlite3 -batch -cmd ".filectrl reserve_bytes 80" "$tmp" > /dev/null
   mv "$tmp" "$folder/$name.sdf"
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsqlite3-0 libsqlite3-dev sqlite3 libsqlcipher0 sqlcipher
+  libsqlite3-0 libsqlite3-dev sqlite3 libssl-dev
   qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info libxml2-utils

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Creates the sample databases for Quillory with the sqlite3 and sqlcipher command line tools.
+# Creates the sample databases for Quillory with the sqlite3 command line tool and the project's own
+# quillory-encrypt (built into build/tools, or named by QUILLORY_ENCRYPT).
 #
 #   tools/make-sample.sh OUTPUT           the sample: related tables, keys, indexes, every column type,
 #                                         and a table of 1,000,000 rows; beside it the same database
-#                                         encrypted (SQLCipher 3 format) with the sample password:
+#                                         encrypted (SQLCipher 4 format) with the sample password:
 #                                         OUTPUT without its .sdf, then -encrypted.sdf
 #   tools/make-sample.sh --rows N OUTPUT  just the table t with N rows of mixed columns (benchmarks)
 #   tools/make-sample.sh --rows N --wide OUTPUT    t with 40 columns of those kinds (benchmarks)
@@ -66,9 +67,10 @@ if ! command -v sqlite3 >/dev/null 2>&1; then
   exit 1
 fi
 encrypted=""
+encrypt="${QUILLORY_ENCRYPT:-$(dirname -- "$0")/../build/tools/quillory-encrypt}"
 if [ -z "$rows" ]; then
-  if ! command -v sqlcipher >/dev/null 2>&1; then
-    echo "make-sample.sh: the sqlcipher command line tool is missing (Debian package sqlcipher)" >&2
+  if [ ! -x "$encrypt" ]; then
+    echo "make-sample.sh: $encrypt is missing (make build makes it)" >&2
     exit 1
   fi
   encrypted="${output%.sdf}-encrypted.sdf"
@@ -85,7 +87,7 @@ tmp_encrypted=""
 cleanup() {
   local file
   for file in "$tmp" "$tmp_encrypted"; do
-    [ -n "$file" ] && rm -f -- "$file" "$file-journal" "$file-wal" "$file-shm"
+    [ -n "$file" ] && rm -f -- "$file" "$file-journal" "$file-wal" "$file-shm" "$file.plain"
   done
   return 0
 }
@@ -314,12 +316,11 @@ database_sql() {
 
 database_sql | sqlite3 -bail -batch "$tmp" >/dev/null
 if [ -n "$encrypted" ]; then
-  # The key comes first, on standard input, so it shows in no process listing; the tool's default
-  # cipher settings make the SQLCipher 3 format.
-  {
-    echo "PRAGMA key = '$sample_password';"
-    database_sql
-  } | sqlcipher -bail -batch "$tmp_encrypted" >/dev/null
+  # The same database with room at the end of every page for the cipher's IV and HMAC, then encrypted;
+  # the password goes on standard input, so it shows in no process listing.
+  database_sql | sqlite3 -bail -batch -cmd ".filectrl reserve_bytes 80" "$tmp_encrypted.plain" >/dev/null
+  echo "$sample_password" | "$encrypt" "$tmp_encrypted.plain" "$tmp_encrypted"
+  rm -f -- "$tmp_encrypted.plain"
 fi
 
 # A stale -journal or -wal of an old file would be taken for the new one's.

@@ -124,17 +124,17 @@ HRESULT DataSource::Initialize()
         return DB_E_ALREADYINITIALIZED;
     // An encrypted file is known by its content, not by the encrypted flag: a plain file needs no
     // password and ignores one, and any other file can only be an encrypted one when a password came.
+    // A file that keeps a plain header in clear is tried as a plain one first.
     HRESULT hr = E_FAIL;
     try {
-        if (m_password.empty() || Database::IsPlainFile(m_fileName)) {
-            if (const SqliteEngine* engine = PlainEngine())
-                hr = Database::Open(*engine, m_fileName, &m_db);
-        } else if (const SqliteEngine* engine = KeyedEngine()) {
-            hr = Database::OpenEncrypted(*engine, m_fileName, m_password.data(), m_password.size(), &m_db);
-        }
-        // Without a password, a file that may be encrypted is reported as one that needs a password.
-        if (FAILED(hr) && hr != E_OUTOFMEMORY && m_password.empty() && Database::MayBeEncrypted(m_fileName))
-            hr = DB_SEC_E_AUTH_FAILED;
+        const SqliteEngine* engine = PlainEngine();
+        const bool mayBeEncrypted = engine && Database::MayBeEncrypted(m_fileName);
+        if (engine && (m_password.empty() || !mayBeEncrypted || Database::IsPlainFile(m_fileName)))
+            hr = Database::Open(*engine, m_fileName, &m_db);
+        if (FAILED(hr) && hr != E_OUTOFMEMORY && mayBeEncrypted)
+            hr = m_password.empty()
+                ? DB_SEC_E_AUTH_FAILED
+                : Database::OpenEncrypted(*engine, m_fileName, m_password.data(), m_password.size(), &m_db);
     } catch (const std::bad_alloc&) {
         hr = E_OUTOFMEMORY;
     }

@@ -20,11 +20,13 @@ public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
     // IDBInitialize: opens the file named by property 59. A file that starts as a plain database file
-    // opens with the plain engine, and a password is not needed for it; any other file opens only with
-    // a password (property 113, not empty), through the keyed engine, and only when that password is
-    // its own. The encrypted flag (property 114) changes nothing. DB_E_ALREADYINITIALIZED the second
-    // time; a negative result when the file cannot be opened as a database. The password is wiped
-    // from memory once this returns, whatever the outcome.
+    // opens as one, and a password is not needed for it; any other file opens only with a password
+    // (property 113, not empty), through the provider's decrypting layer, and only when that password
+    // (or raw key) is its own: DB_SEC_E_WRONGKEY otherwise, and DB_SEC_E_AUTH_FAILED without one. A file
+    // that keeps a plain header in clear opens as a plain one or else as an encrypted one. The encrypted
+    // flag (property 114) changes nothing. DB_E_ALREADYINITIALIZED the second time; a negative result
+    // when the file cannot be opened as a database. The password is wiped from memory once this
+    // returns, whatever the outcome; the keys found with it stay until the connection goes.
     HRESULT Initialize() override;
 
     // IDBProperties: DBPROPSET_DBINIT 59 (VT_BSTR file name) and DBPROPSET_PROVIDERINIT 113 (VT_BSTR

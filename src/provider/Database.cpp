@@ -12,6 +12,9 @@
 
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
+#include "platform/oledb/OleDbResults.h"
+#include "provider/CipherFile.h"
+#include "provider/CipherKeys.h"
 #include "provider/ReadOnlyVfs.h"
 
 namespace {
@@ -63,9 +66,8 @@ private:
 
 constexpr char kPlainMagic[16] = {'S', 'Q', 'L', 'i', 't', 'e', ' ', 'f', 'o', 'r', 'm', 'a', 't', ' ', '3', '\0'};
 
-// The smallest encrypted file: one page of the keyed engine's default format (SQLCipher 3 uses pages of
-// 1024 bytes). Anything shorter, an empty file above all, the keyed engine would take for a new
-// database and open with no tables.
+// The smallest encrypted file taken for one without a password: two pages of the smallest size, page 1
+// and one table's.
 constexpr long long kEncryptedPageBytes = 1024;
 
 unsigned ReadBigEndian16(const unsigned char* p)
@@ -181,15 +183,10 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
     int rc = engine.extended_result_codes(handle, 1);
     if (rc == SQLITE_OK)
         rc = engine.busy_timeout(handle, kBusyTimeoutMs);
-    // Both options exist from 3.31 on; older engines (SQLCipher's) get an authorizer that keeps the
-    // schema's functions harmless instead, and have no defensive mode to need on a read-only connection.
-    if (rc == SQLITE_OK && engine.libversion_number() >= 3031000) {
+    if (rc == SQLITE_OK)
         rc = engine.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
-        if (rc == SQLITE_OK)
-            rc = engine.db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
-    } else if (rc == SQLITE_OK) {
-        rc = KeepSchemaFunctionsHarmless(engine, handle);
-    }
+    if (rc == SQLITE_OK)
+        rc = engine.db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
     // Without this check the engine takes a cell that starts near the end of a damaged page as it
     // stands and reads its rowid from the memory past the page: the table then shows rows that are
     // not in the file. With it, such a page fails as corrupt when it is read.
@@ -217,8 +214,8 @@ int ReadSchema(const Database& db)
 
 } // namespace
 
-Database::Database(const SqliteEngine& engine, std::string path, bool encrypted)
-    : m_engine(engine), m_path(std::move(path)), m_encrypted(encrypted)
+Database::Database(const SqliteEngine& engine, std::string path, std::shared_ptr<const CipherKeys> keys)
+    : m_engine(engine), m_path(std::move(path)), m_keys(std::move(keys))
 {
 }
 
@@ -238,25 +235,23 @@ constexpr int kConnectAttempts = 50;
 // Reads of one call over an immutable connection, while the file keeps changing under them.
 constexpr int kReadAttempts = 3;
 
-// Opens the file at path (already checked) read-only through the read-only file system layer,
-// immutable or taking the engine's locks, keys the connection when key is not null and hardens it.
-int OpenHandle(const SqliteEngine& engine, const std::string& path, bool immutable, const void* key,
-               std::size_t keyBytes, HandleGuard& handle)
+// Opens the file at path (already checked) read-only through the read-only file system layer, or the
+// decrypting layer over it when keys are given, immutable or taking the engine's locks, and hardens it.
+int OpenHandle(const SqliteEngine& engine, const std::string& path, bool immutable, const CipherKeys* keys,
+               HandleGuard& handle)
 {
-    if (key && (!engine.key || keyBytes == 0 || keyBytes > static_cast<std::size_t>(INT32_MAX)))
-        return SQLITE_MISUSE;
-    const char* vfs = ReadOnlyVfsName(engine);
+    const char* vfs = keys ? CipherVfsName(engine) : ReadOnlyVfsName(engine);
     if (!vfs)
         return SQLITE_ERROR;
+    std::string uri = ReadOnlyUri(path, immutable);
+    if (keys)
+        uri += "&" + CipherUriParameter(*keys);
     // The provider's objects are used from one thread, so the connection needs no mutex of its own:
     // taking one around every engine call costs a fifth of reading a row.
-    int rc = engine.open_v2(ReadOnlyUri(path, immutable).c_str(), handle.out(),
-                            SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, vfs);
+    int rc = engine.open_v2(uri.c_str(), handle.out(), SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            vfs);
     if (rc == SQLITE_OK && !handle.get())
         rc = SQLITE_NOMEM;
-    // The key goes in as bytes before the first read; a wrong one shows only when a page is read.
-    if (rc == SQLITE_OK && key)
-        rc = engine.key(handle.get(), key, static_cast<int>(keyBytes));
     if (rc == SQLITE_OK)
         rc = HardenConnection(engine, handle.get());
     return rc;
@@ -278,7 +273,7 @@ void Database::Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp)
     ++m_generation;
 }
 
-HRESULT Database::Connect(const void* key, std::size_t keyBytes)
+HRESULT Database::Connect()
 {
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         if (attempt > 0)
@@ -290,7 +285,7 @@ HRESULT Database::Connect(const void* key, std::size_t keyBytes)
         if (stamp.log != stamp.logIndex)
             continue;
         HandleGuard handle(m_engine);
-        int rc = OpenHandle(m_engine, m_path, false, key, keyBytes, handle);
+        int rc = OpenHandle(m_engine, m_path, false, m_keys.get(), handle);
         // The first read makes the engine open the files it needs beside the database, the log among them.
         if (rc == SQLITE_OK)
             rc = RunPragma(m_engine, handle.get(), "PRAGMA schema_version");
@@ -309,7 +304,7 @@ HRESULT Database::Connect(const void* key, std::size_t keyBytes)
         if (MayHideAChange(stamp))
             continue;
         HandleGuard immutable(m_engine);
-        rc = OpenHandle(m_engine, m_path, true, key, keyBytes, immutable);
+        rc = OpenHandle(m_engine, m_path, true, m_keys.get(), immutable);
         if (rc != SQLITE_OK)
             return EngineFailure(rc);
         Adopt(immutable.release(), true, stamp);
@@ -328,8 +323,6 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
 {
     if (!m_immutable || m_reading)
         return read();
-    if (m_lost)
-        return E_FAIL;
     // Cleared however read ends, out of memory included.
     struct Reading {
         bool& flag;
@@ -340,12 +333,7 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
     for (int attempt = 0; attempt < kReadAttempts; ++attempt) {
         if (!StillAsOpened()) {
             // What the connection holds may be out of date: only a new one can read the file now.
-            if (m_encrypted) {
-                m_lost = true;
-                hr = E_FAIL;
-                break;
-            }
-            hr = Connect(nullptr, 0);
+            hr = Connect();
             if (FAILED(hr))
                 break;
             if (!m_immutable) {
@@ -368,11 +356,11 @@ HRESULT Database::Catalog(const SchemaCatalog** catalog) const
     return m_catalog.Update(*this);
 }
 
-HRESULT Database::OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
-                           DatabasePtr* db)
+HRESULT Database::OpenPath(const SqliteEngine& engine, const std::string& path,
+                           std::shared_ptr<const CipherKeys> keys, DatabasePtr* db)
 {
-    DatabasePtr opened(new Database(engine, path, key != nullptr));
-    HRESULT hr = opened->Connect(key, keyBytes);
+    DatabasePtr opened(new Database(engine, path, std::move(keys)));
+    HRESULT hr = opened->Connect();
     if (SUCCEEDED(hr))
         hr = opened->Read([&] {
             const int rc = ReadSchema(*opened);
@@ -394,21 +382,23 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     long long fileSize = 0;
     if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize))
         return E_FAIL;
-    return OpenPath(engine, path, nullptr, 0, db);
+    return OpenPath(engine, path, nullptr, db);
 }
 
-HRESULT Database::OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
-                                std::size_t keyBytes, DatabasePtr* db)
+HRESULT Database::OpenEncrypted(const SqliteEngine& engine, std::u16string_view fileName,
+                                const unsigned char* password, std::size_t passwordBytes, DatabasePtr* db)
 {
-    if (!db || !key)
+    if (!db || !password)
         return E_POINTER;
     *db = nullptr;
     std::string path;
-    unsigned char header[kHeaderBytes];
-    long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
+    if (!AbsolutePath(fileName, &path))
         return E_FAIL;
-    return OpenPath(keyedEngine, path, key, keyBytes, db);
+    std::shared_ptr<const CipherKeys> keys;
+    const HRESULT hr = CipherKeys::Find(path, password, passwordBytes, &keys);
+    if (FAILED(hr))
+        return hr;
+    return OpenPath(engine, path, std::move(keys), db);
 }
 
 bool Database::IsPlainFile(std::u16string_view fileName)
@@ -422,14 +412,18 @@ bool Database::IsPlainFile(std::u16string_view fileName)
 
 bool Database::MayBeEncrypted(std::u16string_view fileName)
 {
-    // Every page size the keyed engine writes is a power of two from 512 bytes.
+    // Every page size is a power of two from 512 bytes.
     constexpr long long kSmallestPage = 512;
+    // An encrypted page keeps back at least its IV.
+    constexpr unsigned kSmallestCipherReserve = 16;
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    return AbsolutePath(fileName, &path) && ReadHeader(path, header, &fileSize) &&
-        std::memcmp(header, kPlainMagic, sizeof kPlainMagic) != 0 && fileSize >= kEncryptedPageBytes &&
-        fileSize % kSmallestPage == 0;
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
+        return false;
+    if (std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0)
+        return IsSoundHeader(header, fileSize) && header[20] >= kSmallestCipherReserve;
+    return fileSize % kSmallestPage == 0;
 }
 
 namespace {

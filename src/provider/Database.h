@@ -13,6 +13,7 @@
 #include "provider/SchemaCatalog.h"
 #include "provider/StandInCollations.h"
 
+class CipherKeys;
 class Database;
 using DatabasePtr = std::shared_ptr<Database>;
 
@@ -38,23 +39,23 @@ public:
     // *db receives the new connection, or null with a negative result.
     static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);
 
-    // Opens an encrypted file read-only with the keyed engine and reads its schema once, as Open does.
-    // The key is keyBytes bytes at key (the password as UTF-8), handed to the engine with sqlite3_key
-    // before anything is read, never as SQL text; the engine copies it, so the caller may wipe its
-    // bytes as soon as this returns. A wrong key, like a file that is no database, fails when the
-    // schema is read. Since the key is not kept, an immutable connection to an encrypted file cannot
-    // be replaced: once that file has changed, every call fails. *db receives the new connection, or
-    // null with a negative result.
-    static HRESULT OpenEncrypted(const SqliteEngine& keyedEngine, std::u16string_view fileName, const void* key,
-                                 std::size_t keyBytes, DatabasePtr* db);
+    // Opens an encrypted file read-only and reads its schema once, as Open does. password is
+    // passwordBytes bytes, as typed (UTF-8): a password, or a raw key in the x'...' forms; it is not
+    // kept, so the caller may wipe it as soon as this returns. The file's settings and keys are found
+    // first (CipherKeys.h): DB_SEC_E_WRONGKEY when none fit. The keys stay with the connection, so that
+    // a new connection (after the file changed) needs no second derivation, and are wiped when it goes.
+    // *db receives the new connection, or null with a negative result.
+    static HRESULT OpenEncrypted(const SqliteEngine& engine, std::u16string_view fileName,
+                                 const unsigned char* password, std::size_t passwordBytes, DatabasePtr* db);
 
     // Whether the file starts as every plain database file starts, with "SQLite format 3" and a NUL;
     // an encrypted file starts with random bytes instead. False for a name that Open refuses, a file
     // that cannot be read or one shorter than that.
     static bool IsPlainFile(std::u16string_view fileName);
     // Whether the file could be an encrypted database: a readable regular file that does not start
-    // as a plain one and holds whole pages of at least the keyed engine's smallest size. Random bytes
-    // cannot be told from an encrypted file, so only the password can settle it.
+    // as a plain one and holds whole pages of at least the smallest size, or one that keeps a plain
+    // header in clear and reserves room at the end of its pages for an IV. Random bytes cannot be told
+    // from an encrypted file, so only the password can settle it.
     static bool MayBeEncrypted(std::u16string_view fileName);
 
     const SqliteEngine& engine() const { return m_engine; }
@@ -85,22 +86,21 @@ public:
     HRESULT Catalog(const SchemaCatalog** catalog) const;
 
 private:
-    Database(const SqliteEngine& engine, std::string path, bool encrypted);
-    static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path, const void* key, std::size_t keyBytes,
-                            DatabasePtr* db);
-    HRESULT Connect(const void* key, std::size_t keyBytes);
+    Database(const SqliteEngine& engine, std::string path, std::shared_ptr<const CipherKeys> keys);
+    static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path,
+                            std::shared_ptr<const CipherKeys> keys, DatabasePtr* db);
+    HRESULT Connect();
     bool StillAsOpened() const;
     // Takes over handle as the connection, keeping the work of every call on it bounded (WorkBudget).
     void Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp);
 
     const SqliteEngine& m_engine;
     const std::string m_path;    // absolute, as the engine opens it
-    const bool m_encrypted;      // opened with a key, which is not kept: no new connection can be made
+    const std::shared_ptr<const CipherKeys> m_keys; // an encrypted file's; null for a plain one
     sqlite3* m_handle = nullptr; // owned
     mutable CallBudget m_budget; // changed by const readers too: a connection is used by one thread at a time
     bool m_immutable = false;    // m_handle takes no locks; m_stamp is what the file was when it opened
     FileStamp m_stamp;
-    bool m_lost = false;    // the file changed under an immutable connection that cannot be replaced
     bool m_reading = false; // inside Read
     std::uint64_t m_generation = 0;
     mutable StandInCollations m_standIns; // likewise
@@ -152,7 +152,5 @@ bool StartsWithNoCase(std::string_view text, std::string_view prefix);
 std::string QuoteIdentifier(const std::string& name);
 
 // The statement that runs the named pragma (fixed text of the provider's, such as "table_info") on
-// the main database's object name, which reaches it only quoted. The statement form works on every
-// engine the provider loads; the table-valued pragma functions are missing from older ones
-// (SQLCipher's engine among them).
+// the main database's object name, which reaches it only quoted.
 std::string PragmaOn(std::string_view pragma, const std::string& name);

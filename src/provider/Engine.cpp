@@ -2,13 +2,7 @@
 
 #include <dlfcn.h>
 
-#include <map>
-#include <mutex>
-#include <string>
-
 namespace {
-
-constexpr char kKeyedLibrary[] = "libsqlcipher.so.0";
 
 // Looks up one entry point; false when the library does not have it.
 template <typename Fn>
@@ -19,11 +13,11 @@ bool Resolve(void* library, const char* name, Fn& slot)
     return symbol != nullptr;
 }
 
-} // namespace
-
-SqliteEngine* LoadEngine(const char* library, bool withKey)
+// Loads the library (a name for dlopen) and fills a table of its entry points; null when the library
+// cannot be loaded or misses one of them. The library stays loaded for the rest of the process.
+SqliteEngine* LoadEngine(const char* library)
 {
-    // RTLD_LOCAL keeps the symbols of one engine from satisfying another's lookups.
+    // RTLD_LOCAL keeps the engine's symbols from satisfying other libraries' lookups.
     void* handle = dlopen(library, RTLD_NOW | RTLD_LOCAL);
     if (!handle)
         return nullptr;
@@ -58,20 +52,17 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
         Resolve(handle, "sqlite3_libversion_number", e->libversion_number) &&
         Resolve(handle, "sqlite3_get_autocommit", e->get_autocommit) &&
         Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register) &&
-        Resolve(handle, "sqlite3_uri_boolean", e->uri_boolean) &&
+        Resolve(handle, "sqlite3_uri_boolean", e->uri_boolean) && Resolve(handle, "sqlite3_uri_int64", e->uri_int64) &&
         Resolve(handle, "sqlite3_collation_needed", e->collation_needed) &&
         Resolve(handle, "sqlite3_create_collation_v2", e->create_collation_v2) &&
-        Resolve(handle, "sqlite3_memory_used", e->memory_used) &&
-        Resolve(handle, "sqlite3_set_authorizer", e->set_authorizer);
-    if (ok && withKey)
-        ok = Resolve(handle, "sqlite3_key", e->key);
+        Resolve(handle, "sqlite3_memory_used", e->memory_used);
     if (!ok) {
         // A library without what we call is no engine for us; leave it loaded, it is harmless.
         delete e;
         return nullptr;
     }
-    // The limit is the engine's, for every connection of this library in the process; older engines
-    // lack it and rely on the progress handler alone.
+    // The limit is the engine's, for every connection of this library in the process; an older engine
+    // lacks it and relies on the progress handler alone.
     using HeapLimit = sqlite3_int64 (*)(sqlite3_int64);
     HeapLimit hardHeapLimit = nullptr;
     if (Resolve(handle, "sqlite3_hard_heap_limit64", hardHeapLimit))
@@ -79,44 +70,10 @@ SqliteEngine* LoadEngine(const char* library, bool withKey)
     return e;
 }
 
-const SqliteEngine* PlainEngine()
-{
-    static const SqliteEngine* const engine = LoadEngine("libsqlite3.so.0", false);
-    return engine;
-}
-
-namespace {
-
-// Which library KeyedEngine loads, and every keyed engine loaded so far by library name (null for one
-// that could not be loaded), so that naming a library again finds the same table.
-struct KeyedEngines {
-    std::mutex lock;
-    std::string library = kKeyedLibrary;
-    std::map<std::string, const SqliteEngine*> loaded;
-};
-
-KeyedEngines& Keyed()
-{
-    // Never destroyed: the tables it holds stay in use until the process ends.
-    static auto* engines = new KeyedEngines;
-    return *engines;
-}
-
 } // namespace
 
-const SqliteEngine* KeyedEngine()
+const SqliteEngine* PlainEngine()
 {
-    KeyedEngines& engines = Keyed();
-    std::lock_guard<std::mutex> guard(engines.lock);
-    auto found = engines.loaded.find(engines.library);
-    if (found == engines.loaded.end())
-        found = engines.loaded.emplace(engines.library, LoadEngine(engines.library.c_str(), true)).first;
-    return found->second;
-}
-
-void SetKeyedEngineLibraryForTesting(const char* library)
-{
-    KeyedEngines& engines = Keyed();
-    std::lock_guard<std::mutex> guard(engines.lock);
-    engines.library = library ? library : kKeyedLibrary;
+    static const SqliteEngine* const engine = LoadEngine("libsqlite3.so.0");
+    return engine;
 }

@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 // The SQLite entry points the provider uses, looked up in a library loaded with dlopen (RTLD_LOCAL),
-// so that no engine is linked into the program and two engines never bind to each other's symbols.
+// so that no engine is linked into the program and no other library's engine binds to its symbols.
 // sqlite3.h is included only for the declarations; nothing here calls a linked SQLite.
 struct SqliteEngine {
     decltype(&sqlite3_open_v2) open_v2 = nullptr;
@@ -48,13 +48,10 @@ struct SqliteEngine {
     decltype(&sqlite3_vfs_find) vfs_find = nullptr;
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
     decltype(&sqlite3_uri_boolean) uri_boolean = nullptr;
+    decltype(&sqlite3_uri_int64) uri_int64 = nullptr;
     decltype(&sqlite3_collation_needed) collation_needed = nullptr;
     decltype(&sqlite3_create_collation_v2) create_collation_v2 = nullptr;
     decltype(&sqlite3_memory_used) memory_used = nullptr;
-    decltype(&sqlite3_set_authorizer) set_authorizer = nullptr;
-    // SQLCipher only; null in the plain engine. Takes the key's bytes (copied by the engine) for the
-    // connection before anything is read.
-    int (*key)(sqlite3* db, const void* key, int keyBytes) = nullptr;
 };
 
 // The most the engine's own heap may hold, in bytes, all its connections together: page caches,
@@ -69,22 +66,7 @@ struct SqliteEngine {
 // share of the engine's small blocks, it keeps the program under about 300 MB.
 constexpr long long kEngineHeapBytes = 128LL << 20;
 
-// The plain engine, libsqlite3.so.0, loaded on first use; null when it cannot be loaded or lacks an
-// entry point. The table lives for the rest of the process (the library is never unloaded).
+// The engine, libsqlite3.so.0, for plain and encrypted files alike (encrypted ones through the
+// provider's decrypting layer, CipherFile.h), loaded on first use; null when it cannot be loaded or lacks
+// an entry point. The table lives for the rest of the process (the library is never unloaded).
 const SqliteEngine* PlainEngine();
-
-// The keyed engine for encrypted files, libsqlcipher.so.0 (SQLCipher 3 format), loaded on first
-// use; null when it cannot be loaded or lacks an entry point, sqlite3_key included. The table lives
-// for the rest of the process.
-const SqliteEngine* KeyedEngine();
-
-// Makes KeyedEngine load library (a name for dlopen) from now on; null restores libsqlcipher.so.0.
-// Only tests call it, to stand in a missing or unsuitable library: the library is named in code, never
-// taken from the environment, so no outside setting can choose the code the provider runs. The name
-// is copied. Engines loaded before stay loaded.
-void SetKeyedEngineLibraryForTesting(const char* library);
-
-// Loads the library (a name for dlopen) and fills a table of its entry points; null when the library
-// cannot be loaded or misses one of them. withKey: the library must also offer sqlite3_key (SQLCipher).
-// The caller owns the table; the library stays loaded for the rest of the process.
-SqliteEngine* LoadEngine(const char* library, bool withKey);

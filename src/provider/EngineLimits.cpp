@@ -2,11 +2,7 @@
 
 #include <time.h>
 
-#include <algorithm>
 #include <atomic>
-#include <iterator>
-#include <string>
-#include <string_view>
 
 #include "provider/Database.h"
 
@@ -49,134 +45,7 @@ int KeepWithinBudget(void* state)
     return WithinBudget(*static_cast<CallBudget*>(state)) ? 0 : 1;
 }
 
-// The functions that the plain engine marks as innocuous, those it lets a schema call when the schema
-// is not trusted: none changes anything, reads a file or tells what is in the process's memory. In
-// lower case, sorted for the search.
-constexpr std::string_view kHarmlessFunctions[] = {"abs",
-                                                   "acos",
-                                                   "acosh",
-                                                   "asin",
-                                                   "asinh",
-                                                   "atan",
-                                                   "atan2",
-                                                   "atanh",
-                                                   "avg",
-                                                   "ceil",
-                                                   "ceiling",
-                                                   "changes",
-                                                   "char",
-                                                   "coalesce",
-                                                   "cos",
-                                                   "cosh",
-                                                   "count",
-                                                   "cume_dist",
-                                                   "current_date",
-                                                   "current_time",
-                                                   "current_timestamp",
-                                                   "date",
-                                                   "datetime",
-                                                   "degrees",
-                                                   "dense_rank",
-                                                   "exp",
-                                                   "first_value",
-                                                   "floor",
-                                                   "format",
-                                                   "glob",
-                                                   "group_concat",
-                                                   "hex",
-                                                   "ifnull",
-                                                   "iif",
-                                                   "instr",
-                                                   "julianday",
-                                                   "lag",
-                                                   "last_insert_rowid",
-                                                   "last_value",
-                                                   "lead",
-                                                   "length",
-                                                   "like",
-                                                   "likelihood",
-                                                   "likely",
-                                                   "ln",
-                                                   "log",
-                                                   "log10",
-                                                   "log2",
-                                                   "lower",
-                                                   "ltrim",
-                                                   "max",
-                                                   "min",
-                                                   "mod",
-                                                   "nth_value",
-                                                   "ntile",
-                                                   "nullif",
-                                                   "percent_rank",
-                                                   "pi",
-                                                   "pow",
-                                                   "power",
-                                                   "printf",
-                                                   "quote",
-                                                   "radians",
-                                                   "random",
-                                                   "randomblob",
-                                                   "rank",
-                                                   "replace",
-                                                   "round",
-                                                   "row_number",
-                                                   "rtrim",
-                                                   "sign",
-                                                   "sin",
-                                                   "sinh",
-                                                   "soundex",
-                                                   "sqlite_compileoption_get",
-                                                   "sqlite_compileoption_used",
-                                                   "sqlite_log",
-                                                   "sqlite_source_id",
-                                                   "sqlite_version",
-                                                   "sqrt",
-                                                   "strftime",
-                                                   "substr",
-                                                   "substring",
-                                                   "subtype",
-                                                   "sum",
-                                                   "tan",
-                                                   "tanh",
-                                                   "time",
-                                                   "total",
-                                                   "total_changes",
-                                                   "trim",
-                                                   "trunc",
-                                                   "typeof",
-                                                   "unicode",
-                                                   "unixepoch",
-                                                   "unlikely",
-                                                   "upper",
-                                                   "zeroblob"};
-
-bool IsHarmlessFunction(const char* name)
-{
-    if (!name)
-        return false;
-    std::string lowered(name);
-    for (char& c : lowered)
-        c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    return std::binary_search(std::begin(kHarmlessFunctions), std::end(kHarmlessFunctions), lowered);
-}
-
-// The authorizer: every function a statement calls, the provider's own or one in a view or trigger it
-// reads, must be one of the harmless ones. The provider's own statements call only count, min, max
-// and typeof.
-int AllowHarmlessFunctions(void*, int action, const char*, const char* function, const char*, const char*)
-{
-    if (action != SQLITE_FUNCTION)
-        return SQLITE_OK;
-    return IsHarmlessFunction(function) ? SQLITE_OK : SQLITE_DENY;
-}
-
 } // namespace
-
-int KeepSchemaFunctionsHarmless(const SqliteEngine& engine, sqlite3* handle)
-{
-    return engine.set_authorizer(handle, &AllowHarmlessFunctions, nullptr);
-}
 
 void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget)
 {

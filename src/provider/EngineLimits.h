@@ -25,13 +25,6 @@ struct CallBudget {
 // Installs the progress handler that keeps budget on the connection; budget must outlive the handle.
 void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget);
 
-// For an engine without the switch that keeps an untrusted schema from calling functions with side
-// effects (SQLite before 3.31, SQLCipher's among them): an authorizer that lets statements call only
-// the functions the newer engine lets such a schema call, so that a view or trigger can neither change
-// anything nor show what is in the process's memory (fts3_tokenizer gives a library's address).
-// Returns the engine's result.
-int KeepSchemaFunctionsHarmless(const SqliteEngine& engine, sqlite3* handle);
-
 // One call's budget, from the guard's making to its going. A guard made while another is alive on the
 // same connection belongs to the same call and adds no time; Statement::Step makes one, so a
 // statement stepped outside any call is bounded on its own.

@@ -1,3 +1,4 @@
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,8 +20,10 @@
 #include "provider/SchemaRowsets.h"
 #include "provider/TableDefinition.h"
 #include "provider/TableRowset.h"
+#include "../support/CipherFiles.h"
 #include "../support/EncryptedFixtureDb.h"
 #include "../support/FixtureDb.h"
+#include "../support/FixtureEngine.h"
 #include "../support/TempDir.h"
 
 // The data source lets this look at the memory that held the password.
@@ -55,15 +59,6 @@ std::string Utf8(const std::u16string& text)
 {
     return Utf16ToUtf8(text);
 }
-
-// Names the keyed engine's library for the life of the guard, then the usual one again.
-class KeyedLibrary {
-public:
-    explicit KeyedLibrary(const char* library) { SetKeyedEngineLibraryForTesting(library); }
-    ~KeyedLibrary() { SetKeyedEngineLibraryForTesting(nullptr); }
-    KeyedLibrary(const KeyedLibrary&) = delete;
-    KeyedLibrary& operator=(const KeyedLibrary&) = delete;
-};
 
 // What the caller hands the data source besides the file name: property 113 when password is set,
 // property 114 when encrypted is set.
@@ -101,6 +96,13 @@ HRESULT Configure(IDBInitialize* source, const std::string& fileName, const Cred
     }
     DBPROPSET sets[2] = {{&init, 1, DBPROPSET_DBINIT}, {provider, count, DBPROPSET_PROVIDERINIT}};
     return properties->SetProperties(count > 0 ? 2 : 1, sets);
+}
+
+// Opens the encrypted file with password (UTF-8) as the data source does.
+HRESULT OpenEncryptedDatabase(const std::string& path, const std::string& password, DatabasePtr* db)
+{
+    return Database::OpenEncrypted(*PlainEngine(), U16(path), reinterpret_cast<const unsigned char*>(password.data()),
+                                   password.size(), db);
 }
 
 // Creates, configures and initialises a data source; returns Initialize's result.
@@ -168,7 +170,6 @@ class OpenWithCredentials : public testing::TestWithParam<OpenCase> {};
 // the file so that its table can be read or fails with nothing to make a session on.
 TEST_P(OpenWithCredentials, OpensOnlyWithItsOwnPasswordAndChangesNothing)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     const OpenCase& c = GetParam();
     TempDir dir;
     CurrentFolder here(dir.path());
@@ -277,7 +278,6 @@ INSTANTIATE_TEST_SUITE_P(Credentials, OpenWithCredentials, testing::ValuesIn(kOp
 // program can ask for it; every other failure stays an ordinary one, and so does a wrong password.
 TEST(EncryptedDatabase, OnlyAFileThatMayBeEncryptedFailsForWantOfAPassword)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     struct Case {
         const char* name;
         MakeFile make;
@@ -308,54 +308,6 @@ TEST(EncryptedDatabase, OnlyAFileThatMayBeEncryptedFailsForWantOfAPassword)
         EXPECT_EQ(hr == DB_SEC_E_AUTH_FAILED, c.needsPassword) << c.name;
     }
 }
-
-struct LibraryCase {
-    const char* name;
-    const char* library;
-};
-
-void PrintTo(const LibraryCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-class KeyedEngineLibrary : public testing::TestWithParam<LibraryCase> {};
-
-// Without a usable keyed engine an encrypted file fails as a damaged one does, even with its right
-// password, and plain files open as before.
-TEST_P(KeyedEngineLibrary, WithoutItEncryptedFilesFailAndPlainFilesOpen)
-{
-    ASSERT_TRUE(EncryptedEngineAvailable());
-    TempDir dir;
-    const std::string encrypted = Encrypted(kPassword)(dir);
-    const std::string plain = Plain(dir);
-    const auto before = SnapshotFolder(dir.path());
-    {
-        KeyedLibrary library(GetParam().library);
-        EXPECT_EQ(KeyedEngine(), nullptr);
-        ComPtr<IDBInitialize> source;
-        EXPECT_LT(OpenWith(encrypted, {kPassword, true}, source), 0);
-        EXPECT_TRUE(DataSourceProbe::PasswordWiped(source.Get()));
-        source.Reset();
-        EXPECT_EQ(OpenWith(plain, {kPassword, true}, source), S_OK);
-        source.Reset();
-        EXPECT_EQ(OpenWith(plain, {}, source), S_OK);
-    }
-    // The usual library again.
-    ComPtr<IDBInitialize> source;
-    EXPECT_EQ(OpenWith(encrypted, {kPassword, true}, source), S_OK);
-    source.Reset();
-    EXPECT_EQ(SnapshotFolder(dir.path()), before);
-}
-
-const LibraryCase kLibraryCases[] = {
-    {"MissingLibrary", "libquillory-no-such-engine.so.0"},
-    // The plain engine has everything but sqlite3_key: no keyed engine.
-    {"LibraryWithoutKeyEntryPoint", "libsqlite3.so.0"},
-};
-
-INSTANTIATE_TEST_SUITE_P(Libraries, KeyedEngineLibrary, testing::ValuesIn(kLibraryCases),
-                         [](const testing::TestParamInfo<LibraryCase>& info) { return std::string(info.param.name); });
 
 // A schema with every kind of object the readers report: a rowid alias, a WITHOUT ROWID table with a
 // composite key, named and unnamed constraints, foreign keys with and without target columns, unique
@@ -499,21 +451,17 @@ std::string Describe(const DatabasePtr& db)
     return out;
 }
 
-// An encrypted database reads, through the keyed engine, exactly as the same database kept plain.
+// An encrypted database reads exactly as the same database kept plain.
 TEST(EncryptedDatabase, ReadsAsItsPlainTwin)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     TempDir dir;
     CreateDatabase(dir.File("plain.sdf"), kTwinSchema);
     CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), kTwinSchema);
     const auto before = SnapshotFolder(dir.path());
 
-    const SqliteEngine* keyed = KeyedEngine();
-    ASSERT_NE(keyed, nullptr);
     DatabasePtr plain, encrypted;
     ASSERT_EQ(Database::Open(*PlainEngine(), U16(dir.File("plain.sdf")), &plain), S_OK);
-    const std::string key = Utf8(kPassword);
-    ASSERT_EQ(Database::OpenEncrypted(*keyed, U16(dir.File("secret.sdf")), key.data(), key.size(), &encrypted), S_OK);
+    ASSERT_EQ(OpenEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), &encrypted), S_OK);
     const std::string expected = Describe(plain);
     ASSERT_NE(expected.find("table Link\n"), std::string::npos);
     ASSERT_NE(expected.find("c300"), std::string::npos);
@@ -526,77 +474,79 @@ TEST(EncryptedDatabase, ReadsAsItsPlainTwin)
 }
 
 // An encrypted database in WAL mode whose writer, in another process, has it open: read through the
-// writer's -wal and -shm files, which stay as they are, and closed after the writer is done with it.
+// writer's -wal and -shm files, which stay as they are, with the rows that live only in the -wal. The
+// writer writes plain pages, and its files are encrypted in place while it waits (the -shm holds no
+// page content), as a writer that encrypts would have left them.
 TEST(EncryptedDatabase, WalDatabaseOpenInAWriterIsReadThroughItsFilesUnchanged)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     TempDir dir;
     const std::string path = dir.File("live.sdf");
-    const std::string key = Utf8(kPassword);
-    int ready[2], go[2];
+    CreatePlainTwin(path, "PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);");
+    int ready[2], done[2];
     ASSERT_EQ(pipe(ready), 0);
-    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(done), 0);
     const pid_t child = fork();
     if (child == 0) {
         close(ready[0]);
-        close(go[1]);
-        int status = 1;
-        {
-            EncryptedConnection writer(path, key);
-            char byte = 1;
-            if (writer.Exec("PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-                            "INSERT INTO t(b) VALUES ('kept in the log');") &&
-                write(ready[1], &byte, 1) == 1 && read(go[0], &byte, 1) == 1 &&
-                writer.Exec("INSERT INTO t(b) VALUES ('after');"))
-                status = testing::Test::HasFailure() ? 1 : 0;
-        }
-        _exit(status);
+        close(done[1]);
+        const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
+        sqlite3* writer = nullptr;
+        std::string message;
+        char byte = 1;
+        // The log is never checkpointed into the file: the writer is killed holding it.
+        if (engine.open(path.c_str(), &writer, kFixtureOpenFlags, nullptr) == 0 &&
+            engine.Exec(writer, "PRAGMA wal_autocheckpoint=0; INSERT INTO t(b) VALUES ('kept in the log');",
+                        &message) == 0 &&
+            write(ready[1], &byte, 1) == 1 && read(done[0], &byte, 1) >= 0)
+            pause();
+        _exit(1);
     }
     close(ready[1]);
-    close(go[0]);
+    close(done[0]);
     char byte = 0;
     const bool started = child > 0 && read(ready[0], &byte, 1) == 1;
+    EXPECT_TRUE(started);
     if (started) {
-        EXPECT_TRUE(std::filesystem::exists(path + "-wal"));
         EXPECT_TRUE(std::filesystem::exists(path + "-shm"));
+        CipherWriterKey key;
+        key.password = Utf8(kPassword);
+        EncryptDatabaseFile(path, path, CipherWriter(key));
         const auto before = SnapshotFolder(dir.path());
         {
             ComPtr<IDBInitialize> source;
             EXPECT_EQ(OpenWith(path, {kPassword, true}, source), S_OK);
-            if (source) {
-                ComPtr<IOpenRowset> session;
-                SessionOf(source.Get(), session);
-                // The table is only in the writer's log so far.
-                if (session) {
-                    EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
-                }
+            DatabasePtr db;
+            EXPECT_EQ(OpenEncryptedDatabase(path, Utf8(kPassword), &db), S_OK);
+            if (db) {
+                EXPECT_NE(Describe(db).find(":kept in the log|"), std::string::npos);
             }
         }
         EXPECT_EQ(SnapshotFolder(dir.path()), before);
     }
-    byte = 1;
-    EXPECT_EQ(write(go[1], &byte, 1), 1);
-    close(go[1]);
+    close(done[1]);
+    if (child > 0) {
+        kill(child, SIGKILL);
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+    }
     close(ready[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(started);
-    // The writer went on writing after we read.
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-// An encrypted database in WAL mode whose last writer closed it opens without new files. The key is
-// not kept, so once another program has changed the file the connection cannot be replaced by one
-// that sees the change: calls fail rather than show what the file no longer holds.
-TEST(EncryptedDatabase, ClosedWalDatabaseOpensAndFailsOnceItsFileHasChanged)
+// An encrypted database in WAL mode whose last writer closed it opens without new files. Once another
+// program has changed the file, the next call reads it again on a new connection, with the keys found
+// when it was opened, and sees the change.
+TEST(EncryptedDatabase, ClosedWalDatabaseIsReadAgainAfterItsFileChanged)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
-    TempDir dir;
+    TempDir dir, plainDir;
     const std::string path = dir.File("closed.sdf");
-    const std::string key = Utf8(kPassword);
-    CreateEncryptedDatabase(path, key,
-                            "PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
-                            "INSERT INTO t(b) VALUES ('one');");
+    const std::string twin = plainDir.File("twin.db");
+    CreatePlainTwin(twin, "PRAGMA journal_mode=WAL; CREATE TABLE t(a INTEGER PRIMARY KEY, b TEXT);"
+                          "INSERT INTO t(b) VALUES ('one');");
+    CipherWriterKey key;
+    key.password = Utf8(kPassword);
+    // One writer: the program that changes the file keeps its salt, and so its keys.
+    const CipherWriter writer(key);
+    EncryptDatabaseFile(twin, path, writer);
     ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
     const auto before = SnapshotFolder(dir.path());
     ComPtr<IDBInitialize> source;
@@ -605,26 +555,120 @@ TEST(EncryptedDatabase, ClosedWalDatabaseOpensAndFailsOnceItsFileHasChanged)
     SessionOf(source.Get(), session);
     ASSERT_TRUE(session);
     EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
+    EXPECT_EQ(TryTableDefinition(session.Get(), u"u"), DB_E_NOTABLE);
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 
-    {
-        EncryptedConnection writer(path, key);
-        EXPECT_TRUE(writer.Exec("ALTER TABLE t ADD COLUMN c TEXT;"));
-    }
-    ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
-    EXPECT_LT(TryTableDefinition(session.Get(), u"t"), 0);
+    ExecSql(twin, "CREATE TABLE u(c);");
+    ASSERT_FALSE(std::filesystem::exists(twin + "-wal"));
+    EncryptDatabaseFile(twin, path, writer);
+    EXPECT_EQ(TryTableDefinition(session.Get(), u"u"), S_OK);
+    EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
 }
 
 // The plain engine cannot read an encrypted file, whatever the password: only the keyed engine can.
 TEST(EncryptedDatabase, PlainEngineRefusesAnEncryptedFile)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     TempDir dir;
     CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), kSchema);
     EXPECT_FALSE(Database::IsPlainFile(U16(dir.File("secret.sdf"))));
     DatabasePtr db;
     EXPECT_LT(Database::Open(*PlainEngine(), U16(dir.File("secret.sdf")), &db), 0);
     EXPECT_EQ(db, nullptr);
+}
+
+} // namespace
+
+void PrintTo(const CipherFileCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+namespace {
+
+class OtherWritersFiles : public testing::TestWithParam<CipherFileCase> {};
+
+// Every file that other programs wrote opens with its key, through the data source and directly, and
+// reads exactly as its plain twin; nothing is changed or left beside it.
+TEST_P(OtherWritersFiles, ReadAsTheirPlainTwins)
+{
+    const CipherFileCase& c = GetParam();
+    TempDir dir, twinDir;
+    const std::string path = CopyCipherFile(c, dir.path());
+    CreateDatabase(twinDir.File("twin.db"), c.twin);
+    const auto before = SnapshotFolder(dir.path());
+    {
+        ComPtr<IDBInitialize> source;
+        EXPECT_EQ(OpenWith(path, {Utf8ToUtf16(c.key), std::nullopt}, source), S_OK);
+        DatabasePtr plain, encrypted;
+        ASSERT_EQ(Database::Open(*PlainEngine(), U16(twinDir.File("twin.db")), &plain), S_OK);
+        ASSERT_EQ(OpenEncryptedDatabase(path, c.key, &encrypted), S_OK);
+        EXPECT_EQ(Describe(encrypted), Describe(plain));
+    }
+    EXPECT_EQ(SnapshotFolder(dir.path()), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, OtherWritersFiles, testing::ValuesIn(CipherFileCases()),
+                         [](const testing::TestParamInfo<CipherFileCase>& info) { return std::string(info.param.name); });
+
+const CipherFileCase& CipherFile(const std::string& file)
+{
+    for (const CipherFileCase& c : CipherFileCases())
+        if (c.file == file)
+            return c;
+    throw std::logic_error("no such file: " + file);
+}
+
+// What Initialize says for a key typed for one of those files: a key that is not the file's, however
+// near, is a wrong password (the HMAC of page 1, or for the oldest format its header, tells), and none
+// at all asks for one.
+TEST(EncryptedDatabase, KeysThatAreNotTheFilesAreWrongPasswords)
+{
+    const std::string rawKey = CipherFile("v4-rawkey.db").key;
+    const std::string keyAndSalt = CipherFile("v4-plainheader.db").key;
+    const std::string lowerRawKey = "x'2dd29ca851e7b56e4697b0e1f08507293d761a05ce4d1b628663f411a8086d99'";
+    struct Case {
+        const char* name;
+        const char* file;
+        std::optional<std::string> typed; // none: no password given
+        HRESULT result;
+    };
+    const Case cases[] = {
+        {"right password", "v4-default.db", "correct horse", S_OK},
+        {"no password", "v4-default.db", std::nullopt, DB_SEC_E_AUTH_FAILED},
+        {"empty password", "v4-default.db", "", DB_SEC_E_AUTH_FAILED},
+        {"first letter in capitals", "v4-default.db", "Correct horse", DB_SEC_E_WRONGKEY},
+        {"a space after it", "v4-default.db", "correct horse ", DB_SEC_E_WRONGKEY},
+        {"its last letter left out", "v4-default.db", "correct hors", DB_SEC_E_WRONGKEY},
+        {"a newline after it", "v4-default.db", "correct horse\n", DB_SEC_E_WRONGKEY},
+        {"another file's raw key", "v4-default.db", rawKey, DB_SEC_E_WRONGKEY},
+        {"oldest format, one letter off", "v4-compat1.db", "correct horsf", DB_SEC_E_WRONGKEY},
+        {"oldest format, right password", "v4-compat1.db", "correct horse", S_OK},
+        {"letters composed otherwise", "v4-utf8pw.db", "pa\xCC\x88ssw\xC3\xB6rd", DB_SEC_E_WRONGKEY},
+        {"raw key in small letters", "v4-rawkey.db", lowerRawKey, S_OK},
+        {"raw key, one digit off", "v4-rawkey.db", lowerRawKey.substr(0, 10) + "0" + lowerRawKey.substr(11),
+         DB_SEC_E_WRONGKEY},
+        {"raw key less a digit", "v4-rawkey.db", lowerRawKey.substr(0, 65) + "'", DB_SEC_E_WRONGKEY},
+        {"raw key as the password it spells", "v4-rawkey.db", lowerRawKey.substr(2, 64), DB_SEC_E_WRONGKEY},
+        {"clear header, password without its salt", "v4-plainheader.db", "correct horse", DB_SEC_E_WRONGKEY},
+        {"clear header, key without its salt", "v4-plainheader.db", keyAndSalt.substr(0, 66) + "'",
+         DB_SEC_E_WRONGKEY},
+        {"clear header, salt one digit off", "v4-plainheader.db",
+         keyAndSalt.substr(0, keyAndSalt.size() - 2) + "e'", DB_SEC_E_WRONGKEY},
+        {"clear header, no password", "v4-plainheader.db", std::nullopt, DB_SEC_E_AUTH_FAILED},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = CopyCipherFile(CipherFile(c.file), dir.path());
+        const auto before = SnapshotFolder(dir.path());
+        ComPtr<IDBInitialize> source;
+        std::optional<std::u16string> password;
+        if (c.typed)
+            password = Utf8ToUtf16(*c.typed);
+        EXPECT_EQ(OpenWith(path, {password, std::nullopt}, source), c.result) << c.name;
+        EXPECT_TRUE(DataSourceProbe::PasswordWiped(source.Get())) << c.name;
+        source.Reset();
+        EXPECT_EQ(SnapshotFolder(dir.path()), before) << c.name;
+    }
 }
 
 } // namespace

@@ -259,9 +259,8 @@ TEST_F(EngineLimits, LongKeysStayWithinTheBatchBytes)
     }
 }
 
-// The keyed engine, older than the switch that keeps an untrusted schema's functions harmless, gets
-// the same limits: a view may call only functions without side effects that show nothing of the
-// process's memory, and the budget ends work without end that the newer engine would refuse.
+// An encrypted file gets the limits a plain one has: a view may call only functions without side
+// effects that show nothing of the process's memory, and the budget ends work without end.
 struct EncryptedCase {
     const char* name;
     const char* sql;   // run on a fresh encrypted file, which also gets a plain table "w"
@@ -302,14 +301,14 @@ class EncryptedLimits : public EngineLimits, public ::testing::WithParamInterfac
 
 TEST_P(EncryptedLimits, ViewsCallOnlyHarmlessFunctionsAndWorkIsBounded)
 {
-    if (!EncryptedEngineAvailable() || !KeyedEngine())
-        GTEST_SKIP() << "libsqlcipher.so.0 is not installed";
     const EncryptedCase& c = GetParam();
     ShortBudget budget(kTestBudget);
     m_path = m_dir.File("secret.sdf");
     const std::string key = "open sesame";
     CreateEncryptedDatabase(m_path, key, std::string("CREATE TABLE w (x);") + c.sql);
-    ASSERT_EQ(Database::OpenEncrypted(*KeyedEngine(), FileNameToUtf16(m_path), key.data(), key.size(), &m_db), S_OK);
+    ASSERT_EQ(Database::OpenEncrypted(*PlainEngine(), FileNameToUtf16(m_path),
+                                      reinterpret_cast<const unsigned char*>(key.data()), key.size(), &m_db),
+              S_OK);
 
     const auto start = Clock::now();
     HRESULT hr = Locate(c.table);

@@ -149,8 +149,6 @@ const TableReading* Find(const Reading& reading, const std::string& name)
 TEST_P(RunawayFiles, EndWithinTheBudgetAndLeaveNothingBehind)
 {
     const RunawayCase& c = GetParam();
-    if (c.encrypted && !EncryptedEngineAvailable())
-        GTEST_SKIP() << "libsqlcipher.so.0 is not installed";
     // Costs nothing unless a case's schema calls it.
     SlowCostFunction slowCost;
     ASSERT_TRUE(slowCost.added());

@@ -282,7 +282,6 @@ TEST_F(StartFileTest, AFileThatDoesNotOpenIsReportedAsTheOpenCommandReportsIt)
 
 TEST_F(StartFileTest, AnEncryptedFileAsksForItsPasswordWithTheNameFilledIn)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     const std::string path = m_dir.File("secret.sdf");
     CreateEncryptedDatabase(path, "open sesame", "CREATE TABLE Vault (id INTEGER PRIMARY KEY);");
     struct Case {
@@ -293,7 +292,8 @@ TEST_F(StartFileTest, AnEncryptedFileAsksForItsPasswordWithTheNameFilledIn)
     };
     const std::vector<Case> cases = {
         {"right password", "open sesame", Utf8ToUtf16(path), ""},
-        {"wrong password", "guess", u"", "Cannot open database file: " + path},
+        {"wrong password", "guess", u"",
+         "Cannot open database file: " + path + "\nThe password is wrong, or the file is encrypted in a way Quillory does not read."},
         {"cancelled", nullptr, u"", ""},
     };
     for (const Case& c : cases) {

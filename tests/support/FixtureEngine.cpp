@@ -21,7 +21,6 @@ FixtureEngine Load(const char* library)
     if (!lib)
         return engine;
     Bind(lib, "sqlite3_open_v2", engine.open);
-    Bind(lib, "sqlite3_key", engine.key);
     Bind(lib, "sqlite3_exec", engine.exec);
     Bind(lib, "sqlite3_close", engine.close);
     Bind(lib, "sqlite3_free", engine.free);
@@ -31,6 +30,7 @@ FixtureEngine Load(const char* library)
     Bind(lib, "sqlite3_backup_finish", engine.backupFinish);
     Bind(lib, "sqlite3_auto_extension", engine.autoExtension);
     Bind(lib, "sqlite3_cancel_auto_extension", engine.cancelAutoExtension);
+    Bind(lib, "sqlite3_file_control", engine.fileControl);
     return engine;
 }
 

@@ -9,7 +9,6 @@ struct sqlite3_backup;
 // (RTLD_LOCAL) as the provider loads it, so that no test binary links an engine.
 struct FixtureEngine {
     int (*open)(const char* path, sqlite3** db, int flags, const char* vfs) = nullptr;
-    int (*key)(sqlite3* db, const void* key, int bytes) = nullptr; // only in an engine that encrypts
     int (*exec)(sqlite3* db, const char* sql, void* callback, void* argument, char** error) = nullptr;
     int (*close)(sqlite3* db) = nullptr;
     void (*free)(void* memory) = nullptr;
@@ -26,8 +25,10 @@ struct FixtureEngine {
     // connection, an error slot and the engine's entry points), and its removal.
     int (*autoExtension)(void (*entry)()) = nullptr;
     int (*cancelAutoExtension)(void (*entry)()) = nullptr;
+    // sqlite3_file_control: the schema's file ("main"), the operation and its argument.
+    int (*fileControl)(sqlite3* db, const char* schema, int operation, void* argument) = nullptr;
 
-    // Whether the library loaded with every entry point above except the key.
+    // Whether the library loaded with the entry points every fixture needs.
     bool Ready() const { return open && exec && close && free; }
     // Runs the statements on db; the engine's result, with its message (if any) in *message.
     int Exec(sqlite3* db, const std::string& sql, std::string* message) const;

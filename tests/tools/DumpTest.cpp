@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "CipherFiles.h"
 #include "EncryptedFixtureDb.h"
 #include "FixtureDb.h"
 #include "RunProgram.h"
@@ -236,7 +237,6 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
 // it does not open. The password never reaches the output or an error text.
 TEST(DumpTest, EncryptedFile)
 {
-    ASSERT_TRUE(EncryptedEngineAvailable());
     // Longer than the line the dump reads at first, so that reading it grows the line.
     const std::string password = "dump s3cr3t 'quoted' Gr\xC3\xBC\xC3\x9F"
                                  "e " +
@@ -249,14 +249,15 @@ TEST(DumpTest, EncryptedFile)
     const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
     const std::string refused = "Cannot open database file: " + file + "\n";
     const std::string noPassword = refused + "The file is encrypted, and no password was given.\n";
+    const std::string wrongPassword = refused + "The password is wrong, or the file is encrypted in a way Quillory does not read.\n";
 
     const std::vector<DumpCase> cases = {
         {"right password", {"--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password, encrypted flag", {"--encrypted", "--password-stdin", file}, password + "\n", 0, tree, ""},
         {"right password with CRLF", {"--password-stdin", file}, password + "\r\n", 0, tree, ""},
         {"right password, rows", {"--password-stdin", "--rows", "Parent", file}, password + "\n", 0, rows, ""},
-        {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", refused},
-        {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", refused},
+        {"wrong password", {"--password-stdin", file}, password + "x\n", 1, "", wrongPassword},
+        {"wrong password, rows", {"--password-stdin", "--rows", "Parent", file}, "wrong\n", 1, "", wrongPassword},
         {"no password", {file}, "", 1, "", noPassword},
         {"encrypted flag, no password", {"--encrypted", file}, "", 1, "", noPassword},
         {"empty password line", {"--encrypted", "--password-stdin", file}, "\n" + password + "\n", 1, "", noPassword},
@@ -712,3 +713,87 @@ TEST(DumpTest, RowsThatCouldNotBeReadAreCountedAndTheDumpFails)
 }
 
 } // namespace
+
+namespace {
+
+// The dump's tree without its root line, which names the file, and the rows of every table.
+std::string TreeAndRows(const std::string& file, const std::string& password)
+{
+    const std::string input = password.empty() ? "" : password + "\n";
+    std::vector<std::string> options;
+    if (!password.empty())
+        options.push_back("--password-stdin");
+    std::vector<std::string> args = options;
+    args.push_back(file);
+    const ProgramResult tree = Dump(args, input);
+    std::string out = std::to_string(tree.exitCode) + tree.err + tree.out.substr(tree.out.find('\n') + 1);
+    for (const char* table : {"people", "big", "people_v", "s"}) {
+        args = options;
+        args.insert(args.end(), {"--rows", table, file});
+        const ProgramResult rows = Dump(args, input);
+        out += std::to_string(rows.exitCode) + rows.err + rows.out;
+    }
+    return out;
+}
+
+} // namespace
+
+// Every encrypted file that other programs wrote dumps as its plain twin does.
+TEST(DumpTest, OtherWritersEncryptedFilesDumpAsTheirPlainTwins)
+{
+    for (const CipherFileCase& c : CipherFileCases()) {
+        TempDir dir;
+        const std::string file = CopyCipherFile(c, dir.path());
+        CreateDatabase(dir.File("twin.sdf"), c.twin);
+        const std::string expected = TreeAndRows(dir.File("twin.sdf"), "");
+        ASSERT_NE(expected.find("row 2000"), std::string::npos) << c.name;
+        EXPECT_EQ(TreeAndRows(file, c.key), expected) << c.name;
+    }
+}
+
+// A page of an encrypted file changed by one byte, anywhere in it (its content, its IV, its HMAC),
+// reads as the same page of the plain file does when it is damaged: the rows it held cannot be read,
+// and the rest can.
+TEST(DumpTest, AnEncryptedPageChangedByOneByteReadsAsADamagedPage)
+{
+    TempDir dir;
+    const std::string twin = dir.File("twin.sdf");
+    CreatePlainTwin(twin, "CREATE TABLE t(id INTEGER PRIMARY KEY, txt TEXT);"
+                          "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000)"
+                          "  INSERT INTO t SELECT i, 'row ' || i || ' ' || hex(zeroblob(20)) FROM n;");
+    const std::string password = "page password";
+    CipherWriterKey key;
+    key.password = password;
+    const std::string secret = dir.File("secret.sdf");
+    EncryptDatabaseFile(twin, secret, CipherWriter(key));
+    const std::string plain = ReadFileBytes(twin);
+    const std::string encrypted = ReadFileBytes(secret);
+    constexpr std::size_t kPage = 4096;
+    ASSERT_GT(plain.size() / kPage, 10u);
+    struct Case {
+        const char* name;
+        std::size_t page;   // from 1
+        std::size_t offset; // of the byte changed, within the page
+    };
+    const std::size_t last = plain.size() / kPage;
+    const Case cases[] = {
+        {"the table's root", 2, 1000},
+        {"a leaf's content", last / 2, 2000},
+        {"the last leaf's IV", last, kPage - 80 + 3},
+        {"the last leaf's HMAC", last, kPage - 10},
+    };
+    for (const Case& c : cases) {
+        std::string damagedPlain = plain, damagedSecret = encrypted;
+        // A page type that no page has: the engine takes the page for damaged when it reads it.
+        damagedPlain[(c.page - 1) * kPage] = '\x7F';
+        damagedSecret[(c.page - 1) * kPage + c.offset] ^= 0x20;
+        WriteFileBytes(twin, damagedPlain);
+        WriteFileBytes(secret, damagedSecret);
+        const ProgramResult plainRows = Dump({"--rows", "t", twin});
+        const ProgramResult secretRows = Dump({"--password-stdin", "--rows", "t", secret}, password + "\n");
+        EXPECT_NE(plainRows.exitCode, 0) << c.name;
+        EXPECT_EQ(secretRows.exitCode, plainRows.exitCode) << c.name;
+        EXPECT_EQ(secretRows.out, plainRows.out) << c.name;
+        EXPECT_EQ(secretRows.err, plainRows.err) << c.name;
+    }
+}

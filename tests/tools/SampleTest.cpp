@@ -15,6 +15,8 @@ namespace {
 
 ProgramResult MakeSample(const std::vector<std::string>& args)
 {
+    // The sample's encryptor is this build's.
+    setenv("QUILLORY_ENCRYPT", QUILLORY_ENCRYPT, 1);
     std::vector<std::string> argv = {QUILLORY_MAKE_SAMPLE};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunProgram(argv);
@@ -250,7 +252,7 @@ TEST_F(TheSample, TheEncryptedSample)
     const std::string refused = "Cannot open database file: " + Encrypted() + "\n";
     const std::pair<std::string, std::string> refusals[] = {
         {"", refused + "The file is encrypted, and no password was given.\n"},
-        {"quill-and-Ink\n", refused},
+        {"quill-and-Ink\n", refused + "The password is wrong, or the file is encrypted in a way Quillory does not read.\n"},
     };
     for (const auto& [input, err] : refusals) {
         const ProgramResult refusal = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, input);
