@@ -120,7 +120,7 @@ void MakeFile(const std::string& path, const std::string& bytes = "x")
 TEST(FileFind, PatternsMatchNamesOnlyAndIgnoreCase)
 {
     TempDir dir;
-    for (const char* name : {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt"})
+    for (const char* name : {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt", "README"})
         MakeFile(dir.File(name));
     std::filesystem::create_directory(dir.File("sub.sdf"));
     struct Case {
@@ -129,12 +129,16 @@ TEST(FileFind, PatternsMatchNamesOnlyAndIgnoreCase)
         std::set<std::string> expected;
     };
     const std::vector<Case> cases = {
-        {"all", "*", {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt", "sub.sdf"}},
+        {"all", "*", {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt", "README", "sub.sdf"}},
+        {"all with a dot or not", "*.*",
+         {"a.sdf", "B.SDF", "c.txt", "[ab].sdf", "x$(y).sdf", "semi;colon.txt", "README", "sub.sdf"}},
         {"extension in any case", "*.sdf", {"a.sdf", "B.SDF", "[ab].sdf", "x$(y).sdf", "sub.sdf"}},
         {"brackets are a pattern", "[ab].sdf", {"a.sdf", "B.SDF"}},
         {"escaped brackets name the file", "\\[ab].sdf", {"[ab].sdf"}},
         {"shell characters are plain characters", "x$(y)*", {"x$(y).sdf"}},
-        {"semicolon", "*;*", {"semi;colon.txt"}},
+        {"several patterns", "*.txt;[ab].sdf", {"a.sdf", "B.SDF", "c.txt", "semi;colon.txt"}},
+        {"several patterns with spaces and an empty one", " *.txt ; ;README", {"c.txt", "semi;colon.txt", "README"}},
+        {"an escaped semicolon is a character of the name", "semi\\;*", {"semi;colon.txt"}},
         {"question mark", "?.txt", {"c.txt"}},
         {"nothing matches", "*.doc", {}},
         {"empty pattern", "", {}},

@@ -16,8 +16,8 @@
 namespace {
 
 struct Search {
-    std::string folder;             // file system bytes
-    std::string pattern;            // file system bytes of the name pattern
+    std::string folder;                // file system bytes
+    std::vector<std::string> patterns; // file system bytes of the name patterns; a name matches any
     std::vector<std::string> names; // the folder's entries, in name order
     std::size_t next = 0;           // the next entry to look at
 };
@@ -37,12 +37,50 @@ bool NameBefore(const std::string& a, const std::string& b)
     return folded != 0 ? folded < 0 : a < b;
 }
 
+// The patterns of a pattern list: "*.db;*.sqlite" is two, each trimmed of spaces. A ";" after a
+// backslash is a character of the name, as fnmatch reads an escaped character. "*.*" is every name,
+// as on the device, where a name without a dot still matches it.
+std::vector<std::string> SplitPatterns(const std::string& list)
+{
+    std::vector<std::string> patterns;
+    std::string current;
+    const auto finish = [&] {
+        const std::size_t first = current.find_first_not_of(' ');
+        const std::size_t last = current.find_last_not_of(' ');
+        if (first != std::string::npos)
+            patterns.push_back(current.substr(first, last - first + 1));
+        current.clear();
+    };
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i] == '\\' && i + 1 < list.size()) {
+            current.push_back(list[i]);
+            current.push_back(list[++i]);
+        } else if (list[i] == ';') {
+            finish();
+        } else {
+            current.push_back(list[i]);
+        }
+    }
+    finish();
+    for (std::string& pattern : patterns)
+        if (pattern == "*.*")
+            pattern = "*";
+    return patterns;
+}
+
+bool Matches(const Search& search, const std::string& name)
+{
+    return std::any_of(search.patterns.begin(), search.patterns.end(), [&](const std::string& pattern) {
+        return ::fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    });
+}
+
 // Fills data from the named entry; false when it is gone or does not match.
 bool Describe(const Search& search, const std::string& name, WIN32_FIND_DATAW* data)
 {
     if (name.empty() || name == "." || name == "..")
         return false;
-    if (::fnmatch(search.pattern.c_str(), name.c_str(), FNM_CASEFOLD) != 0)
+    if (!Matches(search, name))
         return false;
     std::string path = search.folder;
     if (path.back() != '/')
@@ -98,17 +136,19 @@ HANDLE FindFirstFileW(const WCHAR* pattern, WIN32_FIND_DATAW* data)
     const std::string bytes = FileNameToBytes(pattern);
     auto search = std::make_unique<Search>();
     const std::size_t slash = bytes.rfind('/');
+    std::string patterns;
     if (slash == std::string::npos) {
         search->folder = ".";
-        search->pattern = bytes;
+        patterns = bytes;
     } else {
         // "/x" searches the root: its folder part is the slash itself.
         search->folder.assign(bytes, 0, slash == 0 ? 1 : slash);
-        search->pattern.assign(bytes, slash + 1);
+        patterns.assign(bytes, slash + 1);
     }
     // A name holds no zero byte; a pattern with one could only match a cut name.
-    if (search->pattern.find('\0') != std::string::npos || search->folder.find('\0') != std::string::npos)
+    if (patterns.find('\0') != std::string::npos || search->folder.find('\0') != std::string::npos)
         return INVALID_HANDLE_VALUE;
+    search->patterns = SplitPatterns(patterns);
     std::error_code error;
     std::filesystem::directory_iterator entries(search->folder, error);
     if (error)

@@ -6,8 +6,9 @@
 #include "platform/kernel/FileTime.h"
 
 // Searching a folder for the entries whose names match a pattern, one entry at a time. Paths use
-// "/" and the root is "/". The pattern's last part (after the last "/") is matched against each
-// name with fnmatch, ignoring case, and nothing else: it never reaches a shell or a glob. "." and
+// "/" and the root is "/". The pattern's last part (after the last "/") is a list of patterns
+// separated by ";" ("*.db;*.sqlite"), each matched against each name with fnmatch, ignoring case,
+// and nothing else: it never reaches a shell or a glob. "*.*" matches every name. "." and
 // ".." are never found. Entries come in name order (A to Z folded to a to z, then by bytes), not
 // in the file system's storage order. Names are the file system's bytes turned into UTF-16
 // losslessly (FileNameToUtf16), so an entry found can always be named again.
