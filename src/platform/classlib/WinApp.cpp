@@ -18,8 +18,10 @@
 #include <QStyleFactory>
 #include <QTimer>
 
+#include "platform/classlib/CmdUI.h"
 #include "platform/classlib/CommandLine.h"
 #include "platform/classlib/FrameWnd.h"
+#include "platform/classlib/RecentFileList.h"
 #include "platform/classlib/qt/QtHost.h"
 
 namespace {
@@ -194,6 +196,59 @@ BOOL CWinApp::WriteProfileString(const WCHAR* section, const WCHAR* entry, const
     return settings.status() == QSettings::NoError;
 }
 
+void CWinApp::LoadStdProfileSettings(UINT maxMRU)
+{
+    m_pRecentFileList = std::make_unique<CRecentFileList>(u"Recent File List", static_cast<int>(maxMRU));
+    m_pRecentFileList->ReadList(*this);
+}
+
+void CWinApp::AddToRecentFileList(const WCHAR* pathName)
+{
+    if (!m_pRecentFileList || !pathName)
+        return;
+    // Another run may have changed the list meanwhile: its files stay, behind this one.
+    m_pRecentFileList->ReadList(*this);
+    m_pRecentFileList->Add(pathName);
+    m_pRecentFileList->WriteList(*this);
+}
+
+BOOL CWinApp::OpenDocumentFile(const WCHAR*)
+{
+    return TRUE;
+}
+
+void CWinApp::OnOpenRecentFile(UINT id)
+{
+    const int index = static_cast<int>(id - ID_FILE_MRU_FILE1);
+    const std::u16string path = (*m_pRecentFileList)[index];
+    if (path.empty() || OpenDocumentFile(path.c_str()))
+        return;
+    m_pRecentFileList->ReadList(*this);
+    for (int i = 0; i < m_pRecentFileList->GetCount(); ++i)
+        if ((*m_pRecentFileList)[i] == path)
+            m_pRecentFileList->Remove(i--);
+    m_pRecentFileList->WriteList(*this);
+}
+
+void CWinApp::OnUpdateRecentFileMenu(CCmdUI* cmdUI)
+{
+    const int index = static_cast<int>(cmdUI->m_nID - ID_FILE_MRU_FILE1);
+    if (index >= m_pRecentFileList->GetCount()) {
+        cmdUI->Show(FALSE);
+        return;
+    }
+    // The number is the item's mnemonic; an "&" of the name is shown as itself.
+    std::u16string text = u"&" + std::u16string(1, static_cast<char16_t>(u'1' + index)) + u" ";
+    for (char16_t c : m_pRecentFileList->GetDisplayName(index)) {
+        text += c;
+        if (c == u'&')
+            text += c;
+    }
+    cmdUI->SetText(text.c_str());
+    cmdUI->Show(TRUE);
+    cmdUI->Enable(TRUE);
+}
+
 void CWinApp::OnIdleUpdate()
 {
     if (auto* frame = dynamic_cast<CFrameWnd*>(m_pMainWnd))
@@ -202,6 +257,19 @@ void CWinApp::OnIdleUpdate()
 
 BOOL CWinApp::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
+    if (m_pRecentFileList && id >= ID_FILE_MRU_FILE1 && id < ID_FILE_MRU_FILE1 + m_pRecentFileList->GetSize()) {
+        if (code == CN_UPDATE_COMMAND_UI) {
+            OnUpdateRecentFileMenu(static_cast<CCmdUI*>(extra));
+            return TRUE;
+        }
+        if (code != CN_COMMAND)
+            return FALSE;
+        if (handlerInfo)
+            handlerInfo->pTarget = this;
+        else
+            OnOpenRecentFile(id);
+        return TRUE;
+    }
     static constexpr CommandMapEntry<CWinApp> kCommands[] = {
         {ID_APP_EXIT, CN_COMMAND, &CWinApp::OnAppExit},
     };

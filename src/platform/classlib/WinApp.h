@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -7,6 +8,8 @@
 #include "platform/classlib/Styles.h"
 #include "platform/classlib/WinDef.h"
 
+class CCmdUI;
+class CRecentFileList;
 class CWnd;
 
 // The application object: one per run, constructed before AfxWinMain. Its start-up hook creates
@@ -43,6 +46,15 @@ public:
     // The application name (the executable's base name unless given).
     const std::u16string& GetAppName();
 
+    // Keeps the last maxMRU files opened in the profile's section "Recent File List" and offers
+    // them as the commands ID_FILE_MRU_FILE1 and on; after SetRegistryKey.
+    void LoadStdProfileSettings(UINT maxMRU = 4);
+    // Puts the file first in the recent file list (as a full path) and stores the list.
+    void AddToRecentFileList(const WCHAR* pathName);
+    // Opens a file chosen from the recent file list or dropped on the main window. FALSE when the
+    // file is not there: a recent file list then drops it. The base opens nothing and returns TRUE.
+    virtual BOOL OpenDocumentFile(const WCHAR* fileName);
+
     // Brings the main window's command bar up to date with the command-update handlers.
     virtual void OnIdleUpdate();
 
@@ -53,11 +65,17 @@ public:
     // The program's arguments after its own name, as file names are held (UTF-16, without loss).
     // AfxWinMain sets them; the toolkit sees none of them.
     std::vector<std::u16string> m_arguments;
+    std::unique_ptr<CRecentFileList> m_pRecentFileList; // null until LoadStdProfileSettings
 
 protected:
-    // The application's map: ID_APP_EXIT closes the main window.
+    // The application's map: ID_APP_EXIT closes the main window; the recent files' commands open
+    // them.
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
     void OnAppExit();
+    // Opens entry id - ID_FILE_MRU_FILE1 of the recent file list.
+    void OnOpenRecentFile(UINT id);
+    // A recent file's menu item shows its number and name; items without a file are hidden.
+    void OnUpdateRecentFileMenu(CCmdUI* cmdUI);
 };
 
 // The application object, or null.

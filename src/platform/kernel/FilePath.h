@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/com/ComTypes.h"
+
+// Paths as the program holds them (UTF-16, "/" between folders; see FileName.h), worked out from
+// the file system's bytes so that no name is changed on the way.
+
+// The absolute path of name: a relative name is taken from the current folder; "." and ".."
+// parts and doubled slashes go. The file need not exist.
+std::u16string FullPathName(std::u16string_view name);
+// The folder part of a path, ending with "/" ("/data/" for "/data/a.sdf"); empty for a bare name.
+std::u16string FolderPart(std::u16string_view path);
+// The part after the last "/".
+std::u16string FileNamePart(std::u16string_view path);
+// Whether the path names an existing folder (or a link to one).
+bool IsFolder(std::u16string_view path);
+// Whether something is there under the path (a link counts by what it leads to).
+bool PathExists(std::u16string_view path);
