@@ -171,8 +171,8 @@ TEST(PpcDialogTest, MenuBarGoesIntoTheCommandBar)
     bool view = false;
     RunAndClose(dialog, [&](QWidget* client) {
         QWidget* window = client->window();
-        file = ButtonByText(window, "File") != nullptr;
-        view = ButtonByText(window, "View") != nullptr;
+        file = BarMenuAction(window, "File") != nullptr;
+        view = BarMenuAction(window, "View") != nullptr;
     });
     EXPECT_TRUE(file);
     EXPECT_TRUE(view);

@@ -30,18 +30,13 @@ void AppTest::TearDown()
 
 QMenu* AppTest::OpenMenu(const QString& caption)
 {
-    QAbstractButton* button = ButtonByText(WidgetOf(&Frame().GetCommandBar()), caption);
-    if (!button)
-        return nullptr;
-    QTest::mouseClick(button, Qt::LeftButton);
-    Pump();
-    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    return OpenBarMenu(WidgetOf(&Frame().GetCommandBar()), caption);
 }
 
 QAction* AppTest::MenuItem(QMenu* menu, const QString& text)
 {
     for (QAction* action : menu->actions())
-        if (action->text() == text)
+        if (QString(action->text()).remove(QLatin1Char('&')) == text)
             return action;
     return nullptr;
 }

@@ -1,13 +1,17 @@
 #include "platform/classlib/CommandBar.h"
 
 #include <algorithm>
+#include <type_traits>
 #include <vector>
 
 #include <QAction>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeySequence>
 #include <QMenu>
+#include <QMenuBar>
 #include <QScreen>
+#include <QShortcut>
 #include <QToolButton>
 
 #include "platform/classlib/CmdUI.h"
@@ -36,23 +40,54 @@ void UpdateItem(CWnd* owner, UINT command, Item* item)
         item->setCheckable(true);
         item->setChecked(state.m_nCheck != 0);
     }
+    if (handled && state.m_bVisibleChanged)
+        item->setVisible(state.m_bVisible);
+    if constexpr (std::is_same_v<Item, QAction>)
+        if (handled && state.m_bTextChanged)
+            item->setText(ToQString(state.m_strText));
 }
 
-// Where a bar's menu opens: below its button, or above it when the bar sits in the lower half of its
+// Where a bar's menu opens: below its item, or above it when the bar sits in the lower half of its
 // window (a dialog's bar at the bottom), and always inside the screen.
-QPoint MenuPosition(const QWidget* button, const QMenu* menu)
+QPoint MenuPosition(const QMenuBar* bar, const QMenu* menu)
 {
     const QSize size = menu->sizeHint();
-    const QWidget* window = button->window();
-    const QPoint top = button->mapToGlobal(QPoint(0, 0));
-    const bool lowerHalf = button->mapTo(window, QPoint(0, 0)).y() > window->height() / 2;
-    QPoint position = lowerHalf ? top - QPoint(0, size.height()) : top + QPoint(0, button->height());
-    if (const QScreen* screen = button->screen()) {
+    const QWidget* window = bar->window();
+    const QRect item = bar->actionGeometry(menu->menuAction());
+    const QPoint top = bar->mapToGlobal(item.topLeft());
+    const bool lowerHalf = bar->mapTo(window, QPoint(0, 0)).y() > window->height() / 2;
+    QPoint position = lowerHalf ? top - QPoint(0, size.height()) : top + QPoint(0, item.height());
+    if (const QScreen* screen = bar->screen()) {
         const QRect area = screen->availableGeometry();
         position.setX(std::clamp(position.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())));
         position.setY(std::clamp(position.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height())));
     }
     return position;
+}
+
+// Puts a menu of the bar where MenuPosition says once the menu bar has shown it, wherever the menu
+// bar itself would have put it.
+class MenuPlacer : public QObject {
+public:
+    MenuPlacer(QMenuBar* bar, QMenu* menu) : QObject(menu), m_pBar(bar) { menu->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* menu = qobject_cast<QMenu*>(watched))
+                menu->move(MenuPosition(m_pBar, menu));
+        return false;
+    }
+
+private:
+    QMenuBar* m_pBar;
+};
+
+// Menu texts shown without their mnemonic marks and the dots of a command that asks more.
+QString PlainText(const QAction* action)
+{
+    return action->iconText();
 }
 
 class CommandBarWidget : public HostWidget<QWidget> {
@@ -68,6 +103,25 @@ public:
     }
 
     QHBoxLayout* Layout() { return static_cast<QHBoxLayout*>(layout()); }
+
+    // The bar's menus, made by the first InsertMenuBar. F10 opens the first, as Alt does; from
+    // there Left and Right go from menu to menu.
+    QMenuBar* Menus(int position)
+    {
+        if (!m_pMenus) {
+            m_pMenus = new QMenuBar(this);
+            m_pMenus->setNativeMenuBar(false);
+            InsertButton(m_pMenus, position);
+            auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), this);
+            f10->setContext(Qt::WindowShortcut);
+            QObject::connect(f10, &QShortcut::activated, m_pMenus, [menus = m_pMenus] {
+                const QList<QAction*> actions = menus->actions();
+                if (!actions.isEmpty())
+                    menus->setActiveAction(actions.first());
+            });
+        }
+        return m_pMenus;
+    }
 
     // Inserts before the stretch that keeps the adornments at the right end, or at position.
     void InsertButton(QWidget* button, int position = -1)
@@ -111,6 +165,7 @@ public:
         }
     }
 
+    QMenuBar* m_pMenus = nullptr;            // the menus; owned by Qt
     std::vector<QToolButton*> m_toolButtons; // the toolbar buttons; owned by Qt
     std::vector<QString> m_toolTips;         // what TB_SETTOOLTIPS gave
     int m_adornments = 0;
@@ -121,16 +176,32 @@ CommandBarWidget* BarWidget(const CWnd* bar)
     return dynamic_cast<CommandBarWidget*>(WndAccess::Widget(bar));
 }
 
-void AddMenuItems(QMenu* menu, const std::vector<MenuItemResource>& items, CCommandBar* bar)
+// The key of the accelerator for command, or an empty sequence.
+QKeySequence AcceleratorKey(const std::vector<AcceleratorResource>* accelerators, UINT command)
+{
+    if (!accelerators)
+        return QKeySequence();
+    for (const AcceleratorResource& accelerator : *accelerators)
+        if (accelerator.command == command)
+            return QKeySequence(AcceleratorKeyCombination(accelerator));
+    return QKeySequence();
+}
+
+void AddMenuItems(QMenu* menu, const std::vector<MenuItemResource>& items,
+                  const std::vector<AcceleratorResource>* accelerators, CCommandBar* bar)
 {
     for (const MenuItemResource& item : items) {
         if (!item.items.empty()) {
-            AddMenuItems(menu->addMenu(ToQString(item.text)), item.items, bar);
+            AddMenuItems(menu->addMenu(ToQString(item.text)), item.items, accelerators, bar);
         } else if (item.command == 0) {
             menu->addSeparator();
         } else {
             QAction* action = menu->addAction(ToQString(item.text));
             action->setProperty("command", item.command);
+            // The item shows its key; the key itself belongs to the window's accelerators, so here
+            // it only works while the menu has the keyboard.
+            action->setShortcut(AcceleratorKey(accelerators, item.command));
+            action->setShortcutContext(Qt::WidgetShortcut);
             const UINT command = item.command;
             QObject::connect(action, &QAction::triggered, menu, [bar, command] {
                 if (CWnd* owner = bar->GetOwner())
@@ -150,17 +221,18 @@ void UpdateMenu(QMenu* menu, CWnd* owner)
     }
 }
 
-// The text a toolbar button is known by: its command's item in the bar's menus, without the dots.
+// The text a toolbar button is known by: its command's item in the bar's menus, without the dots
+// and the mnemonic; for a command no menu holds, the tip of the string of the command's id (the
+// text after its line feed).
 QString CommandText(const QWidget* bar, UINT command)
 {
     for (QMenu* menu : bar->findChildren<QMenu*>())
         for (QAction* action : menu->actions())
-            if (!action->isSeparator() && action->property("command").toUInt() == command) {
-                QString text = action->text();
-                if (text.endsWith(QLatin1String("...")))
-                    text.chop(3);
-                return text;
-            }
+            if (!action->isSeparator() && action->property("command").toUInt() == command)
+                return PlainText(action);
+    const ResourceTable& resources = AfxGetResourceTable();
+    if (auto it = resources.strings.find(command); it != resources.strings.end())
+        return ToQString(it->second.substr(it->second.find(u'\n') + 1));
     return QString();
 }
 
@@ -197,26 +269,25 @@ BOOL CCommandBar::InsertMenuBar(UINT menuBarId, UINT buttonPosition)
     auto menu = resources.menus.find(bar->second.menu);
     if (menu == resources.menus.end())
         return FALSE;
-    int position = buttonPosition == 0xFFFF ? -1 : static_cast<int>(buttonPosition);
+    const int position = buttonPosition == 0xFFFF ? -1 : static_cast<int>(buttonPosition);
+    QMenuBar* menus = widget->Menus(position);
+    auto accelerators = resources.accelerators.find(bar->second.menu);
+    const std::vector<AcceleratorResource>* keys =
+        accelerators != resources.accelerators.end() ? &accelerators->second : nullptr;
     for (const MenuBarButtonResource& button : bar->second.buttons) {
         if (button.subMenu < 0 || button.subMenu >= static_cast<int>(menu->second.popups.size()))
             continue;
         const MenuItemResource& popup = menu->second.popups[static_cast<std::size_t>(button.subMenu)];
-        auto* toolButton = new QToolButton(widget);
         auto caption = resources.strings.find(button.captionString);
-        toolButton->setText(caption != resources.strings.end() ? ToQString(caption->second) : ToQString(popup.text));
-        toolButton->setAutoRaise(true);
-        toolButton->setProperty("command", button.command);
-        auto* qmenu = new QMenu(toolButton);
-        AddMenuItems(qmenu, popup.items, this);
-        // The menu opens without a loop of its own; the owner's handlers decide what it shows.
-        QObject::connect(toolButton, &QToolButton::clicked, toolButton, [this, toolButton, qmenu] {
-            UpdateMenu(qmenu, m_pOwner);
-            qmenu->popup(MenuPosition(toolButton, qmenu));
-        });
-        widget->InsertButton(toolButton, position);
-        if (position >= 0)
-            ++position;
+        QMenu* qmenu =
+            menus->addMenu(caption != resources.strings.end() ? ToQString(caption->second) : ToQString(popup.text));
+        qmenu->menuAction()->setProperty("command", button.command);
+        qmenu->setToolTipsVisible(true);
+        AddMenuItems(qmenu, popup.items, keys, this);
+        new MenuPlacer(menus, qmenu);
+        // However the menu opens (a tap, Alt, F10, a mnemonic), the owner's handlers decide first
+        // what it shows.
+        QObject::connect(qmenu, &QMenu::aboutToShow, qmenu, [this, qmenu] { UpdateMenu(qmenu, m_pOwner); });
     }
     return TRUE;
 }
@@ -267,7 +338,10 @@ BOOL CCommandBar::LoadToolBar(UINT id)
         button->setIconSize(QSize(toolBar->second.imageWidth, toolBar->second.imageHeight));
         button->setAutoRaise(true);
         button->setProperty("command", command);
-        button->setToolTip(CommandText(widget, command));
+        // A picture alone says nothing to a screen reader: the button is named as its tip is.
+        const QString text = CommandText(widget, command);
+        button->setToolTip(text);
+        button->setAccessibleName(text);
         QObject::connect(button, &QToolButton::clicked, button, [this, command] {
             if (m_pOwner)
                 m_pOwner->SendMessage(WM_COMMAND, MAKEWPARAM(command, 0), 0);

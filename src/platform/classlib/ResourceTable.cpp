@@ -78,3 +78,11 @@ Picture LoadResourceIcon(UINT id)
 {
     return FromPicture(AfxGetResourceTable().icons, id);
 }
+
+QKeyCombination AcceleratorKeyCombination(const AcceleratorResource& accelerator)
+{
+    Qt::KeyboardModifiers modifiers;
+    if (accelerator.flags & FCONTROL)
+        modifiers |= Qt::ControlModifier;
+    return QKeyCombination(modifiers, static_cast<Qt::Key>(accelerator.key));
+}

@@ -6,9 +6,12 @@
 #include <filesystem>
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScreen>
@@ -136,9 +139,32 @@ QWidget* ControlById(QWidget* widget, UINT id)
 QAbstractButton* ButtonByText(QWidget* widget, const QString& text)
 {
     for (QAbstractButton* button : widget->findChildren<QAbstractButton*>())
-        if (button->text() == text)
+        if (QString(button->text()).remove(QLatin1Char('&')) == text)
             return button;
     return nullptr;
+}
+
+QAction* BarMenuAction(QWidget* widget, const QString& caption, QMenuBar** bar)
+{
+    for (QMenuBar* menus : widget->findChildren<QMenuBar*>())
+        for (QAction* action : menus->actions())
+            if (QString(action->text()).remove(QLatin1Char('&')) == caption) {
+                if (bar)
+                    *bar = menus;
+                return action;
+            }
+    return nullptr;
+}
+
+QMenu* OpenBarMenu(QWidget* widget, const QString& caption)
+{
+    QMenuBar* bar = nullptr;
+    QAction* action = BarMenuAction(widget, caption, &bar);
+    if (!action)
+        return nullptr;
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(action).center());
+    Pump();
+    return qobject_cast<QMenu*>(QApplication::activePopupWidget());
 }
 
 void Pump()

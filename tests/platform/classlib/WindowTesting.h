@@ -42,8 +42,17 @@ QPoint CloseAreaMiddle(const QWidget* client);
 // The control with the id among widget's descendants (a dialog's controls), or null.
 QWidget* ControlById(QWidget* widget, UINT id);
 // The button with the text among widget's descendants (the command bar's buttons), or null.
+// Mnemonic marks ("&OK") are not part of the text looked for.
 class QAbstractButton;
 QAbstractButton* ButtonByText(QWidget* widget, const QString& text);
+// The item of a command bar's menu bar among widget's descendants whose caption is caption (without
+// its mnemonic mark), and the menu bar; null when there is none.
+class QAction;
+class QMenu;
+class QMenuBar;
+QAction* BarMenuAction(QWidget* widget, const QString& caption, QMenuBar** bar = nullptr);
+// Opens that menu with a tap on its caption; the menu that shows, or null.
+QMenu* OpenBarMenu(QWidget* widget, const QString& caption);
 
 // The texts of the first two columns of each row of a report list, top to bottom (a property
 // list's labels and values).

@@ -22,6 +22,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
+#include <QMenuBar>
 #include <QTest>
 
 #include "ConnectionGate.h"
@@ -828,16 +829,16 @@ TEST_F(TablePageTest, TheViewMenuOfTheBottomBarOpensUpwardAndInsideTheScreen)
 {
     OpenDatabase("CREATE TABLE t (a INTEGER);");
     RunPage(u"t", [&](CTablePage&, QWidget* window) {
-        QAbstractButton* view = ButtonByText(window, "View");
+        QMenuBar* bar = nullptr;
+        QAction* view = BarMenuAction(window, "View", &bar);
         ASSERT_NE(view, nullptr);
-        view->click();
-        Pump();
-        QWidget* menu = QApplication::activePopupWidget();
+        QWidget* menu = OpenBarMenu(window, "View");
         ASSERT_NE(menu, nullptr);
         const QRect opened = menu->geometry();
         menu->close();
         Pump();
-        EXPECT_LE(opened.bottom(), view->mapToGlobal(QPoint(0, 0)).y()) << "the menu covers or passes its button";
+        EXPECT_LE(opened.bottom(), bar->mapToGlobal(bar->actionGeometry(view).topLeft()).y())
+            << "the menu covers or passes its button";
         EXPECT_TRUE(window->screen()->geometry().contains(opened));
     });
 }
