@@ -55,6 +55,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void* cont
     create.lpszName = title.c_str();
     if (!PrepareWindowClass(create))
         return FALSE;
+    m_strTitle = title;
     if (!CreateEx(create.dwExStyle, create.lpszClass, title.c_str(), static_cast<DWORD>(create.style),
                   RECT{create.x, create.y, create.x + create.cx, create.y + create.cy}, parent, 0, context))
         return FALSE;
@@ -65,10 +66,7 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent, void* cont
         widget->setWindowIcon(icon.Icon());
     if (auto it = resources.accelerators.find(resourceId); it != resources.accelerators.end()) {
         for (const AcceleratorResource& accelerator : it->second) {
-            QKeyCombination key(static_cast<Qt::Key>(accelerator.key));
-            if (accelerator.flags & FCONTROL)
-                key = QKeyCombination(Qt::ControlModifier, static_cast<Qt::Key>(accelerator.key));
-            auto* shortcut = new QShortcut(QKeySequence(key), widget);
+            auto* shortcut = new QShortcut(QKeySequence(AcceleratorKeyCombination(accelerator)), widget);
             shortcut->setContext(Qt::WindowShortcut);
             const UINT command = accelerator.command;
             QObject::connect(shortcut, &QShortcut::activated, widget,
@@ -117,6 +115,26 @@ void CFrameWnd::OnUpdateCmdUI()
                 bar->UpdateButtons();
 }
 
+void CFrameWnd::UpdateFrameTitleForDocument(const WCHAR* documentName)
+{
+    const std::u16string title = documentName ? std::u16string(documentName) + u" - " + m_strTitle : m_strTitle;
+    SetWindowText(title.c_str());
+}
+
+void CFrameWnd::OnDropFiles(HDROP drop)
+{
+    // One database is shown at a time: the first file of several is the one opened.
+    const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
+    if (DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) == 0 || length == 0)
+        return;
+    std::u16string name(length + 1, u'\0');
+    name.resize(DragQueryFileW(drop, 0, name.data(), length + 1));
+    if (QWidget* widget = WndAccess::Widget(this))
+        widget->activateWindow();
+    if (CWinApp* app = AfxGetApp())
+        app->OpenDocumentFile(name.c_str());
+}
+
 BOOL CFrameWnd::RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
     if (CWnd::RouteCommand(id, code, extra, handlerInfo))
@@ -134,6 +152,7 @@ BOOL CFrameWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return TRUE;
     case WM_CLOSE: OnClose(); return TRUE;
     case WM_SETFOCUS: OnSetFocus(nullptr); return TRUE;
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wParam)); return TRUE;
     default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }

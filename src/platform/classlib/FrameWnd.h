@@ -19,6 +19,9 @@ public:
     void RecalcLayout();
     // Brings the buttons of the frame's command bars up to date with the command-update handlers.
     void OnUpdateCmdUI();
+    // The window title for the document shown: "name - title" (the title of the frame's resource),
+    // or the title alone for null.
+    void UpdateFrameTitleForDocument(const WCHAR* documentName);
 
     BOOL RouteCommand(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
 
@@ -33,10 +36,14 @@ protected:
     void OnSize(UINT type, int cx, int cy);
     void OnClose();
     void OnSetFocus(CWnd* oldWnd);
+    // Files dropped on the frame (once DragAcceptFiles is on): the first one is opened by the
+    // application's OpenDocumentFile.
+    void OnDropFiles(HDROP drop);
 
     void PostNcDestroy() override;
 
 private:
+    std::u16string m_strTitle; // the title of the frame's resource
     // The smallest size the user can shrink the frame to, from the bar's height in pixels.
     void KeepMinimumSize(int barHeight);
 };

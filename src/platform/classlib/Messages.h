@@ -36,6 +36,7 @@ constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
+constexpr UINT WM_DROPFILES = 0x0233; // wParam: HDROP, the files dropped (DragQueryFileW)
 constexpr UINT WM_USER = 0x0400;
 
 // Mouse message key flags.
@@ -71,6 +72,7 @@ constexpr UINT HDM_SETIMAGELIST = 0x1200 + 8; // lParam the HIMAGELIST; the prev
 constexpr UINT NM_FIRST = 0u - 0u;
 constexpr UINT NM_CLICK = NM_FIRST - 2;
 constexpr UINT NM_DBLCLK = NM_FIRST - 3;
+constexpr UINT NM_RETURN = NM_FIRST - 4; // Enter in a tree; a nonzero result keeps the control from acting on it
 constexpr UINT NM_CUSTOMDRAW = NM_FIRST - 12;
 
 // Tree control notifications.

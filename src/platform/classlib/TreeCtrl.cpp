@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
 #include <QTreeWidget>
@@ -122,6 +123,17 @@ public:
     int m_nQuiet = 0; // above 0 while the program itself expands, collapses or deletes
 
 protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        // Enter tells the parent, as a double tap does on the item.
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+            NMHDR header{};
+            header.code = NM_RETURN;
+            if (NotifyParent(*this, header) != 0)
+                return;
+        }
+        HostWidget<QTreeWidget>::keyPressEvent(event);
+    }
     bool viewportEvent(QEvent* event) override
     {
         if (event->type() != QEvent::ToolTip)
@@ -411,4 +423,28 @@ HIMAGELIST CTreeCtrl::SetImageList(HIMAGELIST imageList, int)
     HIMAGELIST previous = tree->Images();
     tree->SetImages(imageList);
     return previous;
+}
+
+BOOL CTreeCtrl::SelectItem(HTREEITEM item)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree)
+        return FALSE;
+    tree->setCurrentItem(ItemOf(item));
+    return TRUE;
+}
+
+HTREEITEM CTreeCtrl::GetSelectedItem() const
+{
+    TreeWidget* tree = Tree(this);
+    return tree ? HandleOf(tree->currentItem()) : nullptr;
+}
+
+BOOL CTreeCtrl::EnsureVisible(HTREEITEM item)
+{
+    TreeWidget* tree = Tree(this);
+    if (!tree || !item)
+        return FALSE;
+    tree->scrollToItem(ItemOf(item));
+    return TRUE;
 }

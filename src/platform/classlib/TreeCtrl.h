@@ -54,6 +54,11 @@ public:
     BOOL ItemHasChildren(HTREEITEM item) const;
     // Number of items.
     UINT GetCount() const;
+    // Makes the item the selected one (TVN_SELCHANGEDW follows, as after a tap); null selects none.
+    BOOL SelectItem(HTREEITEM item);
+    HTREEITEM GetSelectedItem() const;
+    // Expands the item's parents and scrolls until the item shows.
+    BOOL EnsureVisible(HTREEITEM item);
     // The item's rectangle in client coordinates; FALSE when it is not shown.
     BOOL GetItemRect(HTREEITEM item, RECT* rect, BOOL textOnly) const;
     // Makes the list the source of the items' images (TVSIL_NORMAL); returns the previous list's

@@ -100,6 +100,10 @@ using HIMAGELIST = IMAGELIST__*;
 struct TREEITEM;
 using HTREEITEM = TREEITEM*;
 
+// The files of a drop on a window (WM_DROPFILES); valid while that message runs.
+struct HDROP__;
+using HDROP = HDROP__*;
+
 class CWnd;
 
 // The creation parameters of a window, as its creation handler receives them.

@@ -10,6 +10,11 @@
 class CFont;
 class QWidget;
 
+// The name of file index of a drop, into buffer (size characters, the zero included); with index
+// 0xFFFFFFFF the number of files, with a null buffer the name's length. Returns the characters
+// copied, without the zero.
+UINT DragQueryFileW(HDROP drop, UINT index, WCHAR* buffer, UINT size);
+
 // A window: an object that receives messages. A message goes through WindowProc to the class's
 // message map (OnWndMsg; a derived class's map runs first and hands what it does not handle to its
 // base's map) and, when no handler takes it, to the default window procedure: for a message that
@@ -81,6 +86,10 @@ public:
     void SetFont(CFont* font, BOOL redraw = TRUE);
     // The handle last set by WM_SETFONT, or null for the system font; owned by whoever made it.
     HFONT GetFontHandle() const;
+
+    // Lets the user drop files on the window (from a file manager); each drop then comes as
+    // WM_DROPFILES, once the drop itself is over.
+    void DragAcceptFiles(BOOL accept = TRUE);
 
     // A modal message box owned by this window: the text, the caption, the MB_* style. Returns IDOK.
     int MessageBox(const WCHAR* text, const WCHAR* caption = nullptr, UINT type = MB_OK);

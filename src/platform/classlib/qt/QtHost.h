@@ -5,8 +5,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QFocusEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -38,6 +42,16 @@ inline std::u16string FromQString(const QString& text)
 {
     return std::u16string(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<std::size_t>(text.size()));
 }
+
+// The files of a drop.
+struct HDROP__ {
+    std::vector<std::u16string> files; // as file names are held (FileName.h), without loss
+};
+
+// The local files a drag carries, in its order; empty when it carries anything else.
+std::vector<std::u16string> DroppedFiles(const QMimeData* data);
+// Sends WM_DROPFILES with the files to the window once the current event is done.
+void PostDroppedFiles(QWidget* widget, std::vector<std::u16string> files);
 
 // The part of every carrying widget that knows its window object.
 class HostBase {
@@ -77,6 +91,7 @@ public:
     HFONT m_hFont = nullptr;              // the font of WM_SETFONT; not owned
     QPaintEvent* m_pPaintEvent = nullptr; // the paint being dispatched, for a paint device context
     QPainter* m_pPaintPainter = nullptr;  // the painter of the paint device context alive now; not owned
+    bool m_bAcceptFiles = false;          // DragAcceptFiles: drops of files become WM_DROPFILES
 
 private:
     struct Pending {
@@ -151,6 +166,32 @@ protected:
     void focusOutEvent(QFocusEvent* event) override
     {
         Dispatch(WM_KILLFOCUS, 0, 0, [&] { Base::focusOutEvent(event); });
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (m_bAcceptFiles && !DroppedFiles(event->mimeData()).empty())
+            event->acceptProposedAction();
+        else
+            Base::dragEnterEvent(event);
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override
+    {
+        if (m_bAcceptFiles && !DroppedFiles(event->mimeData()).empty())
+            event->acceptProposedAction();
+        else
+            Base::dragMoveEvent(event);
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        std::vector<std::u16string> files = m_bAcceptFiles ? DroppedFiles(event->mimeData()) : std::vector<std::u16string>();
+        if (files.empty()) {
+            Base::dropEvent(event);
+            return;
+        }
+        event->acceptProposedAction();
+        // The program that dragged waits for the drop to end: what the files open (a dialog, a
+        // message) comes after.
+        PostDroppedFiles(this, std::move(files));
     }
     void closeEvent(QCloseEvent* event) override
     {
