@@ -53,6 +53,8 @@ constexpr unsigned ID_VIEW_FOLDERS = 32778;
 constexpr unsigned ID_VIEW_FILES = 59410;
 constexpr unsigned ID_VIEW_FILTER = 32788;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
+// The File menu's items for recent files: ID_FILE_MRU_FILE1 and the ones after it.
+constexpr unsigned kRecentFileItems = 8;
 constexpr unsigned ID_MENUBAR_VIEW = 32780;
 
 // Controls of the main view.

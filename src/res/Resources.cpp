@@ -62,14 +62,30 @@ AcceleratorResource Ctrl(char key, unsigned command)
     return AcceleratorResource{FVIRTKEY | FCONTROL, static_cast<WORD>(key), command};
 }
 
+// Open, the recent files (shown only as far as there are any), Exit.
+std::vector<MenuItemResource> FileMenu()
+{
+    std::vector<MenuItemResource> items{Item(u"&Open", ID_FILE_OPEN), Separator()};
+    for (unsigned i = 0; i < kRecentFileItems; ++i)
+        items.push_back(Item(u"Recent File", ID_FILE_MRU_FILE1 + i));
+    items.push_back(Separator());
+    items.push_back(Item(u"E&xit", ID_FILE_EXIT));
+    return items;
+}
+
 ResourceTable Build()
 {
     ResourceTable table;
 
     table.strings = {
         {IDR_MAINFRAME, u"Quillory\n\nQuillory\n\n\nQuillory.Document\nQuillory Document"},
-        {IDS_FILE, u"File"},
-        {IDS_VIEW, u"View"},
+        {IDS_FILE, u"&File"},
+        {IDS_VIEW, u"&View"},
+        // The tips of the file browser's buttons, which no menu holds.
+        {ID_VIEW_BOTH, u"\nFolders and Files"},
+        {ID_VIEW_FOLDERS, u"\nFolders"},
+        {ID_VIEW_FILES, u"\nFiles"},
+        {ID_VIEW_FILTER, u"\nFilter"},
         {IDS_TOOLTIP_FILE, u"File"},
         {IDS_TOOLTIP_HELP, u"Help"},
         {IDS_TOOLTIP_CUT, u"Cut"},
@@ -79,13 +95,13 @@ ResourceTable Build()
     };
 
     table.menus[IDR_MAINFRAME] = MenuResource{{
-        Popup(u"File", {Item(u"Open", ID_FILE_OPEN), Separator(), Item(u"Exit", ID_FILE_EXIT)}),
-        Popup(u"View",
-              {Item(u"About Quillory...", ID_APP_ABOUT), Separator(), Item(u"Properties", ID_VIEW_PROPERTIES),
-               Item(u"Data", ID_VIEW_DATA), Separator(), Item(u"Font", ID_VIEW_FONT)}),
+        Popup(u"&File", FileMenu()),
+        Popup(u"&View",
+              {Item(u"&About Quillory...", ID_APP_ABOUT), Separator(), Item(u"&Properties", ID_VIEW_PROPERTIES),
+               Item(u"&Data", ID_VIEW_DATA), Separator(), Item(u"&Font", ID_VIEW_FONT)}),
     }};
 
-    table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"View", {Item(u"Font", ID_VIEW_FONT)})}};
+    table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT)})}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] =
         MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};

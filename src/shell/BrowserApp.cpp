@@ -6,6 +6,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/kernel/FileName.h"
+#include "platform/kernel/FilePath.h"
 #include "res/Resource.h"
 #include "shell/AboutBox.h"
 #include "shell/MainFrame.h"
@@ -18,6 +19,8 @@ constexpr char kUsage[] = "Usage: quillory [OPTION] [FILE]\n"
                           "\n"
                           "  -h, --help     show this help and exit\n"
                           "      --version  show the version and exit\n";
+constexpr UINT kRecentFiles = 8; // files the File menu offers again
+
 constexpr char kVersion[] = "Quillory " QUILLORY_VERSION "\n";
 constexpr char kNoDisplay[] = "quillory: cannot open a window: no display "
                               "(DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set)\n";
@@ -85,6 +88,7 @@ BOOL CBrowserApp::StartUp()
 {
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
     SetRegistryKey(u"Varnhold");
+    LoadStdProfileSettings(kRecentFiles);
     auto* frame = new CMainFrame;
     m_pMainWnd = frame;
     if (!frame->LoadFrame(IDR_MAINFRAME, FWS_ADDTOTITLE, nullptr, nullptr)) {
@@ -98,6 +102,18 @@ BOOL CBrowserApp::StartUp()
     if (m_bStartFile)
         frame->GetView().OpenStartFile(m_strStartFile);
     return TRUE;
+}
+
+BOOL CBrowserApp::OpenDocumentFile(const WCHAR* fileName)
+{
+    auto* frame = static_cast<CMainFrame*>(m_pMainWnd);
+    if (!frame)
+        return TRUE;
+    // Opened as File, Open opens a name typed into it, with the same messages; only a file that is
+    // gone leaves the list.
+    const bool there = PathExists(fileName);
+    frame->GetView().OpenStartFile(fileName);
+    return there ? TRUE : FALSE;
 }
 
 int CBrowserApp::ShutDown()

@@ -18,6 +18,9 @@ public:
     int ReadCommandLine() override;
     // Shows the frame, then opens the command line's file as the Open command does.
     BOOL StartUp() override;
+    // A recent file or a file dropped on the frame opens as the command line's file does; FALSE when
+    // it is not there.
+    BOOL OpenDocumentFile(const WCHAR* fileName) override;
     // Uninitialises COM, then runs the base's exit hook.
     int ShutDown() override;
 

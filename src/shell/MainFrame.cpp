@@ -79,6 +79,8 @@ int CMainFrame::OnCreate(CREATESTRUCT* create)
     if (!m_wndCommandBar.SendMessage(TB_SETTOOLTIPS, kToolTipCount, reinterpret_cast<LPARAM>(m_pToolTipTexts.data())))
         return -1;
     m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | kBarToolTipStyle);
+    // A database file dropped from a file manager opens as a recent file does.
+    DragAcceptFiles(TRUE);
     return 0;
 }
 

@@ -3,7 +3,10 @@
 #include <string>
 
 #include "platform/classlib/CmdUI.h"
+#include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/WaitCursor.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/kernel/FilePath.h"
 #include "db/OpenFailure.h"
 #include "dialogs/OpenDatabaseDlg.h"
 #include "presentation/FontCommand.h"
@@ -99,6 +102,7 @@ void CSchemaView::ShowOpenedDatabase(const std::u16string& fileName, HRESULT ope
     }
     CWaitCursor wait;
     m_wndTree.Fill(fileName, m_connection.GetSession());
+    OnDatabaseShown(fileName);
 }
 
 HRESULT CSchemaView::OpenWaiting(const std::u16string& fileName, const OLECHAR* password, BOOL encrypted)
@@ -137,4 +141,12 @@ void CSchemaView::OnViewFont()
 {
     ChangeFont(kMainFontSection, m_logFont, m_font,
                [this] { SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(m_font.GetSafeHandle()), TRUE); });
+}
+
+void CSchemaView::OnDatabaseShown(const std::u16string& fileName)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->AddToRecentFileList(fileName.c_str());
+    if (auto* frame = dynamic_cast<CFrameWnd*>(GetParent()))
+        frame->UpdateFrameTitleForDocument(FileNamePart(fileName).c_str());
 }

@@ -46,6 +46,9 @@ private:
     void ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened);
     // The connection's Open of fileName, under the wait cursor.
     HRESULT OpenWaiting(const std::u16string& fileName, const OLECHAR* password, BOOL encrypted);
+    // The database of fileName is shown: it goes first in the recent files, and the frame's title
+    // names it.
+    void OnDatabaseShown(const std::u16string& fileName);
     // Fills m_logFont from the "MainFont" section and makes m_font from it.
     void LoadMainFont();
 

@@ -41,16 +41,22 @@ TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
         const char* caption;
         std::vector<std::string> items;
     };
+    // Each item with its mnemonic and the key that runs it; no file was opened yet, so the File menu
+    // lists none (its separators collapse into one, as the menu shows them).
     const std::vector<Menu> menus = {
-        {"File", {"Open", "", "Exit"}},
-        {"View", {"About Quillory...", "", "Properties", "Data", "", "Font"}},
+        {"File", {"&Open Ctrl+O", "", "E&xit"}},
+        {"View", {"&About Quillory...", "", "&Properties", "&Data", "", "&Font"}},
     };
     for (const Menu& expected : menus) {
         QMenu* menu = OpenMenu(QString::fromLatin1(expected.caption));
         ASSERT_NE(menu, nullptr) << expected.caption;
         std::vector<std::string> items;
-        for (QAction* action : menu->actions())
-            items.push_back(action->isSeparator() ? "" : action->text().toStdString());
+        for (QAction* action : menu->actions()) {
+            if (!action->isVisible() || (action->isSeparator() && !items.empty() && items.back().empty()))
+                continue;
+            const QString key = action->shortcut().toString();
+            items.push_back(action->isSeparator() ? "" : (action->text() + (key.isEmpty() ? "" : " " + key)).toStdString());
+        }
         EXPECT_EQ(items, expected.items) << expected.caption;
         menu->hide();
         Pump();
