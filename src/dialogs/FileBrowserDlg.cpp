@@ -10,6 +10,8 @@
 #include "platform/classlib/Point.h"
 #include "platform/classlib/Rect.h"
 #include "platform/classlib/WaitCursor.h"
+#include "platform/classlib/WinApp.h"
+#include "platform/kernel/FilePath.h"
 #include "platform/kernel/FileTime.h"
 #include "platform/kernel/LocaleInfo.h"
 #include "platform/kernel/WideString.h"
@@ -29,6 +31,30 @@ constexpr int kSortMarkNone = 0;
 constexpr int kSortMarkAscending = 1;
 constexpr int kSortMarkDescending = 2;
 constexpr int kSortMarkFlags = HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
+
+constexpr char16_t kSection[] = u"FileBrowser";
+
+int ReadSetting(const WCHAR* entry, int defaultValue)
+{
+    CWinApp* app = AfxGetApp();
+    return app ? app->GetProfileInt(kSection, entry, defaultValue) : defaultValue;
+}
+
+void WriteSetting(const WCHAR* entry, int value)
+{
+    if (CWinApp* app = AfxGetApp())
+        app->WriteProfileInt(kSection, entry, value);
+}
+
+// The folder the tree opens at when the caller names none.
+std::u16string RememberedFolder()
+{
+    CWinApp* app = AfxGetApp();
+    const std::u16string folder = app ? app->GetProfileString(kSection, u"Folder") : std::u16string();
+    if (!folder.empty() && folder.front() == u'/' && IsFolder(folder))
+        return folder;
+    return FullPathName(u".") + u"/";
+}
 
 const WIN32_FIND_DATAW& Record(LPARAM position, LPARAM files)
 {
@@ -153,16 +179,57 @@ BOOL CFileBrowserDlg::OnInitDialog()
     HTREEITEM rootItem = m_wndFolders.InsertItem(&root);
 
     m_wndFolders.SendMessage(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(rootItem));
-    // The list shows the root's files, so a file chosen before any folder is returned with its path.
+    const int sort = ReadSetting(u"SortColumn", 1);
+    if (sort != 0 && sort >= -3 && sort <= 3)
+        m_nSortColumn = sort;
+    // Selecting the folder fills the list, so a file chosen before any other folder is returned
+    // with its path.
     m_strFolder = kRootText;
-    FillFileList(m_strFolder, m_strFilter);
+    ShowFolder(m_strStartFolder.empty() ? RememberedFolder() : m_strStartFolder);
 
     if (m_imlHeader.Create(IDB_SORTMARKS, 16, 8, RGB(255, 0, 255)))
         if (CHeaderCtrl* header = m_wndFiles.GetHeaderCtrl())
             header->SetImageList(&m_imlHeader);
     UpdateSortMarks();
-    UpdateViewButtons();
+    switch (ReadSetting(u"ViewMode", 0)) {
+    case 1: OnViewFolders(); break;
+    case 2: OnViewFiles(); break;
+    default: UpdateViewButtons(); break;
+    }
     return TRUE;
+}
+
+void CFileBrowserDlg::ShowFolder(const std::u16string& folder)
+{
+    HTREEITEM item = m_wndFolders.GetRootItem();
+    std::size_t start = 0;
+    while (item && start < folder.size()) {
+        std::size_t end = folder.find(u'/', start);
+        if (end == std::u16string::npos)
+            end = folder.size();
+        const std::u16string name = folder.substr(start, end - start);
+        start = end + 1;
+        if (name.empty())
+            continue;
+        m_wndFolders.SendMessage(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+        HTREEITEM child = m_wndFolders.GetChildItem(item);
+        while (child && m_wndFolders.GetItemText(child) != name)
+            child = m_wndFolders.GetNextSiblingItem(child);
+        if (!child)
+            break;
+        item = child;
+    }
+    if (!item)
+        return;
+    m_wndFolders.SendMessage(TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(item));
+    m_wndFolders.SelectItem(item);
+    m_wndFolders.EnsureVisible(item);
+}
+
+void CFileBrowserDlg::RememberView()
+{
+    WriteSetting(u"ViewMode", m_nViewMode);
+    WriteSetting(u"SortColumn", m_nSortColumn);
 }
 
 std::u16string CFileBrowserDlg::GetItemPath(HTREEITEM item) const
@@ -302,6 +369,8 @@ void CFileBrowserDlg::ConfirmChoice()
     if (!m_bFileChosen)
         TakeSelectedFile();
     if (m_bFileChosen) {
+        if (CWinApp* app = AfxGetApp())
+            app->WriteProfileString(kSection, u"Folder", m_strFolder.c_str());
         EndDialog(IDOK);
         return;
     }
@@ -468,6 +537,7 @@ void CFileBrowserDlg::OnHeaderClick(NMHDR* header, LRESULT* result)
     UpdateSortMarks();
     SortFiles();
     m_wndFiles.Invalidate(TRUE);
+    RememberView();
     *result = 0;
 }
 
@@ -484,6 +554,7 @@ void CFileBrowserDlg::OnViewBoth()
     m_nViewMode = 0;
     Invalidate(TRUE);
     UpdateViewButtons();
+    RememberView();
 }
 
 void CFileBrowserDlg::OnViewFolders()
@@ -495,6 +566,7 @@ void CFileBrowserDlg::OnViewFolders()
     m_nViewMode = 1;
     Invalidate(TRUE);
     UpdateViewButtons();
+    RememberView();
 }
 
 void CFileBrowserDlg::OnViewFiles()
@@ -508,6 +580,7 @@ void CFileBrowserDlg::OnViewFiles()
     m_nViewMode = 2;
     Invalidate(TRUE);
     UpdateViewButtons();
+    RememberView();
 }
 
 void CFileBrowserDlg::OnFilter()

@@ -16,8 +16,10 @@ class CCommandBar;
 // both panes, the folders only or the files only, and opens the file filter dialog. A tap on a
 // heading sorts the list by that column, a second tap the other way round.
 //
-// The caller may set m_strFilter before DoModal; after IDOK it reads m_strFolder (ending with "/")
-// and m_strFile, whose concatenation is the chosen file's full path.
+// The caller may set m_strFilter and m_strStartFolder before DoModal; after IDOK it reads
+// m_strFolder (ending with "/") and m_strFile, whose concatenation is the chosen file's full path.
+// The view, the sort order and the folder of the last file chosen are kept in the profile's
+// section "FileBrowser", so the next run starts where this one left off.
 class CFileBrowserDlg : public CPpcDialog {
 public:
     explicit CFileBrowserDlg(CWnd* parent = nullptr);
@@ -70,6 +72,11 @@ protected:
     void UpdateViewButtons();
     // Puts the split line at y, kept where both panes keep some height, and moves the panes.
     void MoveSplit(int y);
+    // Opens the tree down to the folder (a full path ending with "/"), as far as its folders are
+    // there to be shown, and selects the deepest one reached.
+    void ShowFolder(const std::u16string& folder);
+    // The view and the sort order go to the profile.
+    void RememberView();
 
     CListCtrl m_wndFiles;   // the file list, control 1001
     CTreeCtrl m_wndFolders; // the folder tree, control 1000
@@ -80,6 +87,9 @@ public:
     std::u16string m_strFolder; // the selected folder's path, ending with "/"; "/" at the start
     std::u16string m_strFile;   // the chosen file's name; empty while none is chosen
     std::u16string m_strFilter; // the list's name pattern; "*"
+    // The folder the tree opens at (a full path ending with "/"); empty: the folder of the last
+    // file chosen, or else the current folder.
+    std::u16string m_strStartFolder;
 
 protected:
     std::u16string m_strDateFormat;        // the user's short-date picture

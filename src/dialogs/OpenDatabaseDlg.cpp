@@ -2,6 +2,7 @@
 
 #include "dialogs/FileBrowserDlg.h"
 #include "platform/classlib/DataExchange.h"
+#include "platform/kernel/FilePath.h"
 #include "platform/pocketpc/InputPanel.h"
 #include "res/Resource.h"
 
@@ -50,12 +51,27 @@ BOOL COpenDatabaseDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerIn
 void COpenDatabaseDlg::OnBrowse()
 {
     CFileBrowserDlg browser(nullptr);
-    browser.m_strFilter = u"*.sdf";
+    // The names SQLite files go by in the wild; "*.*" in the filter dialog shows every file.
+    browser.m_strFilter = u"*.sdf;*.sqlite;*.sqlite3;*.db;*.db3";
+    browser.m_strStartFolder = TypedFolder();
     if (browser.DoModal() != IDOK)
         return;
     const std::u16string path = browser.m_strFolder + browser.m_strFile;
     if (CWnd* field = GetDlgItem(IDC_FILE_NAME))
         field->SetWindowText(path.c_str());
+}
+
+std::u16string COpenDatabaseDlg::TypedFolder() const
+{
+    CWnd* field = GetDlgItem(IDC_FILE_NAME);
+    const std::u16string typed = field ? field->GetWindowText() : std::u16string();
+    if (typed.empty())
+        return {};
+    const std::u16string full = FullPathName(typed);
+    if (IsFolder(full))
+        return full == u"/" ? full : full + u"/";
+    const std::u16string folder = FolderPart(full);
+    return IsFolder(folder) ? folder : std::u16string();
 }
 
 void COpenDatabaseDlg::OnSetFocusField()

@@ -21,9 +21,13 @@ public:
 protected:
     void ExchangeData(CDataExchange* exchange) override;
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
-    // Browse: the file browser over "*.sdf"; its choice, folder and name, replaces the file name
-    // field's text. Cancelling it leaves the field as it was.
+    // Browse: the file browser over the names of database files, opened at the folder of the name
+    // typed so far; its choice, folder and name, replaces the file name field's text. Cancelling
+    // it leaves the field as it was.
     void OnBrowse();
+    // The folder of the name in the file name field, ending with "/"; empty when the field is
+    // empty or names no folder that is there.
+    std::u16string TypedFolder() const;
     void OnSetFocusField();
     void OnKillFocusField();
 };

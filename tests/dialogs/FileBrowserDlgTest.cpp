@@ -26,6 +26,7 @@
 #include "platform/classlib/ListCtrl.h"
 #include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/TreeCtrl.h"
+#include "platform/classlib/WinApp.h"
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/LocaleInfo.h"
 #include "platform/kernel/WideString.h"
@@ -111,6 +112,14 @@ struct Browser {
         Pump();
     }
     void Cancel() { QTest::keyClick(window, Qt::Key_Escape); }
+    // The path of the selected folder, as the tree's items spell it ("/" for the root).
+    std::string SelectedFolder() const
+    {
+        std::string path;
+        for (QTreeWidgetItem* item = tree->currentItem(); item && item->parent(); item = item->parent())
+            path = Utf16ToUtf8(FromQString(item->text(0))) + "/" + path;
+        return "/" + path;
+    }
 };
 
 int RunBrowser(CFileBrowserDlg& dialog, const std::function<void(Browser& browser)>& action)
@@ -124,8 +133,12 @@ int RunBrowser(CFileBrowserDlg& dialog, const std::function<void(Browser& browse
 // A folder tree for the tests: files of known sizes and times, hidden entries, subfolders.
 class FileBrowserDlgTest : public ::testing::Test {
 protected:
+    void TearDown() override { ClearProfile(); }
     void SetUp() override
     {
+        // The browser keeps its view, order and folder in the profile: each test starts afresh.
+        ClearProfile();
+        m_app.SetRegistryKey(u"Varnhold");
         WriteFileBytes(m_dir.File("b-1024.sdf"), std::string(1024, 'x'));
         WriteFileBytes(m_dir.File("a-1025.sdf"), std::string(1025, 'x'));
         WriteFileBytes(m_dir.File("C-small.txt"), "abc");
@@ -144,6 +157,7 @@ protected:
         ASSERT_EQ(::utimensat(AT_FDCWD, m_dir.File(name).c_str(), times, 0), 0);
     }
 
+    CWinApp m_app{u"quillory"}; // holds the profile
     TempDir m_dir;
 };
 
@@ -687,6 +701,77 @@ TEST_F(FileBrowserDlgTest, DraggingTheSplitLineMovesBothPanesAndStopsShortOfEmpt
     });
 }
 
+TEST_F(FileBrowserDlgTest, TheTreeOpensAtTheFolderAskedForElseTheLastOneUsedElseTheCurrentOne)
+{
+    const std::string here = std::filesystem::current_path().native();
+    struct Case {
+        const char* name;
+        std::string start;    // the caller's start folder
+        std::string expected; // the folder selected when the browser shows
+    };
+    // The last folder used is the one a file was chosen in, by the case before.
+    const std::vector<Case> cases = {
+        {"nothing remembered: the current folder", "", here + "/"},
+        {"a folder asked for", m_dir.File("folder") + "/", m_dir.File("folder") + "/"},
+        {"a folder that is not there: as far as it is", m_dir.File("gone/deeper") + "/", m_dir.path() + "/"},
+        {"the folder of the file chosen last", "", m_dir.path() + "/"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CFileBrowserDlg dialog;
+        dialog.m_strStartFolder = Utf8ToUtf16(c.start);
+        std::string selected;
+        std::vector<std::string> listed;
+        RunBrowser(dialog, [&](Browser& browser) {
+            selected = browser.SelectedFolder();
+            listed = browser.Column(0);
+            if (selected == m_dir.path() + "/") {
+                browser.TapFile("a-1025.sdf");
+                browser.PressOk();
+            } else {
+                browser.Cancel();
+            }
+        });
+        EXPECT_EQ(selected, c.expected);
+        if (c.expected == m_dir.File("folder") + "/") {
+            EXPECT_EQ(listed, std::vector<std::string>{"inside.sdf"});
+        }
+    }
+}
+
+TEST_F(FileBrowserDlgTest, TheViewAndTheOrderAreKeptForTheNextRun)
+{
+    {
+        CFileBrowserDlg dialog;
+        RunBrowser(dialog, [&](Browser& browser) {
+            browser.Press(ID_VIEW_FILES);
+            // Size, then Size again: by size, largest first.
+            for (int tap = 0; tap < 2; ++tap) {
+                QHeaderView* header = browser.list->header();
+                Tap(header->viewport(), QPoint(header->sectionViewportPosition(1) + 5, header->height() / 2));
+                Pump();
+            }
+            browser.Cancel();
+        });
+    }
+    CFileBrowserDlg dialog;
+    dialog.m_strStartFolder = Utf8ToUtf16(m_dir.path() + "/");
+    bool treeShown = true;
+    bool filesChecked = false;
+    std::vector<std::string> names;
+    RunBrowser(dialog, [&](Browser& browser) {
+        treeShown = browser.tree->isVisible();
+        for (QAbstractButton* button : browser.window->findChildren<QAbstractButton*>())
+            if (button->property("command").toUInt() == ID_VIEW_FILES)
+                filesChecked = button->isChecked();
+        names = browser.Column(0);
+        browser.Cancel();
+    });
+    EXPECT_FALSE(treeShown);
+    EXPECT_TRUE(filesChecked);
+    EXPECT_EQ(names, (std::vector<std::string>{"a-1025.sdf", "b-1024.sdf", "C-small.txt"}));
+}
+
 // The Open Database dialog's Browse button with a file browser that answers as act decides.
 class BrowseTest : public FileBrowserDlgTest {
 protected:
@@ -736,6 +821,30 @@ TEST_F(BrowseTest, CancelKeepsTheTypedTextAndEachChoiceReplacesIt)
     EXPECT_EQ(afterFirst, m_dir.File("b-1024.sdf"));
     EXPECT_EQ(Utf16ToUtf8(dialog.m_strFileName), m_dir.File("folder/inside.sdf"));
     EXPECT_EQ(dialog.m_strPassword, u"");
+}
+
+TEST_F(BrowseTest, BrowseOpensAtTheFolderOfTheTypedNameAndListsTheNamesOfDatabaseFiles)
+{
+    std::filesystem::create_directory(m_dir.File("kinds"));
+    for (const char* name : {"v.sdf", "w.db3", "x.sqlite", "y.SQLITE3", "z.db", "notes.txt", "db"})
+        WriteFileBytes(m_dir.File("kinds/") + name, "k");
+    COpenDatabaseDlg dialog;
+    std::string selected;
+    std::vector<std::string> listed;
+    WhenModalOpens([&](QWidget* window) {
+        Pump();
+        QTest::keyClicks(FileName(window), QString::fromStdString(m_dir.File("kinds/new.sdf")));
+        Browse(window, [&](Browser& browser) {
+            selected = browser.SelectedFolder();
+            listed = browser.Column(0);
+            browser.Cancel();
+        });
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+    dialog.DoModal();
+    ClearModalActions();
+    EXPECT_EQ(selected, m_dir.File("kinds") + "/");
+    EXPECT_EQ(listed, (std::vector<std::string>{"v.sdf", "w.db3", "x.sqlite", "y.SQLITE3", "z.db"}));
 }
 
 } // namespace
