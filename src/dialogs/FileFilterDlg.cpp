@@ -23,6 +23,7 @@ BOOL CFileFilterDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo
     static constexpr CommandMapEntry<CFileFilterDlg> kCommands[] = {
         {IDC_FILTER, EN_SETFOCUS, &CFileFilterDlg::OnSetFocusFilter},
         {IDC_FILTER, EN_KILLFOCUS, &CFileFilterDlg::OnKillFocusFilter},
+        {IDC_FILTER_ALL, BN_CLICKED, &CFileFilterDlg::OnAllFiles},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
@@ -36,4 +37,11 @@ void CFileFilterDlg::OnSetFocusFilter()
 void CFileFilterDlg::OnKillFocusFilter()
 {
     SHSipPreference(this, SIP_DOWN);
+}
+
+void CFileFilterDlg::OnAllFiles()
+{
+    if (CWnd* field = GetDlgItem(IDC_FILTER))
+        field->SetWindowText(u"*.*");
+    OnOK();
 }

@@ -19,4 +19,6 @@ protected:
     // The input panel is up while the pattern field has the focus.
     void OnSetFocusFilter();
     void OnKillFocusFilter();
+    // "All Files": every file, "*.*", at one tap, as OK would take it typed.
+    void OnAllFiles();
 };

@@ -87,5 +87,6 @@ constexpr unsigned IDC_FONT_CLEARTYPE = 1016;
 constexpr unsigned IDC_FONT_PREVIEW_LABEL = 1017;
 constexpr unsigned IDC_FONT_PREVIEW = 1018;
 
-// The file filter dialog's pattern field.
+// The file filter dialog's pattern field and its button for every file.
 constexpr unsigned IDC_FILTER = 1019;
+constexpr unsigned IDC_FILTER_ALL = 1020;

@@ -216,9 +216,11 @@ ResourceTable Build()
                        8,
                        u"Tahoma",
                        {
-                           {u"Static", u"Filter by:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 30, 8},
+                           {u"Static", u"&Filter by:", 0xFFFF, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 50, 8},
                            {u"Edit", u"", IDC_FILTER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
                             56, 17, 100, 12},
+                           {u"Button", u"&All Files", IDC_FILTER_ALL,
+                            WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 56, 33, 50, 14},
                        }};
     table.icons = {
         {IDR_MAINFRAME, {icon128, icon128_2x}}, {137, {icon137, icon137_2x}}, {138, {icon138, icon138_2x}},

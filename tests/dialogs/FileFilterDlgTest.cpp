@@ -54,6 +54,16 @@ TEST(FileFilterDlgTest, OpensOnTheCurrentPatternAndGivesBackWhatWasTypedExactly)
     }
 }
 
+TEST(FileFilterDlgTest, AllFilesIsOneTap)
+{
+    CFileFilterDlg dialog;
+    dialog.m_strFilter = u"*.sdf;*.db";
+    const int result = RunDialog(
+        dialog, [&](QWidget* window) { QTest::mouseClick(ButtonByText(window, "All Files"), Qt::LeftButton); });
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(Utf16ToUtf8(dialog.m_strFilter), "*.*");
+}
+
 TEST(FileFilterDlgTest, CancelAndTheCloseAreaKeepThePattern)
 {
     const std::vector<std::pair<const char*, std::function<void(QWidget*)>>> ways = {
