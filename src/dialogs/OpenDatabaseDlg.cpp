@@ -24,6 +24,13 @@ BOOL COpenDatabaseDlg::OnInitDialog()
     CPpcDialog::OnInitDialog();
     ApplyCaptionFont(IDC_FILE_NAME_LABEL);
     ApplyCaptionFont(IDC_PASSWORD_LABEL);
+    // With the name given (the command line's encrypted file, or a name typed before), what the
+    // user types next is the password.
+    if (!m_strFileName.empty())
+        if (CWnd* password = GetDlgItem(IDC_PASSWORD)) {
+            password->SetFocus();
+            return FALSE;
+        }
     return TRUE;
 }
 

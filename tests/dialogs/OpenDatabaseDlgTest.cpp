@@ -3,6 +3,8 @@
 #include <vector>
 
 #include <QAbstractButton>
+#include <QAccessible>
+#include <QApplication>
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,10 +88,65 @@ TEST(OpenDatabaseDlgTest, ShowsItsCaptionLabelsInBoldAndHidesThePassword)
             belowStrip = belowStrip && ControlById(window, id)->y() > 22;
         PressOk(window);
     });
-    EXPECT_EQ(labels, (std::vector<std::string>{"File name:", "Password:"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{"&File name:", "&Password:"}));
     EXPECT_TRUE(bold);
     EXPECT_TRUE(hidden);
     EXPECT_TRUE(belowStrip);
+}
+
+TEST(OpenDatabaseDlgTest, TheFocusStartsWhereTheUserTypesNext)
+{
+    struct Case {
+        const char* name;
+        std::u16string fileName; // given before the dialog runs
+        UINT focused;
+    };
+    const std::vector<Case> cases = {
+        {"no name: the name", u"", IDC_FILE_NAME},
+        {"a name given: its password", u"secret.sdf", IDC_PASSWORD},
+    };
+    for (const Case& c : cases) {
+        COpenDatabaseDlg dialog;
+        dialog.m_strFileName = c.fileName;
+        QWidget* focus = nullptr;
+        QWidget* expected = nullptr;
+        RunDialog(dialog, [&](QWidget* window) {
+            focus = QApplication::focusWidget();
+            expected = ControlById(window, c.focused);
+            QTest::keyClicks(focus, "typed");
+            PressOk(window);
+        });
+        EXPECT_EQ(focus, expected) << c.name;
+        EXPECT_EQ(c.focused == IDC_PASSWORD ? dialog.m_strPassword : dialog.m_strFileName, u"typed") << c.name;
+    }
+}
+
+TEST(OpenDatabaseDlgTest, LabelsNameTheirFieldsAndTheirMnemonicsReachThem)
+{
+    struct Case {
+        Qt::Key key; // with Alt
+        UINT control;
+        const char* name; // what a screen reader calls it
+    };
+    const std::vector<Case> cases = {
+        {Qt::Key_P, IDC_PASSWORD, "Password:"},
+        {Qt::Key_F, IDC_FILE_NAME, "File name:"},
+        {Qt::Key_E, IDC_ENCRYPTED, "Encrypted"},
+    };
+    COpenDatabaseDlg dialog;
+    RunDialog(dialog, [&](QWidget* window) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            QTest::keyClick(QApplication::focusWidget(), c.key, Qt::AltModifier);
+            Pump();
+            QWidget* control = ControlById(window, c.control);
+            EXPECT_EQ(QApplication::focusWidget(), control);
+            QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+            ASSERT_NE(accessible, nullptr);
+            EXPECT_EQ(accessible->text(QAccessible::Name).toStdString(), c.name);
+        }
+        PressOk(window);
+    });
 }
 
 TEST(OpenDatabaseDlgTest, InputPanelIsUpWhileATextFieldHasTheFocus)

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFontMetrics>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRawFont>
 #include <QVBoxLayout>
 
@@ -144,6 +145,7 @@ bool CDialog::CreateFromTemplate()
     client->show();
     host->DefaultProc(WM_SETFONT, reinterpret_cast<WPARAM>(m_dialogFont.GetSafeHandle()), FALSE);
 
+    QLabel* label = nullptr; // the static text before the next control
     for (const DialogItemResource& item : dialog.items) {
         HostBase* control = CreateHostWidget(item.className.c_str(), item.style, client);
         if (!control)
@@ -161,6 +163,14 @@ bool CDialog::CreateFromTemplate()
             control->Widget()->setEnabled(false);
         control->Widget()->setVisible((item.style & WS_VISIBLE) != 0);
         m_controls.push_back(std::move(object));
+        // A static text labels the control that follows it in the template, as on the device: its
+        // mnemonic moves the focus there, and a screen reader names the control by it.
+        if (item.className == u"Static") {
+            label = (item.style & 0xF) != SS_ICON ? qobject_cast<QLabel*>(control->Widget()) : nullptr;
+        } else if (label) {
+            label->setBuddy(control->Widget());
+            label = nullptr;
+        }
     }
 
     if (ownerWidget) {
