@@ -29,6 +29,17 @@ public:
     }
     void Detach() { m_pDialog = nullptr; }
 
+    // Covers the owner's window from now on, wherever the window manager or the user puts it: at
+    // start-up the owner may not have its place on the screen yet when the dialog comes up.
+    void CoverOwner()
+    {
+        QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+        if (!owner)
+            return;
+        owner->installEventFilter(this);
+        setGeometry(owner->geometry());
+    }
+
     void reject() override
     {
         if (m_pDialog)
@@ -36,6 +47,13 @@ public:
     }
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Move || event->type() == QEvent::Resize) && watched == parentWidget() &&
+            isVisible())
+            setGeometry(parentWidget()->geometry());
+        return QDialog::eventFilter(watched, event);
+    }
     void keyPressEvent(QKeyEvent* event) override
     {
         if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_pDialog) {
@@ -174,7 +192,7 @@ bool CDialog::CreateFromTemplate()
     }
 
     if (ownerWidget) {
-        m_pWindow->setGeometry(ownerWidget->window()->geometry());
+        m_pWindow->CoverOwner();
     } else {
         m_pWindow->resize(units.ToX(dialog.cx), units.ToY(dialog.cy) + CCommandBar::kHeight);
     }

@@ -16,7 +16,12 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include "EncryptedFixtureDb.h"
 #include "ShellTesting.h"
+#include "TempDir.h"
+#include "res/Resource.h"
+
+#include <QApplication>
 
 namespace {
 
@@ -146,6 +151,45 @@ TEST_F(WindowManagerTest, AModalPageCoversTheFrameWhereverItIs)
         ClearModalActions();
         EXPECT_EQ(page, client);
     }
+}
+
+// quillory ENCRYPTED.sdf: the frame shows, and the Open Database dialog comes up before the manager
+// has given the frame its place.
+TEST(WindowManagerStartTest, TheStartFilesPasswordDialogCoversTheFrameWithTheFocusOnThePassword)
+{
+    if (!g_missing.empty())
+        GTEST_SKIP() << g_missing;
+    if (!EncryptedEngineAvailable())
+        GTEST_SKIP() << "no engine to make the encrypted fixture";
+    TempDir dir;
+    const std::string path = dir.File("secret.sdf");
+    CreateEncryptedDatabase(path, "pass", "CREATE TABLE t (x);");
+    ClearProfile();
+    CBrowserApp app;
+    app.m_arguments = {std::u16string(path.begin(), path.end())};
+    ASSERT_EQ(app.ReadCommandLine(), -1);
+    QRect page;
+    QRect client;
+    bool passwordFocused = false;
+    WhenModalOpens([&](QWidget* modal) {
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(modal));
+        QWidget* frame = WidgetOf(app.m_pMainWnd);
+        WaitFor([&] {
+            return frame->frameGeometry().top() < frame->geometry().top() && modal->geometry() == frame->geometry();
+        }, 5000);
+        page = modal->geometry();
+        client = frame->geometry();
+        passwordFocused = QApplication::focusWidget() == ControlById(modal, IDC_PASSWORD);
+        QTest::keyClick(modal, Qt::Key_Escape);
+    });
+    ASSERT_TRUE(app.StartUp());
+    ClearModalActions();
+    EXPECT_EQ(page, client);
+    EXPECT_TRUE(passwordFocused);
+    if (app.m_pMainWnd)
+        app.m_pMainWnd->SendMessage(WM_CLOSE);
+    Pump();
+    app.ShutDown();
 }
 
 } // namespace
