@@ -1,6 +1,7 @@
 #include "platform/classlib/qt/OwnerDataListWidget.h"
 
 #include <QGlyphRun>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
 
 RowScrollBar::Look RowScrollBar::CurrentLook() const
@@ -153,6 +154,15 @@ void OwnerDataListWidget::PaintRows(const QRect& area, int first, int last)
         run.setPositions(m_runPositions[kind]);
         painter.setPen(kind == 1 ? selectedColor : textColor);
         painter.drawGlyphRun(QPointF(0, 0), run);
+    }
+    // The keyboard's row, while the list has the keyboard.
+    const int current = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (hasFocus() && current >= first && current <= last) {
+        QStyleOptionFocusRect focus;
+        focus.initFrom(this);
+        focus.rect = QRect(0, (current - first) * m_nRowHeight, viewport()->width(), m_nRowHeight);
+        focus.backgroundColor = palette().highlight().color();
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, &painter, this);
     }
 }
 

@@ -162,4 +162,57 @@ TEST_F(OwnerDataListTest, ALineOrAPageStepShowsWhatAFullPaintShows)
     }
 }
 
+TEST_F(OwnerDataListTest, TheTopRowIsCurrentFromTheStartAndAPageKeyMovesAWholePage)
+{
+    const int page = m_list.GetCountPerPage();
+    ASSERT_GT(page, 4);
+    m_pView->setFocus();
+    Pump();
+    struct Step {
+        const char* name;
+        Qt::Key key;
+        int top;     // the top row after the key
+        int current; // the current (and selected) row after it
+    };
+    const std::vector<Step> steps = {
+        {"at the start", Qt::Key_unknown, 0, 0},
+        {"Page Down", Qt::Key_PageDown, page, page},
+        {"Page Down again", Qt::Key_PageDown, 2 * page, 2 * page},
+        {"Down", Qt::Key_Down, 2 * page, 2 * page + 1},
+        {"Page Up", Qt::Key_PageUp, page, page + 1},
+        {"Page Up to the top", Qt::Key_PageUp, 0, 1},
+        {"Page Up at the top", Qt::Key_PageUp, 0, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        if (step.key != Qt::Key_unknown)
+            QTest::keyClick(m_pView, step.key);
+        Pump();
+        EXPECT_EQ(m_pView->verticalScrollBar()->value(), step.top);
+        EXPECT_EQ(m_pView->currentIndex().row(), step.current);
+        EXPECT_TRUE(m_pView->selectionModel()->isRowSelected(step.current, QModelIndex()));
+    }
+    // The current row shows the focus: its line differs from the same row drawn without it.
+    const QRect line(0, m_pView->visualRect(m_pView->currentIndex()).top(), Viewport()->width(), 4);
+    const QImage focused = ScreenImage(Viewport()).copy(line);
+    m_pView->clearFocus();
+    Pump();
+    EXPECT_NE(ScreenImage(Viewport()).copy(line), focused);
+}
+
+TEST_F(OwnerDataListTest, ANewCountKeepsTheCurrentRowAndTheRowsScrolledTo)
+{
+    // The current row scrolled away from, as a drag of the thumb leaves it.
+    Show(300, 310, 0);
+    m_pView->verticalScrollBar()->setValue(500);
+    m_list.SetItemCount(2000);
+    Pump();
+    EXPECT_EQ(m_pView->currentIndex().row(), 310);
+    EXPECT_EQ(m_pView->verticalScrollBar()->value(), 500);
+    // Fewer rows than the current one's number: the last row is current.
+    m_list.SetItemCount(100);
+    Pump();
+    EXPECT_EQ(m_pView->currentIndex().row(), 99);
+}
+
 } // namespace

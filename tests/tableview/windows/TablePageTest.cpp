@@ -226,6 +226,15 @@ TEST_F(TablePageTest, TheGridSitsBelowTheCaptionAsWideAsThePageOnEverySize)
     });
 }
 
+// The grid drawn as a list without a row marked: no row selected and the keyboard elsewhere, so
+// that only the cells' texts leave ink.
+void WithoutCurrentRowShown(QAbstractItemView* grid)
+{
+    grid->selectionModel()->clearSelection();
+    grid->clearFocus();
+    Pump();
+}
+
 TEST_F(TablePageTest, ALongTextIsCutWithinItsColumn)
 {
     OpenDatabase("CREATE TABLE t(a TEXT, b TEXT, c TEXT);"
@@ -233,6 +242,7 @@ TEST_F(TablePageTest, ALongTextIsCutWithinItsColumn)
                  "INSERT INTO t VALUES('2020-12-19 00:05:12 and more', '', 'x');");
     RunPage(u"t", [](CTablePage&, QWidget* window) {
         QAbstractItemView* grid = GridOf(window);
+        WithoutCurrentRowShown(grid);
         const QImage image = grid->viewport()->grab().toImage();
         const QRect first = grid->visualRect(grid->model()->index(0, 0));
         const QRgb background = image.pixel(first.right() + 40, first.center().y());
@@ -349,6 +359,7 @@ TEST_F(TablePageTest, CellTextsAreDrawnWholeWhereTheyFitAndCutWhereTheyDoNot)
         QFont larger = grid->font();
         larger.setPixelSize(16);
         larger.setBold(true);
+        WithoutCurrentRowShown(grid);
         for (const QFont& font : {grid->font(), larger}) {
             grid->setFont(font);
             Pump();

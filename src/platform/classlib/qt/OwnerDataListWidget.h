@@ -93,7 +93,14 @@ public:
         setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
         QObject::connect(m_pHeader, &QHeaderView::sectionResized, this, [this] { Relayout(); });
         QObject::connect(m_pHeader, &QHeaderView::sectionCountChanged, this, [this] { Relayout(); });
-        QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] { Relayout(); });
+        // A new count (the rows counted at last) keeps the current row; the first count makes the
+        // top row current, so the keyboard starts there and the row shows where it is.
+        QObject::connect(&m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+                         [this] { m_nCurrentRow = currentIndex().isValid() ? currentIndex().row() : 0; });
+        QObject::connect(&m_model, &QAbstractItemModel::modelReset, this, [this] {
+            Relayout();
+            KeepCurrentRow();
+        });
         // The rows' paint covers every pixel, so Qt need not clear the viewport first.
         viewport()->setAutoFillBackground(false);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
@@ -154,8 +161,16 @@ protected:
         case MovePrevious: row = current - 1; break;
         case MoveDown:
         case MoveNext: row = current + 1; break;
-        case MovePageUp: row = current - page; break;
-        case MovePageDown: row = current + page; break;
+        // A page moves the rows by a whole screen and the current row with them, as far as the
+        // ends allow.
+        case MovePageUp:
+            row = current - page;
+            verticalScrollBar()->setValue(TopIndex() - page);
+            break;
+        case MovePageDown:
+            row = current + page;
+            verticalScrollBar()->setValue(TopIndex() + page);
+            break;
         // Home and End scroll to their end even when the row there is already the current one
         // (the view then moves nothing by itself), for instance after the thumb was dragged away.
         case MoveHome:
@@ -248,6 +263,17 @@ protected:
     }
 
     void changeEvent(QEvent* event) override;
+    // The current row shows the focus: it is drawn again when the focus comes and goes.
+    void focusInEvent(QFocusEvent* event) override
+    {
+        HostWidget<QAbstractItemView>::focusInEvent(event);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* event) override
+    {
+        HostWidget<QAbstractItemView>::focusOutEvent(event);
+        viewport()->update();
+    }
 
 private:
     // Rows first to last of the screen, those that meet area.
@@ -273,13 +299,26 @@ private:
         updateGeometries();
         viewport()->update();
     }
+    void KeepCurrentRow()
+    {
+        const int rows = m_model.rowCount();
+        if (rows == 0 || m_model.columnCount() == 0 || !selectionModel())
+            return;
+        // Where the rows are scrolled to stays: the current row may be off the screen.
+        const bool autoScrolling = hasAutoScroll();
+        setAutoScroll(false);
+        selectionModel()->setCurrentIndex(m_model.index(std::clamp(m_nCurrentRow, 0, rows - 1), 0),
+                                          QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        setAutoScroll(autoScrolling);
+    }
 
 public:
     OwnerDataModel m_model;
     HeaderWidget* m_pHeader = nullptr;
 
 private:
-    int m_nRowHeight = 1; // pixels
+    int m_nRowHeight = 1;  // pixels
+    int m_nCurrentRow = 0; // the current row across a new count
     // The font's glyphs for characters 32 to 126, measured when the font changes. A character
     // with no glyph of its own has advance -1, so texts with it take Qt's text layout.
     bool m_bGlyphsMeasured = false;
