@@ -98,7 +98,7 @@ ResourceTable Build()
         Popup(u"&File", FileMenu()),
         Popup(u"&View",
               {Item(u"&About Quillory...", ID_APP_ABOUT), Separator(), Item(u"&Properties", ID_VIEW_PROPERTIES),
-               Item(u"&Data", ID_VIEW_DATA), Separator(), Item(u"&Font", ID_VIEW_FONT)}),
+               Item(u"&Split", ID_WINDOW_SPLIT), Item(u"&Data", ID_VIEW_DATA), Separator(), Item(u"&Font", ID_VIEW_FONT)}),
     }};
 
     table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT)})}};

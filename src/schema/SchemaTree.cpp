@@ -7,6 +7,7 @@
 #include "platform/classlib/WaitCursor.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
+#include "res/Resource.h"
 #include "schema/PropertyList.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
@@ -42,11 +43,24 @@ BOOL CSchemaTree::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* 
     }
 }
 
+void CSchemaTree::OnReturn(NMHDR*, LRESULT* result)
+{
+    // Enter on a table shows its rows, as View, Data does; once the key is done, so the table
+    // page does not run inside it.
+    *result = 0;
+    if (!IsTableSelected())
+        return;
+    if (CWnd* parent = GetParent())
+        parent->PostMessage(WM_COMMAND, MAKEWPARAM(ID_VIEW_DATA, 0), 0);
+    *result = 1;
+}
+
 BOOL CSchemaTree::OnReflectedNotify(NMHDR* header, LRESULT* result)
 {
     switch (header->code) {
     case TVN_SELCHANGEDW: OnSelChanged(header, result); return TRUE;
     case TVN_ITEMEXPANDINGW: OnItemExpanding(header, result); return TRUE;
+    case NM_RETURN: OnReturn(header, result); return TRUE;
     default: return CTreeCtrl::OnReflectedNotify(header, result);
     }
 }

@@ -37,6 +37,8 @@ public:
 
 protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // Enter on a table runs the Data command of the window the tree is in.
+    void OnReturn(NMHDR* header, LRESULT* result);
     BOOL OnReflectedNotify(NMHDR* header, LRESULT* result) override;
     int OnCreate(CREATESTRUCT* create);
     void OnLButtonDown(UINT flags, POINT point);

@@ -1,5 +1,6 @@
 #include "shell/SplitPane.h"
 
+#include "platform/classlib/CmdUI.h"
 #include "platform/classlib/GdiObject.h"
 #include "platform/classlib/PaintDC.h"
 #include "platform/classlib/Point.h"
@@ -183,7 +184,40 @@ LRESULT CSplitPane::OnSplitterDone(WPARAM, LPARAM)
     GetClientRect(&client);
     LayoutPanes(client.right, client.bottom);
     Invalidate();
+    if (CWnd* pane = m_pFocusBeforeSplit) {
+        m_pFocusBeforeSplit = nullptr;
+        if (pane == m_pTopPane || pane == m_pBottomPane)
+            pane->SetFocus();
+    }
     return 0;
+}
+
+BOOL CSplitPane::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
+{
+    static constexpr CommandMapEntry<CSplitPane> kCommands[] = {
+        {ID_WINDOW_SPLIT, CN_COMMAND, &CSplitPane::OnWindowSplit, &CSplitPane::OnUpdateWindowSplit},
+    };
+    return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
+        CWnd::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void CSplitPane::OnWindowSplit()
+{
+    if (m_bDragging || !m_pBottomPane)
+        return;
+    CWnd* focus = GetFocus();
+    m_bDragging = TRUE;
+    m_wndBar.m_rectBar = m_rectSplitter;
+    if (!m_wndBar.BeginKeyboardDrag(this)) {
+        m_bDragging = FALSE;
+        return;
+    }
+    m_pFocusBeforeSplit = focus == m_pTopPane || focus == m_pBottomPane ? focus : m_pTopPane;
+}
+
+void CSplitPane::OnUpdateWindowSplit(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_pBottomPane && !m_bDragging ? TRUE : FALSE);
 }
 
 LRESULT CSplitPane::OnSetFont(WPARAM wParam, LPARAM lParam)

@@ -4,6 +4,8 @@
 #include "platform/classlib/Wnd.h"
 #include "shell/SplitterBar.h"
 
+class CCmdUI;
+
 // A window that stacks two panes, separated by a band the user drags with the stylus. The lower
 // pane can be taken away and put back; without it the upper pane fills the window. The panes are
 // not owned: the split pane places them, gives them its font and shows or hides the lower one.
@@ -45,6 +47,11 @@ protected:
     void OnSetFocus(CWnd* oldWnd);
     LRESULT OnSplitterDone(WPARAM wParam, LPARAM lParam);
     LRESULT OnSetFont(WPARAM wParam, LPARAM lParam);
+    BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
+    // Split: the band moves with Up and Down until Enter (or Escape, which puts it back); then the
+    // keyboard goes back where it was.
+    void OnWindowSplit();
+    void OnUpdateWindowSplit(CCmdUI* cmdUI);
 
 private:
     CWnd* m_pTopPane = nullptr;
@@ -53,4 +60,5 @@ private:
     CRect m_rectSplitter;
     HFONT m_hFont = nullptr; // not owned
     BOOL m_bDragging = FALSE;
+    CWnd* m_pFocusBeforeSplit = nullptr; // the pane that had the keyboard before Split; not owned
 };

@@ -11,6 +11,8 @@ namespace {
 constexpr UINT kBarId = 100;
 // The band keeps this far from the top and the bottom edge, so that neither pane vanishes.
 constexpr int kDragMargin = 32;
+// Pixels the band moves at a press of Up or Down.
+constexpr int kKeyStep = 8;
 
 } // namespace
 
@@ -27,6 +29,15 @@ BOOL CSplitterBar::BeginDrag(CWnd* splitPane)
         return FALSE;
     SetWindowPos(HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     SetCapture();
+    return TRUE;
+}
+
+BOOL CSplitterBar::BeginKeyboardDrag(CWnd* splitPane)
+{
+    if (!BeginDrag(splitPane))
+        return FALSE;
+    m_rectStart = m_rectBar;
+    SetFocus();
     return TRUE;
 }
 
@@ -48,11 +59,12 @@ BOOL CSplitterBar::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT*
     case WM_LBUTTONUP: OnLButtonUp(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
     case WM_MOUSEMOVE: OnMouseMove(static_cast<UINT>(wParam), CPoint(lParam)); return TRUE;
     case WM_PAINT: OnPaint(); return TRUE;
+    case WM_KEYDOWN: OnKeyDown(wParam); return TRUE;
     default: return CWnd::OnWndMsg(message, wParam, lParam, result);
     }
 }
 
-void CSplitterBar::OnLButtonUp(UINT, POINT)
+void CSplitterBar::EndDrag()
 {
     InvertBar(nullptr);
     ReleaseCapture();
@@ -61,19 +73,44 @@ void CSplitterBar::OnLButtonUp(UINT, POINT)
     DestroyWindow();
 }
 
-void CSplitterBar::OnMouseMove(UINT, POINT point)
+void CSplitterBar::OnLButtonUp(UINT, POINT)
 {
-    if (GetCapture() != this)
-        return;
+    EndDrag();
+}
+
+void CSplitterBar::MoveBar(LONG y)
+{
     RECT client;
     GetClientRect(&client);
-    if (point.y < kDragMargin || point.y > client.bottom - kDragMargin)
+    if (y < kDragMargin || y > client.bottom - kDragMargin)
         return;
     const LONG height = m_rectBar.Height();
     InvertBar(nullptr);
-    m_rectBar.top = point.y;
-    m_rectBar.bottom = point.y + height;
+    m_rectBar.top = y;
+    m_rectBar.bottom = y + height;
     InvertBar(nullptr);
+}
+
+void CSplitterBar::OnMouseMove(UINT, POINT point)
+{
+    if (GetCapture() == this)
+        MoveBar(point.y);
+}
+
+void CSplitterBar::OnKeyDown(WPARAM key)
+{
+    switch (key) {
+    case VK_UP: MoveBar(m_rectBar.top - kKeyStep); break;
+    case VK_DOWN: MoveBar(m_rectBar.top + kKeyStep); break;
+    case VK_ESCAPE:
+        InvertBar(nullptr);
+        m_rectBar = m_rectStart;
+        InvertBar(nullptr);
+        EndDrag();
+        break;
+    case VK_RETURN: EndDrag(); break;
+    default: break;
+    }
 }
 
 void CSplitterBar::OnPaint()

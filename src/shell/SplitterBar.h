@@ -18,6 +18,9 @@ public:
     // Creates the bar window over splitPane's client area, brings it to the top and captures the
     // stylus. FALSE when the window cannot be created.
     BOOL BeginDrag(CWnd* splitPane);
+    // The same, for the keyboard: the bar takes the keys, Up and Down move the band, Enter ends
+    // the move there and Escape puts the band back.
+    BOOL BeginKeyboardDrag(CWnd* splitPane);
     // Inverts the band at m_rectBar in dc, or in the bar's own context when dc is null. Twice
     // restores the picture.
     void InvertBar(CDC* dc);
@@ -29,4 +32,13 @@ protected:
     void OnLButtonUp(UINT flags, POINT point);
     void OnMouseMove(UINT flags, POINT point);
     void OnPaint();
+    void OnKeyDown(WPARAM key);
+
+private:
+    // Moves the band's top to y when both panes keep their margins.
+    void MoveBar(LONG y);
+    // Shows the band no more and tells the split pane where it ended.
+    void EndDrag();
+
+    CRect m_rectStart; // where a keyboard move began, for Escape
 };

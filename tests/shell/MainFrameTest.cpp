@@ -45,7 +45,7 @@ TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
     // lists none (its separators collapse into one, as the menu shows them).
     const std::vector<Menu> menus = {
         {"File", {"&Open Ctrl+O", "", "E&xit"}},
-        {"View", {"&About Quillory...", "", "&Properties", "&Data", "", "&Font"}},
+        {"View", {"&About Quillory...", "", "&Properties", "&Split", "&Data", "", "&Font"}},
     };
     for (const Menu& expected : menus) {
         QMenu* menu = OpenMenu(QString::fromLatin1(expected.caption));

@@ -18,7 +18,7 @@ constexpr UINT WM_SETFONT = 0x0030;
 constexpr UINT WM_GETFONT = 0x0031;
 constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCDESTROY = 0x0082;
-constexpr UINT WM_KEYDOWN = 0x0100;
+constexpr UINT WM_KEYDOWN = 0x0100; // wParam: the virtual key (VK_*, or 'A' to 'Z' and '0' to '9')
 constexpr UINT WM_INITDIALOG = 0x0110;
 constexpr UINT BM_GETCHECK = 0x00F0; // result: BST_CHECKED or BST_UNCHECKED
 constexpr UINT BM_SETCHECK = 0x00F1; // wParam: BST_CHECKED or BST_UNCHECKED
@@ -38,6 +38,18 @@ constexpr UINT WM_LBUTTONUP = 0x0202;
 constexpr UINT WM_LBUTTONDBLCLK = 0x0203;
 constexpr UINT WM_DROPFILES = 0x0233; // wParam: HDROP, the files dropped (DragQueryFileW)
 constexpr UINT WM_USER = 0x0400;
+
+// Virtual keys of WM_KEYDOWN.
+constexpr WPARAM VK_RETURN = 0x0D;
+constexpr WPARAM VK_ESCAPE = 0x1B;
+constexpr WPARAM VK_PRIOR = 0x21; // Page Up
+constexpr WPARAM VK_NEXT = 0x22;  // Page Down
+constexpr WPARAM VK_END = 0x23;
+constexpr WPARAM VK_HOME = 0x24;
+constexpr WPARAM VK_LEFT = 0x25;
+constexpr WPARAM VK_UP = 0x26;
+constexpr WPARAM VK_RIGHT = 0x27;
+constexpr WPARAM VK_DOWN = 0x28;
 
 // Mouse message key flags.
 constexpr UINT MK_LBUTTON = 0x0001;

@@ -111,6 +111,7 @@ constexpr int CN_UPDATE_COMMAND_UI = -1;
 // Standard command ids of the class library.
 constexpr UINT ID_APP_EXIT = 57665;
 constexpr UINT ID_FILE_MRU_FILE1 = 0xE110; // the first of the recent files; the others follow it
+constexpr UINT ID_WINDOW_SPLIT = 0xE135;   // moves a split pane's band with the keyboard
 
 // Standard ids of a frame's children.
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;

@@ -12,6 +12,7 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -103,6 +104,9 @@ private:
     Pending* m_pPending = nullptr;
 };
 
+// The virtual key of a key event, or 0 for one that has none here.
+WPARAM VirtualKey(const QKeyEvent& event);
+
 // Sends WM_COMMAND with a control's notification code to the control's parent.
 void NotifyParentCommand(HostBase& control, int code);
 // Sends WM_NOTIFY to the control's parent; returns the parent's result.
@@ -158,6 +162,15 @@ protected:
             return;
         }
         Dispatch(WM_LBUTTONUP, 0, PackPoint(event), [&] { Base::mouseReleaseEvent(event); });
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        const WPARAM key = VirtualKey(*event);
+        if (key == 0) {
+            Base::keyPressEvent(event);
+            return;
+        }
+        Dispatch(WM_KEYDOWN, key, 0, [&] { Base::keyPressEvent(event); });
     }
     void focusInEvent(QFocusEvent* event) override
     {
