@@ -315,6 +315,7 @@ void AfxRequestIdleUpdate()
 
 void AfxInitPlatform()
 {
+    AfxInstallAccessibility();
     // Tahoma is the device's face; Debian's fonts-wine has it where fontconfig does not look. Its
     // bold file is left out: only its small embedded bitmaps are bold, its outlines draw thin, and
     // without it Qt emboldens the regular face.

@@ -14,6 +14,10 @@
 #include "platform/controls/ListViewNotify.h"
 #include "platform/classlib/qt/ColumnsModel.h"
 
+class OwnerDataListWidget;
+// Tells assistive technology that the keyboard is on row's cells now (when it listens).
+void NotifyAccessibleCurrentCell(OwnerDataListWidget* grid, int row);
+
 // The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
 // list's owner with LVN_GETDISPINFOW when it is drawn.
 class OwnerDataModel : public ColumnsModel {
@@ -263,6 +267,11 @@ protected:
     }
 
     void changeEvent(QEvent* event) override;
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
+    {
+        HostWidget<QAbstractItemView>::currentChanged(current, previous);
+        NotifyAccessibleCurrentCell(this, current.row());
+    }
     // The current row shows the focus: it is drawn again when the focus comes and goes.
     void focusInEvent(QFocusEvent* event) override
     {

@@ -104,6 +104,9 @@ private:
     Pending* m_pPending = nullptr;
 };
 
+// Describes the class library's windows to assistive technology where Qt alone cannot; once.
+void AfxInstallAccessibility();
+
 // The virtual key of a key event, or 0 for one that has none here.
 WPARAM VirtualKey(const QKeyEvent& event);
 
