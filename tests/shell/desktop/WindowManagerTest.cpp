@@ -159,8 +159,6 @@ TEST(WindowManagerStartTest, TheStartFilesPasswordDialogCoversTheFrameWithTheFoc
 {
     if (!g_missing.empty())
         GTEST_SKIP() << g_missing;
-    if (!EncryptedEngineAvailable())
-        GTEST_SKIP() << "no engine to make the encrypted fixture";
     TempDir dir;
     const std::string path = dir.File("secret.sdf");
     CreateEncryptedDatabase(path, "pass", "CREATE TABLE t (x);");
