@@ -15,6 +15,7 @@
 #include "platform/oledb/OleDbResults.h"
 #include "provider/CipherFile.h"
 #include "provider/CipherKeys.h"
+#include "provider/OpenRefusal.h"
 #include "provider/ReadOnlyVfs.h"
 
 namespace {
@@ -138,11 +139,19 @@ bool AbsolutePath(std::u16string_view fileName, std::string* path)
     return true;
 }
 
+// How a connection reads the file and the files beside it.
+enum class Reading {
+    Locking,      // with the engine's locks, and a writer's -shm when there is a log
+    Immutable,    // no locks, nothing beside the file looked at: a closed database
+    PrivateIndex, // no locks, the log read through an index in the connection's memory
+};
+
 // The absolute path as a file: URI whose every byte outside the unreserved set is %-escaped, so that
 // no character of the name can start a query, a fragment or an authority. readonly_shm lets a reader
 // use the -shm file of a writer that has the database open without writing to it, and never create one;
-// immutable makes the engine take no locks and look at no file beside the database.
-std::string ReadOnlyUri(const std::string& absolutePath, bool immutable)
+// immutable makes the engine take no locks and look at no file beside the database; the read-only
+// file layer's own parameter gives the log a private index.
+std::string ReadOnlyUri(const std::string& absolutePath, Reading reading)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string uri = "file://";
@@ -157,7 +166,11 @@ std::string ReadOnlyUri(const std::string& absolutePath, bool immutable)
             uri.push_back(kHex[c & 15]);
         }
     }
-    uri += immutable ? "?immutable=1" : "?readonly_shm=1";
+    switch (reading) {
+    case Reading::Locking: uri += "?readonly_shm=1"; break;
+    case Reading::Immutable: uri += "?immutable=1"; break;
+    case Reading::PrivateIndex: uri += std::string("?") + kPrivateIndexParameter + "=1"; break;
+    }
     return uri;
 }
 
@@ -199,10 +212,14 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
     return rc;
 }
 
-// Reads every row of the schema table, which makes the engine load and check the whole schema.
+// Reads every row of the schema table, which makes the engine load and check the whole schema. The
+// load costs time in proportion to the schema, which only the file's size bounds (a file of 30,000
+// tables takes seconds), so it runs without the call's time limit: only the engine's heap bounds it.
+// What a schema makes the engine do later (views, triggers) runs within the budget of the call.
 int ReadSchema(const Database& db)
 {
     WorkBudget budget(db);
+    budget.LiftTime();
     Statement schema(db, "SELECT type, name, tbl_name, rootpage, sql FROM sqlite_master");
     if (!schema.ok())
         return schema.prepareResult() != SQLITE_OK ? schema.prepareResult() : SQLITE_ERROR;
@@ -227,23 +244,40 @@ Database::~Database()
 
 namespace {
 
-// A new connection would wait this long for a writer that is opening or closing the file (its -wal
-// there without its -shm, or the other way round) or for the file's last change to lie a clock tick
-// back, up to kConnectAttempts times.
+// A new connection would wait this long for a writer that is closing the file (which holds it while
+// its -wal is there without its -shm) or for the file's last change to lie a clock tick back, up to
+// kConnectAttempts times.
 constexpr auto kConnectPause = std::chrono::milliseconds(10);
 constexpr int kConnectAttempts = 50;
+// Of those, the attempts that find a writer holding a file whose -wal has no -shm: a writer closing the
+// file holds it for the moment between removing the two, one in exclusive locking mode for good.
+constexpr int kHeldAttempts = 5;
 // Reads of one call over an immutable connection, while the file keeps changing under them.
 constexpr int kReadAttempts = 3;
 
+// How a connection without locks reads the file in the state the stamp gives. A closed WAL database
+// has neither -wal nor -shm; a -shm alone is the stale index of a writer that is gone; an empty -wal
+// holds nothing to read. A -wal with frames and no -shm (a copy of a running program's files, or a
+// program that kept its index in memory) is read through a private index so that the rows that live
+// only in the log are shown. With both there, only a writer's own index will do (Locking).
+Reading GuardedReading(const FileStamp& stamp)
+{
+    if (stamp.log && stamp.logIndex)
+        return Reading::Locking;
+    if (stamp.log && stamp.logSize > 0)
+        return Reading::PrivateIndex;
+    return Reading::Immutable;
+}
+
 // Opens the file at path (already checked) read-only through the read-only file system layer, or the
-// decrypting layer over it when keys are given, immutable or taking the engine's locks, and hardens it.
-int OpenHandle(const SqliteEngine& engine, const std::string& path, bool immutable, const CipherKeys* keys,
+// decrypting layer over it when keys are given, read as reading says, and hardens it.
+int OpenHandle(const SqliteEngine& engine, const std::string& path, Reading reading, const CipherKeys* keys,
                HandleGuard& handle)
 {
     const char* vfs = keys ? CipherVfsName(engine) : ReadOnlyVfsName(engine);
     if (!vfs)
         return SQLITE_ERROR;
-    std::string uri = ReadOnlyUri(path, immutable);
+    std::string uri = ReadOnlyUri(path, reading);
     if (keys)
         uri += "&" + CipherUriParameter(*keys);
     // The provider's objects are used from one thread, so the connection needs no mutex of its own:
@@ -259,7 +293,7 @@ int OpenHandle(const SqliteEngine& engine, const std::string& path, bool immutab
 
 } // namespace
 
-void Database::Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp)
+void Database::Adopt(sqlite3* handle, bool guarded, const FileStamp& stamp)
 {
     if (m_handle)
         m_engine.close_v2(m_handle); // closed once the statements prepared on it are finalized
@@ -268,49 +302,70 @@ void Database::Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp)
     // The stand-ins belong to a connection: the new one makes its own when it needs them.
     m_standIns.names.clear();
     ProvideStandInCollations(m_engine, handle, m_standIns);
-    m_immutable = immutable;
+    m_guarded = guarded;
     m_stamp = stamp;
     ++m_generation;
 }
 
 HRESULT Database::Connect()
 {
+    int held = 0;
     for (int attempt = 0; attempt < kConnectAttempts; ++attempt) {
         if (attempt > 0)
             std::this_thread::sleep_for(kConnectPause);
         FileStamp stamp;
         if (!NeighboursAreFiles(m_path) || !TakeStamp(m_path, &stamp))
             return E_FAIL;
-        // A writer is opening or closing the file, or died between the two.
-        if (stamp.log != stamp.logIndex)
-            continue;
+        const Reading guarded = GuardedReading(stamp);
         HandleGuard handle(m_engine);
-        int rc = OpenHandle(m_engine, m_path, false, m_keys.get(), handle);
+        int rc = OpenHandle(m_engine, m_path, Reading::Locking, m_keys.get(), handle);
+        // A log without its -shm is either left behind or held by a writer that keeps its index in
+        // memory (exclusive locking mode) and the file locked for as long as it runs: asked at once.
+        if (rc == SQLITE_OK && stamp.log && !stamp.logIndex)
+            rc = m_engine.busy_timeout(handle.get(), 0);
         // The first read makes the engine open the files it needs beside the database, the log among them.
         if (rc == SQLITE_OK)
             rc = RunPragma(m_engine, handle.get(), "PRAGMA schema_version");
         if (rc == SQLITE_OK) {
             Adopt(handle.release(), false, stamp);
-            return S_OK;
+            return LoadSchema();
+        }
+        if ((rc & 0xFF) == SQLITE_BUSY && stamp.log && !stamp.logIndex) {
+            if (++held == kHeldAttempts)
+                return STG_E_LOCKVIOLATION;
+            continue;
         }
         if ((rc & 0xFF) != SQLITE_CANTOPEN)
-            return EngineFailure(rc);
-        // The writer whose log was there closed the file meanwhile.
-        if (stamp.log)
+            return EngineRefusal(rc);
+        // The writer whose log and index were there closed the file meanwhile.
+        if (guarded == Reading::Locking)
             continue;
-        // Only a WAL database whose last writer closed it makes a reader that creates nothing fail to
-        // open its log (a hot journal fails before, as one only a writer may roll back). It is read
-        // immutable, on a stamp that any later write changes.
+        // Only a WAL database without a writer makes a reader that creates nothing fail to open its log
+        // or its index (a hot journal fails before, as one only a writer may roll back). It is read
+        // without locks, on a stamp that any later write changes.
         if (MayHideAChange(stamp))
             continue;
-        HandleGuard immutable(m_engine);
-        rc = OpenHandle(m_engine, m_path, true, m_keys.get(), immutable);
+        HandleGuard unlocked(m_engine);
+        rc = OpenHandle(m_engine, m_path, guarded, m_keys.get(), unlocked);
+        if (rc == SQLITE_OK)
+            rc = RunPragma(m_engine, unlocked.get(), "PRAGMA schema_version");
+        // The log went meanwhile.
+        if ((rc & 0xFF) == SQLITE_CANTOPEN)
+            continue;
         if (rc != SQLITE_OK)
-            return EngineFailure(rc);
-        Adopt(immutable.release(), true, stamp);
-        return S_OK;
+            return EngineRefusal(rc);
+        Adopt(unlocked.release(), true, stamp);
+        return LoadSchema();
     }
     return E_FAIL;
+}
+
+HRESULT Database::LoadSchema()
+{
+    const int rc = ReadSchema(*this);
+    if (rc == SQLITE_OK)
+        return S_OK;
+    return m_keys ? EngineFailure(rc) : EngineRefusal(rc);
 }
 
 bool Database::StillAsOpened() const
@@ -321,7 +376,7 @@ bool Database::StillAsOpened() const
 
 HRESULT Database::Read(const std::function<HRESULT()>& read)
 {
-    if (!m_immutable || m_reading)
+    if (!m_guarded || m_reading)
         return read();
     // Cleared however read ends, out of memory included.
     struct Reading {
@@ -336,7 +391,7 @@ HRESULT Database::Read(const std::function<HRESULT()>& read)
             hr = Connect();
             if (FAILED(hr))
                 break;
-            if (!m_immutable) {
+            if (!m_guarded) {
                 // The engine's locks keep each read whole from now on.
                 hr = read();
                 break;
@@ -362,10 +417,7 @@ HRESULT Database::OpenPath(const SqliteEngine& engine, const std::string& path,
     DatabasePtr opened(new Database(engine, path, std::move(keys)));
     HRESULT hr = opened->Connect();
     if (SUCCEEDED(hr))
-        hr = opened->Read([&] {
-            const int rc = ReadSchema(*opened);
-            return rc == SQLITE_OK ? S_OK : EngineFailure(rc);
-        });
+        hr = opened->Read([&] { return opened->LoadSchema(); });
     if (FAILED(hr))
         return hr;
     *db = std::move(opened);
@@ -380,8 +432,12 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     std::string path;
     unsigned char header[kHeaderBytes];
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || !IsSoundHeader(header, fileSize))
+    if (!AbsolutePath(fileName, &path))
         return E_FAIL;
+    if (!ReadHeader(path, header, &fileSize))
+        return FileRefusal(path);
+    if (!IsSoundHeader(header, fileSize))
+        return HeaderRefusal(std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0);
     return OpenPath(engine, path, nullptr, db);
 }
 

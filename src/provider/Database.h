@@ -21,10 +21,19 @@ using DatabasePtr = std::shared_ptr<Database>;
 // their rowsets (the last owner closes it). Every statement is stepped and reset within one provider
 // call, so no read transaction stays open between calls.
 //
-// A database in WAL mode whose last writer has closed it (no -wal or -shm beside it) is read through an
-// immutable connection, which takes no locks and creates nothing, and so cannot see a writer. Read
-// then checks the file before and after each call and replaces the connection when the file changed;
+// A database in WAL mode whose last writer has closed it (no -wal or -shm beside it, an empty -wal, or
+// a stale -shm alone) is read through an immutable connection, which takes no locks and creates
+// nothing, and so cannot see a writer; one whose -wal has frames but no -shm beside it is read through
+// a wal-index in the connection's own memory, without locks too (PrivateWalIndex.h). Read then checks
+// the file and its -wal before and after each call and replaces the connection when either changed;
 // generation() tells the holders of statements and of what they learnt about the file.
+//
+// When a writer appears beside such a connection: one in the usual locking mode makes its -shm before
+// it writes anything, and one in exclusive locking mode writes the -wal or the file, so either shows
+// in the stamp at the next check, and what was read meanwhile is thrown away. The new connection
+// reads through the writer's -shm with the engine's locks, or, when a writer holds the file in
+// exclusive locking mode, fails at once as one in use (STG_E_LOCKVIOLATION). Taking no locks, such a
+// connection never keeps a writer out.
 class Database {
 public:
     ~Database();
@@ -33,10 +42,11 @@ public:
 
     // Opens the file read-only and reads its schema once, so that a file that is missing, not a
     // regular file, empty, not a database or damaged fails here, and so does one with a journal, -wal
-    // or -shm beside it that is not a regular file (a FIFO, a folder, a device, a link to one), a -wal
-    // without its -shm, or a hot journal. fileName is only ever a file name (relative to the current
-    // folder or absolute), never a URI. No file beside the database is created, changed or deleted.
-    // *db receives the new connection, or null with a negative result.
+    // or -shm beside it that is not a regular file (a FIFO, a folder, a device, a link to one), one a
+    // writer holds, or one with a hot journal. fileName is only ever a file name (relative to the
+    // current folder or absolute), never a URI. No file beside the database is created, changed or
+    // deleted. *db receives the new connection, or null with a negative result that names the cause
+    // (OpenRefusal.h).
     static HRESULT Open(const SqliteEngine& engine, std::u16string_view fileName, DatabasePtr* db);
 
     // Opens an encrypted file read-only and reads its schema once, as Open does. password is
@@ -90,16 +100,19 @@ private:
     static HRESULT OpenPath(const SqliteEngine& engine, const std::string& path,
                             std::shared_ptr<const CipherKeys> keys, DatabasePtr* db);
     HRESULT Connect();
+    // Makes the new connection load the whole schema (ReadSchema).
+    HRESULT LoadSchema();
     bool StillAsOpened() const;
-    // Takes over handle as the connection, keeping the work of every call on it bounded (WorkBudget).
-    void Adopt(sqlite3* handle, bool immutable, const FileStamp& stamp);
+    // Takes over handle as the connection, keeping the work of every call on it bounded (WorkBudget);
+    // guarded: it takes no locks, and stamp is what the file was when it opened.
+    void Adopt(sqlite3* handle, bool guarded, const FileStamp& stamp);
 
     const SqliteEngine& m_engine;
     const std::string m_path;    // absolute, as the engine opens it
     const std::shared_ptr<const CipherKeys> m_keys; // an encrypted file's; null for a plain one
     sqlite3* m_handle = nullptr; // owned
     mutable CallBudget m_budget; // changed by const readers too: a connection is used by one thread at a time
-    bool m_immutable = false;    // m_handle takes no locks; m_stamp is what the file was when it opened
+    bool m_guarded = false;      // m_handle takes no locks; m_stamp is what the file was when it opened
     FileStamp m_stamp;
     bool m_reading = false; // inside Read
     std::uint64_t m_generation = 0;

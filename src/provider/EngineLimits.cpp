@@ -32,7 +32,8 @@ bool WithinBudget(CallBudget& budget, bool withHeap = true)
 {
     if (budget.depth == 0 || budget.lifted)
         return true;
-    if (!budget.ranOut && Now() < budget.deadline && (!withHeap || budget.engine->memory_used() <= g_heapBytes.load()))
+    if (!budget.ranOut && (budget.timeLifted || Now() < budget.deadline) &&
+        (!withHeap || budget.engine->memory_used() <= g_heapBytes.load()))
         return true;
     budget.ranOut = true;
     return false;
@@ -59,12 +60,26 @@ WorkBudget::WorkBudget(const Database& db) : m_budget(db.budget())
         return;
     m_budget.deadline = Now() + std::chrono::milliseconds(g_workTimeMs.load());
     m_budget.lifted = false;
+    m_budget.timeLifted = false;
     m_budget.ranOut = false;
 }
 
 WorkBudget::~WorkBudget()
 {
+    if (m_liftsTime) {
+        m_budget.timeLifted = false;
+        m_budget.deadline += Now() - m_liftedAt;
+    }
     --m_budget.depth;
+}
+
+void WorkBudget::LiftTime()
+{
+    if (m_budget.timeLifted)
+        return;
+    m_budget.timeLifted = true;
+    m_liftsTime = true;
+    m_liftedAt = Now();
 }
 
 void WorkBudget::Lift()

@@ -18,6 +18,7 @@ struct CallBudget {
     int depth = 0;                                  // WorkBudget guards alive; 0: no call runs
     std::chrono::steady_clock::time_point deadline; // when the call's time is up
     bool lifted = false;                            // the rest of the call runs without a limit
+    bool timeLifted = false;                        // runs without the time limit, the heap still bounded
     bool ranOut = false;                            // the engine was stopped in this call
     const SqliteEngine* engine = nullptr;           // whose heap is looked at
 };
@@ -38,6 +39,10 @@ public:
     // Lets the rest of the call run without a limit: for ending its transaction, which must not be
     // cut, or the lock would stay.
     void Lift();
+    // Lets the work done while this guard lives run without the time limit, the heap bound kept: for
+    // loading a schema, whose cost only the file's size bounds. The call's deadline then moves on by
+    // the time spent, so the rest of the call keeps the time it had.
+    void LiftTime();
     // Whether the engine was stopped because the call's budget ran out.
     bool ranOut() const;
     // Whether the call in progress on db has spent its budget (which then counts as run out): for
@@ -59,4 +64,6 @@ public:
 
 private:
     CallBudget& m_budget;
+    bool m_liftsTime = false;                         // this guard lifted the time limit
+    std::chrono::steady_clock::time_point m_liftedAt; // when
 };

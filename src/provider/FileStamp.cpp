@@ -31,7 +31,8 @@ bool Exists(const std::string& name)
 bool SameStamp(const FileStamp& a, const FileStamp& b)
 {
     return a.device == b.device && a.inode == b.inode && a.size == b.size && SameTime(a.modified, b.modified) &&
-        SameTime(a.changed, b.changed) && a.log == b.log && a.logIndex == b.logIndex;
+        SameTime(a.changed, b.changed) && a.log == b.log && a.logIndex == b.logIndex && a.logInode == b.logInode &&
+        a.logSize == b.logSize && SameTime(a.logModified, b.logModified) && SameTime(a.logChanged, b.logChanged);
 }
 
 bool TakeStamp(const std::string& path, FileStamp* stamp)
@@ -43,6 +44,12 @@ bool TakeStamp(const std::string& path, FileStamp* stamp)
     stamp->log = Exists(path + "-wal");
     stamp->logIndex = Exists(path + "-shm");
     struct stat info {};
+    if (stamp->log && stat((path + "-wal").c_str(), &info) == 0) {
+        stamp->logInode = info.st_ino;
+        stamp->logSize = info.st_size;
+        stamp->logModified = info.st_mtim;
+        stamp->logChanged = info.st_ctim;
+    }
     if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return false;
     stamp->device = info.st_dev;
@@ -55,8 +62,11 @@ bool TakeStamp(const std::string& path, FileStamp* stamp)
 
 bool MayHideAChange(const FileStamp& stamp)
 {
-    const long long since = Nanoseconds(stamp.takenAt) - Nanoseconds(stamp.changed);
-    return since > -kClockTickNs && since < kClockTickNs;
+    const auto near = [&](const timespec& changed) {
+        const long long since = Nanoseconds(stamp.takenAt) - Nanoseconds(changed);
+        return since > -kClockTickNs && since < kClockTickNs;
+    };
+    return near(stamp.changed) || (stamp.log && near(stamp.logChanged));
 }
 
 bool NeighboursAreFiles(const std::string& path)

@@ -17,6 +17,12 @@ struct FileStamp {
     timespec takenAt{};    // CLOCK_REALTIME just before the stamp was taken; not compared
     bool log = false;      // a -wal file is beside the database
     bool logIndex = false; // a -shm file is beside the database
+    // The -wal file as the database's own members describe the database (all zero without one): a
+    // connection that reads the log through an index of its own sees a writer only through these.
+    ino_t logInode = 0;
+    off_t logSize = 0; // bytes
+    timespec logModified{};
+    timespec logChanged{};
 };
 
 // Whether two stamps describe the same file in the same state (every member but takenAt).
@@ -25,7 +31,7 @@ bool SameStamp(const FileStamp& a, const FileStamp& b);
 // Stamps the database file at path (absolute) now; false when it is no regular file any more.
 bool TakeStamp(const std::string& path, FileStamp* stamp);
 
-// Whether a later write could leave the file's change time as the stamp has it. The file system takes
+// Whether a later write could leave the change time of the file, or of its -wal, as the stamp has it. The file system takes
 // its times from a clock that moves in ticks (a few milliseconds): a file last changed less than a tick
 // before the stamp may be changed again within that same tick and show the same times afterwards. A
 // stamp taken well after the file's last change has no such blind spot.

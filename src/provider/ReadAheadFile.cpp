@@ -6,6 +6,8 @@
 #include <memory>
 #include <new>
 
+#include "provider/PrivateWalIndex.h"
+
 namespace {
 
 constexpr int kAheadBytes = 64 << 10;       // what one read of the system fetches
@@ -19,6 +21,8 @@ struct AheadFile {
     bool unchanging = false;     // opened immutable: the provider replaces the connection on a change
     int lock = SQLITE_LOCK_NONE; // the lock this connection holds on the file
     bool sharedMemory = false;   // the engine reads the file through shared memory (WAL)
+    // The log's index lives in this connection's memory, and the file takes no locks (PrivateWalIndex.h).
+    std::unique_ptr<PrivateWalIndex> privateIndex;
     // Reading ahead from here on reaches past the end of the file: it came short here.
     sqlite3_int64 shortFrom = std::numeric_limits<sqlite3_int64>::max();
     std::unique_ptr<char[]> ahead; // kAheadBytes read ahead, or null until first needed
@@ -125,6 +129,10 @@ int Lock(sqlite3_file* file, int level)
 {
     AheadFile* self = Self(file);
     self->Forget();
+    if (self->privateIndex) {
+        self->lock = std::max(self->lock, level);
+        return SQLITE_OK;
+    }
     sqlite3_file* inner = Inner(file);
     const int rc = inner->pMethods->xLock(inner, level);
     if (rc == SQLITE_OK)
@@ -136,6 +144,10 @@ int Unlock(sqlite3_file* file, int level)
 {
     AheadFile* self = Self(file);
     self->Forget();
+    if (self->privateIndex) {
+        self->lock = std::min(self->lock, level);
+        return SQLITE_OK;
+    }
     sqlite3_file* inner = Inner(file);
     const int rc = inner->pMethods->xUnlock(inner, level);
     // Whatever the result, the lock may be lower now: read as if it were.
@@ -143,8 +155,14 @@ int Unlock(sqlite3_file* file, int level)
     return rc;
 }
 
+// Without locks, no other connection's lock can be seen either: a journal beside the file counts as
+// hot, and the connection refuses it as it refuses any hot journal.
 int CheckReservedLock(sqlite3_file* file, int* reserved)
 {
+    if (Self(file)->privateIndex) {
+        *reserved = 0;
+        return SQLITE_OK;
+    }
     sqlite3_file* inner = Inner(file);
     return inner->pMethods->xCheckReservedLock(inner, reserved);
 }
@@ -172,6 +190,10 @@ int DeviceCharacteristics(sqlite3_file* file)
 int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** memory)
 {
     AheadFile* self = Self(file);
+    // A file read through a private index goes on reading ahead: the provider replaces the connection
+    // when the file changes.
+    if (self->privateIndex)
+        return self->privateIndex->Map(region, regionSize, extend != 0, memory);
     self->sharedMemory = true;
     self->Forget();
     sqlite3_file* inner = Inner(file);
@@ -180,18 +202,28 @@ int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void vola
 
 int ShmLock(sqlite3_file* file, int offset, int count, int flags)
 {
+    if (PrivateWalIndex* index = Self(file)->privateIndex.get())
+        return index->Lock(offset, count, flags);
     sqlite3_file* inner = Inner(file);
     return inner->pMethods->xShmLock(inner, offset, count, flags);
 }
 
 void ShmBarrier(sqlite3_file* file)
 {
+    if (PrivateWalIndex* index = Self(file)->privateIndex.get()) {
+        index->Barrier();
+        return;
+    }
     sqlite3_file* inner = Inner(file);
     inner->pMethods->xShmBarrier(inner);
 }
 
 int ShmUnmap(sqlite3_file* file, int deleteFlag)
 {
+    if (PrivateWalIndex* index = Self(file)->privateIndex.get()) {
+        index->Unmap();
+        return SQLITE_OK;
+    }
     sqlite3_file* inner = Inner(file);
     return inner->pMethods->xShmUnmap(inner, deleteFlag);
 }
@@ -208,11 +240,14 @@ int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer)
     return inner->pMethods->xUnfetch(inner, offset, pointer);
 }
 
-// Our methods, of the inner file's version: the engine calls only what that version has.
-sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
+// Our methods, of the inner file's version: the engine calls only what that version has. A private
+// index needs the shared-memory calls, whatever the inner file offers.
+sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner, bool privateIndex)
 {
     sqlite3_io_methods methods{};
     methods.iVersion = std::min(inner.iVersion, 3);
+    if (privateIndex)
+        methods.iVersion = std::max(methods.iVersion, 2);
     methods.xClose = Close;
     methods.xRead = Read;
     methods.xWrite = Write;
@@ -226,10 +261,10 @@ sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
     methods.xSectorSize = SectorSize;
     methods.xDeviceCharacteristics = DeviceCharacteristics;
     if (methods.iVersion >= 2) {
-        methods.xShmMap = inner.xShmMap ? ShmMap : nullptr;
-        methods.xShmLock = inner.xShmLock ? ShmLock : nullptr;
-        methods.xShmBarrier = inner.xShmBarrier ? ShmBarrier : nullptr;
-        methods.xShmUnmap = inner.xShmUnmap ? ShmUnmap : nullptr;
+        methods.xShmMap = inner.xShmMap || privateIndex ? ShmMap : nullptr;
+        methods.xShmLock = inner.xShmLock || privateIndex ? ShmLock : nullptr;
+        methods.xShmBarrier = inner.xShmBarrier || privateIndex ? ShmBarrier : nullptr;
+        methods.xShmUnmap = inner.xShmUnmap || privateIndex ? ShmUnmap : nullptr;
     }
     if (methods.iVersion >= 3) {
         methods.xFetch = inner.xFetch ? Fetch : nullptr;
@@ -242,11 +277,20 @@ sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
 
 const std::size_t kReadAheadFileSize = RoundUp(sizeof(AheadFile));
 
-int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, sqlite3_file* file, int flags,
-                  int* outFlags)
+int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, bool privateIndex, sqlite3_file* file,
+                  int flags, int* outFlags)
 {
     AheadFile* self = new (file) AheadFile{};
-    self->unchanging = unchanging;
+    // A file read through a private index is checked around every call as an immutable one is.
+    self->unchanging = unchanging || privateIndex;
+    if (privateIndex) {
+        self->privateIndex.reset(new (std::nothrow) PrivateWalIndex);
+        if (!self->privateIndex) {
+            self->~AheadFile();
+            file->pMethods = nullptr;
+            return SQLITE_NOMEM;
+        }
+    }
     sqlite3_file* inner = Inner(file);
     inner->pMethods = nullptr;
     const int rc = base->xOpen(base, name, inner, flags, outFlags);
@@ -256,7 +300,7 @@ int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, sql
         file->pMethods = nullptr;
         return rc;
     }
-    self->methods = MethodsLike(*inner->pMethods);
+    self->methods = MethodsLike(*inner->pMethods, privateIndex);
     file->pMethods = &self->methods;
     return rc;
 }

@@ -23,6 +23,8 @@
 extern const std::size_t kReadAheadFileSize;
 
 // Opens name through base into file (of kReadAheadFileSize + base->szOsFile bytes) as a database
-// file that reads ahead; unchanging when it is opened immutable. The result of base's xOpen.
-int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, sqlite3_file* file, int flags,
-                  int* outFlags);
+// file that reads ahead; unchanging when it is opened immutable. privateIndex: the file takes no
+// locks and its log is read through an index in the connection's own memory (PrivateWalIndex.h),
+// which the provider guards as it guards an immutable file. The result of base's xOpen.
+int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, bool privateIndex, sqlite3_file* file,
+                  int flags, int* outFlags);

@@ -33,7 +33,8 @@ int OpenReadOnly(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, in
     }
     if (name && (flags & SQLITE_OPEN_MAIN_DB)) {
         const bool unchanging = self->uriBoolean(name, "immutable", 0) != 0;
-        return OpenReadAhead(self->base, name, unchanging, file, flags, outFlags);
+        const bool privateIndex = self->uriBoolean(name, kPrivateIndexParameter, 0) != 0;
+        return OpenReadAhead(self->base, name, unchanging, privateIndex, file, flags, outFlags);
     }
     return self->base->xOpen(self->base, name, file, flags, outFlags);
 }

@@ -13,3 +13,7 @@
 // when the layer cannot be registered.
 // The name is a static string.
 const char* ReadOnlyVfsName(const SqliteEngine& engine);
+
+// The URI parameter of this layer's own that opens a database whose log has no -shm through a
+// wal-index in the connection's memory, taking no locks (PrivateWalIndex.h): "privateindex=1".
+inline constexpr char kPrivateIndexParameter[] = "privateindex";
