@@ -21,7 +21,6 @@
 namespace {
 
 constexpr std::size_t kHeaderBytes = 100;
-constexpr int kBusyTimeoutMs = 1000;
 
 // Closes a descriptor when the guard goes.
 class FileDescriptor {
@@ -195,7 +194,7 @@ int HardenConnection(const SqliteEngine& engine, sqlite3* handle)
 {
     int rc = engine.extended_result_codes(handle, 1);
     if (rc == SQLITE_OK)
-        rc = engine.busy_timeout(handle, kBusyTimeoutMs);
+        rc = engine.busy_timeout(handle, static_cast<int>(kLockWaitTime.count()));
     if (rc == SQLITE_OK)
         rc = engine.db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
     if (rc == SQLITE_OK)
@@ -336,7 +335,7 @@ HRESULT Database::Connect()
             continue;
         }
         if ((rc & 0xFF) != SQLITE_CANTOPEN)
-            return EngineRefusal(rc);
+            return Refusal(rc);
         // The writer whose log and index were there closed the file meanwhile.
         if (guarded == Reading::Locking)
             continue;
@@ -353,7 +352,7 @@ HRESULT Database::Connect()
         if ((rc & 0xFF) == SQLITE_CANTOPEN)
             continue;
         if (rc != SQLITE_OK)
-            return EngineRefusal(rc);
+            return Refusal(rc);
         Adopt(unlocked.release(), true, stamp);
         return LoadSchema();
     }
@@ -363,8 +362,12 @@ HRESULT Database::Connect()
 HRESULT Database::LoadSchema()
 {
     const int rc = ReadSchema(*this);
-    if (rc == SQLITE_OK)
-        return S_OK;
+    return rc == SQLITE_OK ? S_OK : Refusal(rc);
+}
+
+HRESULT Database::Refusal(int rc) const
+{
+    // A wrong key fails as a damaged file does: the keyed engine's results say nothing more.
     return m_keys ? EngineFailure(rc) : EngineRefusal(rc);
 }
 
@@ -430,12 +433,16 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
         return E_POINTER;
     *db = nullptr;
     std::string path;
-    unsigned char header[kHeaderBytes];
+    unsigned char header[kHeaderBytes] = {};
     long long fileSize = 0;
     if (!AbsolutePath(fileName, &path))
         return E_FAIL;
-    if (!ReadHeader(path, header, &fileSize))
-        return FileRefusal(path);
+    if (!ReadHeader(path, header, &fileSize)) {
+        // A readable file shorter than a header, cut off when it starts as a database file does.
+        const HRESULT cause = FileRefusal(path);
+        return cause == STG_E_INVALIDHEADER ? HeaderRefusal(std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0)
+                                            : cause;
+    }
     if (!IsSoundHeader(header, fileSize))
         return HeaderRefusal(std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0);
     return OpenPath(engine, path, nullptr, db);

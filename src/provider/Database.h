@@ -102,6 +102,8 @@ private:
     HRESULT Connect();
     // Makes the new connection load the whole schema (ReadSchema).
     HRESULT LoadSchema();
+    // The open's result for a failed engine call (OpenRefusal.h).
+    HRESULT Refusal(int rc) const;
     bool StillAsOpened() const;
     // Takes over handle as the connection, keeping the work of every call on it bounded (WorkBudget);
     // guarded: it takes no locks, and stamp is what the file was when it opened.

@@ -46,6 +46,7 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_value_text", e->value_text) && Resolve(handle, "sqlite3_value_blob", e->value_blob) &&
         Resolve(handle, "sqlite3_value_bytes", e->value_bytes) &&
         Resolve(handle, "sqlite3_busy_timeout", e->busy_timeout) &&
+        Resolve(handle, "sqlite3_busy_handler", e->busy_handler) &&
         Resolve(handle, "sqlite3_extended_result_codes", e->extended_result_codes) &&
         Resolve(handle, "sqlite3_db_config", e->db_config) &&
         Resolve(handle, "sqlite3_progress_handler", e->progress_handler) &&

@@ -40,6 +40,7 @@ struct SqliteEngine {
     decltype(&sqlite3_value_blob) value_blob = nullptr;
     decltype(&sqlite3_value_bytes) value_bytes = nullptr;
     decltype(&sqlite3_busy_timeout) busy_timeout = nullptr;
+    decltype(&sqlite3_busy_handler) busy_handler = nullptr;
     decltype(&sqlite3_extended_result_codes) extended_result_codes = nullptr;
     decltype(&sqlite3_db_config) db_config = nullptr;
     decltype(&sqlite3_progress_handler) progress_handler = nullptr;

@@ -2,6 +2,9 @@
 
 #include <time.h>
 
+#include <algorithm>
+#include <iterator>
+#include <thread>
 #include <atomic>
 
 #include "provider/Database.h"
@@ -46,12 +49,38 @@ int KeepWithinBudget(void* state)
     return WithinBudget(*static_cast<CallBudget*>(state)) ? 0 : 1;
 }
 
+// The engine's busy handler: non-zero tries the lock again. It waits as the engine's own busy timeout
+// waits, at growing intervals, up to kLockWaitTime, unless the call has waited in vain already.
+int WaitForLock(void* state, int count)
+{
+    static constexpr int kPausesMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+    auto& budget = *static_cast<CallBudget*>(state);
+    const auto now = Now();
+    if (count == 0)
+        budget.waitFrom = now;
+    const bool inCall = budget.depth > 0 && !budget.lifted;
+    if (inCall && budget.ranOut)
+        return 0;
+    const auto waited = now - budget.waitFrom;
+    if (waited >= kLockWaitTime) {
+        if (inCall)
+            budget.ranOut = true;
+        return 0;
+    }
+    const int last = static_cast<int>(std::size(kPausesMs)) - 1;
+    const auto pause = std::min<std::chrono::steady_clock::duration>(std::chrono::milliseconds(kPausesMs[std::min(count, last)]),
+                                                                     kLockWaitTime - waited);
+    std::this_thread::sleep_for(pause);
+    return 1;
+}
+
 } // namespace
 
 void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget)
 {
     budget.engine = &engine;
     engine.progress_handler(handle, kStepsBetweenChecks, &KeepWithinBudget, &budget);
+    engine.busy_handler(handle, &WaitForLock, &budget);
 }
 
 WorkBudget::WorkBudget(const Database& db) : m_budget(db.budget())

@@ -12,6 +12,13 @@ class Database;
 // stepped fails with SQLITE_INTERRUPT, and so does every later one of the same call, which then ends
 // as any failed call ends (statements reset, transaction ended). Work the engine does in one step,
 // such as its b-tree count or reading one long value, is never cut.
+//
+// A lock another program holds (a long write transaction) is waited for up to kLockWaitTime once in
+// a call: a call that waited that long in vain counts as cut short, so the rest of it, and the calls
+// that follow it at once (the rest of a screen of rows, read one by one), fail without waiting again.
+
+// How long a call waits, at most, for a lock held by another connection.
+constexpr std::chrono::milliseconds kLockWaitTime{1000};
 
 // What the progress handler knows of the call in progress on one connection.
 struct CallBudget {
@@ -20,10 +27,12 @@ struct CallBudget {
     bool lifted = false;                            // the rest of the call runs without a limit
     bool timeLifted = false;                        // runs without the time limit, the heap still bounded
     bool ranOut = false;                            // the engine was stopped in this call
+    std::chrono::steady_clock::time_point waitFrom; // when the wait for the lock asked for last began
     const SqliteEngine* engine = nullptr;           // whose heap is looked at
 };
 
-// Installs the progress handler that keeps budget on the connection; budget must outlive the handle.
+// Installs the progress handler that keeps budget on the connection, and the busy handler that waits
+// for locks as budget allows; budget must outlive the handle.
 void LimitEngineWork(const SqliteEngine& engine, sqlite3* handle, CallBudget& budget);
 
 // One call's budget, from the guard's making to its going. A guard made while another is alive on the
