@@ -79,12 +79,19 @@ void CSchemaView::OpenStartFile(const std::u16string& fileName)
 
 void CSchemaView::RunOpenDialog(const std::u16string& fileName)
 {
-    COpenDatabaseDlg dialog(this);
-    dialog.m_strFileName = fileName;
-    if (dialog.DoModal() != IDOK)
-        return;
-    const HRESULT hr = OpenWaiting(dialog.m_strFileName, dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
-    ShowOpenedDatabase(dialog.m_strFileName, hr);
+    // A refused file brings the dialog back with the name as the user typed it, to be corrected.
+    std::u16string typed = fileName;
+    for (;;) {
+        COpenDatabaseDlg dialog(this);
+        dialog.m_strFileName = typed;
+        if (dialog.DoModal() != IDOK)
+            return;
+        const HRESULT hr = OpenWaiting(dialog.m_strFileName, dialog.m_strPassword.c_str(), dialog.m_bEncrypted);
+        ShowOpenedDatabase(dialog.m_strFileName, hr);
+        if (SUCCEEDED(hr))
+            return;
+        typed = dialog.m_strFileName;
+    }
 }
 
 void CSchemaView::ShowOpenedDatabase(const std::u16string& fileName, HRESULT opened)

@@ -40,6 +40,8 @@ protected:
 
 private:
     // Runs the Open Database dialog with the name field holding fileName; on OK opens what it holds.
+    // When the file is refused, the dialog comes back with the name typed, until a file opens or the
+    // dialog is cancelled.
     void RunOpenDialog(const std::u16string& fileName);
     // Shows the database that the connection's Open just opened with result opened: the error box
     // when it failed, else a new session and the tree.

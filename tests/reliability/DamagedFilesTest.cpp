@@ -296,7 +296,12 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
         std::cout << (r.treeExit != 0 ? "refused" : "opened") << "\t" << c.name << "\n";
     if (r.treeExit != 0) {
         ++figures.refused;
-        if (r.treeErr != "Cannot open database file: " + path + "\n" && r.treeErr != "Failed to open session.\n")
+        // The first line, and a second that says why, or none.
+        const std::string refused = "Cannot open database file: " + path + "\n";
+        const bool openMessage = r.treeErr.compare(0, refused.size(), refused) == 0 &&
+            std::count(r.treeErr.begin() + static_cast<long>(refused.size()), r.treeErr.end(), '\n') <= 1 &&
+            r.treeErr.back() == '\n';
+        if (!openMessage && r.treeErr != "Failed to open session.\n")
             fault("failed without the Open command's message: " + r.treeErr);
         if (!r.treeOut.empty())
             fault("printed a tree although it failed");

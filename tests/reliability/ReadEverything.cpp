@@ -35,14 +35,10 @@ void ReadTree(const std::string& path, const std::u16string& password, Reading& 
 {
     const std::u16string fileName = Utf8ToUtf16(path);
     CDbConnection connection;
-    if (FAILED(connection.Open(fileName.c_str(), PasswordOrNull(password), FALSE))) {
+    std::ostringstream err;
+    if (OpenDumpSession(connection, path, password, false, err) != kDumpExitSuccess) {
         reading.treeExit = 1;
-        reading.treeErr = "Cannot open database file: " + path + "\n";
-        return;
-    }
-    if (FAILED(connection.OpenSession())) {
-        reading.treeExit = 1;
-        reading.treeErr = "Failed to open session.\n";
+        reading.treeErr = err.str();
         return;
     }
     DumpTree(fileName, connection.GetSession(), reading.treeOut);

@@ -231,14 +231,14 @@ const PromiseCase kCases[] = {
      2,
      {"orphan.db-wal", "orphan.db-shm"}},
     {"WalWithoutItsIndexFile",
-     // The log without the -shm index beside it: reading would need an index, and one is not made.
+     // The log without the -shm index beside it: read through an index in memory, none made on disk.
      [](const TempDir& dir, std::unique_ptr<WriterProcess>& writer) {
          const std::string path = WriterThatDied(dir, writer);
          std::filesystem::remove(path + "-shm");
          return path;
      },
-     false,
-     0,
+     true,
+     2,
      {"orphan.db-wal"}},
     {"WalClosedByItsLastWriter",
      // The last writer's close removed -wal and -shm; the file is read without making them again.

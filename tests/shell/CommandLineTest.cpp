@@ -257,12 +257,13 @@ TEST_F(StartFileTest, AFileThatDoesNotOpenIsReportedAsTheOpenCommandReportsIt)
     struct Case {
         const char* name;
         std::string fileName;
+        std::string reason; // the message's second line, with its line break
     };
     const std::vector<Case> cases = {
-        {"missing file", m_dir.File("missing.sdf")},
-        {"damaged file", m_dir.File("damaged.sdf")},
-        {"folder", m_dir.path()},
-        {"empty name", ""},
+        {"missing file", m_dir.File("missing.sdf"), "\nThe file does not exist."},
+        {"not a database", m_dir.File("damaged.sdf"), "\nThe file is not a database file."},
+        {"folder", m_dir.path(), "\nThe name is a folder's, not a file's."},
+        {"empty name", "", ""},
     };
     for (const Case& c : cases) {
         const auto before = SnapshotFolder(m_dir.path());
@@ -270,7 +271,7 @@ TEST_F(StartFileTest, AFileThatDoesNotOpenIsReportedAsTheOpenCommandReportsIt)
         AcceptNextMessageBox(seen);
         Start({c.fileName});
         EXPECT_TRUE(seen.seen) << c.name;
-        EXPECT_EQ(seen.text, "Cannot open database file: " + c.fileName) << c.name;
+        EXPECT_EQ(seen.text, "Cannot open database file: " + c.fileName + c.reason) << c.name;
         EXPECT_EQ(seen.caption, "Error") << c.name;
         EXPECT_TRUE(seen.errorIcon) << c.name;
         EXPECT_EQ(Tree().GetCount(), 0u) << c.name;
@@ -312,9 +313,18 @@ TEST_F(StartFileTest, AnEncryptedFileAsksForItsPasswordWithTheNameFilledIn)
             }
         });
         MessageBoxSeen seen;
-        if (!c.message.empty())
+        bool dialogBack = false;
+        if (!c.message.empty()) {
             AcceptNextMessageBox(seen);
+            // The refusal brings the dialog back with the name; it is cancelled then.
+            WhenModalOpens([&](QWidget* dialog) {
+                auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_FILE_NAME));
+                dialogBack = name && name->text().toStdString() == path;
+                QTest::keyClick(dialog, Qt::Key_Escape);
+            });
+        }
         Start({path});
+        EXPECT_EQ(dialogBack, !c.message.empty()) << c.name;
         EXPECT_EQ(nameShown.toStdString(), path) << c.name;
         EXPECT_TRUE(passwordEmpty) << c.name;
         EXPECT_EQ(RootText(), c.root) << c.name;

@@ -42,6 +42,8 @@ TEST_F(OpenCommandTest, CancelChangesNothingAndCallsNoProvider)
     EXPECT_EQ(Tree().GetCount(), 0u);
 }
 
+// Each refusal says why on a second line where the user can act on it, and brings the dialog back
+// with the name as typed.
 TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
 {
     const std::string good = m_dir.File("good.sdf");
@@ -55,11 +57,12 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"missing file", m_dir.File("missing.sdf"), "Cannot open database file: " + m_dir.File("missing.sdf")},
-        {"damaged file", damaged, "Cannot open database file: " + damaged},
+        {"missing file", m_dir.File("missing.sdf"),
+         "Cannot open database file: " + m_dir.File("missing.sdf") + "\nThe file does not exist."},
+        {"not a database", damaged, "Cannot open database file: " + damaged + "\nThe file is not a database file."},
         {"empty name", "", "Cannot open database file: "},
-        {"folder", m_dir.path(), "Cannot open database file: " + m_dir.path()},
-        {"long missing path", longPath, "Cannot open database file: " + longPath},
+        {"folder", m_dir.path(), "Cannot open database file: " + m_dir.path() + "\nThe name is a folder's, not a file's."},
+        {"long missing path", longPath, "Cannot open database file: " + longPath + "\nThe file does not exist."},
     };
     OpenDatabase(good);
     for (const Case& c : cases) {
@@ -71,8 +74,9 @@ TEST_F(OpenCommandTest, FailuresAreReportedAndThePreviousDatabaseStaysBrowsable)
         EXPECT_EQ(seen.caption, "Error") << c.name;
         EXPECT_TRUE(seen.errorIcon) << c.name;
         EXPECT_EQ(seen.fitFault, "") << c.name;
+        EXPECT_TRUE(m_dialogBack) << c.name;
+        EXPECT_EQ(m_nameShownAgain, c.fileName) << c.name;
         EXPECT_EQ(SnapshotFolder(m_dir.path()), before) << c.name;
-        ClearModalActions();
 
         // The tree still shows the first database, and its tables still read through its session.
         EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(good), u"Orders"})) << c.name;

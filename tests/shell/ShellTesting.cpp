@@ -80,9 +80,20 @@ void AppTest::OpenDatabase(const std::string& fileName, MessageBoxSeen* message,
             QTest::mouseClick(check, Qt::LeftButton);
         QTest::mouseClick(ButtonByText(dialog, QStringLiteral("OK")), Qt::LeftButton);
     });
-    if (message)
+    m_dialogBack = false;
+    m_nameShownAgain.clear();
+    if (message) {
         AcceptNextMessageBox(*message);
+        WhenModalOpens([this](QWidget* dialog) {
+            m_dialogBack = true;
+            if (auto* name = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_FILE_NAME)))
+                m_nameShownAgain = name->text().toStdString();
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        });
+    }
     Choose(QStringLiteral("File"), QStringLiteral("Open"));
+    // A message that was not for a refusal (the session's) leaves no dialog to come back.
+    ClearModalActions();
 }
 
 void AppTest::TapItem(HTREEITEM item)

@@ -38,7 +38,8 @@ protected:
     ItemState MenuItemState(const QString& menu, const QString& item);
 
     // The Open command as the user runs it: File, Open, the file name typed, OK tapped; with message
-    // set, the message box that follows is read and closed.
+    // set, the message box that follows is read and closed, and so is the dialog that comes back after
+    // a refusal, its name field read into m_nameShownAgain (m_dialogBack tells whether it came back).
     void OpenDatabase(const std::string& fileName, MessageBoxSeen* message = nullptr, const std::string& password = "",
                       bool encrypted = false);
 
@@ -53,4 +54,6 @@ protected:
 
     CBrowserApp m_app;
     CMainFrame* m_pFrame = nullptr;
+    bool m_dialogBack = false;    // see OpenDatabase
+    std::string m_nameShownAgain; // likewise
 };

@@ -134,9 +134,9 @@ TEST_F(DumpRows, TellsWhatCouldNotBeOpened)
         {"headings are escaped as cells are", m_path, "odd", 0, 0, "a\\tb\tc\\\\d\n1\t2\n", ""},
         {"a table that is not there", m_path, "missing", 0, 1, "", "Cannot open table: missing\n"},
         {"a file that is not there", m_dir.File("none.sdf"), "t", 0, 1, "",
-         "Cannot open database file: " + m_dir.File("none.sdf") + "\n"},
+         "Cannot open database file: " + m_dir.File("none.sdf") + "\nThe file does not exist.\n"},
         {"a file that is no database", notADatabase, "t", 0, 1, "",
-         "Cannot open database file: " + notADatabase + "\n"},
+         "Cannot open database file: " + notADatabase + "\nThe file is not a database file.\n"},
         {"a negative first row", m_path, "t", -1, 2, "", ""},
     };
     for (const OutcomeCase& c : cases) {

@@ -284,21 +284,22 @@ TEST(DumpTest, FilesThatDoNotOpen)
     struct Case {
         const char* name;
         std::string file;
+        std::string reason; // the second line, if any
     };
     const std::vector<Case> cases = {
-        {"missing file", dir.File("missing.sdf")},
-        {"damaged header", dir.File("damaged header.sdf")},
-        {"text file", dir.File("text.sdf")},
-        {"truncated database", dir.File("truncated.sdf")},
-        {"zero-length file", dir.File("empty.sdf")},
-        {"directory", dir.File("folder.sdf")},
-        {"empty name", ""},
+        {"missing file", dir.File("missing.sdf"), "The file does not exist.\n"},
+        {"damaged header", dir.File("damaged header.sdf"), "The database file is damaged.\n"},
+        {"text file", dir.File("text.sdf"), "The file is not a database file.\n"},
+        {"truncated database", dir.File("truncated.sdf"), "The database file is damaged.\n"},
+        {"zero-length file", dir.File("empty.sdf"), "The file is not a database file.\n"},
+        {"directory", dir.File("folder.sdf"), "The name is a folder's, not a file's.\n"},
+        {"empty name", "", ""},
     };
     for (const Case& c : cases) {
         const ProgramResult result = Dump({c.file});
         EXPECT_EQ(result.exitCode, 1) << c.name;
         EXPECT_EQ(result.out, "") << c.name;
-        EXPECT_EQ(result.err, "Cannot open database file: " + c.file + "\n") << c.name;
+        EXPECT_EQ(result.err, "Cannot open database file: " + c.file + "\n" + c.reason) << c.name;
     }
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
     EXPECT_FALSE(std::filesystem::exists(dir.File("missing.sdf")));
@@ -379,7 +380,7 @@ TEST(DumpTest, RowsModeFromTheCommandLine)
          {"--rows", "Parent", dir.File("missing.sdf")},
          1,
          "",
-         "Cannot open database file: " + dir.File("missing.sdf") + "\n"},
+         "Cannot open database file: " + dir.File("missing.sdf") + "\nThe file does not exist.\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -12,7 +12,7 @@
 // tabs, each escaped (\t, \n, \r, \\) and in UTF-8, every line ended by a newline. A first row past
 // the end prints the headings only.
 //
-// Failures to open go to err as one line, with nothing on out: "Cannot open database file: " + file,
+// Failures to open go to err as the Open command's message, with nothing on out: "Cannot open database file: " + file,
 // "Failed to open session." or "Cannot open table: " + table; they return 1, and so does an output
 // that could not be written. A negative first is a usage error: 2. Rows that could not be read are
 // printed as the grid draws them (empty cells); the dump then ends with "Some rows could not be
