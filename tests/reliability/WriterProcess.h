@@ -17,7 +17,7 @@ extern char** environ;
 // output, one byte per command and per answer.
 class WriterProcess {
 public:
-    // Starts the writer on path in journal mode ("delete" or "wal"); it creates and fills the
+    // Starts the writer on path in journal mode ("delete", "wal" or "exclusive-wal"); it creates and fills the
     // changing tables with rows items when they are missing, and the constructor waits until it is
     // ready. closing: the writer closes the file after setting up and after every transaction.
     WriterProcess(const std::string& mode, const std::string& path, unsigned seed, int rows, bool closing = false)
@@ -61,6 +61,11 @@ public:
     WriterProcess& operator=(const WriterProcess&) = delete;
 
     bool ready() const { return m_ready; }
+
+    // Holds the file's exclusive lock in a transaction until Release: true once it holds it.
+    bool Hold() { return Send('h') && ReadAnswer() == 'H'; }
+    // Ends the transaction Hold began; true once it committed.
+    bool Release() { return Send('r') && ReadAnswer() == '.'; }
 
     // One transaction, committed: '+', 'B' (busy), 'E' (another error), or 0 when the writer is gone.
     char CommitOnce()

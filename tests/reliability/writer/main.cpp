@@ -1,7 +1,8 @@
 // reliability_writer MODE FILE SEED ROWS [closing]
 //
 // Another program writing the database that the tests read: it opens FILE read-write in journal
-// mode MODE ("delete" or "wal"), creates the changing tables if they are missing and fills them with
+// mode MODE ("delete", "wal", or "exclusive-wal": WAL in exclusive locking mode, which keeps the log's
+// index in memory, makes no -shm and holds the file for as long as it runs), creates the changing tables if they are missing and fills them with
 // ROWS items, and then takes one-byte commands on standard input, answering on standard output.
 // With "closing" it closes the file after setting up and after every transaction, opening it again
 // for the next, as a program does that opens its file only to save (in WAL mode each close, as the
@@ -13,6 +14,9 @@
 //                      committed, 'B' when the engine said the database was busy, 'E' on another error
 //   'f'                commits one transaction after another, answering each as 'c' does, until
 //                      any byte arrives; then '.'. It pauses for a millisecond between two.
+//   'h'                begins a transaction that holds the file's exclusive lock until the next
+//                      byte arrives: 'H' once it holds it, 'E' when it could not; then '.' once
+//                      committed
 //   'x'                begins a transaction that changes every item (label "torn", amount -1) on a
 //                      cache so small that changed pages reach the file before the commit, then
 //                      answers 'X' and dies without committing or closing, as a crash would
@@ -320,7 +324,12 @@ bool Answer(char byte)
 bool Setup(const std::string& mode, int rows)
 {
     Failure failure;
-    Run("PRAGMA journal_mode=" + mode, failure);
+    if (mode == "exclusive-wal") {
+        Run("PRAGMA locking_mode=EXCLUSIVE", failure);
+        Run("PRAGMA journal_mode=WAL", failure);
+    } else {
+        Run("PRAGMA journal_mode=" + mode, failure);
+    }
     for (const char* statement : changing_rows::kSchema)
         Run(statement, failure);
     g_nextSerial = QueryInt("SELECT max((SELECT coalesce(max(serial), 0) FROM items),"
@@ -351,7 +360,7 @@ bool InputWaiting(int waitMs)
 int main(int argc, char** argv)
 {
     if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "closing")) {
-        std::fputs("usage: reliability_writer delete|wal FILE SEED ROWS [closing]\n", stderr);
+        std::fputs("usage: reliability_writer delete|wal|exclusive-wal FILE SEED ROWS [closing]\n", stderr);
         return 2;
     }
     g_closing = argc == 6;
@@ -378,6 +387,16 @@ int main(int argc, char** argv)
                 return 1;
             }
             DieMidTransaction();
+        } else if (command == 'h') {
+            Failure failure;
+            Run("BEGIN EXCLUSIVE", failure);
+            if (!Answer(failure.code == SQLITE_OK ? 'H' : 'E'))
+                break;
+            char release = 0;
+            const bool released = read(STDIN_FILENO, &release, 1) == 1;
+            Run("COMMIT", failure);
+            if (!released || !Answer('.'))
+                break;
         } else if (command == 'f') {
             bool answered = true;
             while (answered && !InputWaiting(kPauseMs))
