@@ -136,6 +136,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, EndlessWork, ::testing::ValuesIn(kEndlessCases),
 
 // Work that fills the engine's heap (a sort of rows without end kept in memory, never in a file) is
 // stopped once the heap holds more than its bound, long before the time is up.
+// A schema's load costs time in proportion to the schema, so a large one is never refused for it,
+// however short a call's budget; what the schema makes the engine do later stays bounded.
+TEST_F(EngineLimits, ALargeSchemaLoadsWhateverTheBudgetAndItsViewsStayBounded)
+{
+    constexpr int kTables = 5000;
+    std::string sql = "CREATE TABLE w (x); CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL "
+                      "SELECT n + 1 FROM c) SELECT n FROM c;";
+    for (int i = 0; i < kTables; ++i)
+        sql += "CREATE TABLE t" + std::to_string(i) + " (id INTEGER PRIMARY KEY, a TEXT, b REAL DEFAULT (1.5));";
+    m_path = m_dir.File("tables.sdf");
+    CreateDatabase(m_path, sql);
+    // Far shorter than loading thousands of tables takes on any machine.
+    ShortBudget budget(milliseconds(1));
+    ASSERT_EQ(Database::Open(*PlainEngine(), FileNameToUtf16(m_path), &m_db), S_OK);
+    const Clock::time_point start = Clock::now();
+    const HRESULT located = Locate("endless");
+    if (SUCCEEDED(located)) {
+        std::uint64_t count = 0;
+        EXPECT_TRUE(FAILED(m_locator->Count(&count)));
+    }
+    EXPECT_LT(Since(start), milliseconds(2000)) << "the view ran past the budget";
+}
+
 TEST_F(EngineLimits, FillingTheHeapEndsTheCall)
 {
     Create("CREATE TABLE w (x); CREATE VIEW endless AS WITH RECURSIVE c(n) AS (SELECT 1 UNION ALL SELECT n + 1 "
