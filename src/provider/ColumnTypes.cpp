@@ -41,7 +41,8 @@ constexpr std::array<TypeEntry, 45> kTypeTable = {{
     {"INTEGER", DBTYPE_I8, 8, true, false, Length::None},
     {"BIGINT", DBTYPE_I8, 8, true, false, Length::None},
     {"INT8", DBTYPE_I8, 8, true, false, Length::None},
-    {"REAL", DBTYPE_R4, 4, true, false, Length::None},
+    // SQLite keeps every REAL as an 8-byte double; only FLOAT4 asks for a 4-byte float.
+    {"REAL", DBTYPE_R8, 8, true, false, Length::None},
     {"FLOAT4", DBTYPE_R4, 4, true, false, Length::None},
     {"FLOAT", DBTYPE_R8, 8, true, false, Length::None},
     {"DOUBLE", DBTYPE_R8, 8, true, false, Length::None},

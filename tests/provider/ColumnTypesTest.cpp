@@ -47,7 +47,7 @@ TEST(MapDeclaredType, FirstWordsOfTheTypeTable)
         {"INTEGER", DBTYPE_I8, 8, true, false},
         {"BIGINT", DBTYPE_I8, 8, true, false},
         {"INT8", DBTYPE_I8, 8, true, false},
-        {"REAL", DBTYPE_R4, 4, true, false},
+        {"REAL", DBTYPE_R8, 8, true, false},
         {"FLOAT4", DBTYPE_R4, 4, true, false},
         {"FLOAT", DBTYPE_R8, 8, true, false},
         {"DOUBLE", DBTYPE_R8, 8, true, false},
