@@ -1,5 +1,6 @@
 #include "provider/DecimalValue.h"
 
+#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -87,13 +88,32 @@ struct UInt256 {
     }
 };
 
-DecimalOutcome Finish(UInt128 magnitude, bool negative, int precision, ScaledDecimal* out)
+DecimalOutcome Finish(UInt128 magnitude, bool negative, int precision, ScaledDecimal* out, bool rounded = false)
 {
     if (magnitude >= PowerOfTen(precision))
         return DecimalOutcome::Overflow;
     out->magnitude = magnitude;
     out->negative = negative && magnitude != 0;
-    return DecimalOutcome::Ok;
+    return rounded ? DecimalOutcome::Rounded : DecimalOutcome::Ok;
+}
+
+// The shortest text that reads back as value (finite), in the exponent form: "-4.99e+01".
+std::string_view ShortestText(double value, char (&text)[40])
+{
+    const auto result = std::to_chars(text, text + sizeof text, value, std::chars_format::scientific);
+    return std::string_view(text, static_cast<std::size_t>(result.ptr - text));
+}
+
+// Decimals after the point of a number in the exponent form: "4.99e+01" has one, "5e-324" 324.
+long long DecimalsOf(std::string_view shortest)
+{
+    const std::size_t e = shortest.find('e');
+    const std::size_t point = shortest.find('.');
+    const long long fraction = point < e ? static_cast<long long>(e - point - 1) : 0;
+    long long exponent = 0;
+    const std::size_t digits = e + (shortest[e + 1] == '+' ? 2 : 1);
+    std::from_chars(shortest.data() + digits, shortest.data() + shortest.size(), exponent);
+    return fraction > exponent ? fraction - exponent : 0;
 }
 
 } // namespace
@@ -124,6 +144,13 @@ DecimalOutcome ScaleReal(double value, int precision, int scale, ScaledDecimal* 
         return DecimalOutcome::Overflow;
     if (absolute == 0)
         return Finish(0, false, precision, out);
+    // A real written with no more decimals than the scale is those digits, padded: 0.1 is 0.10 at
+    // scale 2 and 0.1000 at scale 4, never the digits of its binary value.
+    char text[40];
+    const std::string_view shortest = ShortestText(value, text);
+    if (DecimalsOf(shortest) <= scale)
+        return ScaleText(shortest, precision, scale, out);
+    // More decimals than the scale: the binary value itself is rounded.
     int exponent = 0;
     const double fraction = std::frexp(absolute, &exponent); // absolute = fraction x 2^exponent
     const auto mantissa = static_cast<std::uint64_t>(std::ldexp(fraction, 53));
@@ -146,7 +173,7 @@ DecimalOutcome ScaleReal(double value, int precision, int scale, ScaledDecimal* 
     UInt128 magnitude;
     if (!n.Fits128(&magnitude))
         return DecimalOutcome::Overflow;
-    return Finish(magnitude, negative, precision, out);
+    return Finish(magnitude, negative, precision, out, true);
 }
 
 DecimalOutcome ScaleText(std::string_view text, int precision, int scale, ScaledDecimal* out)
@@ -162,6 +189,7 @@ DecimalOutcome ScaleText(std::string_view text, int precision, int scale, Scaled
     long long exponent = 0;
     bool sawDigit = false;
     bool sawPoint = false;
+    bool droppedDigit = false; // a digit other than 0 beyond those kept, after the point
     for (; pos < text.size(); ++pos) {
         const char c = text[pos];
         if (c >= '0' && c <= '9') {
@@ -175,8 +203,11 @@ DecimalOutcome ScaleText(std::string_view text, int precision, int scale, Scaled
                     --exponent;
             } else if (!sawPoint) {
                 // A digit past those kept: before the point it still scales the value up; after the
-                // point it lies beyond the rounding digit and changes nothing.
+                // point it lies beyond the rounding digit and changes nothing but whether the value
+                // was rounded.
                 ++exponent;
+            } else {
+                droppedDigit = droppedDigit || c != '0';
             }
         } else if (c == '.' && !sawPoint) {
             sawPoint = true;
@@ -227,5 +258,8 @@ DecimalOutcome ScaleText(std::string_view text, int precision, int scale, Scaled
         magnitude = magnitude * 10 + static_cast<unsigned>(digits[static_cast<std::size_t>(i)] - '0');
     if (keep >= 0 && digits[static_cast<std::size_t>(keep)] >= '5')
         ++magnitude;
-    return Finish(magnitude, negative, precision, out);
+    // The digits from keep on are rounded away (all of them when keep is below 0).
+    const std::size_t from = keep > 0 ? static_cast<std::size_t>(keep) : 0;
+    const bool rounded = droppedDigit || digits.find_first_not_of('0', from) != std::string::npos;
+    return Finish(magnitude, negative, precision, out, rounded);
 }

@@ -13,11 +13,16 @@ struct ScaledDecimal {
     bool negative = false; // never set for a zero magnitude
 };
 
-enum class DecimalOutcome { Ok, Overflow, NotANumber };
+// Rounded: the value fits, but its digits beyond the scale were rounded away (*out holds the rounded
+// value). A real's digits are those of the shortest decimal text that reads back as the same double,
+// so 0.1 keeps all of its digits at scale 1, and 0.125 loses one at scale 2.
+enum class DecimalOutcome { Ok, Rounded, Overflow, NotANumber };
 
 // precision: 1..38 digits; scale: 0..precision.
 DecimalOutcome ScaleInteger(std::int64_t value, int precision, int scale, ScaledDecimal* out);
-// The double's exact binary value is scaled, so 0.1 is 0.1000000000000000055511151231257827...
+// A real is the number its shortest text writes (0.1 is 0.1000 at scale 4, not the digits of its
+// binary value); one with more decimals than the scale is rounded from its exact binary value, so
+// 2.675 (in binary 2.67499999...) gives 2.67 at scale 2.
 DecimalOutcome ScaleReal(double value, int precision, int scale, ScaledDecimal* out);
 // Decimal text: an optional sign, digits with an optional point, an optional exponent ("1.5e3");
 // nothing else, not even spaces. NotANumber for anything else.

@@ -142,6 +142,8 @@ DBSTATUS StatusOf(DecimalOutcome outcome)
 {
     switch (outcome) {
     case DecimalOutcome::Ok: return DBSTATUS_S_OK;
+    // The value arrived, cut to the scale, as a string arrives cut to its slot.
+    case DecimalOutcome::Rounded: return DBSTATUS_S_TRUNCATED;
     case DecimalOutcome::Overflow: return DBSTATUS_E_DATAOVERFLOW;
     case DecimalOutcome::NotANumber: break;
     }
@@ -158,7 +160,8 @@ Conversion ToCurrency(const SqlValue& value, void* dest)
         outcome = ScaleReal(value.real, kMaxPrecision, 4, &scaled);
     else
         return Failed(DBSTATUS_E_CANTCONVERTVALUE);
-    if (outcome != DecimalOutcome::Ok)
+    // Money is kept to four decimals: rounding to them is its format, not a loss.
+    if (outcome != DecimalOutcome::Ok && outcome != DecimalOutcome::Rounded)
         return Failed(StatusOf(outcome));
     const UInt128 limit = static_cast<UInt128>(std::numeric_limits<std::int64_t>::max()) + (scaled.negative ? 1 : 0);
     if (scaled.magnitude > limit)
@@ -184,8 +187,9 @@ Conversion ToNumeric(const SqlValue& value, BYTE precision, BYTE scale, void* de
     case SqlValue::Kind::Text: outcome = ScaleText(value.bytes, precision, scale, &scaled); break;
     default: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
-    if (outcome != DecimalOutcome::Ok)
-        return Failed(StatusOf(outcome));
+    const DBSTATUS status = StatusOf(outcome);
+    if (status != DBSTATUS_S_OK && status != DBSTATUS_S_TRUNCATED)
+        return Failed(status);
     DB_NUMERIC out{};
     out.precision = precision;
     out.scale = scale;
@@ -196,7 +200,7 @@ Conversion ToNumeric(const SqlValue& value, BYTE precision, BYTE scale, void* de
         magnitude >>= 8;
     }
     Store(dest, out);
-    return Converted(sizeof out);
+    return {status, sizeof out};
 }
 
 // ---- Dates and times ----
@@ -546,6 +550,42 @@ Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
     return slot.Finish();
 }
 
+// The value in its own storage class: an integer as VT_I8, a real as VT_R8, text as a VT_BSTR the
+// consumer frees. A blob would need a safe array, which this platform does not have.
+Conversion ToVariant(const SqlValue& value, void* dest)
+{
+    VARIANT out;
+    VariantInit(&out);
+    switch (value.kind) {
+    case SqlValue::Kind::Integer:
+        out.vt = VT_I8;
+        out.llVal = value.integer;
+        break;
+    case SqlValue::Kind::Real:
+        out.vt = VT_R8;
+        out.dblVal = value.real;
+        break;
+    case SqlValue::Kind::Text: {
+        if (!dest)
+            break;
+        const DBLENGTH bytes = ToWideString(value, 0, nullptr).length;
+        const DBLENGTH characters = bytes / 2;
+        if (characters >= std::numeric_limits<UINT>::max())
+            return Failed(DBSTATUS_E_CANTCREATE);
+        BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(characters));
+        if (!text)
+            return Failed(DBSTATUS_E_CANTCREATE);
+        ToWideString(value, bytes + 2, text);
+        out.vt = VT_BSTR;
+        out.bstrVal = text;
+        break;
+    }
+    default: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
+    }
+    Store(dest, out);
+    return Converted(sizeof out);
+}
+
 Conversion ToBytes(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
 {
     if (value.kind != SqlValue::Kind::Blob && value.kind != SqlValue::Kind::Text)
@@ -582,7 +622,8 @@ bool IsConvertibleType(DBTYPE type)
     case DBTYPE_DBTIME:
     case DBTYPE_GUID:
     case DBTYPE_WSTR:
-    case DBTYPE_BYTES: return true;
+    case DBTYPE_BYTES:
+    case DBTYPE_VARIANT: return true;
     default: return false;
     }
 }
@@ -611,6 +652,7 @@ Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, B
     case DBTYPE_GUID: return ToGuid(value, dest);
     case DBTYPE_WSTR: return ToWideString(value, cbMaxLen, dest);
     case DBTYPE_BYTES: return ToBytes(value, cbMaxLen, dest);
+    case DBTYPE_VARIANT: return ToVariant(value, dest);
     default: return Failed(DBSTATUS_E_CANTCONVERTVALUE);
     }
 }

@@ -17,14 +17,17 @@ struct Conversion {
 };
 
 // Whether a value can be asked for as this type: the integer types, BOOL, R4, R8, CY, NUMERIC,
-// DBTIMESTAMP, DBDATE, DBTIME, GUID, WSTR and BYTES. (DBTYPE_IUNKNOWN goes through StreamContent.)
+// DBTIMESTAMP, DBDATE, DBTIME, GUID, WSTR, BYTES and VARIANT. (DBTYPE_IUNKNOWN goes through
+// StreamContent.)
 bool IsConvertibleType(DBTYPE type);
 
 // Converts value (never Null) to type into dest. dest holds cbMaxLen bytes for WSTR and BYTES and
 // FixedValueSize(type) bytes otherwise; when dest is null only the status and the length are worked out
-// (and nothing counts as truncated). precision (1..38) and scale (0..precision) apply to NUMERIC.
+// (and no string counts as truncated). precision (1..38) and scale (0..precision) apply to NUMERIC.
 // A string is cut to cbMaxLen / 2 - 1 characters, never inside a surrogate pair, and always ends
-// with a terminating zero when cbMaxLen is at least 2.
+// with a terminating zero when cbMaxLen is at least 2. A NUMERIC whose digits beyond the scale are
+// rounded away arrives rounded with DBSTATUS_S_TRUNCATED. A VARIANT is the value in its own storage
+// class (VT_I8, VT_R8, or VT_BSTR, which the caller frees with VariantClear); a blob cannot convert.
 Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, BYTE precision, BYTE scale, void* dest);
 
 // The bytes an ISequentialStream hands out for value (never Null): the UTF-16 text (as DBTYPE_WSTR

@@ -186,8 +186,12 @@ std::string NumericText(const DB_NUMERIC& n)
     return (n.sign == 0 ? "-" : "") + digits;
 }
 
+// A value with more decimals than the scale arrives rounded and says so (S_TRUNCATED); a real's
+// decimals are those of the shortest text that reads back as it, so 0.1 loses none at any scale.
 TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
 {
+    constexpr DBSTATUS OK = DBSTATUS_S_OK;
+    constexpr DBSTATUS ROUNDED = DBSTATUS_S_TRUNCATED;
     struct Case {
         const char* name;
         SqlValue value;
@@ -197,45 +201,51 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
         const char* text; // the value as NumericText writes it
     };
     const std::vector<Case> cases = {
-        {"integer", SqlValue::Int(-1234), 10, 2, DBSTATUS_S_OK, "-1234.00"},
-        {"integer with no scale", SqlValue::Int(42), 18, 0, DBSTATUS_S_OK, "42"},
-        {"smallest integer", SqlValue::Int(INT64_MIN), 19, 0, DBSTATUS_S_OK, "-9223372036854775808"},
+        {"integer", SqlValue::Int(-1234), 10, 2, OK, "-1234.00"},
+        {"integer with no scale", SqlValue::Int(42), 18, 0, OK, "42"},
+        {"smallest integer", SqlValue::Int(INT64_MIN), 19, 0, OK, "-9223372036854775808"},
         {"integer with too many digits", SqlValue::Int(123456), 5, 0, DBSTATUS_E_DATAOVERFLOW, ""},
-        {"integer filling the precision", SqlValue::Int(99999), 5, 0, DBSTATUS_S_OK, "99999"},
+        {"integer filling the precision", SqlValue::Int(99999), 5, 0, OK, "99999"},
         {"integer overflowing through the scale", SqlValue::Int(1000), 5, 2, DBSTATUS_E_DATAOVERFLOW, ""},
-        {"real below the half in binary", SqlValue::Real(2.675), 10, 2, DBSTATUS_S_OK, "2.67"}, // 2.67499999...
-        {"real exact half", SqlValue::Real(0.125), 10, 2, DBSTATUS_S_OK, "0.13"},
-        {"negative real exact half", SqlValue::Real(-0.125), 10, 2, DBSTATUS_S_OK, "-0.13"},
-        {"real exact binary value", SqlValue::Real(0.1), 38, 30, DBSTATUS_S_OK, "0.100000000000000005551115123126"},
-        {"real to zero has no sign", SqlValue::Real(-0.001), 10, 2, DBSTATUS_S_OK, "0.00"},
-        {"negative zero has no sign", SqlValue::Real(-0.0), 10, 2, DBSTATUS_S_OK, "0.00"},
-        {"large real", SqlValue::Real(1e20), 38, 0, DBSTATUS_S_OK, "100000000000000000000"},
+        {"real below the half in binary", SqlValue::Real(2.675), 10, 2, ROUNDED, "2.67"}, // 2.67499999...
+        {"real exact half", SqlValue::Real(0.125), 10, 2, ROUNDED, "0.13"},
+        {"negative real exact half", SqlValue::Real(-0.125), 10, 2, ROUNDED, "-0.13"},
+        {"real with fewer decimals than the scale is padded", SqlValue::Real(1234.5), 12, 2, OK, "1234.50"},
+        {"real with as many decimals as the scale", SqlValue::Real(-49.99), 10, 2, OK, "-49.99"},
+        {"real keeps the digits it was written with", SqlValue::Real(0.1), 38, 30, OK,
+         "0.100000000000000000000000000000"},
+        {"real with decimals at scale 0", SqlValue::Real(49.9), 18, 0, ROUNDED, "50"},
+        {"real rounding to zero has no sign", SqlValue::Real(-0.001), 10, 2, ROUNDED, "0.00"},
+        {"negative zero has no sign", SqlValue::Real(-0.0), 10, 2, OK, "0.00"},
+        {"large real", SqlValue::Real(1e20), 38, 0, OK, "100000000000000000000"},
         {"real beyond the precision", SqlValue::Real(1e20), 20, 0, DBSTATUS_E_DATAOVERFLOW, ""},
         {"real beyond any precision", SqlValue::Real(1e300), 38, 0, DBSTATUS_E_DATAOVERFLOW, ""},
         {"infinity", SqlValue::Real(HUGE_VAL), 38, 0, DBSTATUS_E_DATAOVERFLOW, ""},
-        {"tiny real", SqlValue::Real(5e-324), 38, 10, DBSTATUS_S_OK, "0.0000000000"},
-        {"text", SqlValue::Text("12.345"), 10, 2, DBSTATUS_S_OK, "12.35"},
-        {"negative text", SqlValue::Text("-12.345"), 10, 2, DBSTATUS_S_OK, "-12.35"},
-        {"text with plus sign", SqlValue::Text("+7"), 10, 0, DBSTATUS_S_OK, "7"},
-        {"text with exponent", SqlValue::Text("1.5e3"), 10, 0, DBSTATUS_S_OK, "1500"},
-        {"text with negative exponent", SqlValue::Text("125E-3"), 10, 2, DBSTATUS_S_OK, "0.13"},
-        {"text point first", SqlValue::Text(".5"), 10, 0, DBSTATUS_S_OK, "1"},
-        {"text point last", SqlValue::Text("5."), 10, 1, DBSTATUS_S_OK, "5.0"},
-        {"text leading zeros", SqlValue::Text("000000000000000000000000000000000000000000001.5"), 5, 0, DBSTATUS_S_OK,
-         "2"},
-        {"text rounding to zero", SqlValue::Text("-0.004"), 10, 2, DBSTATUS_S_OK, "0.00"},
+        {"tiny real", SqlValue::Real(5e-324), 38, 10, ROUNDED, "0.0000000000"},
+        {"text", SqlValue::Text("12.345"), 10, 2, ROUNDED, "12.35"},
+        {"negative text", SqlValue::Text("-12.345"), 10, 2, ROUNDED, "-12.35"},
+        {"text with zeros past the scale", SqlValue::Text("12.3400"), 10, 2, OK, "12.34"},
+        {"text with plus sign", SqlValue::Text("+7"), 10, 0, OK, "7"},
+        {"text with exponent", SqlValue::Text("1.5e3"), 10, 0, OK, "1500"},
+        {"text with negative exponent", SqlValue::Text("125E-3"), 10, 2, ROUNDED, "0.13"},
+        {"text point first", SqlValue::Text(".5"), 10, 0, ROUNDED, "1"},
+        {"text point last", SqlValue::Text("5."), 10, 1, OK, "5.0"},
+        {"text leading zeros", SqlValue::Text("000000000000000000000000000000000000000000001.5"), 5, 0, ROUNDED, "2"},
+        {"text rounding to zero", SqlValue::Text("-0.004"), 10, 2, ROUNDED, "0.00"},
         {"text half at the rounding digit",
          SqlValue::Text("0.0049999999999999999999999999999999999999999999999"
                         "999999999999999999999999999999995"),
-         10, 2, DBSTATUS_S_OK, "0.00"},
-        {"text with 38 digits", SqlValue::Text("99999999999999999999999999999999999999"), 38, 0, DBSTATUS_S_OK,
+         10, 2, ROUNDED, "0.00"},
+        {"text whose only digit past the scale lies beyond the digits kept",
+         SqlValue::Text("0." + std::string(100, '0') + "1"), 10, 2, ROUNDED, "0.00"},
+        {"text with 38 digits", SqlValue::Text("99999999999999999999999999999999999999"), 38, 0, OK,
          "99999999999999999999999999999999999999"},
         {"text with 39 digits", SqlValue::Text("999999999999999999999999999999999999999"), 38, 0,
          DBSTATUS_E_DATAOVERFLOW, ""},
         {"text rounding up into overflow", SqlValue::Text("999.995"), 5, 2, DBSTATUS_E_DATAOVERFLOW, ""},
         {"text huge exponent", SqlValue::Text("1e999999999999"), 38, 0, DBSTATUS_E_DATAOVERFLOW, ""},
-        {"text tiny exponent", SqlValue::Text("1e-999999999999"), 38, 2, DBSTATUS_S_OK, "0.00"},
-        {"zero with huge exponent", SqlValue::Text("0e999999999"), 38, 2, DBSTATUS_S_OK, "0.00"},
+        {"text tiny exponent", SqlValue::Text("1e-999999999999"), 38, 2, ROUNDED, "0.00"},
+        {"zero with huge exponent", SqlValue::Text("0e999999999"), 38, 2, OK, "0.00"},
         {"text with spaces", SqlValue::Text(" 12"), 10, 0, DBSTATUS_E_CANTCONVERTVALUE, ""},
         {"text with trailing letters", SqlValue::Text("12abc"), 10, 0, DBSTATUS_E_CANTCONVERTVALUE, ""},
         {"text without digits", SqlValue::Text("-."), 10, 0, DBSTATUS_E_CANTCONVERTVALUE, ""},
@@ -247,7 +257,7 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
         SCOPED_TRACE(c.name);
         const Output out = Convert(c.value, DBTYPE_NUMERIC, 0, c.precision, c.scale);
         EXPECT_EQ(out.status, c.status);
-        if (c.status != DBSTATUS_S_OK)
+        if (c.status != OK && c.status != ROUNDED)
             continue;
         DB_NUMERIC n;
         std::memcpy(&n, out.slot.data(), sizeof n);
@@ -255,6 +265,53 @@ TEST(ValueConversion, NumericRoundsHalfAwayFromZeroWithinItsPrecision)
         EXPECT_EQ(n.scale, c.scale);
         EXPECT_EQ(NumericText(n), c.text);
         EXPECT_EQ(out.length, sizeof(DB_NUMERIC));
+    }
+}
+
+// Asked for as a VARIANT, a value comes in its own storage class, text whole, so that a value its
+// column's type cannot hold can still be shown as it is stored.
+TEST(ValueConversion, VariantsHoldTheStoredValueInItsOwnClass)
+{
+    struct Case {
+        const char* name;
+        SqlValue value;
+        DBSTATUS status;
+        VARTYPE vt;
+        std::int64_t integer;
+        double real;
+        std::u16string text;
+    };
+    const std::vector<Case> cases = {
+        {"integer", SqlValue::Int(INT64_MIN), DBSTATUS_S_OK, VT_I8, INT64_MIN, 0, u""},
+        {"real", SqlValue::Real(0.1234565), DBSTATUS_S_OK, VT_R8, 0, 0.1234565, u""},
+        {"text", SqlValue::Text("IGNF_NTFG_TO_EPSG_4326"), DBSTATUS_S_OK, VT_BSTR, 0, 0, u"IGNF_NTFG_TO_EPSG_4326"},
+        {"text of every width", SqlValue::Text("G\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"), DBSTATUS_S_OK, VT_BSTR, 0,
+         0, u"Gé 日😀"},
+        {"text holding NUL characters", SqlValue::Text(std::string("a\0b\0", 4)), DBSTATUS_S_OK, VT_BSTR, 0, 0,
+         std::u16string(u"a\0b\0", 4)},
+        {"long text", SqlValue::Text(std::string(5000, 'x')), DBSTATUS_S_OK, VT_BSTR, 0, 0, std::u16string(5000, u'x')},
+        {"empty text", SqlValue::Text(""), DBSTATUS_S_OK, VT_BSTR, 0, 0, u""},
+        {"blob", SqlValue::Blob("\x01\x02"), DBSTATUS_E_CANTCONVERTVALUE, VT_EMPTY, 0, 0, u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VARIANT value;
+        std::memset(&value, 0x5A, sizeof value);
+        const Conversion out = ConvertValue(c.value, DBTYPE_VARIANT, 0, 0, 0, &value);
+        EXPECT_EQ(out.status, c.status);
+        EXPECT_EQ(ConvertValue(c.value, DBTYPE_VARIANT, 0, 0, 0, nullptr).status, c.status);
+        if (c.status != DBSTATUS_S_OK)
+            continue;
+        EXPECT_EQ(out.length, sizeof(VARIANT));
+        ASSERT_EQ(value.vt, c.vt);
+        if (c.vt == VT_I8) {
+            EXPECT_EQ(value.llVal, c.integer);
+        } else if (c.vt == VT_R8) {
+            EXPECT_EQ(value.dblVal, c.real);
+        } else {
+            EXPECT_EQ(std::u16string(value.bstrVal, SysStringLen(value.bstrVal)), c.text);
+        }
+        VariantClear(&value);
     }
 }
 
@@ -863,9 +920,8 @@ TEST(ValueConversion, BytesFromBlobsAndText)
 TEST(ValueConversion, OtherPairingsCannotConvert)
 {
     const std::vector<DBTYPE> unsupported = {
-        DBTYPE_STR,     DBTYPE_DATE,     DBTYPE_BSTR,
-        DBTYPE_VARIANT, DBTYPE_DECIMAL,  DBTYPE_EMPTY,
-        DBTYPE_NULL,    DBTYPE_IUNKNOWN, static_cast<DBTYPE>(DBTYPE_WSTR | DBTYPE_BYREF)};
+        DBTYPE_STR,  DBTYPE_DATE, DBTYPE_BSTR,     DBTYPE_DECIMAL,
+        DBTYPE_EMPTY, DBTYPE_NULL, DBTYPE_IUNKNOWN, static_cast<DBTYPE>(DBTYPE_WSTR | DBTYPE_BYREF)};
     for (DBTYPE type : unsupported) {
         EXPECT_FALSE(IsConvertibleType(type)) << type;
         EXPECT_EQ(ConvertValue(SqlValue::Int(1), type, 64, 0, 0, nullptr).status, DBSTATUS_E_CANTCONVERTVALUE) << type;

@@ -30,6 +30,7 @@ constexpr DBLENGTH FixedValueSize(DBTYPE type)
     case DBTYPE_DBTIME: return sizeof(DBTIME);
     case DBTYPE_GUID: return sizeof(GUID);
     case DBTYPE_IUNKNOWN: return sizeof(void*);
+    case DBTYPE_VARIANT: return sizeof(VARIANT);
     default: return 0;
     }
 }
