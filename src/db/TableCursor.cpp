@@ -65,9 +65,21 @@ HRESULT CTableCursor::MoveToRow(DBCOUNTITEM current, DBCOUNTITEM target)
     return hr;
 }
 
+HRESULT CTableCursor::GetStoredValue(DBORDINAL index, VARIANT& value, DBSTATUS& status)
+{
+    if (index >= m_binder.GetColumnCount()) {
+        VariantInit(&value);
+        status = DBSTATUS_E_UNAVAILABLE;
+        return E_INVALIDARG;
+    }
+    return m_stored.Read(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index), index,
+                         m_binder.GetColumnCount(), value, status);
+}
+
 void CTableCursor::Close()
 {
     if (IRowset* rowset = m_walker.GetRowset()) {
+        m_stored.Release(rowset);
         m_binder.ReleaseAccessors(rowset);
         m_binder.FreeColumns();
         m_walker.Close();

@@ -3,6 +3,7 @@
 #include "platform/oledb/OleDb.h"
 #include "db/ColumnBinder.h"
 #include "db/RowWalker.h"
+#include "db/StoredValueReader.h"
 
 class CPropSetBuilder;
 
@@ -37,6 +38,11 @@ public:
     // Releases the accessors, the columns and the row buffer, the current row and the rowset.
     void Close();
 
+    // The value that column index (an entry of the binder's column table) stores in the row the
+    // cursor holds, in its own storage class, for a value the column's type could not hold: see
+    // CStoredValueReader::Read. The caller clears value. E_UNEXPECTED when no row is held.
+    HRESULT GetStoredValue(DBORDINAL index, VARIANT& value, DBSTATUS& status);
+
     bool IsOpen() const { return m_walker.GetRowset() != nullptr; }
     // The column table, offsets and row buffer of the open table.
     const CColumnBinder& GetBinder() const { return m_binder; }
@@ -44,6 +50,7 @@ public:
 private:
     CColumnBinder m_binder;
     CRowWalker m_walker; // on m_binder
+    CStoredValueReader m_stored;
 };
 
 // Adds the rowset properties the table page asks for to set (a DBPROPSET_ROWSET builder): bookmarks,
