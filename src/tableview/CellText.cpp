@@ -1,5 +1,7 @@
 #include "tableview/CellText.h"
 
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -327,6 +329,24 @@ WCHAR* PutField(WCHAR* out, int value, int minimumDigits)
     WriteDateTime(formatter, kCellTimestampPicture, buffer, capacity);
 }
 
+// Copies a fixed text of at most room characters, without a terminator; returns its characters.
+int WriteStoredText(const WCHAR* text, WCHAR* buffer, int room)
+{
+    int n = 0;
+    for (; n < room && text[n] != 0; ++n)
+        buffer[n] = text[n];
+    return n;
+}
+
+// A stored value's text shows as a string does: cut to the cell, each NUL character as a space.
+void WriteStoredValue(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    const DBLENGTH bytes = static_cast<DBLENGTH>(value.cchStoredText) * sizeof(WCHAR);
+    const CellValue text = {DBTYPE_WSTR, reinterpret_cast<const BYTE*>(value.pStoredText), bytes,
+                            static_cast<ULONG>(bytes), DBSTATUS_S_OK};
+    WriteWideString(text, buffer, capacity);
+}
+
 // The text of a value whose status is S_OK or S_TRUNCATED and whose slot holds its type.
 void WriteValueText(const CellValue& value, WCHAR* buffer, int capacity)
 {
@@ -363,6 +383,73 @@ void WriteValueText(const CellValue& value, WCHAR* buffer, int capacity)
 
 } // namespace
 
+bool NeedsStoredValue(DBTYPE type, DBSTATUS status)
+{
+    if (status == DBSTATUS_S_TRUNCATED)
+        return type == DBTYPE_NUMERIC || type == DBTYPE_DECIMAL;
+    if (status != DBSTATUS_E_CANTCONVERTVALUE && status != DBSTATUS_E_DATAOVERFLOW)
+        return false;
+    switch (type) {
+    case DBTYPE_I1:
+    case DBTYPE_I2:
+    case DBTYPE_I4:
+    case DBTYPE_I8:
+    case DBTYPE_UI1:
+    case DBTYPE_UI2:
+    case DBTYPE_UI4:
+    case DBTYPE_UI8:
+    case DBTYPE_R4:
+    case DBTYPE_R8:
+    case DBTYPE_CY:
+    case DBTYPE_BOOL:
+    case DBTYPE_NUMERIC:
+    case DBTYPE_DECIMAL:
+    case DBTYPE_GUID:
+    case DBTYPE_DBTIMESTAMP:
+    case DBTYPE_DBDATE:
+    case DBTYPE_DBTIME:
+    case DBTYPE_DATE:
+    case DBTYPE_BYTES: return true;
+    default: return false;
+    }
+}
+
+int WriteStoredValueText(const VARIANT& value, DBSTATUS status, WCHAR* buffer, int capacity)
+{
+    if (buffer == nullptr || capacity < 1)
+        return -1;
+    const int room = capacity - 1;
+    // A blob is the one stored value that has no VARIANT.
+    if (status == DBSTATUS_E_CANTCONVERTVALUE)
+        return WriteStoredText(u"(binary)", buffer, room);
+    if (status != DBSTATUS_S_OK)
+        return -1;
+    switch (value.vt) {
+    case VT_I8: {
+        const int n = FormatDecimal(value.llVal, buffer, capacity);
+        return n < 0 ? -1 : n;
+    }
+    case VT_R8: {
+        if (std::isinf(value.dblVal))
+            return WriteStoredText(value.dblVal > 0 ? u"Inf" : u"-Inf", buffer, room);
+        char digits[32];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value.dblVal);
+        int n = 0;
+        for (const char* c = digits; c != result.ptr && n < room; ++c)
+            buffer[n++] = static_cast<WCHAR>(*c);
+        return n;
+    }
+    case VT_BSTR: {
+        const UINT length = SysStringLen(value.bstrVal);
+        const int n = length < static_cast<UINT>(room) ? static_cast<int>(length) : room;
+        if (n > 0)
+            std::memcpy(buffer, value.bstrVal, static_cast<std::size_t>(n) * sizeof(WCHAR));
+        return n;
+    }
+    default: return -1;
+    }
+}
+
 void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text)
 {
     if (buffer == nullptr || capacity < 1)
@@ -378,14 +465,26 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
 {
     if (buffer == nullptr || capacity < 1 || value.pValue == nullptr)
         return;
-    // Most cells hold a value: their status is S_OK (or S_TRUNCATED), tested first.
-    if ((value.dwStatus == DBSTATUS_S_OK || value.dwStatus == DBSTATUS_S_TRUNCATED) &&
-        value.cbSlot >= FixedValueSize(value.wType)) {
+    // Most cells hold a value that fits: their status is S_OK, tested first.
+    if (value.dwStatus == DBSTATUS_S_OK && value.cbSlot >= FixedValueSize(value.wType)) {
         WriteValueText(value, buffer, capacity);
         return;
     }
     if (value.dwStatus == DBSTATUS_S_ISNULL) {
         CopyCellText(buffer, capacity, u"(null)");
+        return;
+    }
+    // A value the column's type could not hold shows as it is stored; only one whose stored value
+    // could not be read either is an error.
+    if (NeedsStoredValue(value.wType, value.dwStatus)) {
+        if (value.pStoredText != nullptr)
+            WriteStoredValue(value, buffer, capacity);
+        else
+            CopyCellText(buffer, capacity, u"(error)");
+        return;
+    }
+    if (value.dwStatus == DBSTATUS_S_TRUNCATED && value.cbSlot >= FixedValueSize(value.wType)) {
+        WriteValueText(value, buffer, capacity);
         return;
     }
     // A text column holding a blob whose bytes are no text: the value is there, only not as text.

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
+#include <cstring>
+#include <new>
 
 #include "db/TableCursor.h"
 #include "tableview/CellText.h"
@@ -15,6 +18,26 @@ namespace {
 bool Landed(HRESULT hr)
 {
     return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
+}
+
+// A row copy holding values that their columns' types could not hold carries, after the row buffer,
+// the stored text of each: a record of the column's index and the text's characters (32 bits each),
+// then the characters, the record padded to a multiple of 4 bytes. A value without a record could
+// not be read as stored either.
+struct StoredTextRecord {
+    std::uint32_t index;
+    std::uint32_t characters;
+};
+
+constexpr std::size_t RecordSize(std::size_t characters)
+{
+    return (sizeof(StoredTextRecord) + characters * sizeof(WCHAR) + 3) / 4 * 4;
+}
+
+// Whether the value of column index in row needs its stored text.
+bool NeedsStoredText(const CColumnBinder& binder, const BYTE* row, DBORDINAL index)
+{
+    return NeedsStoredValue(binder.GetColumn(index).wType, binder.GetStatus(row, index));
 }
 
 } // namespace
@@ -102,14 +125,70 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
     if (from > to || !m_cache.PrepareRange(from, to))
         return 0;
 
-    const CColumnBinder& binder = m_cursor->GetBinder();
-    for (int row = from; row <= to; ++row) {
-        if (!SeekRow(row))
-            continue;
-        // A refused or failed copy leaves the row uncached.
-        m_cache.StoreCopy(row, binder.GetRowBufferData(), binder.GetRowBufferSize());
-    }
+    for (int row = from; row <= to; ++row)
+        if (SeekRow(row))
+            StoreRow(row);
     return 0;
+}
+
+void CGridReader::StoreRow(int row)
+{
+    const CColumnBinder& binder = m_cursor->GetBinder();
+    const BYTE* buffer = binder.GetRowBufferData();
+    const DBLENGTH size = binder.GetRowBufferSize();
+    // Most rows hold only values that fit: the buffer itself is copied. A refused or failed copy
+    // leaves the row uncached.
+    DBORDINAL first = 0;
+    const DBORDINAL columns = binder.GetColumnCount();
+    while (first < columns && !NeedsStoredText(binder, buffer, first))
+        ++first;
+    if (first == columns) {
+        m_cache.StoreCopy(row, buffer, size);
+        return;
+    }
+    try {
+        m_storedCopy.assign(buffer, buffer + size);
+        for (DBORDINAL index = first; index < columns; ++index) {
+            if (!NeedsStoredText(binder, buffer, index))
+                continue;
+            VARIANT value;
+            DBSTATUS status = DBSTATUS_S_OK;
+            WCHAR text[kCellTextCapacity];
+            int characters = -1;
+            if (SUCCEEDED(m_cursor->GetStoredValue(index, value, status)))
+                characters = WriteStoredValueText(value, status, text, kCellTextCapacity);
+            VariantClear(&value);
+            if (characters < 0)
+                continue;
+            const std::size_t at = m_storedCopy.size();
+            m_storedCopy.resize(at + RecordSize(static_cast<std::size_t>(characters)), 0);
+            const StoredTextRecord record = {static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(characters)};
+            std::memcpy(&m_storedCopy[at], &record, sizeof record);
+            std::memcpy(&m_storedCopy[at + sizeof record], text, static_cast<std::size_t>(characters) * sizeof(WCHAR));
+        }
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    m_cache.StoreCopy(row, m_storedCopy.data(), m_storedCopy.size());
+}
+
+const WCHAR* CGridReader::FindStoredText(int row, const BYTE* copy, DBORDINAL index, ULONG& characters)
+{
+    const std::size_t end = m_cache.GetCopySize(row);
+    std::size_t at = m_cursor->GetBinder().GetRowBufferSize();
+    while (at + sizeof(StoredTextRecord) <= end) {
+        StoredTextRecord record;
+        std::memcpy(&record, copy + at, sizeof record);
+        const std::size_t size = RecordSize(record.characters);
+        if (size > end - at)
+            break;
+        if (record.index == index) {
+            characters = record.characters;
+            return reinterpret_cast<const WCHAR*>(copy + at + sizeof record);
+        }
+        at += size;
+    }
+    return nullptr;
 }
 
 LRESULT CGridReader::OnGetDispInfo(NMLVDISPINFOW& info)
@@ -125,8 +204,10 @@ LRESULT CGridReader::OnGetDispInfo(NMLVDISPINFOW& info)
     if (!binder.GetColumnIndex(static_cast<DBORDINAL>(item.iSubItem) + 1, index))
         return 0;
     const DBCOLUMNINFO& column = binder.GetColumn(index);
-    const CellValue value = {column.wType, binder.GetValue(row, index), column.ulColumnSize,
-                             binder.GetLength(row, index), binder.GetStatus(row, index)};
+    CellValue value = {column.wType, binder.GetValue(row, index), column.ulColumnSize, binder.GetLength(row, index),
+                       binder.GetStatus(row, index)};
+    if (NeedsStoredValue(value.wType, value.dwStatus))
+        value.pStoredText = FindStoredText(item.iItem, row, index, value.cchStoredText);
     WriteCellText(value, item.pszText, item.cchTextMax);
     return 0;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "platform/controls/ListViewNotify.h"
 #include "platform/oledb/OleDb.h"
 #include "tableview/RowCache.h"
@@ -54,7 +56,8 @@ public:
 
     // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
     // yet into it, in increasing order. A row that cannot be reached or copied stays uncached and is
-    // drawn empty. Returns 0.
+    // drawn empty. A row holding values that their columns' types could not hold (NeedsStoredValue)
+    // has the stored text of each of them read and kept with its copy. Returns 0.
     LRESULT OnCacheHint(const NMLVCACHEHINT& hint);
     // LVN_GETDISPINFOW: writes the text of list column iSubItem (the rowset column of ordinal
     // iSubItem + 1) of row iItem into pszText, within cchTextMax, when LVIF_TEXT is asked for and the
@@ -72,7 +75,13 @@ public:
     CRowCache& GetCache() { return m_cache; }
 
 private:
+    // Copies the row buffer, which holds row, into the cache, with the stored texts it needs.
+    void StoreRow(int row);
+    // The stored text kept with row's copy for column index, or null when there is none.
+    const WCHAR* FindStoredText(int row, const BYTE* copy, DBORDINAL index, ULONG& characters);
+
     CRowCache m_cache;
+    std::vector<BYTE> m_storedCopy; // a row copy with stored texts, made for StoreRow; reused
     int m_currentRow = 0;             // the row the cursor stands on; kUnknownRow when not known
     CTableCursor* m_cursor = nullptr; // not owned
 };

@@ -52,6 +52,12 @@ const BYTE* CRowCache::LookupSlot(int row)
     return m_pLastCopy;
 }
 
+std::size_t CRowCache::GetCopySize(int row)
+{
+    const Slot* slot = FindSlot(row);
+    return slot != nullptr && slot->held ? slot->cbBlock : 0;
+}
+
 BOOL CRowCache::StoreCopy(int row, const BYTE* rowBuffer, std::size_t cbRow)
 {
     if (rowBuffer == nullptr)

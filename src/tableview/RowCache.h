@@ -38,6 +38,9 @@ public:
         // A row is drawn one column at a time, so the same row is asked for many times running.
         return row == m_nLastRow ? m_pLastCopy : LookupSlot(row);
     }
+    // Bytes of the copy held for the row, or 0 when none is. A copy may be longer than the row buffer
+    // it was made from (the grid reader appends to some).
+    std::size_t GetCopySize(int row);
     // Stores a copy of rowBuffer (cbRow bytes, read only: the binder's row buffer as it stood right
     // after the row was read) for the row, in the block the row's slot already has when it is of that
     // size: a slot whose copy was released keeps its block for the next copy, so reading rows in order
@@ -72,7 +75,7 @@ public:
 
 private:
     // One row's place in a window. A released copy leaves its block in the slot (held false), since
-    // the copies of one rowset all have the row buffer's size.
+    // the copies of one rowset mostly have the row buffer's size.
     struct Slot {
         std::unique_ptr<BYTE[]> block; // owned; the copy when held, else null or a spare block
         std::size_t cbBlock = 0;       // bytes of block

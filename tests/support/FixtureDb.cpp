@@ -34,7 +34,34 @@ void Run(const std::string& path, const std::string& sql, const std::vector<std:
     ASSERT_EQ(rc, 0) << message << "\nin: " << sql.substr(0, 400);
 }
 
+// Keeps the first row an exec callback is given.
+int KeepFirstRow(void* row, int columns, char** values, char**)
+{
+    auto* kept = static_cast<std::vector<std::string>*>(row);
+    if (kept->empty())
+        for (int i = 0; i < columns; ++i)
+            kept->push_back(values[i] ? values[i] : "");
+    return 0;
+}
+
 } // namespace
+
+std::vector<std::string> QueryRow(const std::string& path, const std::string& sql)
+{
+    std::vector<std::string> row;
+    const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
+    EXPECT_TRUE(engine.Ready()) << "libsqlite3.so.0 could not be loaded";
+    if (!engine.Ready())
+        return row;
+    sqlite3* db = nullptr;
+    EXPECT_EQ(engine.open(path.c_str(), &db, kFixtureOpenFlags, nullptr), 0) << path;
+    char* error = nullptr;
+    const int rc = engine.exec(db, sql.c_str(), reinterpret_cast<void*>(&KeepFirstRow), &row, &error);
+    EXPECT_EQ(rc, 0) << (error ? error : "") << "\nin: " << sql.substr(0, 400);
+    engine.free(error);
+    engine.close(db);
+    return row;
+}
 
 void ExecSql(const std::string& path, const std::string& sql)
 {

@@ -29,3 +29,7 @@ void OverwritePages(const std::string& path, unsigned first, unsigned last);
 // a table's first screens on their own, those rows lie on page 3, and the count of the rest fails
 // ("database disk image is malformed").
 inline constexpr int kPagedTableRowsBeforePageFour = 64;
+
+// The first row of a query on the database at path, each column as the engine's own text of its
+// value (empty for a null); empty when the query gives no row. Fails the current test on error.
+std::vector<std::string> QueryRow(const std::string& path, const std::string& sql);

@@ -8,6 +8,7 @@
 #include <random>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,19 @@ struct CellCase {
     DBSTATUS status;
     int capacity; // characters of the list's buffer
     std::u16string expected;
+    std::optional<std::u16string> stored = {}; // the stored value's text kept with the row, if any
 };
+
+// The case's value as the grid hands it over, pointing into slot and stored.
+CellValue ValueOf(const CellCase& c, const BYTE* slot, const WCHAR* stored)
+{
+    CellValue value = {c.type, slot, c.slot.size(), c.length, c.status};
+    if (c.stored) {
+        value.pStoredText = stored;
+        value.cchStoredText = static_cast<ULONG>(c.stored->size());
+    }
+    return value;
+}
 
 // Runs the case with the slot and the buffer each in an allocation of exactly their size, so that
 // AddressSanitizer sees any byte read or written past either.
@@ -112,9 +125,13 @@ std::u16string Written(const CellCase& c)
 {
     auto slot = std::make_unique<BYTE[]>(c.slot.size() ? c.slot.size() : 1);
     std::memcpy(slot.get(), c.slot.data(), c.slot.size());
+    const std::size_t storedUnits = c.stored ? c.stored->size() : 0;
+    auto stored = std::make_unique<WCHAR[]>(storedUnits ? storedUnits : 1);
+    if (storedUnits)
+        std::memcpy(stored.get(), c.stored->data(), storedUnits * sizeof(WCHAR));
     auto buffer = std::make_unique<WCHAR[]>(static_cast<std::size_t>(c.capacity));
     CopyCellText(buffer.get(), c.capacity, kUntouched);
-    WriteCellText({c.type, slot.get(), c.slot.size(), c.length, c.status}, buffer.get(), c.capacity);
+    WriteCellText(ValueOf(c, slot.get(), stored.get()), buffer.get(), c.capacity);
     const WCHAR* end = buffer.get();
     while (end - buffer.get() < c.capacity && *end)
         ++end;
@@ -345,6 +362,112 @@ TEST(CellTextTest, NullAndErrorStatusesWinOverTheType)
     });
 }
 
+// A value its column's type could not hold shows the text of its stored value, kept with the row;
+// without that text it is one that could not be read.
+TEST(CellTextTest, ValuesTheTypeCannotHoldShowAsStored)
+{
+    constexpr DBSTATUS CANT = DBSTATUS_E_CANTCONVERTVALUE;
+    constexpr DBSTATUS OVER = DBSTATUS_E_DATAOVERFLOW;
+    const std::u16string long300(300, u'x');
+    RunCases({
+        {"text in INT", DBTYPE_I4, Bytes<std::int32_t>(7), 0, CANT, kCellTextCapacity, u"1_Ceres", u"1_Ceres"},
+        {"text in BOOL", DBTYPE_BOOL, Bytes<std::int16_t>(0), 0, CANT, kCellTextCapacity, u"true", u"true"},
+        {"text in a timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 1, 1, 0, 0, 0)), 0, CANT, kCellTextCapacity,
+         u"yesterday", u"yesterday"},
+        {"text in GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0), 0, CANT, kCellTextCapacity, u"n/a", u"n/a"},
+        {"an integer beyond TINYINT", DBTYPE_UI1, Bytes<std::uint8_t>(44), 0, OVER, kCellTextCapacity, u"300", u"300"},
+        {"a real beyond FLOAT4", DBTYPE_R4, Bytes(1.0f), 0, OVER, kCellTextCapacity, u"1e+300", u"1e+300"},
+        {"an integer in inline bytes", DBTYPE_BYTES, Narrow("\x01"), 0, CANT, kCellTextCapacity, u"5", u"5"},
+        {"a NUMERIC rounded to its scale", DBTYPE_NUMERIC, Numeric(0, false, 50), 19, CUT, kCellTextCapacity, u"49.9",
+         u"49.9"},
+        {"a NUMERIC that fits ignores any stored text", DBTYPE_NUMERIC, Numeric(2, false, 123450), 19, OK,
+         kCellTextCapacity, u"1234.50", u"1234.5"},
+        {"an INT that fits ignores any stored text", DBTYPE_I4, Bytes<std::int32_t>(7), 4, OK, kCellTextCapacity, u"7",
+         u"seven"},
+        {"NUL characters show as spaces", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, kCellTextCapacity, u"a b ",
+         std::u16string(u"a\0b\0", 4)},
+        {"an empty text", DBTYPE_I8, Bytes<std::int64_t>(0), 0, CANT, kCellTextCapacity, u"", u""},
+        {"cut to the capacity", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, 5, u"abcd", u"abcdefgh"},
+        {"a long text", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, kCellTextCapacity, std::u16string(259, u'x'),
+         long300},
+        {"text that could not be read", DBTYPE_I4, Bytes<std::int32_t>(7), 0, CANT, kCellTextCapacity, u"(error)"},
+        {"an integer that could not be read", DBTYPE_I2, Bytes<std::int16_t>(7), 0, OVER, kCellTextCapacity, u"(error)"},
+        {"a rounded NUMERIC that could not be read", DBTYPE_NUMERIC, Numeric(0, false, 50), 19, CUT, kCellTextCapacity,
+         u"(error)"},
+        {"other errors stay errors", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_E_UNAVAILABLE, kCellTextCapacity,
+         u"(error)", u"stored"},
+        {"a blob in a text column keeps its own text", DBTYPE_WSTR, WideSlot(u"", 10), 0, CANT, kCellTextCapacity,
+         u"(binary)", u"stored"},
+        {"a null stays null", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)",
+         u"stored"},
+    });
+}
+
+// A stored value arrives in its own storage class; its text is the one the cell keeps for it.
+TEST(CellTextTest, StoredValuesAreWrittenAsTheyAreStored)
+{
+    struct StoredCase {
+        const char* name;
+        VARTYPE vt;
+        std::int64_t integer;
+        double real;
+        std::u16string text;
+        DBSTATUS status;
+        int capacity;
+        int written; // -1 for nothing
+        std::u16string expected;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const std::vector<StoredCase> cases = {
+        {"smallest integer", VT_I8, INT64_MIN, 0, u"", OK, kCellTextCapacity, 20, u"-9223372036854775808"},
+        {"a real in its shortest form", VT_R8, 0, 0.1 + 0.2, u"", OK, kCellTextCapacity, 19, u"0.30000000000000004"},
+        {"a real with a fraction", VT_R8, 0, 3.5, u"", OK, kCellTextCapacity, 3, u"3.5"},
+        {"a large real", VT_R8, 0, 1e300, u"", OK, kCellTextCapacity, 6, u"1e+300"},
+        {"a tiny real", VT_R8, 0, 5e-324, u"", OK, kCellTextCapacity, 6, u"5e-324"},
+        {"an integral real", VT_R8, 0, 100.0, u"", OK, kCellTextCapacity, 3, u"100"},
+        {"infinity as the engine writes it", VT_R8, 0, inf, u"", OK, kCellTextCapacity, 3, u"Inf"},
+        {"negative infinity", VT_R8, 0, -inf, u"", OK, kCellTextCapacity, 4, u"-Inf"},
+        {"text", VT_BSTR, 0, 0, u"IGNF_NTFG_TO_EPSG_4326", OK, kCellTextCapacity, 22, u"IGNF_NTFG_TO_EPSG_4326"},
+        {"text keeps its NUL characters", VT_BSTR, 0, 0, std::u16string(u"a\0b", 3), OK, kCellTextCapacity, 3,
+         std::u16string(u"a\0b", 3)},
+        {"text cut to the capacity", VT_BSTR, 0, 0, std::u16string(300, u'x'), OK, kCellTextCapacity, 259,
+         std::u16string(259, u'x')},
+        {"a real cut to the capacity", VT_R8, 0, 0.1 + 0.2, u"", OK, 5, 4, u"0.30"},
+        {"an integer cut to the capacity", VT_I8, 123456, 0, u"", OK, 4, 3, u"123"},
+        {"a blob", VT_EMPTY, 0, 0, u"", DBSTATUS_E_CANTCONVERTVALUE, kCellTextCapacity, 8, u"(binary)"},
+        {"a blob in a small cell", VT_EMPTY, 0, 0, u"", DBSTATUS_E_CANTCONVERTVALUE, 4, 3, u"(bi"},
+        {"a value not read", VT_EMPTY, 0, 0, u"", DBSTATUS_E_UNAVAILABLE, kCellTextCapacity, -1, u""},
+        {"a kind no provider gives", VT_I4, 0, 0, u"", OK, kCellTextCapacity, -1, u""},
+        {"no room", VT_I8, 1, 0, u"", OK, 0, -1, u""},
+    };
+    for (const StoredCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        VARIANT value;
+        VariantInit(&value);
+        value.vt = c.vt;
+        if (c.vt == VT_I8)
+            value.llVal = c.integer;
+        else if (c.vt == VT_R8)
+            value.dblVal = c.real;
+        else if (c.vt == VT_BSTR)
+            value.bstrVal = SysAllocStringLen(c.text.data(), static_cast<UINT>(c.text.size()));
+        std::vector<WCHAR> buffer(static_cast<std::size_t>(std::max(c.capacity, 1)), u'#');
+        int written = -2;
+        int allocations = -1;
+        {
+            AllocationCounter counter;
+            written = WriteStoredValueText(value, c.status, buffer.data(), c.capacity);
+            allocations = counter.Count();
+        }
+        VariantClear(&value);
+        EXPECT_EQ(allocations, 0);
+        ASSERT_EQ(written, c.written);
+        if (written >= 0)
+            EXPECT_EQ(Utf16ToUtf8(std::u16string(buffer.data(), static_cast<std::size_t>(written))),
+                      Utf16ToUtf8(c.expected));
+    }
+}
+
 TEST(CellTextTest, StringsStayInsideTheirSlot)
 {
     const std::u16string long300(300, u'x');
@@ -433,6 +556,8 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
         {"timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK, kCellTextCapacity,
          u"2004-10-22 13:05:09"},
         {"DATE", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCellTextCapacity, u"2004-02-29 12:00:00"},
+        {"stored text", DBTYPE_I4, Bytes<std::int32_t>(0), 0, DBSTATUS_E_CANTCONVERTVALUE, kCellTextCapacity,
+         u"1_Ceres", u"1_Ceres"},
     };
     // The locale names are loaded once per process, before the first cell (the grid reader does it
     // when it is made).
@@ -445,7 +570,7 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
         int allocations = -1;
         {
             AllocationCounter counter;
-            WriteCellText({c.type, c.slot.data(), c.slot.size(), c.length, c.status}, buffer, kCellTextCapacity);
+            WriteCellText(ValueOf(c, c.slot.data(), c.stored ? c.stored->data() : nullptr), buffer, kCellTextCapacity);
             allocations = counter.Count();
         }
         EXPECT_EQ(allocations, 0);

@@ -99,8 +99,8 @@ TEST_F(DumpRows, PrintsTheHeadingsThenTheRowsAsTheGridWritesThem)
 }
 
 // Text holding NUL characters shows each of them as a space; a blob in a text column shows as the
-// blob it is ("(binary)", "(blob)" in a long column) unless its bytes are text; a value that really
-// does not fit its column still shows "(error)".
+// blob it is ("(binary)", "(blob)" in a long column) unless its bytes are text; a value that does
+// not fit its column's type shows as it is stored.
 TEST_F(DumpRows, EveryStoredValueShowsWhatItIs)
 {
     const Result result = Dump(m_path, "kinds");
@@ -108,7 +108,7 @@ TEST_F(DumpRows, EveryStoredValueShowsWhatItIs)
     EXPECT_EQ(result.err, "");
     EXPECT_EQ(result.out,
               "t\tn\ts\n"
-              "ab cd\t(blob)\t(error)\n"
+              "ab cd\t(blob)\t70000\n"
               " x\t(blob)\t1\n"
               "(binary)\t(blob)\t2\n"
               "hi\t(null)\t(null)\n");

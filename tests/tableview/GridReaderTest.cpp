@@ -16,6 +16,7 @@
 #include "GridCells.h"
 #include "MixedTable.h"
 #include "RecordingProvider.h"
+#include "StoredValueCases.h"
 #include "TempDir.h"
 
 namespace {
@@ -143,6 +144,44 @@ TEST(GridReader, CellsAreWrittenFromTheCacheAlone)
     EXPECT_TRUE(Rec().events.empty());
 }
 
+// Reading the stored value of a value its type could not hold costs an accessor of its own, made
+// only when the first such value is read: a table whose values all fit gets the binder's alone.
+TEST(GridReader, ValuesThatFitNeedNoAccessorBeyondTheBinders)
+{
+    rec::RecordingSession session;
+    Rec().table = rec::NumberedTable(100, true);
+    CTableCursor cursor;
+    CGridReader grid;
+    ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
+    for (int from = 0; from < 100; from += 16)
+        HintRows(grid, from, from + 15);
+    EXPECT_EQ(Rec().accessors.size(), 1u);
+    EXPECT_EQ(CellText(grid, 99, 0), u"99");
+}
+
+// "(error)" keeps its meaning: a value its type could not hold whose stored value cannot be read
+// either, in its own cell only.
+TEST(GridReader, AStoredValueThatCannotBeReadShowsErrorInItsCellOnly)
+{
+    rec::RecordingSession session;
+    Rec().table = rec::NumberedTable(20, true);
+    // A GUID column holding integers, which the stand-in cannot give as GUIDs.
+    Rec().table.columns.push_back({u"g", 3, DBTYPE_GUID, 16});
+    for (rec::Row& row : Rec().table.rows)
+        row.push_back(7LL);
+    Rec().failures["CreateAccessor 2"] = E_FAIL;
+    CTableCursor cursor;
+    CGridReader grid;
+    ASSERT_EQ(grid.OpenTable(session.Session(), u"t", cursor), S_OK);
+    HintRows(grid, 0, 15);
+    for (int row = 0; row < 16; ++row) {
+        SCOPED_TRACE("row " + std::to_string(row));
+        EXPECT_EQ(CellText(grid, row, 0), Utf8ToUtf16(std::to_string(row)));
+        EXPECT_EQ(CellText(grid, row, 1), u"row " + Utf8ToUtf16(std::to_string(row)));
+        EXPECT_EQ(CellText(grid, row, 2), u"(error)");
+    }
+}
+
 // ---- A real table through the real provider ---------------------------------------------------
 
 class GridOnRealTable : public ::testing::Test {
@@ -264,26 +303,28 @@ TEST_F(GridOnRealTable, OpenTableGivesTheCacheTheRowCountOrLeavesTheGridEmpty)
     }
 }
 
-// A value that cannot be converted to its column's type spoils its own cell only: the row is still
-// read, cached and shown, with "(error)" in that cell.
-TEST_F(GridOnRealTable, AValueThatCannotConvertShowsErrorInItsCellOnly)
+// Values as other programs store them: each cell shows through its column's type when the value
+// fits, else as the engine itself reads the stored value.
+TEST_F(GridOnRealTable, EveryStoredValueShowsThroughItsTypeOrAsStored)
 {
-    ExecSql(m_path,
-            "CREATE TABLE odd (n INT, label TEXT);"
-            "INSERT INTO odd VALUES ('not a number', 'first'), (2, 'second'), (1e300, 'third');");
+    const std::string path = m_dir.File("stored.sdf");
+    CreateStoredValueTable(path);
+    CDbConnection connection;
+    ASSERT_EQ(connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+    ASSERT_EQ(connection.OpenSession(), S_OK);
     CTableCursor cursor;
     CGridReader grid;
-    ASSERT_TRUE(SUCCEEDED(grid.OpenTable(m_connection.GetSession(), u"odd", cursor)));
-    ASSERT_EQ(grid.GetRowCount(), 3);
-    const std::vector<std::vector<std::u16string>> expected = {
-        {u"(error)", u"first"}, {u"2", u"second"}, {u"(error)", u"third"}};
-    for (const auto& [from, to] : std::vector<std::pair<int, int>>{{0, 2}, {2, 2}, {0, 0}}) {
-        SCOPED_TRACE("hint " + std::to_string(from) + " to " + std::to_string(to));
-        HintRows(grid, from, to);
-        for (int row = from; row <= to; ++row)
-            for (int column = 0; column < 2; ++column)
-                EXPECT_EQ(Utf16ToUtf8(CellText(grid, row, column)), Utf16ToUtf8(expected[row][column]))
-                    << "row " << row << ", column " << column;
+    // Its one row holds values that do not fit: the provider says so, and the row is read.
+    ASSERT_EQ(grid.OpenTable(connection.GetSession(), u"stored", cursor), DB_S_ERRORSOCCURRED);
+    HintRows(grid, 0, 0);
+    const std::vector<StoredValueCase>& cases = StoredValueCases();
+    const std::vector<std::u16string> engine = EngineCells(path);
+    ASSERT_EQ(engine.size(), cases.size());
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::u16string cell = CellText(grid, 0, static_cast<int>(i));
+        EXPECT_EQ(Utf16ToUtf8(cell), Utf16ToUtf8(cases[i].cell));
+        EXPECT_EQ(Utf16ToUtf8(cell), Utf16ToUtf8(engine[i]));
     }
 }
 

@@ -116,6 +116,22 @@ Value Guid(int r)
     return {"'" + stored + "'", Ascii(Printf("{%08X-0000-4ABC-8DEF-%012X}", first, r))};
 }
 
+// An INT column as programs fill it, with values its type cannot hold: text codes (of lengths that
+// differ from row to row, so row copies differ in size too), integers beyond 32 bits, reals with a
+// fraction. Each shows as it is stored.
+Value Code(int r)
+{
+    switch (r % 4) {
+    case 0: return Integer(r);
+    case 1: {
+        const std::string code = "EPSG_" + std::string(static_cast<std::size_t>(r % 5), 'x') + std::to_string(r);
+        return {"'" + code + "'", Ascii(code)};
+    }
+    case 2: return Integer(r * 10000000000LL + r);
+    default: return {std::to_string(r) + ".5", Ascii(std::to_string(r) + ".5")};
+    }
+}
+
 Value Fixed(bool null, const char* sql, const char16_t* text)
 {
     return null ? kNull : Value{sql, text};
@@ -127,10 +143,10 @@ MixedTable BuildMixedTable(int rows)
 {
     MixedTable table;
     table.headings = {u"id",  u"name",    u"amount", u"qty", u"small", u"tiny", u"flag", u"price",
-                      u"num", u"created", u"day",    u"tm",  u"g",     u"bin",  u"data", u"note"};
+                      u"num", u"created", u"day",    u"tm",  u"g",     u"bin",  u"data", u"note",  u"code"};
     table.sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, name NVARCHAR(12), amount FLOAT, qty INT, small SMALLINT, "
                 "tiny TINYINT, flag BIT, price MONEY, num NUMERIC(10,2), created DATETIME, day DATE, tm TIME, "
-                "g GUID, bin VARBINARY(8), data BLOB, note NTEXT);\nBEGIN;\n";
+                "g GUID, bin VARBINARY(8), data BLOB, note NTEXT, code INT);\nBEGIN;\n";
     for (int r = 0; r < rows; ++r) {
         const Value values[] = {
             Integer(r + 1),
@@ -149,6 +165,7 @@ MixedTable BuildMixedTable(int rows)
             Fixed(r % 9 == 0, "X'0102'", u"(binary)"),
             Fixed(r % 2 == 1, "X'DEADBEEF'", u"(blob)"),
             Fixed(r % 3 == 1, "'a long note'", u"(blob)"),
+            Code(r),
         };
         std::string sql = "INSERT INTO t VALUES (";
         std::vector<std::u16string> texts;
