@@ -1,13 +1,17 @@
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "platform/kernel/WideString.h"
 #include "CipherFiles.h"
+#include "DumpEscapes.h"
 #include "EncryptedFixtureDb.h"
 #include "FixtureDb.h"
 #include "RunProgram.h"
+#include "StoredValueCases.h"
 #include "TempDir.h"
 
 namespace {
@@ -638,6 +642,37 @@ TEST(DumpTest, RowsModeWritesEveryCellByteForByte)
         EXPECT_EQ(line, std::to_string(i + 1) + "\t" + cases[i].out) << cases[i].name;
         at = end;
     }
+}
+
+// The dump prints what the grid shows: each value through its column's type when it fits, else as
+// the engine itself reads the stored value.
+TEST(DumpTest, RowsModeShowsEveryStoredValueThroughItsTypeOrAsStored)
+{
+    TempDir dir;
+    const std::string file = dir.File("stored.sdf");
+    CreateStoredValueTable(file);
+    const ProgramResult result = Dump({"--rows", "stored", file});
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err, "");
+    const std::size_t headingEnd = result.out.find('\n');
+    ASSERT_NE(headingEnd, std::string::npos);
+    ASSERT_EQ(result.out.back(), '\n');
+    const std::string line = result.out.substr(headingEnd + 1, result.out.size() - headingEnd - 2);
+    ASSERT_EQ(line.find('\n'), std::string::npos) << "one row";
+
+    const std::vector<StoredValueCase>& cases = StoredValueCases();
+    const std::vector<std::u16string> engine = EngineCells(file);
+    ASSERT_EQ(engine.size(), cases.size());
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const std::size_t end = std::min(line.find('\t', at), line.size());
+        const std::string cell = line.substr(at, end - at);
+        EXPECT_EQ(cell, DumpEscaped(Utf16ToUtf8(cases[i].cell)));
+        EXPECT_EQ(cell, DumpEscaped(Utf16ToUtf8(engine[i])));
+        at = end + 1;
+    }
+    EXPECT_EQ(at, line.size() + 1) << "no cells beyond the cases";
 }
 
 // The password line is read within bounds: up to 65536 bytes (its line end not counted) it is taken,
