@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info libxml2-utils
-  gdal-bin fossil
+  gdal-bin fossil python3
   xvfb openbox
 )
 

@@ -124,20 +124,13 @@ ExpectedCell Expect(const EngineValue& value, const std::string& declared)
     const bool integer = value.type == 1;
     switch (type.type) {
     case DBTYPE_I8:
+    case DBTYPE_I4:
+    case DBTYPE_I2:
+        // An integer beyond the column's type shows as stored too, and so does text.
         if (integer)
             return {false, {std::to_string(value.integer)}};
-        break;
-    case DBTYPE_I4:
-        if (integer)
-            return {
-                false,
-                {value.integer >= INT32_MIN && value.integer <= INT32_MAX ? std::to_string(value.integer) : "(error)"}};
-        break;
-    case DBTYPE_I2:
-        if (integer)
-            return {
-                false,
-                {value.integer >= INT16_MIN && value.integer <= INT16_MAX ? std::to_string(value.integer) : "(error)"}};
+        if (value.type == 3 && IsValidUtf8(value.bytes) && value.bytes.find('\0') == std::string::npos)
+            return ExpectText(Utf8ToUtf16(value.bytes), kCellCharacters);
         break;
     case DBTYPE_WSTR:
         if (integer)
