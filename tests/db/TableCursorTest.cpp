@@ -225,6 +225,49 @@ TEST(TableCursor, CloseAndDestructionReleaseEveryRowAndAccessor)
     EXPECT_EQ(Rec().liveObjects, 2);
 }
 
+// A stored value is read through an accessor of its own column, bound as a VARIANT with its length
+// and status, made once for that column and released with the others.
+TEST(TableCursor, StoredValuesAreReadThroughOneVariantAccessorPerColumn)
+{
+    rec::RecordingSession session;
+    Rec().table = {{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"m", 2, DBTYPE_I4, 4}},
+                   {{1LL, 0LL, 5LL}, {2LL, 1LL, 6LL}}};
+    CTableCursor cursor;
+    DBCOUNTITEM count = 0;
+    ASSERT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count), S_OK);
+    for (DBORDINAL index : {2, 2, 1}) {
+        VARIANT value;
+        DBSTATUS status = DBSTATUS_S_OK;
+        EXPECT_EQ(cursor.GetStoredValue(index, value, status), S_OK);
+        // The stand-in has no VARIANT of an integer; the status says so.
+        EXPECT_EQ(status, DBSTATUS_E_CANTCONVERTVALUE);
+        EXPECT_EQ(value.vt, VT_EMPTY);
+    }
+    ASSERT_EQ(Rec().accessors.size(), 3u);
+    for (std::size_t a = 1; a < 3; ++a) {
+        SCOPED_TRACE(a);
+        const rec::RecordedAccessor& accessor = Rec().accessors[a];
+        ASSERT_EQ(accessor.bindings.size(), 1u);
+        const DBBINDING& b = accessor.bindings[0];
+        EXPECT_EQ(b.iOrdinal, a == 1 ? 2u : 1u);
+        EXPECT_EQ(b.wType, DBTYPE_VARIANT);
+        EXPECT_EQ(b.dwPart, DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS);
+        EXPECT_EQ(b.obValue, 0u);
+        EXPECT_GE(b.obLength, sizeof(VARIANT));
+        EXPECT_GE(b.obStatus, b.obLength + 4);
+        EXPECT_GE(accessor.rowSize, b.obStatus + 4);
+    }
+
+    VARIANT value;
+    DBSTATUS status = DBSTATUS_S_OK;
+    EXPECT_EQ(cursor.GetStoredValue(3, value, status), E_INVALIDARG);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+    cursor.Close();
+    EXPECT_EQ(Rec().liveAccessors, 0);
+    EXPECT_LT(cursor.GetStoredValue(1, value, status), 0);
+    EXPECT_EQ(value.vt, VT_EMPTY);
+}
+
 TEST(TableCursor, AClosedCursorRefusesToCountOrMove)
 {
     CTableCursor cursor;
