@@ -13,8 +13,8 @@
 namespace {
 
 // A move landed on its row when the row's data was fetched, even if some of its values could not be
-// converted (DB_S_ERRORSOCCURRED: those cells show "(error)"); the end of the rowset or a failure
-// leaves the buffer holding another row.
+// converted (DB_S_ERRORSOCCURRED: those cells show their stored values); the end of the rowset or a
+// failure leaves the buffer holding another row.
 bool Landed(HRESULT hr)
 {
     return SUCCEEDED(hr) && hr != DB_S_ENDOFROWSET;
@@ -34,10 +34,12 @@ constexpr std::size_t RecordSize(std::size_t characters)
     return (sizeof(StoredTextRecord) + characters * sizeof(WCHAR) + 3) / 4 * 4;
 }
 
-// Whether the value of column index in row needs its stored text.
+// Whether the value of column index in row needs its stored text. Asked of every value of every
+// row read, so the commonest status is tested here.
 bool NeedsStoredText(const CColumnBinder& binder, const BYTE* row, DBORDINAL index)
 {
-    return NeedsStoredValue(binder.GetColumn(index).wType, binder.GetStatus(row, index));
+    const DBSTATUS status = binder.GetStatus(row, index);
+    return status != DBSTATUS_S_OK && NeedsStoredValue(binder.GetColumn(index).wType, status);
 }
 
 } // namespace
@@ -206,7 +208,7 @@ LRESULT CGridReader::OnGetDispInfo(NMLVDISPINFOW& info)
     const DBCOLUMNINFO& column = binder.GetColumn(index);
     CellValue value = {column.wType, binder.GetValue(row, index), column.ulColumnSize, binder.GetLength(row, index),
                        binder.GetStatus(row, index)};
-    if (NeedsStoredValue(value.wType, value.dwStatus))
+    if (value.dwStatus != DBSTATUS_S_OK && NeedsStoredValue(value.wType, value.dwStatus))
         value.pStoredText = FindStoredText(item.iItem, row, index, value.cchStoredText);
     WriteCellText(value, item.pszText, item.cchTextMax);
     return 0;
