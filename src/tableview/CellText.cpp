@@ -387,8 +387,11 @@ bool NeedsStoredValue(DBTYPE type, DBSTATUS status)
 {
     if (status == DBSTATUS_S_TRUNCATED)
         return type == DBTYPE_NUMERIC || type == DBTYPE_DECIMAL;
-    if (status != DBSTATUS_E_CANTCONVERTVALUE && status != DBSTATUS_E_DATAOVERFLOW)
-        return false;
+    return (status == DBSTATUS_E_CANTCONVERTVALUE || status == DBSTATUS_E_DATAOVERFLOW) && ShowsStoredValues(type);
+}
+
+bool ShowsStoredValues(DBTYPE type)
+{
     switch (type) {
     case DBTYPE_I1:
     case DBTYPE_I2:

@@ -30,6 +30,9 @@ struct CellValue {
 // (S_TRUNCATED). Its cell shows the value as stored. Text and stream columns hold every value
 // that is text; their blobs keep texts of their own.
 bool NeedsStoredValue(DBTYPE type, DBSTATUS status);
+// Whether a column of type shows a value it cannot hold as stored: NeedsStoredValue can be true for
+// some status.
+bool ShowsStoredValues(DBTYPE type);
 
 // Writes the text of a stored value, as the provider gives it in its own storage class (status and
 // VARIANT of a DBTYPE_VARIANT binding), into buffer: an integer in decimal, a real in the shortest

@@ -133,6 +133,22 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
     return 0;
 }
 
+void CGridReader::LearnStoredColumns()
+{
+    const CColumnBinder& binder = m_cursor->GetBinder();
+    if (binder.GetRowBufferData() == m_pStoredLayout && binder.GetColumnCount() == m_cStoredLayoutColumns &&
+        binder.GetRowBufferSize() == m_cbStoredLayout)
+        return;
+    m_storedColumns.clear();
+    // The bookmark is the reader's own number of the row.
+    for (DBORDINAL index = 0; index < binder.GetColumnCount(); ++index)
+        if (binder.GetColumn(index).iOrdinal != 0 && ShowsStoredValues(binder.GetColumn(index).wType))
+            m_storedColumns.push_back(index);
+    m_pStoredLayout = binder.GetRowBufferData();
+    m_cStoredLayoutColumns = binder.GetColumnCount();
+    m_cbStoredLayout = binder.GetRowBufferSize();
+}
+
 void CGridReader::StoreRow(int row)
 {
     const CColumnBinder& binder = m_cursor->GetBinder();
@@ -140,17 +156,21 @@ void CGridReader::StoreRow(int row)
     const DBLENGTH size = binder.GetRowBufferSize();
     // Most rows hold only values that fit: the buffer itself is copied. A refused or failed copy
     // leaves the row uncached.
-    DBORDINAL first = 0;
-    const DBORDINAL columns = binder.GetColumnCount();
-    while (first < columns && !NeedsStoredText(binder, buffer, first))
-        ++first;
-    if (first == columns) {
+    bool needsStoredText = false;
+    try {
+        LearnStoredColumns();
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    for (DBORDINAL index : m_storedColumns)
+        needsStoredText = needsStoredText || NeedsStoredText(binder, buffer, index);
+    if (!needsStoredText) {
         m_cache.StoreCopy(row, buffer, size);
         return;
     }
     try {
         m_storedCopy.assign(buffer, buffer + size);
-        for (DBORDINAL index = first; index < columns; ++index) {
+        for (DBORDINAL index : m_storedColumns) {
             if (!NeedsStoredText(binder, buffer, index))
                 continue;
             VARIANT value;

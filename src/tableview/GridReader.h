@@ -77,11 +77,19 @@ public:
 private:
     // Copies the row buffer, which holds row, into the cache, with the stored texts it needs.
     void StoreRow(int row);
+    // Works out m_storedColumns for the binder's layout when it is not the one they were made for.
+    void LearnStoredColumns();
     // The stored text kept with row's copy for column index, or null when there is none.
     const WCHAR* FindStoredText(int row, const BYTE* copy, DBORDINAL index, ULONG& characters);
 
     CRowCache m_cache;
     std::vector<BYTE> m_storedCopy; // a row copy with stored texts, made for StoreRow; reused
+    // The columns whose values may need their stored texts (ShowsStoredValues), by index, and the
+    // binder's row buffer, column count and buffer size they were worked out for.
+    std::vector<DBORDINAL> m_storedColumns;
+    const BYTE* m_pStoredLayout = nullptr;
+    DBORDINAL m_cStoredLayoutColumns = 0;
+    DBLENGTH m_cbStoredLayout = 0;
     int m_currentRow = 0;             // the row the cursor stands on; kUnknownRow when not known
     CTableCursor* m_cursor = nullptr; // not owned
 };

@@ -462,9 +462,10 @@ TEST(CellTextTest, StoredValuesAreWrittenAsTheyAreStored)
         VariantClear(&value);
         EXPECT_EQ(allocations, 0);
         ASSERT_EQ(written, c.written);
-        if (written >= 0)
+        if (written >= 0) {
             EXPECT_EQ(Utf16ToUtf8(std::u16string(buffer.data(), static_cast<std::size_t>(written))),
                       Utf16ToUtf8(c.expected));
+        }
     }
 }
 

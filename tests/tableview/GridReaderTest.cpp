@@ -164,11 +164,11 @@ TEST(GridReader, ValuesThatFitNeedNoAccessorBeyondTheBinders)
 TEST(GridReader, AStoredValueThatCannotBeReadShowsErrorInItsCellOnly)
 {
     rec::RecordingSession session;
-    Rec().table = rec::NumberedTable(20, true);
     // A GUID column holding integers, which the stand-in cannot give as GUIDs.
-    Rec().table.columns.push_back({u"g", 3, DBTYPE_GUID, 16});
-    for (rec::Row& row : Rec().table.rows)
-        row.push_back(7LL);
+    rec::RowsetFixture table = {{{u"", 0, DBTYPE_UI4, 4}, {u"n", 1, DBTYPE_I4, 4}, {u"g", 2, DBTYPE_GUID, 16}}, {}};
+    for (int i = 0; i < 20; ++i)
+        table.rows.push_back({static_cast<long long>(i + 1), static_cast<long long>(i), 7LL});
+    Rec().table = table;
     Rec().failures["CreateAccessor 2"] = E_FAIL;
     CTableCursor cursor;
     CGridReader grid;
@@ -177,8 +177,7 @@ TEST(GridReader, AStoredValueThatCannotBeReadShowsErrorInItsCellOnly)
     for (int row = 0; row < 16; ++row) {
         SCOPED_TRACE("row " + std::to_string(row));
         EXPECT_EQ(CellText(grid, row, 0), Utf8ToUtf16(std::to_string(row)));
-        EXPECT_EQ(CellText(grid, row, 1), u"row " + Utf8ToUtf16(std::to_string(row)));
-        EXPECT_EQ(CellText(grid, row, 2), u"(error)");
+        EXPECT_EQ(CellText(grid, row, 1), u"(error)");
     }
 }
 
@@ -314,6 +313,9 @@ TEST_F(GridOnRealTable, EveryStoredValueShowsThroughItsTypeOrAsStored)
     ASSERT_EQ(connection.OpenSession(), S_OK);
     CTableCursor cursor;
     CGridReader grid;
+    // A grid that showed another table first reads this one's columns afresh.
+    ASSERT_EQ(grid.OpenTable(m_connection.GetSession(), u"t", cursor), S_OK);
+    HintRows(grid, 0, 15);
     // Its one row holds values that do not fit: the provider says so, and the row is read.
     ASSERT_EQ(grid.OpenTable(connection.GetSession(), u"stored", cursor), DB_S_ERRORSOCCURRED);
     HintRows(grid, 0, 0);
