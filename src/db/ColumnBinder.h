@@ -63,7 +63,9 @@ public:
         return static_cast<const BYTE*>(row) + m_rgValueOffsets[index];
     }
     ULONG GetLength(const void* row, DBORDINAL index) const { return ReadWord(row, LengthOffset(index)); }
-    DBSTATUS GetStatus(const void* row, DBORDINAL index) const { return ReadWord(row, LengthOffset(index) + 4); }
+    DBSTATUS GetStatus(const void* row, DBORDINAL index) const { return ReadWord(row, GetStatusOffset(index)); }
+    // Byte offset of column index's status word in a row buffer.
+    DBBYTEOFFSET GetStatusOffset(DBORDINAL index) const { return LengthOffset(index) + 4; }
 
     // The row buffer the main accessor fills (owned by the binder; null before Bind) and its size in
     // bytes.

@@ -48,8 +48,8 @@ HACCESSOR CStoredValueReader::AccessorFor(IRowset* rowset, const DBCOLUMNINFO& c
             FillBinding(binding, column.iOrdinal, DBTYPE_VARIANT, sizeof(VARIANT), 0, 0, DBPARAMIO_NOTPARAM,
                         offsetof(StoredSlot, value), offsetof(StoredSlot, length), offsetof(StoredSlot, status),
                         nullptr);
-            entry.hrCreate =
-                accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(StoredSlot), &entry.hAccessor, nullptr);
+            entry.hrCreate = accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &binding, sizeof(StoredSlot),
+                                                      &entry.hAccessor, nullptr);
         }
         if (FAILED(entry.hrCreate))
             entry.hAccessor = DB_NULL_HACCESSOR;

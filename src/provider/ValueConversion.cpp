@@ -551,7 +551,9 @@ Conversion ToWideString(const SqlValue& value, DBLENGTH cbMaxLen, void* dest)
 }
 
 // The value in its own storage class: an integer as VT_I8, a real as VT_R8, text as a VT_BSTR the
-// consumer frees. A blob would need a safe array, which this platform does not have.
+// consumer frees. A blob would need a safe array, which this platform does not have. The text goes
+// through ConvertValue, so that the string conversion every text cell makes keeps its one caller
+// there.
 Conversion ToVariant(const SqlValue& value, void* dest)
 {
     VARIANT out;
@@ -568,14 +570,14 @@ Conversion ToVariant(const SqlValue& value, void* dest)
     case SqlValue::Kind::Text: {
         if (!dest)
             break;
-        const DBLENGTH bytes = ToWideString(value, 0, nullptr).length;
+        const DBLENGTH bytes = ConvertValue(value, DBTYPE_WSTR, 0, 0, 0, nullptr).length;
         const DBLENGTH characters = bytes / 2;
         if (characters >= std::numeric_limits<UINT>::max())
             return Failed(DBSTATUS_E_CANTCREATE);
         BSTR text = SysAllocStringLen(nullptr, static_cast<UINT>(characters));
         if (!text)
             return Failed(DBSTATUS_E_CANTCREATE);
-        ToWideString(value, bytes + 2, text);
+        ConvertValue(value, DBTYPE_WSTR, bytes + 2, 0, 0, text);
         out.vt = VT_BSTR;
         out.bstrVal = text;
         break;

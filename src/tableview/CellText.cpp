@@ -338,15 +338,6 @@ int WriteStoredText(const WCHAR* text, WCHAR* buffer, int room)
     return n;
 }
 
-// A stored value's text shows as a string does: cut to the cell, each NUL character as a space.
-void WriteStoredValue(const CellValue& value, WCHAR* buffer, int capacity)
-{
-    const DBLENGTH bytes = static_cast<DBLENGTH>(value.cchStoredText) * sizeof(WCHAR);
-    const CellValue text = {DBTYPE_WSTR, reinterpret_cast<const BYTE*>(value.pStoredText), bytes,
-                            static_cast<ULONG>(bytes), DBSTATUS_S_OK};
-    WriteWideString(text, buffer, capacity);
-}
-
 // The text of a value whose status is S_OK or S_TRUNCATED and whose slot holds its type.
 void WriteValueText(const CellValue& value, WCHAR* buffer, int capacity)
 {
@@ -379,6 +370,28 @@ void WriteValueText(const CellValue& value, WCHAR* buffer, int capacity)
         // No text of its own (BSTR, VARIANT, ...): the cell keeps what the list put there.
         break;
     }
+}
+
+// The text of a cell that holds no value of its type: a null, a value shown as stored, or one that
+// could not be read. Rarer than values, so kept out of the way of WriteCellText.
+[[gnu::noinline]] void WriteOtherText(const CellValue& value, WCHAR* buffer, int capacity)
+{
+    if (value.dwStatus == DBSTATUS_S_ISNULL) {
+        CopyCellText(buffer, capacity, u"(null)");
+        return;
+    }
+    // A text column holding a blob whose bytes are no text: the value is there, only not as text.
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_WSTR) {
+        CopyCellText(buffer, capacity, u"(binary)");
+        return;
+    }
+    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_IUNKNOWN) {
+        CopyCellText(buffer, capacity, u"(blob)");
+        return;
+    }
+    // Any other status is an error, which leaves the slot as it was (it may hold another row's
+    // value); or the slot is too small for the value's type.
+    CopyCellText(buffer, capacity, u"(error)");
 }
 
 } // namespace
@@ -468,38 +481,13 @@ void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity)
 {
     if (buffer == nullptr || capacity < 1 || value.pValue == nullptr)
         return;
-    // Most cells hold a value that fits: their status is S_OK, tested first.
-    if (value.dwStatus == DBSTATUS_S_OK && value.cbSlot >= FixedValueSize(value.wType)) {
+    // Most cells hold a value that fits: their status is S_OK, tested first. A string cut to its slot
+    // is a value too, a NUMERIC cut to its scale is not.
+    if ((value.dwStatus == DBSTATUS_S_OK ||
+         (value.dwStatus == DBSTATUS_S_TRUNCATED && !NeedsStoredValue(value.wType, value.dwStatus))) &&
+        value.cbSlot >= FixedValueSize(value.wType)) {
         WriteValueText(value, buffer, capacity);
         return;
     }
-    if (value.dwStatus == DBSTATUS_S_ISNULL) {
-        CopyCellText(buffer, capacity, u"(null)");
-        return;
-    }
-    // A value the column's type could not hold shows as it is stored; only one whose stored value
-    // could not be read either is an error.
-    if (NeedsStoredValue(value.wType, value.dwStatus)) {
-        if (value.pStoredText != nullptr)
-            WriteStoredValue(value, buffer, capacity);
-        else
-            CopyCellText(buffer, capacity, u"(error)");
-        return;
-    }
-    if (value.dwStatus == DBSTATUS_S_TRUNCATED && value.cbSlot >= FixedValueSize(value.wType)) {
-        WriteValueText(value, buffer, capacity);
-        return;
-    }
-    // A text column holding a blob whose bytes are no text: the value is there, only not as text.
-    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_WSTR) {
-        CopyCellText(buffer, capacity, u"(binary)");
-        return;
-    }
-    if (value.dwStatus == DBSTATUS_E_CANTCONVERTVALUE && value.wType == DBTYPE_IUNKNOWN) {
-        CopyCellText(buffer, capacity, u"(blob)");
-        return;
-    }
-    // Any other status is an error, which leaves the slot as it was (it may hold another row's
-    // value); or the slot is too small for the value's type.
-    CopyCellText(buffer, capacity, u"(error)");
+    WriteOtherText(value, buffer, capacity);
 }

@@ -18,17 +18,14 @@ struct CellValue {
     DBLENGTH cbSlot;    // bytes of the value slot
     ULONG cbLength;     // the length word: bytes of the whole value, also of one that arrived cut
     DBSTATUS dwStatus;  // the status word
-    // For a value its type could not hold (NeedsStoredValue): the text of the value as stored
-    // (WriteStoredValueText), not owned and not terminated; null when it could not be read.
-    const WCHAR* pStoredText = nullptr;
-    ULONG cchStoredText = 0; // characters of pStoredText
 };
 
 // Whether a value of type with status is one the type could not hold, though it was read: text in an
 // integer, BOOL, real, date, GUID or NUMERIC column, a number beyond its type's range, a real in an
 // integer column (E_CANTCONVERTVALUE, E_DATAOVERFLOW), or a NUMERIC rounded to its scale
-// (S_TRUNCATED). Its cell shows the value as stored. Text and stream columns hold every value
-// that is text; their blobs keep texts of their own.
+// (S_TRUNCATED). Its cell shows the value as stored: the grid reader hands the text of the stored
+// value to WriteCellText as a string. Text and stream columns hold every value that is text; their
+// blobs keep texts of their own.
 bool NeedsStoredValue(DBTYPE type, DBSTATUS status);
 // Whether a column of type shows a value it cannot hold as stored: NeedsStoredValue can be true for
 // some status.
@@ -47,11 +44,11 @@ int WriteStoredValueText(const VARIANT& value, DBSTATUS status, WCHAR* buffer, i
 void CopyCellText(WCHAR* buffer, int capacity, const WCHAR* text);
 
 // Writes the cell text of value into buffer, at most capacity - 1 characters and a terminating zero.
-// "(null)" for a null of any type; a value its type could not hold (NeedsStoredValue) shows its
-// stored text, or "(error)" when that could not be read; a value a text column could not give as
-// text (a blob whose bytes are no text: E_CANTCONVERTVALUE) shows as what it is, "(binary)", or
-// "(blob)" in a stream column; "(error)" for any other status that is an error (anything but S_OK,
-// S_ISNULL and S_TRUNCATED) and for a value its slot is too small to hold; otherwise the text of the
-// type (a NUL character of a string as a space, as in a stored text). Types without a text (BSTR,
-// VARIANT, ...) leave buffer untouched, as do a null buffer, a null value slot and a capacity below 1.
+// "(null)" for a null of any type; a value a text column could not give as text (a blob whose bytes
+// are no text: E_CANTCONVERTVALUE) shows as what it is, "(binary)", or "(blob)" in a stream column;
+// "(error)" for a value its type could not hold (NeedsStoredValue: only one whose stored value could
+// not be read comes here), for any other status that is an error (anything but S_OK, S_ISNULL and
+// S_TRUNCATED) and for a value its slot is too small to hold; otherwise the text of the type (a NUL
+// character of a string as a space). Types without a text (BSTR, VARIANT, ...) leave buffer
+// untouched, as do a null buffer, a null value slot and a capacity below 1.
 void WriteCellText(const CellValue& value, WCHAR* buffer, int capacity);

@@ -126,7 +126,12 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
     int to = std::min(hint.iTo, GetRowCount() - 1);
     if (from > to || !m_cache.PrepareRange(from, to))
         return 0;
-
+    // The layout stays while the cursor does; a hint is the place to see that it still does.
+    try {
+        LearnStoredColumns();
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
     for (int row = from; row <= to; ++row)
         if (SeekRow(row))
             StoreRow(row);
@@ -140,10 +145,14 @@ void CGridReader::LearnStoredColumns()
         binder.GetRowBufferSize() == m_cbStoredLayout)
         return;
     m_storedColumns.clear();
+    m_storedStatusOffsets.clear();
     // The bookmark is the reader's own number of the row.
-    for (DBORDINAL index = 0; index < binder.GetColumnCount(); ++index)
-        if (binder.GetColumn(index).iOrdinal != 0 && ShowsStoredValues(binder.GetColumn(index).wType))
+    for (DBORDINAL index = 0; index < binder.GetColumnCount(); ++index) {
+        if (binder.GetColumn(index).iOrdinal != 0 && ShowsStoredValues(binder.GetColumn(index).wType)) {
             m_storedColumns.push_back(index);
+            m_storedStatusOffsets.push_back(binder.GetStatusOffset(index));
+        }
+    }
     m_pStoredLayout = binder.GetRowBufferData();
     m_cStoredLayoutColumns = binder.GetColumnCount();
     m_cbStoredLayout = binder.GetRowBufferSize();
@@ -154,22 +163,32 @@ void CGridReader::StoreRow(int row)
     const CColumnBinder& binder = m_cursor->GetBinder();
     const BYTE* buffer = binder.GetRowBufferData();
     const DBLENGTH size = binder.GetRowBufferSize();
-    // Most rows hold only values that fit: the buffer itself is copied. A refused or failed copy
-    // leaves the row uncached.
+    // Most rows hold only values that fit: the buffer itself is copied (a refused or failed copy
+    // leaves the row uncached). Only the statuses a value its type could not hold is given ask for a
+    // closer look; a null, the commonest other status, does not.
+    bool mayNeedStoredText = false;
+    for (DBBYTEOFFSET offset : m_storedStatusOffsets) {
+        DBSTATUS status;
+        std::memcpy(&status, buffer + offset, sizeof status);
+        mayNeedStoredText |= (status == DBSTATUS_E_CANTCONVERTVALUE) | (status == DBSTATUS_E_DATAOVERFLOW) |
+            (status == DBSTATUS_S_TRUNCATED);
+    }
     bool needsStoredText = false;
-    try {
-        LearnStoredColumns();
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    for (DBORDINAL index : m_storedColumns)
-        needsStoredText = needsStoredText || NeedsStoredText(binder, buffer, index);
-    if (!needsStoredText) {
+    for (std::size_t i = 0; mayNeedStoredText && i < m_storedColumns.size() && !needsStoredText; ++i)
+        needsStoredText = NeedsStoredText(binder, buffer, m_storedColumns[i]);
+    if (needsStoredText)
+        StoreRowWithStoredTexts(row);
+    else
         m_cache.StoreCopy(row, buffer, size);
-        return;
-    }
+}
+
+void CGridReader::StoreRowWithStoredTexts(int row)
+{
+    const CColumnBinder& binder = m_cursor->GetBinder();
+    const BYTE* buffer = binder.GetRowBufferData();
     try {
-        m_storedCopy.assign(buffer, buffer + size);
+        m_storedCopy.assign(buffer, buffer + binder.GetRowBufferSize());
+        // Each value that needs it gets its stored text; one that could not be read gets none.
         for (DBORDINAL index : m_storedColumns) {
             if (!NeedsStoredText(binder, buffer, index))
                 continue;
@@ -226,10 +245,25 @@ LRESULT CGridReader::OnGetDispInfo(NMLVDISPINFOW& info)
     if (!binder.GetColumnIndex(static_cast<DBORDINAL>(item.iSubItem) + 1, index))
         return 0;
     const DBCOLUMNINFO& column = binder.GetColumn(index);
-    CellValue value = {column.wType, binder.GetValue(row, index), column.ulColumnSize, binder.GetLength(row, index),
-                       binder.GetStatus(row, index)};
+    const CellValue value = {column.wType, binder.GetValue(row, index), column.ulColumnSize,
+                             binder.GetLength(row, index), binder.GetStatus(row, index)};
     if (value.dwStatus != DBSTATUS_S_OK && NeedsStoredValue(value.wType, value.dwStatus))
-        value.pStoredText = FindStoredText(item.iItem, row, index, value.cchStoredText);
-    WriteCellText(value, item.pszText, item.cchTextMax);
+        WriteStoredCell(item, row, index, value);
+    else
+        WriteCellText(value, item.pszText, item.cchTextMax);
     return 0;
+}
+
+void CGridReader::WriteStoredCell(LVITEMW& item, const BYTE* row, DBORDINAL index, const CellValue& value)
+{
+    // The stored text shows as a string shows; without one the value could not be read at all.
+    ULONG characters = 0;
+    const WCHAR* stored = FindStoredText(item.iItem, row, index, characters);
+    if (stored == nullptr) {
+        WriteCellText(value, item.pszText, item.cchTextMax);
+        return;
+    }
+    const ULONG bytes = characters * static_cast<ULONG>(sizeof(WCHAR));
+    WriteCellText({DBTYPE_WSTR, reinterpret_cast<const BYTE*>(stored), bytes, bytes, DBSTATUS_S_OK}, item.pszText,
+                  item.cchTextMax);
 }

@@ -7,6 +7,7 @@
 #include "tableview/RowCache.h"
 
 class CTableCursor;
+struct CellValue;
 
 // The reading half of the data grid: the row cache, the table cursor it fills the cache from, and
 // the two list notifications that drive them. A cache hint positions the cursor and copies the
@@ -77,16 +78,23 @@ public:
 private:
     // Copies the row buffer, which holds row, into the cache, with the stored texts it needs.
     void StoreRow(int row);
+    // StoreRow for a row holding values that need their stored texts: reads them and keeps them
+    // after the copy. Rare, and with a large frame, so out of line.
+    [[gnu::noinline]] void StoreRowWithStoredTexts(int row);
     // Works out m_storedColumns for the binder's layout when it is not the one they were made for.
     void LearnStoredColumns();
     // The stored text kept with row's copy for column index, or null when there is none.
     const WCHAR* FindStoredText(int row, const BYTE* copy, DBORDINAL index, ULONG& characters);
+    // Writes the cell of a value its type could not hold (value, of column index in the copy row):
+    // its stored text, or what the value itself shows without one.
+    void WriteStoredCell(LVITEMW& item, const BYTE* row, DBORDINAL index, const CellValue& value);
 
     CRowCache m_cache;
     std::vector<BYTE> m_storedCopy; // a row copy with stored texts, made for StoreRow; reused
     // The columns whose values may need their stored texts (ShowsStoredValues), by index, and the
     // binder's row buffer, column count and buffer size they were worked out for.
     std::vector<DBORDINAL> m_storedColumns;
+    std::vector<DBBYTEOFFSET> m_storedStatusOffsets; // their status words in a row buffer
     const BYTE* m_pStoredLayout = nullptr;
     DBORDINAL m_cStoredLayoutColumns = 0;
     DBLENGTH m_cbStoredLayout = 0;

@@ -285,8 +285,8 @@ TEST(ValueConversion, VariantsHoldTheStoredValueInItsOwnClass)
         {"integer", SqlValue::Int(INT64_MIN), DBSTATUS_S_OK, VT_I8, INT64_MIN, 0, u""},
         {"real", SqlValue::Real(0.1234565), DBSTATUS_S_OK, VT_R8, 0, 0.1234565, u""},
         {"text", SqlValue::Text("IGNF_NTFG_TO_EPSG_4326"), DBSTATUS_S_OK, VT_BSTR, 0, 0, u"IGNF_NTFG_TO_EPSG_4326"},
-        {"text of every width", SqlValue::Text("G\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"), DBSTATUS_S_OK, VT_BSTR, 0,
-         0, u"Gé 日😀"},
+        {"text of every width", SqlValue::Text("G\xC3\xA9 \xE6\x97\xA5\xF0\x9F\x98\x80"), DBSTATUS_S_OK, VT_BSTR, 0, 0,
+         u"Gé 日😀"},
         {"text holding NUL characters", SqlValue::Text(std::string("a\0b\0", 4)), DBSTATUS_S_OK, VT_BSTR, 0, 0,
          std::u16string(u"a\0b\0", 4)},
         {"long text", SqlValue::Text(std::string(5000, 'x')), DBSTATUS_S_OK, VT_BSTR, 0, 0, std::u16string(5000, u'x')},
@@ -920,7 +920,7 @@ TEST(ValueConversion, BytesFromBlobsAndText)
 TEST(ValueConversion, OtherPairingsCannotConvert)
 {
     const std::vector<DBTYPE> unsupported = {
-        DBTYPE_STR,  DBTYPE_DATE, DBTYPE_BSTR,     DBTYPE_DECIMAL,
+        DBTYPE_STR,   DBTYPE_DATE, DBTYPE_BSTR,     DBTYPE_DECIMAL,
         DBTYPE_EMPTY, DBTYPE_NULL, DBTYPE_IUNKNOWN, static_cast<DBTYPE>(DBTYPE_WSTR | DBTYPE_BYREF)};
     for (DBTYPE type : unsupported) {
         EXPECT_FALSE(IsConvertibleType(type)) << type;

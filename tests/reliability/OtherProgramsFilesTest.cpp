@@ -85,23 +85,24 @@ bool MakeFossilRepository(const TempDir& dir, const std::string& path)
 bool MakeDjangoTable(const TempDir& dir, const std::string& path)
 {
     const std::string script = dir.File("django.py");
-    WriteFileBytes(script,
-                   "import datetime, decimal, sqlite3, sys\n"
-                   "sqlite3.register_adapter(decimal.Decimal, str)\n"
-                   "sqlite3.register_adapter(datetime.datetime, lambda d: d.isoformat(' '))\n"
-                   "db = sqlite3.connect(sys.argv[1])\n"
-                   "db.execute('CREATE TABLE \"shop_product\" (\"id\" integer NOT NULL PRIMARY KEY AUTOINCREMENT, '\n"
-                   "           '\"name\" varchar(100) NOT NULL, \"price\" decimal NOT NULL, \"weight\" real NULL, '\n"
-                   "           '\"in_stock\" bool NOT NULL, \"added\" datetime NOT NULL)')\n"
-                   "D = decimal.Decimal\n"
-                   "at = datetime.datetime(2024, 1, 2, 3, 4, 5, 123456)\n"
-                   "db.executemany('INSERT INTO \"shop_product\" (\"name\", \"price\", \"weight\", \"in_stock\", \"added\") '\n"
-                   "               'VALUES (?, ?, ?, ?, ?)', [\n"
-                   "    ('Tea', D('49.90'), 0.1234565, True, at),\n"
-                   "    ('Refund', D('-0.50'), None, False, at),\n"
-                   "    ('Sample', D('0.40'), 1e300, True, at),\n"
-                   "    ('Kettle', D('50.00'), 2.5, False, at)])\n"
-                   "db.commit()\n");
+    WriteFileBytes(
+        script,
+        "import datetime, decimal, sqlite3, sys\n"
+        "sqlite3.register_adapter(decimal.Decimal, str)\n"
+        "sqlite3.register_adapter(datetime.datetime, lambda d: d.isoformat(' '))\n"
+        "db = sqlite3.connect(sys.argv[1])\n"
+        "db.execute('CREATE TABLE \"shop_product\" (\"id\" integer NOT NULL PRIMARY KEY AUTOINCREMENT, '\n"
+        "           '\"name\" varchar(100) NOT NULL, \"price\" decimal NOT NULL, \"weight\" real NULL, '\n"
+        "           '\"in_stock\" bool NOT NULL, \"added\" datetime NOT NULL)')\n"
+        "D = decimal.Decimal\n"
+        "at = datetime.datetime(2024, 1, 2, 3, 4, 5, 123456)\n"
+        "db.executemany('INSERT INTO \"shop_product\" (\"name\", \"price\", \"weight\", \"in_stock\", \"added\") '\n"
+        "               'VALUES (?, ?, ?, ?, ?)', [\n"
+        "    ('Tea', D('49.90'), 0.1234565, True, at),\n"
+        "    ('Refund', D('-0.50'), None, False, at),\n"
+        "    ('Sample', D('0.40'), 1e300, True, at),\n"
+        "    ('Kettle', D('50.00'), 2.5, False, at)])\n"
+        "db.commit()\n");
     return Run("python3 '" + script + "' '" + path + "'");
 }
 
@@ -366,19 +367,18 @@ TEST_P(OtherProgramsFiles, EveryTableReadsAsTheEngineReadsIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Programs, OtherProgramsFiles,
-                         ::testing::Values(
-                             // A REAL column through the double: 0.1234565 as a 4-byte float shows 0.123457.
-                             ProgramCase{"GeoPackage", "ogr2ogr", MakeGeoPackage,
-                                         {"shops", "x", {"10.5", "-1.5", "0", "0.123456"}}},
-                             ProgramCase{"SpatiaLite", "ogr2ogr", MakeSpatiaLite},
-                             ProgramCase{"FossilRepository", "fossil", MakeFossilRepository},
-                             // Decimals kept as their stored reals, never rounded to the column's scale of 0.
-                             ProgramCase{"DjangoDecimals", "python3", MakeDjangoTable,
-                                         {"shop_product", "price", {"49.9", "-0.5", "0.4", "50"}}},
-                             // A time after 2038 in an INT column, shown as it is stored.
-                             ProgramCase{"SqliteArchive", "sqlite3", MakeSqliteArchive,
-                                         {"sqlar", "mtime", {"2208988800"}}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Programs, OtherProgramsFiles,
+    ::testing::Values(
+        // A REAL column through the double: 0.1234565 as a 4-byte float shows 0.123457.
+        ProgramCase{"GeoPackage", "ogr2ogr", MakeGeoPackage, {"shops", "x", {"10.5", "-1.5", "0", "0.123456"}}},
+        ProgramCase{"SpatiaLite", "ogr2ogr", MakeSpatiaLite},
+        ProgramCase{"FossilRepository", "fossil", MakeFossilRepository},
+        // Decimals kept as their stored reals, never rounded to the column's scale of 0.
+        ProgramCase{
+            "DjangoDecimals", "python3", MakeDjangoTable, {"shop_product", "price", {"49.9", "-0.5", "0.4", "50"}}},
+        // A time after 2038 in an INT column, shown as it is stored.
+        ProgramCase{"SqliteArchive", "sqlite3", MakeSqliteArchive, {"sqlar", "mtime", {"2208988800"}}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

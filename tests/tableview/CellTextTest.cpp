@@ -8,7 +8,6 @@
 #include <random>
 #include <cstring>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -105,19 +104,7 @@ struct CellCase {
     DBSTATUS status;
     int capacity; // characters of the list's buffer
     std::u16string expected;
-    std::optional<std::u16string> stored = {}; // the stored value's text kept with the row, if any
 };
-
-// The case's value as the grid hands it over, pointing into slot and stored.
-CellValue ValueOf(const CellCase& c, const BYTE* slot, const WCHAR* stored)
-{
-    CellValue value = {c.type, slot, c.slot.size(), c.length, c.status};
-    if (c.stored) {
-        value.pStoredText = stored;
-        value.cchStoredText = static_cast<ULONG>(c.stored->size());
-    }
-    return value;
-}
 
 // Runs the case with the slot and the buffer each in an allocation of exactly their size, so that
 // AddressSanitizer sees any byte read or written past either.
@@ -125,13 +112,9 @@ std::u16string Written(const CellCase& c)
 {
     auto slot = std::make_unique<BYTE[]>(c.slot.size() ? c.slot.size() : 1);
     std::memcpy(slot.get(), c.slot.data(), c.slot.size());
-    const std::size_t storedUnits = c.stored ? c.stored->size() : 0;
-    auto stored = std::make_unique<WCHAR[]>(storedUnits ? storedUnits : 1);
-    if (storedUnits)
-        std::memcpy(stored.get(), c.stored->data(), storedUnits * sizeof(WCHAR));
     auto buffer = std::make_unique<WCHAR[]>(static_cast<std::size_t>(c.capacity));
     CopyCellText(buffer.get(), c.capacity, kUntouched);
-    WriteCellText(ValueOf(c, slot.get(), stored.get()), buffer.get(), c.capacity);
+    WriteCellText({c.type, slot.get(), c.slot.size(), c.length, c.status}, buffer.get(), c.capacity);
     const WCHAR* end = buffer.get();
     while (end - buffer.get() < c.capacity && *end)
         ++end;
@@ -362,45 +345,46 @@ TEST(CellTextTest, NullAndErrorStatusesWinOverTheType)
     });
 }
 
-// A value its column's type could not hold shows the text of its stored value, kept with the row;
-// without that text it is one that could not be read.
-TEST(CellTextTest, ValuesTheTypeCannotHoldShowAsStored)
+// A value its column's type could not hold reaches the cell text as its stored text, a string, when
+// the grid reader could read it; what still arrives with its own type and such a status is one that
+// could not be read. A NUMERIC cut to its scale is no value to show, a string cut to its slot is.
+TEST(CellTextTest, ValuesTheTypeCannotHoldAreErrorsUnlessTheyComeAsStoredText)
 {
     constexpr DBSTATUS CANT = DBSTATUS_E_CANTCONVERTVALUE;
     constexpr DBSTATUS OVER = DBSTATUS_E_DATAOVERFLOW;
-    const std::u16string long300(300, u'x');
     RunCases({
-        {"text in INT", DBTYPE_I4, Bytes<std::int32_t>(7), 0, CANT, kCellTextCapacity, u"1_Ceres", u"1_Ceres"},
-        {"text in BOOL", DBTYPE_BOOL, Bytes<std::int16_t>(0), 0, CANT, kCellTextCapacity, u"true", u"true"},
-        {"text in a timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 1, 1, 0, 0, 0)), 0, CANT, kCellTextCapacity,
-         u"yesterday", u"yesterday"},
-        {"text in GUID", DBTYPE_GUID, std::vector<BYTE>(16, 0), 0, CANT, kCellTextCapacity, u"n/a", u"n/a"},
-        {"an integer beyond TINYINT", DBTYPE_UI1, Bytes<std::uint8_t>(44), 0, OVER, kCellTextCapacity, u"300", u"300"},
-        {"a real beyond FLOAT4", DBTYPE_R4, Bytes(1.0f), 0, OVER, kCellTextCapacity, u"1e+300", u"1e+300"},
-        {"an integer in inline bytes", DBTYPE_BYTES, Narrow("\x01"), 0, CANT, kCellTextCapacity, u"5", u"5"},
-        {"a NUMERIC rounded to its scale", DBTYPE_NUMERIC, Numeric(0, false, 50), 19, CUT, kCellTextCapacity, u"49.9",
-         u"49.9"},
-        {"a NUMERIC that fits ignores any stored text", DBTYPE_NUMERIC, Numeric(2, false, 123450), 19, OK,
-         kCellTextCapacity, u"1234.50", u"1234.5"},
-        {"an INT that fits ignores any stored text", DBTYPE_I4, Bytes<std::int32_t>(7), 4, OK, kCellTextCapacity, u"7",
-         u"seven"},
-        {"NUL characters show as spaces", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, kCellTextCapacity, u"a b ",
-         std::u16string(u"a\0b\0", 4)},
-        {"an empty text", DBTYPE_I8, Bytes<std::int64_t>(0), 0, CANT, kCellTextCapacity, u"", u""},
-        {"cut to the capacity", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, 5, u"abcd", u"abcdefgh"},
-        {"a long text", DBTYPE_I4, Bytes<std::int32_t>(0), 0, CANT, kCellTextCapacity, std::u16string(259, u'x'),
-         long300},
-        {"text that could not be read", DBTYPE_I4, Bytes<std::int32_t>(7), 0, CANT, kCellTextCapacity, u"(error)"},
-        {"an integer that could not be read", DBTYPE_I2, Bytes<std::int16_t>(7), 0, OVER, kCellTextCapacity, u"(error)"},
-        {"a rounded NUMERIC that could not be read", DBTYPE_NUMERIC, Numeric(0, false, 50), 19, CUT, kCellTextCapacity,
+        {"text in INT", DBTYPE_I4, Bytes<std::int32_t>(7), 0, CANT, kCellTextCapacity, u"(error)"},
+        {"text in BOOL", DBTYPE_BOOL, Bytes<std::int16_t>(0), 0, CANT, kCellTextCapacity, u"(error)"},
+        {"an integer beyond TINYINT", DBTYPE_UI1, Bytes<std::uint8_t>(44), 0, OVER, kCellTextCapacity, u"(error)"},
+        {"an integer in inline bytes", DBTYPE_BYTES, Narrow("\x01"), 0, CANT, kCellTextCapacity, u"(error)"},
+        {"a NUMERIC rounded to its scale", DBTYPE_NUMERIC, Numeric(0, false, 50), 19, CUT, kCellTextCapacity,
          u"(error)"},
-        {"other errors stay errors", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_E_UNAVAILABLE, kCellTextCapacity,
-         u"(error)", u"stored"},
-        {"a blob in a text column keeps its own text", DBTYPE_WSTR, WideSlot(u"", 10), 0, CANT, kCellTextCapacity,
-         u"(binary)", u"stored"},
-        {"a null stays null", DBTYPE_I4, Bytes<std::int32_t>(7), 0, DBSTATUS_S_ISNULL, kCellTextCapacity, u"(null)",
-         u"stored"},
+        {"a NUMERIC that fits", DBTYPE_NUMERIC, Numeric(2, false, 123450), 19, OK, kCellTextCapacity, u"1234.50"},
+        {"the stored text of a real, as a string", DBTYPE_WSTR, UnterminatedWide(u"49.9"), 8, OK, kCellTextCapacity,
+         u"49.9"},
+        {"a stored text holding NUL characters", DBTYPE_WSTR, UnterminatedWide(std::u16string(u"a\0b\0", 4)), 8, OK,
+         kCellTextCapacity, u"a b "},
     });
+    for (DBTYPE type :
+         {DBTYPE_I1,   DBTYPE_I2,          DBTYPE_I4,     DBTYPE_I8,     DBTYPE_UI1,  DBTYPE_UI2,     DBTYPE_UI4,
+          DBTYPE_UI8,  DBTYPE_R4,          DBTYPE_R8,     DBTYPE_CY,     DBTYPE_BOOL, DBTYPE_NUMERIC, DBTYPE_DECIMAL,
+          DBTYPE_GUID, DBTYPE_DBTIMESTAMP, DBTYPE_DBDATE, DBTYPE_DBTIME, DBTYPE_DATE, DBTYPE_BYTES}) {
+        SCOPED_TRACE(type);
+        EXPECT_TRUE(ShowsStoredValues(type));
+        EXPECT_TRUE(NeedsStoredValue(type, CANT));
+        EXPECT_TRUE(NeedsStoredValue(type, OVER));
+        EXPECT_EQ(NeedsStoredValue(type, CUT), type == DBTYPE_NUMERIC || type == DBTYPE_DECIMAL);
+        for (DBSTATUS other :
+             std::vector<DBSTATUS>{OK, DBSTATUS_S_ISNULL, DBSTATUS_E_UNAVAILABLE, DBSTATUS_E_BADACCESSOR})
+            EXPECT_FALSE(NeedsStoredValue(type, other)) << other;
+    }
+    // Text and stream columns hold every text; their blobs have texts of their own.
+    for (DBTYPE type : {DBTYPE_WSTR, DBTYPE_STR, DBTYPE_IUNKNOWN, DBTYPE_BSTR, DBTYPE_VARIANT}) {
+        SCOPED_TRACE(type);
+        EXPECT_FALSE(ShowsStoredValues(type));
+        EXPECT_FALSE(NeedsStoredValue(type, CANT));
+        EXPECT_FALSE(NeedsStoredValue(type, CUT));
+    }
 }
 
 // A stored value arrives in its own storage class; its text is the one the cell keeps for it.
@@ -557,8 +541,8 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
         {"timestamp", DBTYPE_DBTIMESTAMP, Bytes(Timestamp(2004, 10, 22, 13, 5, 9)), 16, OK, kCellTextCapacity,
          u"2004-10-22 13:05:09"},
         {"DATE", DBTYPE_DATE, Bytes(38046.5), 8, OK, kCellTextCapacity, u"2004-02-29 12:00:00"},
-        {"stored text", DBTYPE_I4, Bytes<std::int32_t>(0), 0, DBSTATUS_E_CANTCONVERTVALUE, kCellTextCapacity,
-         u"1_Ceres", u"1_Ceres"},
+        {"a value its type cannot hold", DBTYPE_I4, Bytes<std::int32_t>(0), 0, DBSTATUS_E_CANTCONVERTVALUE,
+         kCellTextCapacity, u"(error)"},
     };
     // The locale names are loaded once per process, before the first cell (the grid reader does it
     // when it is made).
@@ -571,7 +555,7 @@ TEST(CellTextTest, WritingACellAllocatesNothing)
         int allocations = -1;
         {
             AllocationCounter counter;
-            WriteCellText(ValueOf(c, c.slot.data(), c.stored ? c.stored->data() : nullptr), buffer, kCellTextCapacity);
+            WriteCellText({c.type, c.slot.data(), c.slot.size(), c.length, c.status}, buffer, kCellTextCapacity);
             allocations = counter.Count();
         }
         EXPECT_EQ(allocations, 0);

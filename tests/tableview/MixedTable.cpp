@@ -142,8 +142,8 @@ Value Fixed(bool null, const char* sql, const char16_t* text)
 MixedTable BuildMixedTable(int rows)
 {
     MixedTable table;
-    table.headings = {u"id",  u"name",    u"amount", u"qty", u"small", u"tiny", u"flag", u"price",
-                      u"num", u"created", u"day",    u"tm",  u"g",     u"bin",  u"data", u"note",  u"code"};
+    table.headings = {u"id",      u"name", u"amount", u"qty", u"small", u"tiny", u"flag", u"price", u"num",
+                      u"created", u"day",  u"tm",     u"g",   u"bin",   u"data", u"note", u"code"};
     table.sql = "CREATE TABLE t (id INTEGER PRIMARY KEY, name NVARCHAR(12), amount FLOAT, qty INT, small SMALLINT, "
                 "tiny TINYINT, flag BIT, price MONEY, num NUMERIC(10,2), created DATETIME, day DATE, tm TIME, "
                 "g GUID, bin VARBINARY(8), data BLOB, note NTEXT, code INT);\nBEGIN;\n";
