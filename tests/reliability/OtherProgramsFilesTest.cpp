@@ -350,8 +350,9 @@ TEST_P(OtherProgramsFiles, EveryTableReadsAsTheEngineReadsIt)
         }
         for (std::size_t r = 0; r < lines.size(); ++r) {
             const std::vector<std::string> cells = Split(lines[r], '\t');
-            if (knownColumn < cells.size())
+            if (knownColumn < cells.size()) {
                 EXPECT_EQ(cells[knownColumn], c.known.cells[r]) << "row " << r << " of " << c.known.column;
+            }
             ASSERT_EQ(cells.size(), scan.columns.size()) << lines[r];
             for (std::size_t i = 0; i < cells.size(); ++i) {
                 SCOPED_TRACE("row " + std::to_string(r) + ", column " + scan.columns[i].name);
@@ -372,8 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A REAL column through the double: 0.1234565 as a 4-byte float shows 0.123457.
         ProgramCase{"GeoPackage", "ogr2ogr", MakeGeoPackage, {"shops", "x", {"10.5", "-1.5", "0", "0.123456"}}},
-        ProgramCase{"SpatiaLite", "ogr2ogr", MakeSpatiaLite},
-        ProgramCase{"FossilRepository", "fossil", MakeFossilRepository},
+        ProgramCase{"SpatiaLite", "ogr2ogr", MakeSpatiaLite, {}},
+        ProgramCase{"FossilRepository", "fossil", MakeFossilRepository, {}},
         // Decimals kept as their stored reals, never rounded to the column's scale of 0.
         ProgramCase{
             "DjangoDecimals", "python3", MakeDjangoTable, {"shop_product", "price", {"49.9", "-0.5", "0.4", "50"}}},
