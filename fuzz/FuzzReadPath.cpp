@@ -69,6 +69,16 @@ std::size_t Count(const std::string& text, char c)
     return n;
 }
 
+// "Cannot open database file: " and the name, then at most one line that says why.
+bool RefusedWithAtMostAReason(const std::string& err)
+{
+    const std::string first = "Cannot open database file: " + g_path + "\n";
+    if (err.rfind(first, 0) != 0)
+        return false;
+    const std::string reason = err.substr(first.size());
+    return reason.empty() || (reason.size() > 1 && Count(reason, '\n') == 1 && reason.back() == '\n');
+}
+
 void CheckTable(const TableReading& table)
 {
     // Exit 3: the rows came out, those that could not be read drawn empty, and their count was said.
@@ -139,8 +149,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Require(SnapshotFolder(g_folder) == before);
     if (reading.treeExit != 0) {
         Require(reading.treeExit == 1 && reading.treeOut.empty() &&
-                (reading.treeErr == "Cannot open database file: " + g_path + "\n" ||
-                 reading.treeErr == "Failed to open session.\n"));
+                (RefusedWithAtMostAReason(reading.treeErr) || reading.treeErr == "Failed to open session.\n"));
         return 0;
     }
     Require(reading.treeErr.empty() && reading.treeOut.rfind(g_path + "\n", 0) == 0 && reading.treeOut.back() == '\n');
