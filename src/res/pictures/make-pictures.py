@@ -5,9 +5,19 @@ own size and at twice that size (NAME_2x.xpm) for screens of twice the density.
 The pictures are small enough to be drawn from a few shapes each; the XPM files are committed, and
 this script is what made them:  python3 src/res/pictures/make-pictures.py
 """
+import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def desktop_icon():
+    """The desktop icon's own drawing, packaging/make-icons.py, which the window icon shows too."""
+    path = os.path.join(HERE, '..', '..', '..', 'packaging', 'make-icons.py')
+    spec = importlib.util.spec_from_file_location('make_icons', path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 # Device pixels per picture pixel of the pictures being drawn.
 SCALE = 1
@@ -15,6 +25,7 @@ SCALE = 1
 # The standard 16-colour palette, and transparency.
 PALETTE = {
     'None': None,
+    # Colours given as (red, green, blue) stand for themselves.
     'black': (0, 0, 0), 'maroon': (128, 0, 0), 'green': (0, 128, 0), 'olive': (128, 128, 0),
     'navy': (0, 0, 128), 'purple': (128, 0, 128), 'teal': (0, 128, 128), 'silver': (192, 192, 192),
     'gray': (128, 128, 128), 'red': (255, 0, 0), 'lime': (0, 255, 0), 'yellow': (255, 255, 0),
@@ -175,13 +186,18 @@ def within(points):
 
 
 def write_xpm(name, canvas):
-    colours = sorted({c for row in canvas.pixels for c in row})
+    colours = sorted({c for row in canvas.pixels for c in row}, key=str)
     keys = ' .XoO+@#$%&*=-;:>,<1234567890'
-    code = {c: keys[i] for i, c in enumerate(colours)}
+    if len(colours) <= len(keys):
+        width, code = 1, {c: keys[i] for i, c in enumerate(colours)}
+    else:
+        letters = keys + ''.join(ch for ch in 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ' if ch not in keys)
+        width, code = 2, {c: letters[i // len(letters)] + letters[i % len(letters)] for i, c in enumerate(colours)}
     lines = ['/* XPM */', 'static const char* const %s[] = {' % name,
-             '"%d %d %d 1",' % (canvas.width * canvas.k, canvas.height * canvas.k, len(colours))]
+             '"%d %d %d %d",' % (canvas.width * canvas.k, canvas.height * canvas.k, len(colours), width)]
     for c in colours:
-        value = 'None' if PALETTE[c] is None else '#%02X%02X%02X' % PALETTE[c]
+        rgb = c if isinstance(c, tuple) else PALETTE[c]
+        value = 'None' if rgb is None else '#%02X%02X%02X' % rgb
         lines.append('"%s c %s",' % (code[c], value))
     for i, row in enumerate(canvas.pixels):
         end = ',' if i + 1 < len(canvas.pixels) else ''
@@ -310,13 +326,15 @@ def joined_boxes(colour):
 
 
 def program_icon():
-    c = cylinder(32)
-    # A quill laid across the database.
-    for i in range(12):
-        c.line(29 - i, 2 + i, 31 - i, 2 + i, 'white')
-    c.line(31, 1, 14, 18, 'black')
-    c.line(30, 1, 13, 18, 'gray')
-    c.line(14, 18, 11, 22, 'black')
+    """The desktop icon's drawing at 32 pixels (64 at scale 2), in its colours; a pixel the
+    drawing covers at least half of is opaque, as an XPM has no partial transparency."""
+    c = Canvas(32, 32)
+    icons = desktop_icon()
+    for y, row in enumerate(icons.render(32 * c.k)):
+        for x, pixel in enumerate(row):
+            r, g, b, a = icons.rgba8(pixel)
+            if a >= 128:
+                c.put(x, y, (r, g, b))
     return c
 
 
