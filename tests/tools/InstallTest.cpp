@@ -144,6 +144,20 @@ TEST_F(InstallTest, TheMimeTypeKnowsDatabaseFilesByTheirBytesAndByTheSdfName)
     EXPECT_TRUE(Contains(magic, std::string("SQLite format 3\0", 16))) << magic;
 }
 
+TEST_F(InstallTest, TheProgramsManualPageNamesItsKeysAndItsSettings)
+{
+    const std::string page = ReadFileBytes(Path("share/man/man1/quillory.1"));
+    for (const char* part : {".SH KEYS", "F10", "Ctrl+O", "Ctrl+Q", "Page Up", "View, Split", "View, Data", ".SH FILES",
+                             "Varnhold/quillory.ini", "[Recent%20File%20List]", "[MainFont]", "[TableFont]",
+                             "[FileBrowser]", "ViewMode", "SortColumn", "Folder", "Height", "Quality"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+    if (OnPath("man")) {
+        const ProgramResult shown = RunProgram({"man", "--warnings", "-l", Path("share/man/man1/quillory.1")});
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_EQ(shown.err, "");
+    }
+}
+
 TEST_F(InstallTest, TheDumpManualPageNamesEveryOptionAndExitCode)
 {
     const std::string page = ReadFileBytes(Path("share/man/man1/quillory-dump.1"));
