@@ -49,6 +49,7 @@ TEST_F(InstallTest, EveryFileGoesWhereTheDesktopLooksForIt)
         {"bin/quillory-dump", true},
         {"share/applications/quillory.desktop", false},
         {"share/mime/packages/quillory.xml", false},
+        {"share/metainfo/org.varnhold.quillory.metainfo.xml", false},
         {"share/icons/hicolor/scalable/apps/quillory.svg", false},
         {"share/man/man1/quillory.1", false},
         {"share/man/man1/quillory-dump.1", false},
@@ -89,6 +90,22 @@ TEST_F(InstallTest, TheDesktopEntryIsValidAndOpensDatabaseFilesWithQuillory)
     const ProgramResult validated = RunProgram({"desktop-file-validate", entryPath});
     EXPECT_EQ(validated.exitCode, 0);
     EXPECT_EQ(validated.out + validated.err, "");
+}
+
+TEST_F(InstallTest, TheSoftwareCentresDescriptionIsValidAndShowsReadmesPictures)
+{
+    const std::string path = Path("share/metainfo/org.varnhold.quillory.metainfo.xml");
+    const std::string metainfo = ReadFileBytes(path);
+    for (const char* part : {"<launchable type=\"desktop-id\">quillory.desktop</launchable>",
+                             "/docs/main-window.png</image>", "/docs/table-page.png</image>",
+                             "<release version=\"1.0.2\"", "<mediatype>application/vnd.sqlite3</mediatype>"})
+        EXPECT_TRUE(Contains(metainfo, part)) << part;
+
+    ASSERT_TRUE(OnPath("appstreamcli")) << "appstreamcli (appstream) is missing";
+    // Offline: the pictures' addresses are where the project publishes README's docs/ folder.
+    const ProgramResult validated = RunProgram({"appstreamcli", "validate", "--no-net", "--pedantic", path});
+    EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
+    EXPECT_TRUE(Contains(validated.out, "Validation was successful.")) << validated.out;
 }
 
 // A PNG's width and height, from its header; 0 x 0 when it is no PNG.
