@@ -10,7 +10,7 @@ PREFIX ?= /usr/local
 export ASAN_OPTIONS ?= halt_on_error=1:abort_on_error=1:detect_leaks=1
 export UBSAN_OPTIONS ?= halt_on_error=1:print_stacktrace=1
 
-.PHONY: all deps build build-asan fuzz-build fuzz test run sample bench clean screenshot install
+.PHONY: all deps build build-asan fuzz-build fuzz test run sample bench clean screenshot install deb
 
 all: build
 
@@ -64,6 +64,10 @@ screenshot: sample
 # (DESTDIR, when set, stages them for a package).
 install: build
 	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# The Debian package of the install, quillory_VERSION_ARCH.deb, in $(BUILD_DIR).
+deb: build
+	packaging/make-deb.sh $(BUILD_DIR) $(BUILD_DIR)
 
 bench: build sample
 	bench/run.sh $(BUILD_DIR)

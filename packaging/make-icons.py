@@ -139,15 +139,21 @@ def render(size, samples=4):
     return pixels
 
 
+def rgba8(pixel):
+    """A rendered pixel as the four bytes a PNG keeps: colour without the coverage, then alpha."""
+    r, g, b, a = pixel
+    if a > 0:
+        r, g, b = r / a, g / a, b / a
+    return tuple(round(max(0.0, min(1.0, v)) * 255) for v in (r, g, b, a))
+
+
 def write_png(path, pixels):
     size = len(pixels)
     raw = bytearray()
     for row in pixels:
         raw.append(0)
-        for r, g, b, a in row:
-            if a > 0:
-                r, g, b = r / a, g / a, b / a
-            raw.extend(round(max(0.0, min(1.0, v)) * 255) for v in (r, g, b, a))
+        for pixel in row:
+            raw.extend(rgba8(pixel))
 
     def chunk(kind, data):
         return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xFFFFFFFF)

@@ -8,7 +8,8 @@ packages=(
   libsqlite3-0 libsqlite3-dev sqlite3 libssl-dev
   qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
   clang-14 libclang-rt-14-dev
-  desktop-file-utils shared-mime-info libxml2-utils
+  desktop-file-utils shared-mime-info libxml2-utils appstream
+  dpkg-dev lintian
   gdal-bin fossil python3
   xvfb openbox
 )

@@ -105,8 +105,35 @@ BOOL CChooseFontPage::OnInitDialog()
     check(IDC_FONT_UNDERLINE, m_logFont.lfUnderline != 0);
     check(IDC_FONT_CLEARTYPE, m_logFont.lfQuality == CLEARTYPE_QUALITY);
 
+    if (CWnd* preview = GetDlgItem(IDC_FONT_PREVIEW)) {
+        preview->GetWindowRect(&m_rectPreview);
+        ScreenToClient(&m_rectPreview);
+        RECT client;
+        GetClientRect(&client);
+        FitPreview(client.right, client.bottom);
+    }
+
     UpdatePreview();
     return TRUE;
+}
+
+void CChooseFontPage::FitPreview(int cx, int cy)
+{
+    CWnd* preview = GetDlgItem(IDC_FONT_PREVIEW);
+    if (!preview || m_rectPreview.right <= m_rectPreview.left)
+        return;
+    // The template's place where the page is large enough; on a shorter or narrower page (a
+    // landscape screen, a small window) the box ends short of the edges by the template's margin.
+    const int margin = m_rectPreview.left;
+    const int right = std::max<int>(m_rectPreview.left, std::min<int>(m_rectPreview.right, cx - margin));
+    const int bottom = std::max<int>(m_rectPreview.top, std::min<int>(m_rectPreview.bottom, cy - margin));
+    preview->MoveWindow(m_rectPreview.left, m_rectPreview.top, right - m_rectPreview.left, bottom - m_rectPreview.top,
+                        TRUE);
+}
+
+void CChooseFontPage::OnSize(UINT, int cx, int cy)
+{
+    FitPreview(cx, cy);
 }
 
 void CChooseFontPage::UpdatePreview()
@@ -212,6 +239,8 @@ BOOL CChooseFontPage::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESU
         *result = 0;
         return TRUE;
     }
+    if (message == WM_SIZE)
+        OnSize(static_cast<UINT>(wParam), LOWORD(lParam), HIWORD(lParam));
     return CPropertyPage::OnWndMsg(message, wParam, lParam, result);
 }
 

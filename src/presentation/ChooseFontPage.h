@@ -30,6 +30,7 @@ protected:
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
 
     void OnPaint();
+    void OnSize(UINT type, int cx, int cy);
     void OnBold();
     void OnItalic();
     void OnUnderline();
@@ -47,6 +48,8 @@ private:
     // The size's height at this screen's pixels per inch.
     LONG HeightOfPoints(int points) const { return -MulDivHalfUp(points, m_nLogPixelsY, 72); }
     void SetFaceName(const std::u16string& name);
+    // Keeps the preview box, frame and all, inside a page of cx by cy pixels.
+    void FitPreview(int cx, int cy);
 
     CComboBox m_sizeCombo;
     CComboBox m_faceCombo;
@@ -54,4 +57,5 @@ private:
     int m_nLogPixelsY = 96;
     CFont m_labelFont;
     CFont m_previewFont;
+    RECT m_rectPreview{}; // the preview box's place from the template, in pixels; empty before init
 };

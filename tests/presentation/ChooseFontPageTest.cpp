@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "WindowTesting.h"
+#include "platform/classlib/WndClass.h"
 #include "platform/classlib/qt/QtHost.h"
 #include "platform/kernel/WideString.h"
 #include "presentation/ChooseFontPage.h"
@@ -44,10 +45,12 @@ QAbstractButton* Box(QWidget* window, UINT id)
 
 // Runs the font page alone in the "Choose Font" sheet from start; action sees the sheet's window and
 // must end it. The sheet's result, and the page's font afterwards in *edited.
-int RunSheet(const LOGFONTW& start, const std::function<void(QWidget*)>& action, LOGFONTW* edited = nullptr)
+// With an owner, the sheet covers it, as it covers the main window.
+int RunSheet(const LOGFONTW& start, const std::function<void(QWidget*)>& action, LOGFONTW* edited = nullptr,
+             CWnd* owner = nullptr)
 {
     CChooseFontPage page;
-    CPpcPropertySheet sheet(u"Choose Font", nullptr, 0);
+    CPpcPropertySheet sheet(u"Choose Font", owner, 0);
     page.m_logFont = start;
     sheet.AddPage(&page);
     const int result = RunDialog(sheet, action);
@@ -257,6 +260,57 @@ TEST(ChooseFontPageTest, AFaceTheDeviceLacksIsShownAsText)
         EXPECT_EQ(face->findText("No Such Face"), -1);
         QTest::keyClick(window, Qt::Key_Escape);
     });
+}
+
+bool IsDark(QRgb pixel)
+{
+    return qGray(pixel) < 128;
+}
+
+TEST(ChooseFontPageTest, ThePreviewBoxShowsWholeWithinItsPageAtTheSizesAUserMeets)
+{
+    struct Case {
+        const char* name;
+        QSize owner; // the window the sheet covers; empty for none (the template's own size)
+        LONG height;
+    };
+    const std::vector<Case> cases = {
+        {"template size", QSize(), -11},       {"portrait screen", QSize(240, 320), -11},
+        {"landscape screen", QSize(320, 240), -11}, {"larger window", QSize(480, 640), -11},
+        {"narrow window", QSize(200, 260), -11},   {"landscape, 36 points", QSize(320, 240), -48},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd owner;
+        if (!c.owner.isEmpty()) {
+            ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), u"Owner", WS_OVERLAPPED,
+                                       RECT{0, 0, c.owner.width(), c.owner.height()}, nullptr, 0));
+            WidgetOf(&owner)->show();
+            Pump();
+        }
+        RunSheet(
+            Tahoma(c.height),
+            [](QWidget* window) {
+                QWidget* preview = ControlById(window, IDC_FONT_PREVIEW);
+                QWidget* page = preview->parentWidget();
+                const QRect box = preview->geometry();
+                // A pixel of the page all round, so that the frame is not at the page's edge.
+                EXPECT_TRUE(page->rect().contains(box.adjusted(-1, -1, 1, 1)))
+                    << "box " << box.x() << "," << box.y() << " " << box.width() << "x" << box.height() << " in page "
+                    << page->width() << "x" << page->height();
+                EXPECT_GE(box.height(), 3 * preview->fontMetrics().height() / 2) << "the sample shows";
+                // The user sees the frame on all four sides: the middle of each edge is dark.
+                const QImage shown = page->grab().toImage();
+                const QPoint middle = box.center();
+                EXPECT_TRUE(IsDark(shown.pixel(box.left(), middle.y()))) << "left";
+                EXPECT_TRUE(IsDark(shown.pixel(box.right(), middle.y()))) << "right";
+                EXPECT_TRUE(IsDark(shown.pixel(middle.x(), box.top()))) << "top";
+                EXPECT_TRUE(IsDark(shown.pixel(middle.x(), box.bottom()))) << "bottom";
+                QTest::keyClick(window, Qt::Key_Escape);
+            },
+            nullptr, c.owner.isEmpty() ? nullptr : &owner);
+        owner.DestroyWindow();
+    }
 }
 
 TEST(ChooseFontPageTest, TheSheetEndsWithOkOrCancelOnItsCommandsAndTheCloseArea)

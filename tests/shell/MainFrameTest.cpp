@@ -3,6 +3,8 @@
 
 #include <QAbstractButton>
 #include <QFontInfo>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QAction>
 #include <QMenu>
@@ -33,6 +35,31 @@ TEST_F(MainFrameTest, OpensTitledQuilloryAt240By320)
     EXPECT_EQ(frame->windowTitle().toStdString(), "Quillory");
     EXPECT_EQ(frame->size(), QSize(240, 320));
     EXPECT_TRUE(frame->isVisible());
+}
+
+// The window's icon is the desktop's: where the installed drawing is at least half covered, the
+// window's form is opaque in the drawing's colour; elsewhere it is clear.
+TEST_F(MainFrameTest, TheWindowIconIsTheInstalledIconsDrawing)
+{
+    const QIcon icon = WidgetOf(&Frame())->windowIcon();
+    for (int size : {32, 64}) {
+        SCOPED_TRACE(size);
+        const QString installed =
+            QString("%1/packaging/icons/%2/quillory.png").arg(qEnvironmentVariable("QUILLORY_SOURCE_DIR")).arg(size);
+        const QImage drawing = QImage(installed).convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(drawing.isNull()) << installed.toStdString();
+        const QImage shown = icon.pixmap(QSize(size, size)).toImage().convertToFormat(QImage::Format_ARGB32);
+        ASSERT_EQ(shown.size(), drawing.size());
+        int different = 0;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const QRgb want = drawing.pixel(x, y);
+                const QRgb got = shown.pixel(x, y);
+                const bool opaque = qAlpha(want) >= 128;
+                different += opaque ? got != (want | 0xFF000000u) : qAlpha(got) != 0;
+            }
+        EXPECT_EQ(different, 0);
+    }
 }
 
 TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)

@@ -49,6 +49,7 @@ TEST_F(InstallTest, EveryFileGoesWhereTheDesktopLooksForIt)
         {"bin/quillory-dump", true},
         {"share/applications/quillory.desktop", false},
         {"share/mime/packages/quillory.xml", false},
+        {"share/metainfo/org.varnhold.quillory.metainfo.xml", false},
         {"share/icons/hicolor/scalable/apps/quillory.svg", false},
         {"share/man/man1/quillory.1", false},
         {"share/man/man1/quillory-dump.1", false},
@@ -89,6 +90,22 @@ TEST_F(InstallTest, TheDesktopEntryIsValidAndOpensDatabaseFilesWithQuillory)
     const ProgramResult validated = RunProgram({"desktop-file-validate", entryPath});
     EXPECT_EQ(validated.exitCode, 0);
     EXPECT_EQ(validated.out + validated.err, "");
+}
+
+TEST_F(InstallTest, TheSoftwareCentresDescriptionIsValidAndShowsReadmesPictures)
+{
+    const std::string path = Path("share/metainfo/org.varnhold.quillory.metainfo.xml");
+    const std::string metainfo = ReadFileBytes(path);
+    for (const char* part : {"<launchable type=\"desktop-id\">quillory.desktop</launchable>",
+                             "/docs/main-window.png</image>", "/docs/table-page.png</image>",
+                             "<release version=\"1.0.2\"", "<mediatype>application/vnd.sqlite3</mediatype>"})
+        EXPECT_TRUE(Contains(metainfo, part)) << part;
+
+    ASSERT_TRUE(OnPath("appstreamcli")) << "appstreamcli (appstream) is missing";
+    // Offline: the pictures' addresses are where the project publishes README's docs/ folder.
+    const ProgramResult validated = RunProgram({"appstreamcli", "validate", "--no-net", "--pedantic", path});
+    EXPECT_EQ(validated.exitCode, 0) << validated.out << validated.err;
+    EXPECT_TRUE(Contains(validated.out, "Validation was successful.")) << validated.out;
 }
 
 // A PNG's width and height, from its header; 0 x 0 when it is no PNG.
@@ -142,6 +159,20 @@ TEST_F(InstallTest, TheMimeTypeKnowsDatabaseFilesByTheirBytesAndByTheSdfName)
     const std::string magic = ReadFileBytes(Path("share/mime/magic"));
     EXPECT_TRUE(Contains(magic, "[60:application/vnd.sqlite3]\n")) << magic;
     EXPECT_TRUE(Contains(magic, std::string("SQLite format 3\0", 16))) << magic;
+}
+
+TEST_F(InstallTest, TheProgramsManualPageNamesItsKeysAndItsSettings)
+{
+    const std::string page = ReadFileBytes(Path("share/man/man1/quillory.1"));
+    for (const char* part : {".SH KEYS", "F10", "Ctrl+O", "Ctrl+Q", "Page Up", "View, Split", "View, Data", ".SH FILES",
+                             "Varnhold/quillory.ini", "[Recent%20File%20List]", "[MainFont]", "[TableFont]",
+                             "[FileBrowser]", "ViewMode", "SortColumn", "Folder", "Height", "Quality"})
+        EXPECT_TRUE(Contains(page, part)) << part;
+    if (OnPath("man")) {
+        const ProgramResult shown = RunProgram({"man", "--warnings", "-l", Path("share/man/man1/quillory.1")});
+        EXPECT_EQ(shown.exitCode, 0);
+        EXPECT_EQ(shown.err, "");
+    }
 }
 
 TEST_F(InstallTest, TheDumpManualPageNamesEveryOptionAndExitCode)

@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -30,18 +31,33 @@ public:
     }
 };
 
+// A bordered edit (WS_BORDER) has the device's flat line of one pixel all round. The style's
+// sunken frame would do instead, but its lower and right edges are white and vanish on a white
+// page, so the box looks cut off there.
 class EditWidget : public HostWidget<QLineEdit> {
 public:
-    EditWidget(DWORD style, QWidget* parent) : HostWidget<QLineEdit>(parent)
+    EditWidget(DWORD style, QWidget* parent) : HostWidget<QLineEdit>(parent), m_bBorder((style & WS_BORDER) != 0)
     {
         if (style & ES_PASSWORD)
             setEchoMode(QLineEdit::Password);
+        setFrame(false);
+        if (m_bBorder)
+            setTextMargins(2, 1, 2, 1);
         QObject::connect(this, &QLineEdit::textEdited, this, [this] { NotifyParentCommand(*this, EN_CHANGE); });
     }
     QString Text() const override { return text(); }
     void SetText(const QString& value) override { setText(value); }
 
 protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        HostWidget<QLineEdit>::paintEvent(event);
+        if (!m_bBorder)
+            return;
+        QPainter painter(this);
+        painter.setPen(palette().color(QPalette::WindowText));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
     void focusInEvent(QFocusEvent* event) override
     {
         HostWidget<QLineEdit>::focusInEvent(event);
@@ -52,13 +68,22 @@ protected:
         HostWidget<QLineEdit>::focusOutEvent(event);
         NotifyParentCommand(*this, EN_KILLFOCUS);
     }
+
+private:
+    bool m_bBorder;
 };
 
-// An edit of several lines (ES_MULTILINE).
+// An edit of several lines (ES_MULTILINE), bordered as a single-line one.
 class MultiLineEditWidget : public HostWidget<QPlainTextEdit> {
 public:
-    explicit MultiLineEditWidget(QWidget* parent) : HostWidget<QPlainTextEdit>(parent)
+    MultiLineEditWidget(DWORD style, QWidget* parent) : HostWidget<QPlainTextEdit>(parent)
     {
+        if (style & WS_BORDER) {
+            setFrameStyle(QFrame::Box | QFrame::Plain);
+            setLineWidth(1);
+        } else {
+            setFrameStyle(QFrame::NoFrame);
+        }
         QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_bSetting)
                 NotifyParentCommand(*this, EN_CHANGE);
@@ -150,7 +175,7 @@ HostBase* CreateHostWidget(const WCHAR* className, DWORD style, QWidget* parent)
         host = CreateListWidget(style, parent);
     } else if (name == u"Edit") {
         if (style & ES_MULTILINE)
-            host = new MultiLineEditWidget(parent);
+            host = new MultiLineEditWidget(style, parent);
         else
             host = new EditWidget(style, parent);
     } else if (name == u"ComboBox") {

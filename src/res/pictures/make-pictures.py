@@ -5,9 +5,19 @@ own size and at twice that size (NAME_2x.xpm) for screens of twice the density.
 The pictures are small enough to be drawn from a few shapes each; the XPM files are committed, and
 this script is what made them:  python3 src/res/pictures/make-pictures.py
 """
+import importlib.util
 import os
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def desktop_icon():
+    """The desktop icon's own drawing, packaging/make-icons.py, which the window icon shows too."""
+    path = os.path.join(HERE, '..', '..', '..', 'packaging', 'make-icons.py')
+    spec = importlib.util.spec_from_file_location('make_icons', path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
 
 # Device pixels per picture pixel of the pictures being drawn.
 SCALE = 1
@@ -15,6 +25,7 @@ SCALE = 1
 # The standard 16-colour palette, and transparency.
 PALETTE = {
     'None': None,
+    # Colours given as (red, green, blue) stand for themselves.
     'black': (0, 0, 0), 'maroon': (128, 0, 0), 'green': (0, 128, 0), 'olive': (128, 128, 0),
     'navy': (0, 0, 128), 'purple': (128, 0, 128), 'teal': (0, 128, 128), 'silver': (192, 192, 192),
     'gray': (128, 128, 128), 'red': (255, 0, 0), 'lime': (0, 255, 0), 'yellow': (255, 255, 0),
@@ -58,6 +69,37 @@ class Canvas:
         for y in range(y0, y1 + 1):
             for x in range(x0, x1 + 1):
                 self.set(x, y, colour)
+
+    def fill(self, x0, y0, x1, y1, colour):
+        """Filled, both corners included; a corner may fall on a half pixel, which at scale 1 is
+        the pixel it lies in."""
+        k = self.k
+        for y in range(int(y0 * k), int((y1 + 1) * k)):
+            for x in range(int(x0 * k), int((x1 + 1) * k)):
+                self.put(x, y, colour)
+
+    def hline(self, x0, x1, y, colour):
+        """A hairline: one device pixel high at any scale, so at scale 2 it is half as heavy as a
+        picture pixel. y may be a half pixel, the lower half of that row at scale 2."""
+        for x in range(int(x0 * self.k), int((x1 + 1) * self.k)):
+            self.put(x, int(y * self.k), colour)
+
+    def vline(self, x, y0, y1, colour):
+        """The upright hairline; x may be a half pixel, the right half of that column."""
+        for y in range(int(y0 * self.k), int((y1 + 1) * self.k)):
+            self.put(int(x * self.k), y, colour)
+
+    def box(self, x0, y0, x1, y1, colour):
+        """A frame of hairlines along the outer edges of the pixels x0, y0 to x1, y1."""
+        self.hline(x0, x1, y0, colour)
+        self.hline(x0, x1, y1 + 0.5, colour)
+        self.vline(x0, y0, y1, colour)
+        self.vline(x1 + 0.5, y0, y1, colour)
+
+    def polygon(self, points, colour):
+        """Fills the polygon (corners in picture pixels, pixel corners at whole numbers), sampled
+        at each device pixel's middle, so its slanted edges step at the finer grid."""
+        self.shape(within(points), colour, colour)
 
     def frame(self, x0, y0, x1, y1, colour):
         for x in range(x0, x1 + 1):
@@ -131,14 +173,31 @@ class Canvas:
                     self.put(x0 * k + x, y0 * k + y, other.pixels[y][x])
 
 
+def within(points):
+    """Whether a point lies inside the polygon with these corners (even-odd)."""
+    def inside(x, y):
+        crossings = 0
+        for i in range(len(points)):
+            (x0, y0), (x1, y1) = points[i], points[(i + 1) % len(points)]
+            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+                crossings += 1
+        return crossings % 2 == 1
+    return inside
+
+
 def write_xpm(name, canvas):
-    colours = sorted({c for row in canvas.pixels for c in row})
+    colours = sorted({c for row in canvas.pixels for c in row}, key=str)
     keys = ' .XoO+@#$%&*=-;:>,<1234567890'
-    code = {c: keys[i] for i, c in enumerate(colours)}
+    if len(colours) <= len(keys):
+        width, code = 1, {c: keys[i] for i, c in enumerate(colours)}
+    else:
+        letters = keys + ''.join(ch for ch in 'abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ' if ch not in keys)
+        width, code = 2, {c: letters[i // len(letters)] + letters[i % len(letters)] for i, c in enumerate(colours)}
     lines = ['/* XPM */', 'static const char* const %s[] = {' % name,
-             '"%d %d %d 1",' % (canvas.width * canvas.k, canvas.height * canvas.k, len(colours))]
+             '"%d %d %d %d",' % (canvas.width * canvas.k, canvas.height * canvas.k, len(colours), width)]
     for c in colours:
-        value = 'None' if PALETTE[c] is None else '#%02X%02X%02X' % PALETTE[c]
+        rgb = c if isinstance(c, tuple) else PALETTE[c]
+        value = 'None' if rgb is None else '#%02X%02X%02X' % rgb
         lines.append('"%s c %s",' % (code[c], value))
     for i, row in enumerate(canvas.pixels):
         end = ',' if i + 1 < len(canvas.pixels) else ''
@@ -169,40 +228,63 @@ def cylinder(size=16, body='yellow', rim='olive'):
 
 
 def grid(colour):
+    """A table: its heading band, three rows and three columns, ruled in hairlines."""
     c = Canvas(16, 16)
     c.rect(1, 2, 14, 13, 'white')
     c.rect(1, 2, 14, 4, colour)
-    c.frame(1, 2, 14, 13, colour)
-    for y in (7, 10):
-        c.line(1, y, 14, y, colour)
-    for x in (5, 10):
-        c.line(x, 2, x, 13, colour)
+    c.box(1, 2, 14, 13, colour)
+    for y in (7.5, 10.5):
+        c.hline(1, 14, y, colour)
+    for x in (5.5, 10):
+        c.vline(x, 2, 13, colour)
+        # The heading's own column marks, where there is room for them.
+        if c.k > 1:
+            c.vline(x, 2.5, 4, 'white')
     return c
 
 
 def folder(open_):
+    """Yellow in an olive hairline: the tab, the back, and when open the front flap tilted down."""
     c = Canvas(16, 16)
-    c.rect(1, 3, 6, 4, 'olive')
-    c.rect(1, 4, 14, 13, 'olive')
-    c.rect(2, 5, 13, 12, 'yellow')
+    c.fill(1, 3, 6, 3.5, 'yellow')
+    c.box(1, 3, 6, 3.5, 'olive')
+    c.rect(1, 4, 14, 13, 'yellow')
+    c.box(1, 4, 14, 13, 'olive')
+    if c.k > 1:
+        # The paper inside the back.
+        c.hline(2.5, 12, 5, 'white')
     if open_:
-        # The front flap tilted open.
-        for i, y in enumerate(range(7, 14)):
-            c.line(3 + (6 - i) // 3, y, 15 - i // 3, y, 'olive' if y in (7, 13) else 'yellow')
-        c.line(3, 7, 15, 7, 'olive')
-        c.line(1, 13, 13, 13, 'olive')
-        c.line(15, 7, 13, 13, 'olive')
+        if c.k == 1:
+            for i, y in enumerate(range(7, 14)):
+                c.line(3 + (6 - i) // 3, y, 15 - i // 3, y, 'olive' if y in (7, 13) else 'yellow')
+            c.line(3, 7, 15, 7, 'olive')
+            c.line(1, 13, 13, 13, 'olive')
+            c.line(15, 7, 13, 13, 'olive')
+        else:
+            flap = [(3.5, 7), (16, 7), (14, 14), (1, 14)]
+            c.polygon(flap, 'olive')
+            c.polygon([(4, 7.5), (15.3, 7.5), (13.6, 13.5), (1.7, 13.5)], 'yellow')
     return c
 
 
 def bar(pressed):
+    """A column: a raised bar, or sunk when pressed, its edges lit in hairlines."""
     c = Canvas(16, 16)
     light, dark = ('white', 'gray') if not pressed else ('gray', 'white')
     c.rect(2, 6, 13, 10, 'blue' if not pressed else 'navy')
-    c.line(2, 6, 13, 6, light)
-    c.line(2, 6, 2, 10, light)
-    c.line(2, 10, 13, 10, dark)
-    c.line(13, 6, 13, 10, dark)
+    c.hline(2, 13, 6, light)
+    c.vline(2, 6, 10, light)
+    c.hline(2, 13, 10.5, dark)
+    c.vline(13.5, 6, 10, dark)
+    if c.k > 1:
+        # The bevel's inner edge: in shadow below and on the right when raised, above and on the
+        # left when sunk.
+        if not pressed:
+            c.hline(2.5, 12.5, 10, 'navy')
+            c.vline(13, 6.5, 9.5, 'navy')
+        else:
+            c.hline(2.5, 12.5, 6.5, 'black')
+            c.vline(2.5, 6.5, 9.5, 'black')
     return c
 
 
@@ -219,38 +301,40 @@ def key(colour, shade):
 
 
 def arrows(colour):
+    """An index's order: an arrow up on the left, an arrow down on the right."""
     c = Canvas(16, 16)
-    # Up arrow on the left, down arrow on the right.
-    c.line(4, 2, 4, 13, colour)
-    for i in range(4):
-        c.line(4 - i, 2 + i, 4 + i, 2 + i, colour)
-    c.line(11, 2, 11, 13, colour)
-    for i in range(4):
-        c.line(11 - i, 13 - i, 11 + i, 13 - i, colour)
+    c.rect(4, 2, 4, 13, colour)
+    c.polygon([(4.5, 2), (8.5, 6), (0.5, 6)], colour)
+    c.rect(11, 2, 11, 13, colour)
+    c.polygon([(11.5, 14), (15.5, 10), (7.5, 10)], colour)
     return c
 
 
 def joined_boxes(colour):
+    """A foreign key: two tables, each a heading over a white body, joined by a line."""
     c = Canvas(16, 16)
-    c.rect(0, 1, 6, 6, 'white')
-    c.frame(0, 1, 6, 6, colour)
-    c.rect(1, 2, 5, 3, colour)
-    c.rect(9, 9, 15, 14, 'white')
-    c.frame(9, 9, 15, 14, colour)
-    c.rect(10, 10, 14, 11, colour)
-    c.line(3, 7, 3, 11, colour)
-    c.line(3, 11, 8, 11, colour)
+    for x0, y0 in ((0, 1), (9, 9)):
+        c.rect(x0, y0, x0 + 6, y0 + 5, 'white')
+        c.fill(x0 + 0.5, y0 + 0.5, x0 + 6, y0 + 2, colour)
+        c.box(x0, y0, x0 + 6, y0 + 5, colour)
+        if c.k > 1:
+            # A row of each table below its heading.
+            c.hline(x0 + 1, x0 + 5, y0 + 3.5, 'silver')
+    c.vline(3.5, 7, 11, colour)
+    c.hline(3.5, 8, 11.5, colour)
     return c
 
 
 def program_icon():
-    c = cylinder(32)
-    # A quill laid across the database.
-    for i in range(12):
-        c.line(29 - i, 2 + i, 31 - i, 2 + i, 'white')
-    c.line(31, 1, 14, 18, 'black')
-    c.line(30, 1, 13, 18, 'gray')
-    c.line(14, 18, 11, 22, 'black')
+    """The desktop icon's drawing at 32 pixels (64 at scale 2), in its colours; a pixel the
+    drawing covers at least half of is opaque, as an XPM has no partial transparency."""
+    c = Canvas(32, 32)
+    icons = desktop_icon()
+    for y, row in enumerate(icons.render(32 * c.k)):
+        for x, pixel in enumerate(row):
+            r, g, b, a = icons.rgba8(pixel)
+            if a >= 128:
+                c.put(x, y, (r, g, b))
     return c
 
 
@@ -319,14 +403,7 @@ def browser_toolbar():
         angle = -math.pi / 2 + i * math.pi / 5
         radius = 7.2 if i % 2 == 0 else 2.9
         points.append((7.5 + radius * math.cos(angle), 7.6 + radius * math.sin(angle)))
-    def inside(x, y):
-        crossings = 0
-        for i in range(len(points)):
-            (x0, y0), (x1, y1) = points[i], points[(i + 1) % len(points)]
-            if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
-                crossings += 1
-        return crossings % 2 == 1
-    star.shape(inside, 'yellow', 'olive')
+    star.shape(within(points), 'yellow', 'olive')
     c.paste(star, 48, 0)
     return c
 
@@ -334,10 +411,9 @@ def browser_toolbar():
 def sort_marks():
     """Three 16 by 16 pictures on magenta: blank, the ascending and the descending triangle."""
     c = Canvas(48, 16, 'magenta')
-    for i in range(4):
-        # Ascending: the point up; descending: the point down.
-        c.line(23 - i, 6 + i, 24 + i, 6 + i, 'black')
-        c.line(36 + i, 6 + i, 43 - i, 6 + i, 'black')
+    # Ascending: the point up; descending: the point down.
+    c.polygon([(24, 5.5), (28.5, 10), (19.5, 10)], 'black')
+    c.polygon([(35.5, 6), (44.5, 6), (40, 10.5)], 'black')
     return c
 
 
