@@ -1,4 +1,5 @@
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -180,8 +181,14 @@ TEST(CommandLine, APlatformThatCannotStartEndsWithOneLine)
         std::string err;    // standard error, whole, when the run ends by itself
         std::string errHas; // else a line standard error must hold
     };
+    // A display no server answers on this machine: one without a server's socket or lock.
+    std::string absent;
+    for (int n = 77; absent.empty(); ++n)
+        if (!std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
+            !std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
+            absent = ":" + std::to_string(n);
     const std::vector<Case> cases = {
-        {"xcb", ":77", 1, cannot + "could not connect to display :77\n", ""},
+        {"xcb", absent, 1, cannot + "could not connect to display " + absent + "\n", ""},
         {"xcb", std::nullopt, 1, cannot + "could not connect to display\n", ""},
         {"nosuchplatform", std::nullopt, 1,
          cannot + "Could not find the Qt platform plugin \"nosuchplatform\" in \"\"\n", ""},
