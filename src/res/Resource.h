@@ -12,6 +12,7 @@ constexpr unsigned IDD_OPENDATABASE = 135;
 constexpr unsigned IDD_TABLEPAGE = 154;
 constexpr unsigned IDD_CHOOSEFONT = 155;
 constexpr unsigned IDD_FILEFILTER = 158;
+constexpr unsigned IDD_GOTOROW = 160;
 
 // The table page's menu and menu bar.
 constexpr unsigned IDR_TABLEPAGE = 157;
@@ -52,6 +53,7 @@ constexpr unsigned ID_VIEW_BOTH = 32777;
 constexpr unsigned ID_VIEW_FOLDERS = 32778;
 constexpr unsigned ID_VIEW_FILES = 59410;
 constexpr unsigned ID_VIEW_FILTER = 32788;
+constexpr unsigned ID_VIEW_GOTOROW = 32790;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
 // The File menu's items for recent files: ID_FILE_MRU_FILE1 and the ones after it.
 constexpr unsigned kRecentFileItems = 8;
@@ -90,3 +92,8 @@ constexpr unsigned IDC_FONT_PREVIEW = 1018;
 // The file filter dialog's pattern field and its button for every file.
 constexpr unsigned IDC_FILTER = 1019;
 constexpr unsigned IDC_FILTER_ALL = 1020;
+
+// The Go to Row dialog's number field, its label and the line that says what is wrong with it.
+constexpr unsigned IDC_ROW_NUMBER = 1021;
+constexpr unsigned IDC_ROW_NUMBER_LABEL = 1022;
+constexpr unsigned IDC_ROW_MESSAGE = 1023;

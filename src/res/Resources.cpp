@@ -101,7 +101,8 @@ ResourceTable Build()
                Item(u"&Split", ID_WINDOW_SPLIT), Item(u"&Data", ID_VIEW_DATA), Separator(), Item(u"&Font", ID_VIEW_FONT)}),
     }};
 
-    table.menus[IDR_TABLEPAGE] = MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT)})}};
+    table.menus[IDR_TABLEPAGE] =
+        MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT), Separator(), Item(u"&Go to Row...", ID_VIEW_GOTOROW)})}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] =
         MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
@@ -114,6 +115,8 @@ ResourceTable Build()
         Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE), Ctrl('Q', ID_APP_EXIT),
         Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
     };
+
+    table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW)};
 
     table.dialogs[IDD_ABOUTBOX] = DialogResource{
         0x80C00040,
@@ -221,6 +224,22 @@ ResourceTable Build()
                             56, 17, 100, 12},
                            {u"Button", u"&All Files", IDC_FILTER_ALL,
                             WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 56, 33, 50, 14},
+                       }};
+    table.dialogs[IDD_GOTOROW] =
+        DialogResource{0x80C800C0,
+                       0,
+                       0,
+                       160,
+                       95,
+                       u"Go to Row",
+                       8,
+                       u"Tahoma",
+                       {
+                           {u"Static", u"&Row number:", IDC_ROW_NUMBER_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 50,
+                            8},
+                           {u"Edit", u"", IDC_ROW_NUMBER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                            56, 16, 100, 12},
+                           {u"Static", u"", IDC_ROW_MESSAGE, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 33, 152, 24},
                        }};
     table.icons = {
         {IDR_MAINFRAME, {icon128, icon128_2x}}, {137, {icon137, icon137_2x}}, {138, {icon138, icon138_2x}},

@@ -28,6 +28,7 @@ public:
 
     // The reading half: cache, cursor and position; owned by the grid.
     CGridReader& GetReader() { return m_reader; }
+    const CGridReader& GetReader() const { return m_reader; }
 
 protected:
     BOOL OnReflectedNotify(NMHDR* header, LRESULT* result) override;

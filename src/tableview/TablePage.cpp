@@ -5,8 +5,12 @@
 #include <chrono>
 #include <climits>
 
+#include "platform/classlib/Accelerators.h"
+#include "platform/classlib/CmdUI.h"
+#include "platform/classlib/DC.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/HeaderCtrl.h"
+#include "platform/classlib/NumberText.h"
 #include "platform/classlib/Rect.h"
 #include "platform/classlib/WaitCursor.h"
 #include "platform/classlib/WindowThread.h"
@@ -15,6 +19,8 @@
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
 #include "tableview/BackgroundCount.h"
+#include "tableview/GoToRowDlg.h"
+#include "tableview/RowNumber.h"
 
 namespace {
 
@@ -28,6 +34,35 @@ constexpr char16_t kNotReadWholeNote[] = u" (not read whole)";
 // The wait for a count made beside, in milliseconds: CTablePage::kCountWaitMs unless a test set it.
 std::atomic<long long> g_countWaitMs{CTablePage::kCountWaitMs};
 
+// The position stands this far from the strip's right edge and at least this far after the name.
+constexpr int kPositionMargin = 6;
+constexpr int kPositionGap = 12;
+constexpr COLORREF kPositionColor = RGB(0, 0, 156);
+
+// The caption strip's font without its weight.
+LOGFONTW PositionLogFont()
+{
+    LOGFONTW logFont{};
+    logFont.lfHeight = -11;
+    logFont.lfWeight = FW_NORMAL;
+    logFont.lfCharSet = ANSI_CHARSET;
+    logFont.lfPitchAndFamily = FF_SWISS;
+    const char16_t face[] = u"Tahoma";
+    for (std::size_t i = 0; face[i]; ++i)
+        logFont.lfFaceName[i] = face[i];
+    return logFont;
+}
+
+// How wide text is in font on dc, in pixels.
+int TextWidth(CDC* dc, CFont& font, const std::u16string& text)
+{
+    HFONT previous = dc->SelectObject(&font);
+    RECT extent{0, 0, 0, 0};
+    dc->DrawText(text.c_str(), -1, &extent, DT_SINGLELINE | DT_CALCRECT);
+    dc->SelectObject(previous);
+    return extent.right - extent.left;
+}
+
 } // namespace
 
 CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, CWnd* parent,
@@ -35,6 +70,8 @@ CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, C
     : CPpcDialog(IDD_TABLEPAGE, parent), m_session(session), m_pDatabase(database), m_strTableName(tableName)
 {
     m_nMenuBarId = IDR_TABLEPAGE;
+    const LOGFONTW logFont = PositionLogFont();
+    m_positionFont.CreateFontIndirect(&logFont);
 }
 
 CTablePage::~CTablePage()
@@ -44,6 +81,7 @@ CTablePage::~CTablePage()
     m_grid.GetReader().AttachCursor(nullptr);
     m_pCount.reset();
     m_font.DeleteObject();
+    m_positionFont.DeleteObject();
     m_cursor.Close();
 }
 
@@ -71,6 +109,7 @@ void CTablePage::ApplyFont()
 BOOL CTablePage::OnInitDialog()
 {
     CPpcDialog::OnInitDialog();
+    AfxLoadAccelerators(this, IDR_TABLEPAGE);
     LoadTableFont();
     ApplyFont();
     {
@@ -149,8 +188,14 @@ bool CTablePage::StartCount(const std::u16string& fileName)
 
 void CTablePage::OnCountEnded()
 {
-    if (!m_bCounted && m_pCount)
-        TakeCount();
+    if (m_bCounted || !m_pCount)
+        return;
+    TakeCount();
+    if (m_nPendingRowNumber != 0) {
+        const long long number = m_nPendingRowNumber;
+        m_nPendingRowNumber = 0;
+        GoToRowNumber(number);
+    }
 }
 
 HRESULT CTablePage::TakeCount()
@@ -193,6 +238,7 @@ void CTablePage::TakeRowCount(DBCOUNTITEM rowCount)
     m_grid.GetReader().SetRowCount(rows);
     m_grid.SetItemCount(rows, 0);
     m_bCounted = true;
+    InvalidateCaption();
 }
 
 void CTablePage::MarkNotReadWhole()
@@ -202,12 +248,103 @@ void CTablePage::MarkNotReadWhole()
     m_bNotReadWhole = true;
     m_strCaption += kNotReadWholeNote;
     SetTitle(m_strCaption);
-    if (GetSafeHwnd()) {
-        CRect strip;
-        GetClientRect(&strip);
-        strip.bottom = m_nCaptionHeight;
-        InvalidateRect(&strip);
+    InvalidateCaption();
+}
+
+void CTablePage::InvalidateCaption()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect strip;
+    GetClientRect(&strip);
+    strip.bottom = m_nCaptionHeight;
+    InvalidateRect(&strip);
+}
+
+void CTablePage::OnViewGoToRow()
+{
+    CGoToRowDlg dialog(m_grid.GetItemCount(), m_bCounted, this);
+    if (dialog.DoModal() == IDOK)
+        GoToRowNumber(dialog.m_nNumber);
+}
+
+void CTablePage::OnUpdateViewGoToRow(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_grid.GetReader().GetCursor() && (!m_bCounted || m_grid.GetItemCount() > 0));
+}
+
+void CTablePage::GoToRowNumber(long long number)
+{
+    const int rows = m_grid.GetItemCount();
+    // The rows read before the count are the first ones; a row past them waits for the count, which
+    // is on its way.
+    if (!m_bCounted && m_pCount && number > rows) {
+        m_nPendingRowNumber = number;
+        return;
     }
+    m_nPendingRowNumber = 0;
+    const int row = RowOfNumber(number, rows);
+    if (row >= 0)
+        ShowRow(row);
+}
+
+void CTablePage::ShowRow(int row)
+{
+    // The list reads the rows it shows with the provider's keyed jumps, as for the thumb.
+    m_grid.SetItemState(row, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    m_grid.EnsureVisible(row, FALSE);
+    m_grid.SetFocus();
+}
+
+std::vector<std::u16string> CTablePage::PositionTexts() const
+{
+    if (!m_grid.GetReader().GetCursor())
+        return {};
+    const int rows = m_grid.GetItemCount();
+    if (m_bCounted && rows == 0)
+        return {u"No rows"};
+    const int current = std::max(m_grid.GetNextItem(-1, LVNI_FOCUSED), 0);
+    const std::u16string row = AfxFormatCount(static_cast<long long>(current) + 1);
+    const std::u16string count = m_bCounted ? AfxFormatCount(rows) : std::u16string(u"...");
+    return {u"Row " + row + u" of " + count, row + u" of " + count, row + u"/" + count};
+}
+
+std::u16string CTablePage::GetPositionText() const
+{
+    const std::vector<std::u16string> texts = PositionTexts();
+    return texts.empty() ? std::u16string() : texts.front();
+}
+
+void CTablePage::DrawExtras(CDC* dc)
+{
+    if (m_strCaption.empty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    // The name keeps the strip's left; the position takes the longest form that fits after it.
+    const int nameEnd = 8 + TextWidth(dc, m_captionFont, m_strCaption);
+    const int room = client.right - kPositionMargin - nameEnd - kPositionGap;
+    for (const std::u16string& text : PositionTexts()) {
+        if (TextWidth(dc, m_positionFont, text) > room)
+            continue;
+        HFONT previous = dc->SelectObject(&m_positionFont);
+        dc->SetTextColor(kPositionColor);
+        RECT area{nameEnd + kPositionGap, 0, client.right - kPositionMargin, m_nCaptionHeight};
+        dc->DrawText(text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
+        dc->SelectObject(previous);
+        return;
+    }
+}
+
+BOOL CTablePage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && header->hwndFrom == &m_grid && header->code == LVN_ITEMCHANGED) {
+        InvalidateCaption();
+        *result = 0;
+        return TRUE;
+    }
+    return CPpcDialog::OnNotify(wParam, lParam, result);
 }
 
 void CTablePage::OnSize(UINT, int cx, int cy)
@@ -236,6 +373,7 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
 {
     static constexpr CommandMapEntry<CTablePage> kCommands[] = {
         {ID_VIEW_FONT, CN_COMMAND, &CTablePage::OnViewFont},
+        {ID_VIEW_GOTOROW, CN_COMMAND, &CTablePage::OnViewGoToRow, &CTablePage::OnUpdateViewGoToRow},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/classlib/Font.h"
 #include "platform/classlib/LogFont.h"
@@ -11,6 +12,7 @@
 #include "tableview/DataGrid.h"
 
 class CBackgroundCount;
+class CCmdUI;
 class CDbConnection;
 class IOpenRowset;
 
@@ -55,6 +57,15 @@ public:
     bool IsReadWhole() const { return !m_bNotReadWhole; }
     // Lets the user choose the table font; on OK it is applied and stored under "TableFont".
     void OnViewFont();
+    // Asks for a row number and goes to that row (GoToRowNumber).
+    void OnViewGoToRow();
+    // Makes the row of number (from 1) the current one and scrolls it into view: 0 goes to the
+    // first row, a number past the end to the last. Before the count is in, a row past the rows
+    // read so far is gone to when the count arrives. Nothing in a table without rows.
+    void GoToRowNumber(long long number);
+    // Where the current row is, as the caption strip says it at most length: "Row 12 of 1,000",
+    // "Row 12 of ..." while the rows are counted, "No rows"; empty when the table did not open.
+    std::u16string GetPositionText() const;
 
     // The caption strip's text; the caller sets it to the table's name.
     void SetCaption(const std::u16string& caption) { m_strCaption = caption; }
@@ -66,6 +77,10 @@ protected:
     BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo) override;
     void OnSize(UINT type, int cx, int cy);
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    // The position, at the right of the caption strip.
+    void DrawExtras(CDC* dc) override;
+    void OnUpdateViewGoToRow(CCmdUI* cmdUI);
 
 private:
     // Fills m_logFont from the "TableFont" section and makes m_font from it.
@@ -86,6 +101,12 @@ private:
     // After a failed count: notes that the list holds only part of the table, in the caption strip
     // and the window's title. Once.
     void MarkNotReadWhole();
+    // Makes row (from 0) the current one and brings it into view.
+    void ShowRow(int row);
+    // The position's texts, longest first, for the room the strip leaves.
+    std::vector<std::u16string> PositionTexts() const;
+    // Has the caption strip drawn again, with the position as it is now.
+    void InvalidateCaption();
 
     CDataGrid m_grid;
     IOpenRowset** m_session;          // not owned
@@ -96,6 +117,8 @@ private:
     std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the count's message; reset first
     bool m_bCounted = false;                    // the list holds the table's count
     bool m_bNotReadWhole = false;               // a count failed; the caption carries its note
+    long long m_nPendingRowNumber = 0;          // a row number to go to once the count is in; 0: none
+    CFont m_positionFont;                       // the position's font: the caption's, not bold
     std::u16string m_strTableName;
     LOGFONTW m_logFont{};
     CFont m_font;

@@ -482,6 +482,8 @@ int CListCtrl::GetItemCount() const
 
 int CListCtrl::GetNextItem(int item, UINT flags) const
 {
+    if (OwnerDataListWidget* owner = OwnerList(this))
+        return OwnerDataFocusedItem(*owner, item, flags);
     ListWidget* list = List(this);
     if (!list)
         return -1;

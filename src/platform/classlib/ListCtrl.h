@@ -8,6 +8,7 @@
 class CImageList;
 
 // LVNI_* for GetNextItem.
+constexpr UINT LVNI_FOCUSED = 0x0001;
 constexpr UINT LVNI_SELECTED = 0x0002;
 
 // Image lists of a list control.
@@ -63,8 +64,15 @@ public:
     BOOL SetItemCount(int count, DWORD flags = 0);
     // The rows that fit wholly in the client area (owner-data lists; 0 for the others).
     int GetCountPerPage() const;
-    // The next row after item (-1: from the start) with the LVNI_* state; -1 when none.
+    // The next row after item (-1: from the start) with the LVNI_* state; -1 when none. An
+    // owner-data list answers LVNI_FOCUSED only: its current row.
     int GetNextItem(int item, UINT flags) const;
+    // Owner-data lists: state LVIS_FOCUSED (with or without LVIS_SELECTED) in mask makes item the
+    // current, selected row; the rows stay where they are scrolled. FALSE for a row out of range.
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    // Owner-data lists: scrolls the rows so that item shows whole, moving them as little as
+    // possible. FALSE for a row out of range.
+    BOOL EnsureVisible(int item, BOOL partialOK);
     // The row's rectangle in client coordinates; FALSE when it is not shown.
     BOOL GetItemRect(int item, RECT* rect, UINT code) const;
     // The heading row, or null; owned by the list object.

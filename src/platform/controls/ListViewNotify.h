@@ -27,9 +27,16 @@ struct NMHDR {
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;
 constexpr UINT LVIF_PARAM = 0x0004;
+// The item's state changed (NMLISTVIEW.uChanged).
+constexpr UINT LVIF_STATE = 0x0008;
+
+// Item states: the row with the keyboard (the current row), a selected row.
+constexpr UINT LVIS_FOCUSED = 0x0001;
+constexpr UINT LVIS_SELECTED = 0x0002;
 
 // Notification codes.
 constexpr UINT LVN_FIRST = 0u - 100u;
+constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
 constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
 
@@ -57,4 +64,16 @@ struct NMLVCACHEHINT {
     NMHDR hdr;
     int iFrom; // first row, from 0
     int iTo;   // last row
+};
+
+// LVN_ITEMCHANGED: a row's state changed; a list in owner-data mode sends it when the current row
+// moves, with the new current row (-1: none) and LVIS_FOCUSED | LVIS_SELECTED in uNewState.
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;            // row, from 0; -1 when no row is current
+    int iSubItem;         // 0
+    UINT uNewState;       // LVIS_* after the change
+    UINT uOldState;       // LVIS_* before it
+    UINT uChanged;        // LVIF_STATE
+    std::intptr_t lParam; // 0
 };

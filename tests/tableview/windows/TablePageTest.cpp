@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QImage>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QLocale>
 #include <QPainter>
 #include <QPalette>
 #include <QScreen>
@@ -889,6 +891,271 @@ TEST_F(TablePageTest, HomeAndEndAlwaysScrollToTheirEndAndLeftAndRightScrollTheCo
         EXPECT_EQ(columns->value(), 0);
         EXPECT_EQ(grid->currentIndex().row(), current);
     });
+}
+
+} // namespace
+
+namespace {
+
+// What the Go to Row dialog did with a text typed and OK tapped: whether OK closed it, and what
+// the line under the field said then.
+struct GoToRowSeen {
+    bool opened = false;
+    bool closedByOk = false;
+    std::u16string message;
+};
+
+// Ctrl+G on the page's window, text typed, OK tapped; a dialog that stays is closed with Escape.
+GoToRowSeen GoToRow(QWidget* window, const QString& text)
+{
+    GoToRowSeen seen;
+    WhenModalOpens([&](QWidget* dialog) {
+        Pump();
+        seen.opened = true;
+        auto* field = qobject_cast<QLineEdit*>(ControlById(dialog, IDC_ROW_NUMBER));
+        auto* line = qobject_cast<QLabel*>(ControlById(dialog, IDC_ROW_MESSAGE));
+        QAbstractButton* ok = ButtonByText(dialog, "OK");
+        if (!field || !line || !ok) {
+            ADD_FAILURE() << "the dialog lacks its field, its line or OK";
+            dialog->close();
+            return;
+        }
+        QTest::keyClicks(field, text);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        Pump();
+        seen.closedByOk = !dialog->isVisible();
+        const QString said = line->text();
+        seen.message = std::u16string(reinterpret_cast<const char16_t*>(said.utf16()), said.size());
+        if (!seen.closedByOk)
+            QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    QTest::keyClick(window, Qt::Key_G, Qt::ControlModifier);
+    Pump();
+    ClearModalActions();
+    return seen;
+}
+
+// Whether row is the grid's current row and shows on its screen, holding its own texts.
+void ExpectShown(QAbstractItemView* grid, int row, const std::u16string& firstCell)
+{
+    EXPECT_EQ(grid->currentIndex().row(), row);
+    const auto [first, last] = VisibleRows(grid);
+    EXPECT_TRUE(first <= row && row <= last) << row << " not in " << first << " to " << last;
+    EXPECT_EQ(Cell(grid, row, 0), firstCell) << "row " << row;
+}
+
+// The user's locale as the page's numbers follow it, set for one test.
+class LocaleForTest {
+public:
+    explicit LocaleForTest(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleForTest() { QLocale::setDefault(QLocale::system()); }
+};
+
+// Go to Row on a table of 1,000 rows whose first column is the row's number: each text reaches its
+// row, at the edges too; a text that is no row number says so and moves nothing.
+TEST_F(TablePageTest, GoToRowReachesTheRowTypedAndSaysWhenTheTextIsNoRowNumber)
+{
+    OpenDatabase("CREATE TABLE t(n INTEGER PRIMARY KEY, v TEXT);"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 1000)"
+                 " INSERT INTO t SELECT i, 'v' || i FROM c;");
+    struct Case {
+        const char* name;
+        QString text;
+        int row; // -1: the current row stays (row 10)
+    };
+    const Case cases[] = {
+        {"zero", "0", 0},           {"one", "1", 0},
+        {"the middle", "500", 499}, {"the last", "1000", 999},
+        {"past the end", "1001", 999}, {"far past the end", "99999999999999999999999", 999},
+        {"letters", "abc", -1},     {"empty", "", -1},
+        {"negative", "-5", -1},     {"a fraction", "2.5", -1},
+    };
+    const LocaleForTest english(QLocale(QLocale::English, QLocale::UnitedStates));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+            QAbstractItemView* grid = GridOf(window);
+            page.GoToRowNumber(11);
+            Pump();
+            ASSERT_EQ(grid->currentIndex().row(), 10);
+            const GoToRowSeen seen = GoToRow(window, c.text);
+            ASSERT_TRUE(seen.opened);
+            EXPECT_EQ(seen.closedByOk, c.row >= 0);
+            if (c.row >= 0) {
+                ExpectShown(grid, c.row, FormatDecimal(c.row + 1));
+                EXPECT_EQ(Cell(grid, c.row, 1), u"v" + FormatDecimal(c.row + 1));
+            } else {
+                EXPECT_EQ(seen.message, u"Not a row number. Rows 1 to 1,000.");
+                ExpectShown(grid, 10, u"11");
+            }
+        });
+    }
+}
+
+// A table of some millions of rows: Go to Row lands on the row asked for, reached through the
+// provider's keyed jumps, and past the end on the last row.
+TEST_F(TablePageTest, GoToRowReachesAnyRowOfALargeTable)
+{
+    constexpr int kRows = 3000000;
+    OpenDatabase("CREATE TABLE big(n INTEGER PRIMARY KEY, v TEXT);"
+                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+                 std::to_string(kRows) + ") INSERT INTO big SELECT i, 'v' || i FROM c;");
+    CTablePage::SetCountWaitForTesting(std::chrono::minutes(1));
+    RunPage(
+        u"big",
+        [&](CTablePage& page, QWidget* window) {
+            QAbstractItemView* grid = GridOf(window);
+            ASSERT_TRUE(WaitForCount(page));
+            ASSERT_EQ(grid->model()->rowCount(), kRows);
+            const std::pair<const char*, int> steps[] = {
+                {"2500000", 2499999}, {"1234567", 1234566}, {"3000000", kRows - 1}, {"3000001", kRows - 1},
+                {"1", 0},             {"2999936", 2999935}, {"64", 63},
+            };
+            for (const auto& [text, row] : steps) {
+                SCOPED_TRACE(text);
+                ASSERT_TRUE(GoToRow(window, text).closedByOk);
+                ExpectShown(grid, row, FormatDecimal(row + 1));
+                EXPECT_EQ(Cell(grid, row, 1), u"v" + FormatDecimal(row + 1));
+            }
+        },
+        true);
+}
+
+// The caption strip says where the current row is: it follows the keys and Go to Row, says the
+// count is not in while it is not, and fills it in when it arrives; numbers as the locale writes
+// them.
+TEST_F(TablePageTest, ThePositionFollowsTheCurrentRowAndTheCount)
+{
+    OpenDatabase(kPairsSql);
+    struct Case {
+        const char* name;
+        QLocale locale;
+        std::u16string first, afterDown, beforeCount, pending, counted, last;
+    };
+    const Case cases[] = {
+        {"English", QLocale(QLocale::English, QLocale::UnitedStates), u"Row 1 of ...", u"Row 2 of ...",
+         u"Row 64 of ...", u"Row 64 of ...", u"Row 5,000 of 10,000", u"Row 10,000 of 10,000"},
+        {"German", QLocale(QLocale::German, QLocale::Germany), u"Row 1 of ...", u"Row 2 of ...", u"Row 64 of ...",
+         u"Row 64 of ...", u"Row 5.000 of 10.000", u"Row 10.000 of 10.000"},
+        {"C", QLocale::c(), u"Row 1 of ...", u"Row 2 of ...", u"Row 64 of ...", u"Row 64 of ...",
+         u"Row 5000 of 10000", u"Row 10000 of 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LocaleForTest locale(c.locale);
+        ConnectionGate gate;
+        ASSERT_TRUE(gate.added());
+        RunPage(
+            u"pairs",
+            [&](CTablePage& page, QWidget* window) {
+                QAbstractItemView* grid = GridOf(window);
+                {
+                    const ConnectionGate::ReleaseOnExit release(gate);
+                    ASSERT_FALSE(page.IsCounted());
+                    EXPECT_EQ(page.GetPositionText(), c.first);
+                    grid->setFocus();
+                    QTest::keyClick(grid, Qt::Key_Down);
+                    Pump();
+                    EXPECT_EQ(page.GetPositionText(), c.afterDown);
+                    QTest::keyClick(grid, Qt::Key_End);
+                    Pump();
+                    EXPECT_EQ(page.GetPositionText(), c.beforeCount);
+                    // A row past the rows read so far is gone to once the count is in.
+                    const GoToRowSeen seen = GoToRow(window, "5000");
+                    EXPECT_TRUE(seen.closedByOk);
+                    EXPECT_EQ(page.GetPositionText(), c.pending);
+                    EXPECT_FALSE(page.IsCounted());
+                }
+                ASSERT_TRUE(WaitForCount(page));
+                Pump();
+                EXPECT_EQ(page.GetPositionText(), c.counted);
+                ExpectShown(grid, 4999, u"50");
+                QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+                Pump();
+                EXPECT_EQ(page.GetPositionText(), c.last);
+            },
+            true);
+    }
+}
+
+TEST_F(TablePageTest, ThePositionOfAnEmptyTableAndOfOneThatDidNotOpen)
+{
+    OpenDatabase("CREATE TABLE empty(a INTEGER);");
+    RunPage(u"empty", [](CTablePage& page, QWidget*) { EXPECT_EQ(page.GetPositionText(), u"No rows"); });
+    RunPage(u"missing", [](CTablePage& page, QWidget*) { EXPECT_EQ(page.GetPositionText(), u""); });
+}
+
+// The position is drawn in the strip after the name, in the longest form the strip has room for:
+// its ink lies right of the name's and never meets it, and a name that leaves no room keeps the
+// strip to itself.
+TEST_F(TablePageTest, ThePositionIsDrawnAfterTheNameInTheRoomTheStripLeaves)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER); INSERT INTO t VALUES(1), (2), (3);"
+                 "CREATE TABLE a_table_whose_name_fills_the_caption_strip_of_a_small_screen(a INTEGER);"
+                 "INSERT INTO a_table_whose_name_fills_the_caption_strip_of_a_small_screen VALUES(1);");
+    struct Case {
+        const char* name;
+        std::u16string table;
+        int width;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"short name, small screen", u"t", 240, true},
+        {"short name, wide page", u"t", 800, true},
+        {"long name, small screen", u"a_table_whose_name_fills_the_caption_strip_of_a_small_screen", 240, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RunPage(c.table, [&](CTablePage&, QWidget* window) {
+            window->resize(c.width, 320);
+            Pump();
+            const QImage strip = CaptionStrip(window);
+            const QRgb background = strip.pixel(2, 2);
+            const QRect all = InkBox(strip, QRect(0, 0, strip.width(), 22), background);
+            ASSERT_FALSE(all.isEmpty());
+            // The name and the position are two runs of ink with a clear gap between them; the
+            // letters of one text stand closer together than that.
+            int widestGap = 0;
+            int gap = 0;
+            for (int x = all.left(); x <= all.right(); ++x) {
+                gap = InkBox(strip, QRect(x, 0, 1, 22), background).isEmpty() ? gap + 1 : 0;
+                widestGap = std::max(widestGap, gap);
+            }
+            EXPECT_EQ(widestGap >= 8, c.shown) << "widest gap " << widestGap;
+            if (c.shown) {
+                EXPECT_GE(all.right(), strip.width() - 12) << "the position keeps to the right";
+            }
+            EXPECT_LT(all.right(), strip.width());
+        });
+    }
+}
+
+TEST_F(TablePageTest, GoToRowIsInTheViewMenuAfterFontWithItsKeyAndOffForAnEmptyTable)
+{
+    OpenDatabase("CREATE TABLE t(a INTEGER); INSERT INTO t VALUES(1); CREATE TABLE empty(a INTEGER);");
+    for (const std::u16string table : {u"t", u"empty"}) {
+        SCOPED_TRACE(Utf16ToUtf8(table));
+        RunPage(table, [&](CTablePage&, QWidget* window) {
+            auto* menu = qobject_cast<QMenu*>(OpenBarMenu(window, "View"));
+            ASSERT_NE(menu, nullptr);
+            std::vector<QString> texts;
+            QAction* goToRow = nullptr;
+            for (QAction* action : menu->actions()) {
+                texts.push_back(action->isSeparator() ? QString("-") : action->text());
+                if (action->text() == "&Go to Row...")
+                    goToRow = action;
+            }
+            menu->close();
+            Pump();
+            EXPECT_EQ(texts, (std::vector<QString>{"&Font", "-", "&Go to Row..."}));
+            ASSERT_NE(goToRow, nullptr);
+            EXPECT_EQ(goToRow->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_G));
+            EXPECT_EQ(goToRow->isEnabled(), table == u"t");
+            if (table == u"empty") {
+                EXPECT_FALSE(GoToRow(window, "1").opened);
+            }
+        });
+    }
 }
 
 } // namespace

@@ -17,6 +17,9 @@
 class OwnerDataListWidget;
 // Tells assistive technology that the keyboard is on row's cells now (when it listens).
 void NotifyAccessibleCurrentCell(OwnerDataListWidget* grid, int row);
+// GetNextItem of an owner-data list: its current row when flags ask for LVNI_FOCUSED and it lies
+// after item; otherwise -1.
+int OwnerDataFocusedItem(const OwnerDataListWidget& list, int item, UINT flags);
 
 // The columns of a list in owner-data mode; it holds no rows. Every cell's text is asked of the
 // list's owner with LVN_GETDISPINFOW when it is drawn.
@@ -271,6 +274,7 @@ protected:
     {
         HostWidget<QAbstractItemView>::currentChanged(current, previous);
         NotifyAccessibleCurrentCell(this, current.row());
+        NotifyCurrentRow(current.isValid() ? current.row() : -1, previous.isValid());
     }
     // The current row shows the focus: it is drawn again when the focus comes and goes.
     void focusInEvent(QFocusEvent* event) override
@@ -285,6 +289,17 @@ protected:
     }
 
 private:
+    // Tells the owner the current row moved (LVN_ITEMCHANGED).
+    void NotifyCurrentRow(int row, bool hadRow)
+    {
+        NMLISTVIEW change{};
+        change.hdr.code = LVN_ITEMCHANGED;
+        change.iItem = row;
+        change.uNewState = row >= 0 ? LVIS_FOCUSED | LVIS_SELECTED : 0;
+        change.uOldState = hadRow ? LVIS_FOCUSED | LVIS_SELECTED : 0;
+        change.uChanged = LVIF_STATE;
+        NotifyParent(*this, change.hdr);
+    }
     // Rows first to last of the screen, those that meet area.
     void PaintRows(const QRect& area, int first, int last);
     // Puts the glyphs of a text of printable ASCII characters into run, placed in area as the column's
