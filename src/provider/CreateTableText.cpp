@@ -84,8 +84,15 @@ CreateTableText ParseCreateTable(std::string_view sql)
         return result;
     // CREATE [TEMP|TEMPORARY|VIRTUAL] TABLE [IF NOT EXISTS] [schema.]name ( ... ) [options]
     for (token = tokenizer.Next(); token.kind != Kind::End; token = tokenizer.Next()) {
-        if (IsKeyword(token, "VIRTUAL"))
-            return result; // the module's arguments are not column definitions
+        if (IsKeyword(token, "VIRTUAL")) {
+            // The module's arguments are not column definitions; only its name is read.
+            while (token.kind != Kind::End && !IsKeyword(token, "USING"))
+                token = tokenizer.Next();
+            token = tokenizer.Next();
+            if (CanBeName(token))
+                result.module = token.value;
+            return result;
+        }
         if (IsKeyword(token, "AS"))
             return result; // CREATE TABLE ... AS SELECT: no constraints
         if (IsSymbol(token, '('))

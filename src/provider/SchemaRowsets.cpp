@@ -17,17 +17,7 @@ constexpr std::int64_t kCollationDescending = 2;
 
 bool Matches(const SchemaRestrictions& restrictions, std::size_t index, const std::u16string* value)
 {
-    if (index >= restrictions.size() || !restrictions[index])
-        return true;
-    return value && *value == *restrictions[index];
-}
-
-// Table names sort with A-Z folded to a-z, then by code unit, so that names differing only in case
-// still have a fixed order.
-bool NameBefore(const std::u16string& a, const std::u16string& b)
-{
-    const int folded = CompareNoCase(a, b);
-    return folded != 0 ? folded < 0 : a < b;
+    return MatchesRestriction(restrictions, index, value);
 }
 
 // A table of the schema, as the schema table lists it.
@@ -73,6 +63,19 @@ SqlValue Bool(bool value)
 }
 
 } // namespace
+
+bool MatchesRestriction(const SchemaRestrictions& restrictions, std::size_t index, const std::u16string* value)
+{
+    if (index >= restrictions.size() || !restrictions[index])
+        return true;
+    return value && *value == *restrictions[index];
+}
+
+bool NameBefore(const std::u16string& a, const std::u16string& b)
+{
+    const int folded = CompareNoCase(a, b);
+    return folded != 0 ? folded < 0 : a < b;
+}
 
 std::vector<MemoryColumn> TablesColumns()
 {

@@ -17,6 +17,13 @@ using SchemaRestrictions = std::vector<std::optional<std::u16string>>;
 
 using SchemaRows = std::vector<std::vector<SqlValue>>;
 
+// Whether value (null for a NULL) passes the restriction at index; no restriction passes everything.
+bool MatchesRestriction(const SchemaRestrictions& restrictions, std::size_t index, const std::u16string* value);
+
+// The order of names in the schema rowsets: A-Z folded to a-z, then code units, so that names that
+// differ only in case still have a fixed order.
+bool NameBefore(const std::u16string& a, const std::u16string& b);
+
 constexpr ULONG kTablesRestrictions = 4;  // TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
 constexpr ULONG kIndexesRestrictions = 5; // TABLE_CATALOG, TABLE_SCHEMA, INDEX_NAME, TYPE, TABLE_NAME
 

@@ -5,6 +5,7 @@
 
 #include "platform/kernel/WideString.h"
 #include "provider/MemoryRowset.h"
+#include "provider/ObjectsRowset.h"
 #include "provider/SchemaRowsets.h"
 #include "provider/TableDefinition.h"
 #include "provider/TableRowset.h"
@@ -79,12 +80,24 @@ HRESULT RefuseProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[])
     return any ? DB_S_ERRORSOCCURRED : S_OK;
 }
 
-// GetRowset once the schema is known to be TABLES (tables) or INDEXES.
-HRESULT ReadSchemaRowset(Database& db, bool tables, ULONG cRestrictions, const VARIANT rgRestrictions[], REFIID riid,
-                         ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+enum class SchemaKind { Tables, Indexes, Objects };
+
+ULONG RestrictionCount(SchemaKind schema)
 {
-    const bool indexes = !tables;
-    if (cRestrictions > (tables ? kTablesRestrictions : kIndexesRestrictions))
+    switch (schema) {
+    case SchemaKind::Tables: return kTablesRestrictions;
+    case SchemaKind::Indexes: return kIndexesRestrictions;
+    case SchemaKind::Objects: return kObjectsRestrictions;
+    }
+    return 0;
+}
+
+// GetRowset once the schema is known.
+HRESULT ReadSchemaRowset(Database& db, SchemaKind schema, ULONG cRestrictions, const VARIANT rgRestrictions[],
+                         REFIID riid, ULONG cPropertySets, DBPROPSET rgPropertySets[], IUnknown** ppRowset)
+{
+    const bool indexes = schema == SchemaKind::Indexes;
+    if (cRestrictions > RestrictionCount(schema))
         return E_INVALIDARG;
     SchemaRestrictions restrictions;
     constexpr ULONG kIndexTypeRestriction = 3;
@@ -98,11 +111,19 @@ HRESULT ReadSchemaRowset(Database& db, bool tables, ULONG cRestrictions, const V
     SchemaRows rows;
     hr = db.Read([&] {
         rows.clear();
-        return tables ? ReadTablesRows(db, restrictions, &rows) : ReadIndexesRows(db, restrictions, &rows);
+        switch (schema) {
+        case SchemaKind::Tables: return ReadTablesRows(db, restrictions, &rows);
+        case SchemaKind::Indexes: return ReadIndexesRows(db, restrictions, &rows);
+        case SchemaKind::Objects: return ReadObjectsRows(db, restrictions, &rows);
+        }
+        return E_UNEXPECTED;
     });
     if (FAILED(hr))
         return hr;
-    hr = CreateMemoryRowset(tables ? TablesColumns() : IndexesColumns(), std::move(rows), riid, ppRowset);
+    std::vector<MemoryColumn> columns = schema == SchemaKind::Tables ? TablesColumns()
+        : indexes                                                    ? IndexesColumns()
+                                                                     : ObjectsColumns();
+    hr = CreateMemoryRowset(std::move(columns), std::move(rows), riid, ppRowset);
     if (FAILED(hr))
         return hr;
     return properties;
@@ -170,13 +191,18 @@ HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrict
     if (outer)
         return CLASS_E_NOAGGREGATION;
 
-    const bool tables = rguidSchema == DBSCHEMA_TABLES;
-    const bool indexes = rguidSchema == DBSCHEMA_INDEXES;
-    if (!tables && !indexes)
+    SchemaKind schema;
+    if (rguidSchema == DBSCHEMA_TABLES)
+        schema = SchemaKind::Tables;
+    else if (rguidSchema == DBSCHEMA_INDEXES)
+        schema = SchemaKind::Indexes;
+    else if (rguidSchema == DBSCHEMA_PROVIDER_OBJECTS)
+        schema = SchemaKind::Objects;
+    else
         return E_INVALIDARG;
     try {
         WorkBudget budget(*m_db);
-        return ReadSchemaRowset(*m_db, tables, cRestrictions, rgRestrictions, riid, cPropertySets, rgPropertySets,
+        return ReadSchemaRowset(*m_db, schema, cRestrictions, rgRestrictions, riid, cPropertySets, rgPropertySets,
                                 ppRowset);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;

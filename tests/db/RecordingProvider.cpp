@@ -508,6 +508,9 @@ public:
         }
         if (HRESULT hr = Failure("GetRowset"); FAILED(hr))
             return hr;
+        // Like a provider that offers only the standard rowsets.
+        if (rguidSchema != DBSCHEMA_TABLES && rguidSchema != DBSCHEMA_INDEXES)
+            return E_INVALIDARG;
         const RowsetFixture& fixture = rguidSchema == DBSCHEMA_TABLES ? g_recording.tables : g_recording.indexes;
         *ppRowset = static_cast<IRowset*>(new Rowset(fixture));
         return S_OK;

@@ -23,6 +23,9 @@ extern const GUID DBPROPSET_ROWSET;
 extern const GUID DBPROPSET_COLUMN;
 extern const GUID DBSCHEMA_TABLES;
 extern const GUID DBSCHEMA_INDEXES;
+// The provider's own schema rowset: what the engine says of each table, view and index beyond the
+// standard rowsets' columns (its kind, its module, its CREATE text).
+extern const GUID DBSCHEMA_PROVIDER_OBJECTS;
 
 // The database provider's class id.
 extern const CLSID CLSID_QuilloryProvider;
