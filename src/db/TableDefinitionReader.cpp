@@ -9,6 +9,7 @@
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 #include "db/IndexReader.h"
+#include "db/ObjectFactsReader.h"
 #include "schema/ColumnRecord.h"
 #include "schema/TableNode.h"
 
@@ -189,6 +190,7 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
                     AddForeignKey(tableNode, constraint);
             }
             ReadIndexes(tableNode, session);
+            ReadIndexFacts(tableNode, session);
         }
         // The definition is freed here, whatever the outcome; no node points into it.
     }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iterator>
+#include <string_view>
 
 #include "platform/oledb/OleDb.h"
 #include "db/SchemaReader.h"
@@ -49,3 +51,10 @@ public:
     // the next move.
     std::u16string_view GetTableName() const { return GetText(3); }
 };
+
+// Reads the names of the rows of tableType ("TABLE" or "VIEW") from the TABLES schema rowset and
+// hands each to take, in the provider's order. Views are only taken from rows that say "VIEW", so a
+// provider that ignores the restriction never turns a table into a view. session: the address of the
+// connection's session member, read now. Failures end the reading quietly, as the tree shows less.
+void ReadTableNames(IOpenRowset** session, const OLECHAR* tableType,
+                    const std::function<void(std::u16string_view name)>& take);

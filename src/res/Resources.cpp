@@ -39,6 +39,10 @@
 #include "pictures/icon152_2x.xpm"
 #include "pictures/icon153.xpm"
 #include "pictures/icon153_2x.xpm"
+#include "pictures/icon160.xpm"
+#include "pictures/icon160_2x.xpm"
+#include "pictures/icon161.xpm"
+#include "pictures/icon161_2x.xpm"
 
 namespace {
 
@@ -246,7 +250,8 @@ ResourceTable Build()
         {139, {icon139, icon139_2x}},           {143, {icon143, icon143_2x}}, {144, {icon144, icon144_2x}},
         {145, {icon145, icon145_2x}},           {146, {icon146, icon146_2x}}, {147, {icon147, icon147_2x}},
         {148, {icon148, icon148_2x}},           {149, {icon149, icon149_2x}}, {151, {icon151, icon151_2x}},
-        {152, {icon152, icon152_2x}},           {153, {icon153, icon153_2x}},
+        {152, {icon152, icon152_2x}},           {153, {icon153, icon153_2x}}, {160, {icon160, icon160_2x}},
+        {161, {icon161, icon161_2x}},
     };
     table.bitmaps = {
         {IDB_TOOLBAR, {bitmap128, bitmap128_2x}},

@@ -1,5 +1,8 @@
 #include "schema/IndexNode.h"
 
+#include <new>
+
+#include "schema/StringPropertyItem.h"
 #include "schema/YesNoPropertyItem.h"
 
 namespace {
@@ -14,6 +17,19 @@ CIndexNode::CIndexNode(std::u16string_view name, bool primaryKey, bool unique)
 {
     AddProperty<CYesNoPropertyItem>(u"Primary key", &m_bPrimaryKey);
     AddProperty<CYesNoPropertyItem>(u"Unique", &m_bUnique);
+}
+
+void CIndexNode::AddDefinition(std::u16string_view definition)
+{
+    if (m_bDefinition)
+        return;
+    m_bDefinition = true;
+    try {
+        m_strDefinition = definition;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    AddProperty<CStringPropertyItem>(u"Definition", &m_strDefinition);
 }
 
 // The columns go before the node's own rows and name.

@@ -5,6 +5,7 @@
 
 #include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WaitCursor.h"
+#include "db/ObjectFactsReader.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "res/Resource.h"
@@ -96,35 +97,46 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
     if (!root)
         return;
 
-    CTableListReader reader;
-    if (SUCCEEDED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE"))) {
-        while (reader.MoveNext() == S_OK) {
-            const std::u16string_view name = reader.GetTableName();
-            std::unique_ptr<CTableNode> node;
-            try {
-                node = std::make_unique<CTableNode>(name);
-            } catch (const std::bad_alloc&) {
-            }
-            if (node) {
-                const TreeItem tableItem = TableItem(*node);
-                HTREEITEM item = InsertTreeItem(tableItem, root);
-                if (!item)
-                    continue;
-                m_tableNodes.push_back(std::move(node));
-                for (const TreeItem& child : tableItem.children)
-                    InsertTreeItem(child, item);
-            } else {
-                // Without a node the item keeps its placeholder and shows no rows.
-                HTREEITEM item = InsertItem(std::u16string(name).c_str(), kImageTable, kImageTableSelected, root);
-                if (!item)
-                    continue;
-                const TreeItem placeholder = PlaceholderItem();
-                InsertTreeItem(placeholder, item);
-            }
-        }
+    // The tables, then the views after them.
+    for (const OLECHAR* type : {u"TABLE", u"VIEW"}) {
+        const bool view = std::u16string_view(type) == u"VIEW";
+        ReadTableNames(session, type, [&](std::u16string_view name) { InsertTable(name, view, root); });
     }
     Expand(root, TVE_EXPAND);
-    reader.Close();
+    std::vector<CTableNode*> nodes;
+    try {
+        for (const auto& node : m_tableNodes)
+            nodes.push_back(node.get());
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    ReadTableFacts(nodes, session);
+}
+
+void CSchemaTree::InsertTable(std::u16string_view name, bool view, HTREEITEM root)
+{
+    std::unique_ptr<CTableNode> node;
+    try {
+        node = std::make_unique<CTableNode>(name, view);
+    } catch (const std::bad_alloc&) {
+    }
+    if (node) {
+        const TreeItem tableItem = TableItem(*node);
+        HTREEITEM item = InsertTreeItem(tableItem, root);
+        if (!item)
+            return;
+        m_tableNodes.push_back(std::move(node));
+        for (const TreeItem& child : tableItem.children)
+            InsertTreeItem(child, item);
+    } else {
+        // Without a node the item keeps its placeholder and shows no rows.
+        HTREEITEM item = InsertItem(std::u16string(name).c_str(), view ? kImageView : kImageTable,
+                                    view ? kImageViewSelected : kImageTableSelected, root);
+        if (!item)
+            return;
+        const TreeItem placeholder = PlaceholderItem();
+        InsertTreeItem(placeholder, item);
+    }
 }
 
 bool CSchemaTree::IsTableSelected() const

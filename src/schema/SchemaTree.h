@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/classlib/ImageList.h"
@@ -50,6 +51,8 @@ private:
     void InsertBranch(const TreeItem& treeItem, HTREEITEM parent);
     // Inserts the item alone under parent; its node becomes the item data. Null when that failed.
     HTREEITEM InsertTreeItem(const TreeItem& treeItem, HTREEITEM parent);
+    // Inserts a table's or view's item under root with its placeholder, and keeps its node.
+    void InsertTable(std::u16string_view name, bool view, HTREEITEM root);
 
     CImageList m_imageList;
     IOpenRowset** m_ppSession = nullptr;                   // not owned; null until the first Fill

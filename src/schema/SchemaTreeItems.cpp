@@ -35,7 +35,9 @@ TreeItem RootItem(const std::u16string& fileName)
 
 TreeItem TableItem(CTableNode& table)
 {
-    TreeItem item = MakeItem(table.GetName(), kImageTable, kImageTableSelected, &table);
+    const bool view = table.IsView();
+    TreeItem item = MakeItem(table.GetName(), view ? kImageView : kImageTable,
+                             view ? kImageViewSelected : kImageTableSelected, &table);
     item.children.push_back(PlaceholderItem());
     return item;
 }

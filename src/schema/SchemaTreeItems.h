@@ -24,10 +24,12 @@ enum SchemaImage : int {
     kImageIndexSelected = 10,
     kImageForeignKey = 11,
     kImageForeignKeySelected = 12,
+    kImageView = 13,
+    kImageViewSelected = 14,
 };
 
 // The icon resources that fill the image list, one image each, in image order.
-inline constexpr int kSchemaImageIcons[] = {137, 138, 139, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153};
+inline constexpr int kSchemaImageIcons[] = {137, 138, 139, 143, 144, 145, 146, 147, 148, 149, 151, 152, 153, 160, 161};
 
 // The text of the child that marks a table whose definition has not been read yet.
 inline constexpr char16_t kPlaceholderText[] = u"*";
@@ -48,7 +50,7 @@ struct TreeItem {
 // The root item: the database file name exactly as given, no item data, no children.
 TreeItem RootItem(const std::u16string& fileName);
 
-// A table item before its first expansion: the table's name, its node, and the placeholder below it.
+// A table or view item before its first expansion: its name, its node, and the placeholder below it.
 TreeItem TableItem(CTableNode& table);
 
 // The placeholder child of an unread table.

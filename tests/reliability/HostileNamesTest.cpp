@@ -79,19 +79,30 @@ private:
     std::string m_text;
 };
 
-// The table that every hostile name gets: the name is the table's, its text column's, and, with a
-// prefix, its index's and its two constraints'. Its one row holds the name as its text and id.
+// The CREATE statements of the table that every hostile name gets: the name is the table's, its text
+// column's, and, with a prefix, its index's and its two constraints'.
+std::string HostileCreateTable(const std::string& name)
+{
+    const std::string q = Quoted(name);
+    return "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER, CONSTRAINT " + Quoted("pk" + name) +
+        " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id))";
+}
+
+std::string HostileCreateIndex(const std::string& name)
+{
+    const std::string q = Quoted(name);
+    return "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC)";
+}
+
+// That table, with one row holding the name as its text and id.
 std::string HostileTableSql(const std::string& name, int id)
 {
     std::string literal = "'";
     for (char c : name)
         literal += c == '\'' ? std::string("''") : std::string(1, c);
     literal += "'";
-    const std::string q = Quoted(name);
-    return "CREATE TABLE " + q + "(" + q + " TEXT, id INTEGER, CONSTRAINT " + Quoted("pk" + name) +
-        " PRIMARY KEY(id), CONSTRAINT " + Quoted("fk" + name) + " FOREIGN KEY(id) REFERENCES " + q + "(id));" +
-        "CREATE INDEX " + Quoted("ix" + name) + " ON " + q + "(" + q + " DESC);" + "INSERT INTO " + q + " VALUES (" +
-        literal + ", " + std::to_string(id) + ");";
+    return HostileCreateTable(name) + ";" + HostileCreateIndex(name) + ";" + "INSERT INTO " + Quoted(name) +
+        " VALUES (" + literal + ", " + std::to_string(id) + ");";
 }
 
 // What the tree shows of that table with every item expanded: every name whole.
@@ -99,17 +110,18 @@ void HostileTableItems(Lines& lines, const std::string& name)
 {
     const std::string& table = name;
     const std::string& column = name;
-    lines(1, table)(2, "- Name: " + table);
+    lines(1, table)(2, "- Name: " + table)(2, "- Kind: rowid")(2, "- Definition: " + HostileCreateTable(name));
     lines(2, "Columns");
     lines(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
     lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
     lines(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
     lines(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
     lines(2, "Indexes");
-    lines(3, "pk" + name)(4, "- Name: pk" + name)(4, "- Primary key: Yes")(4, "- Unique: Yes");
+    lines(3, "pk" + name)(4, "- Name: pk" + name)(4, "- Primary key: Yes")(4, "- Unique: Yes")(4, "- Definition: ");
     lines(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
     const std::string index = "ix" + name;
     lines(3, index)(4, "- Name: " + index)(4, "- Primary key: No")(4, "- Unique: No");
+    lines(4, "- Definition: " + HostileCreateIndex(name));
     lines(4, column)(5, "- Name: " + column)(5, "- Collation: DESC");
     lines(2, "Foreign Keys");
     lines(3, "fk" + name)(4, "- Name: fk" + name)(4, "- Target table: " + name);
@@ -123,7 +135,7 @@ const char kDecoySql[] = "CREATE TABLE other(a); INSERT INTO other VALUES ('othe
 
 void DecoyItems(Lines& lines)
 {
-    lines(1, "other")(2, "- Name: other")(2, "Columns");
+    lines(1, "other")(2, "- Name: other")(2, "- Kind: rowid")(2, "- Definition: CREATE TABLE other(a)")(2, "Columns");
     lines(3, "a")(4, "- Name: a")(4, "- Primary key: No")(4, "- Identity: No");
     lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
 }
@@ -252,23 +264,15 @@ TEST(HostileNames, NamesOfTenThousandCharactersAreShownWholeAndReachTheirObjects
         target(10000, 'a');
     TempDir dir;
     const std::string path = dir.File("long.db");
+    const std::string createHuge = "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) + " INTEGER PRIMARY KEY)";
+    const std::string createT = "CREATE TABLE t(" + Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " +
+        Quoted(primaryKey) + " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
+        Quoted(huge) + "(" + Quoted(target) + "))";
+    const std::string createIndex = "CREATE INDEX " + Quoted(index) + " ON t(" + Quoted(column) + ")";
     // The empty name is a table the engine accepts but nothing can ask for by name.
     CreateDatabase(path,
-                   "CREATE TABLE " + Quoted(huge) + "(" + Quoted(target) +
-                       " INTEGER PRIMARY KEY);"
-                       "INSERT INTO " +
-                       Quoted(huge) +
-                       " VALUES (5);"
-                       "CREATE TABLE t(" +
-                       Quoted(column) + " TEXT, id INTEGER, CONSTRAINT " + Quoted(primaryKey) +
-                       " PRIMARY KEY(id), CONSTRAINT " + Quoted(foreignKey) + " FOREIGN KEY(id) REFERENCES " +
-                       Quoted(huge) + "(" + Quoted(target) +
-                       "));"
-                       "CREATE INDEX " +
-                       Quoted(index) + " ON t(" + Quoted(column) +
-                       ");"
-                       "INSERT INTO t VALUES ('" +
-                       std::string(10000, 'v') +
+                   createHuge + "; INSERT INTO " + Quoted(huge) + " VALUES (5);" + createT + ";" + createIndex +
+                       "; INSERT INTO t VALUES ('" + std::string(10000, 'v') +
                        "', 1);"
                        "CREATE TABLE \"\"(a); INSERT INTO \"\" VALUES (1);");
     const auto before = SnapshotFolder(dir.path());
@@ -278,26 +282,28 @@ TEST(HostileNames, NamesOfTenThousandCharactersAreShownWholeAndReachTheirObjects
         Lines expected;
         expected(0, path);
         // The empty name is listed, but no definition is found under it.
-        expected(1, "")(2, "- Name: ");
-        expected(1, "t")(2, "- Name: t")(2, "Columns");
+        expected(1, "")(2, "- Name: ")(2, "- Kind: rowid")(2, "- Definition: CREATE TABLE \"\"(a)");
+        expected(1, "t")(2, "- Name: t")(2, "- Kind: rowid")(2, "- Definition: " + createT)(2, "Columns");
         expected(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
         expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
         expected(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
         expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
         expected(2, "Indexes");
         expected(3, primaryKey)(4, "- Name: " + primaryKey)(4, "- Primary key: Yes")(4, "- Unique: Yes");
-        expected(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
+        expected(4, "- Definition: ")(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
         expected(3, index)(4, "- Name: " + index)(4, "- Primary key: No")(4, "- Unique: No");
+        expected(4, "- Definition: " + createIndex);
         expected(4, column)(5, "- Name: " + column)(5, "- Collation: ASC");
         expected(2, "Foreign Keys");
         expected(3, foreignKey)(4, "- Name: " + foreignKey)(4, "- Target table: " + huge);
         expected(4, "- On update: NO ACTION")(4, "- On delete: NO ACTION");
         expected(4, "id")(5, "- Name: id")(5, "- Match column: " + target);
-        expected(1, huge)(2, "- Name: " + huge)(2, "Columns");
+        expected(1, huge)(2, "- Name: " + huge)(2, "- Kind: rowid")(2, "- Definition: " + createHuge)(2, "Columns");
         expected(3, target)(4, "- Name: " + target)(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
         expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
         expected(2, "Indexes");
         expected(3, "PK_" + huge)(4, "- Name: PK_" + huge)(4, "- Primary key: Yes")(4, "- Unique: Yes");
+        expected(4, "- Definition: ");
         expected(4, target)(5, "- Name: " + target)(5, "- Collation: ASC");
         EXPECT_EQ(Tree(path, connection), expected.text());
 
@@ -346,7 +352,8 @@ TEST(HostileNames, IndexesWhoseNamesShareTheFieldStayApart)
     CDbConnection connection;
     ASSERT_TRUE(OpenDatabase(connection, path));
     Lines expected;
-    expected(0, path)(1, "t")(2, "- Name: t")(2, "Columns");
+    expected(0, path)(1, "t")(2, "- Name: t")(2, "- Kind: rowid");
+    expected(2, "- Definition: CREATE TABLE t(a INTEGER PRIMARY KEY, x, y)")(2, "Columns");
     expected(3, "a")(4, "- Name: a")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
     expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
     for (const char* column : {"x", "y"}) {
@@ -354,14 +361,18 @@ TEST(HostileNames, IndexesWhoseNamesShareTheFieldStayApart)
         expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
     }
     expected(2, "Indexes");
-    expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: Yes")(4, "- Unique: Yes");
+    // The key's node, named as the index is, shows nothing of the index.
+    expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: Yes")(4, "- Unique: Yes")(4, "- Definition: ");
     expected(4, "a")(5, "- Name: a")(5, "- Collation: ASC");
     expected(3, prefix + "a")(4, "- Name: " + prefix + "a")(4, "- Primary key: No")(4, "- Unique: No");
+    expected(4, "- Definition: CREATE INDEX " + Quoted(prefix + "a") + " ON t(x, y)");
     expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
     expected(4, "y")(5, "- Name: y")(5, "- Collation: ASC");
     expected(3, prefix + "b")(4, "- Name: " + prefix + "b")(4, "- Primary key: No")(4, "- Unique: Yes");
+    expected(4, "- Definition: CREATE UNIQUE INDEX " + Quoted(prefix + "b") + " ON t(y DESC)");
     expected(4, "y")(5, "- Name: y")(5, "- Collation: DESC");
     expected(3, "PK_t")(4, "- Name: PK_t")(4, "- Primary key: No")(4, "- Unique: No");
+    expected(4, "- Definition: CREATE INDEX \"PK_t\" ON t(x)");
     expected(4, "x")(5, "- Name: x")(5, "- Collation: ASC");
     EXPECT_EQ(Tree(path, connection), expected.text());
 }
@@ -479,8 +490,8 @@ TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
         ASSERT_TRUE(OpenDatabase(connection, path));
         const std::string tree = Tree(path, connection);
         EXPECT_NE(tree.find("\n      c1999\n        - Name: c1999\n"), std::string::npos);
-        // The root, the table, its Name row, the group, then seven lines a column.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 4 + 7 * kColumns);
+        // The root, the table, its Name, Kind and Definition rows, the group, then seven lines a column.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 6 + 7 * kColumns);
 
         GridPage page(connection.GetSession(), u"wide");
         ASSERT_TRUE(page.opened());

@@ -29,7 +29,7 @@ TEST_F(OpenCommandTest, OpenShowsTheTablesUnderARootNamedAfterTheFile)
                    "CREATE TABLE Orders (id INTEGER PRIMARY KEY); CREATE TABLE Customers (id INT);"
                    "CREATE VIEW V AS SELECT * FROM Orders;");
     OpenDatabase(path);
-    EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(path), u"Customers", u"Orders"}));
+    EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(path), u"Customers", u"Orders", u"V"}));
     EXPECT_TRUE(Tree().IsExpanded(Tree().GetRootItem()));
 }
 
@@ -144,7 +144,7 @@ TEST_F(OpenCommandTest, OpeningAnotherDatabaseReplacesTheTreeAndClearsTheSelecti
     CreateDatabase(second, "CREATE TABLE Beta (b INT);");
     OpenDatabase(first);
     TapItem(Child(Tree().GetRootItem(), u"Alpha"));
-    ASSERT_EQ(Properties().GetItemCount(), 1);
+    ASSERT_EQ(Properties().GetItemCount(), 3); // Name, Kind, Definition
     ASSERT_TRUE(MenuItemState("View", "Data").enabled);
 
     OpenDatabase(second);
@@ -211,7 +211,7 @@ TEST_F(OpenCommandTest, ANameCutInTheTreeOrThePropertyListShowsWholeInATooltip)
         EXPECT_EQ(ToolTipAt(ClientOf(&Tree()), QPoint(rect.left + 4, (rect.top + rect.bottom) / 2)), c.tip);
 
         TapItem(item);
-        ASSERT_EQ(Properties().GetItemCount(), 1);
+        ASSERT_EQ(Properties().GetItemCount(), 3); // Name, Kind, Definition
         const QRect label = list->visualRect(list->model()->index(0, 0));
         const QRect value = list->visualRect(list->model()->index(0, 1));
         EXPECT_EQ(ToolTipAt(list->viewport(), label.center()), QString()) << "the label \"Name\" fits";

@@ -55,7 +55,7 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 
 // Every node kind: a rowid alias, a composite key declared in another order than the columns, a
 // unique index with a descending column, a plain index, a foreign key with rules, a table with
-// columns only, and a view (not listed).
+// columns only, and a view, listed after the tables with its columns.
 constexpr const char* kSmallSchema = R"sql(
 CREATE TABLE Parent (Id INTEGER PRIMARY KEY, Code NVARCHAR(10) NOT NULL, Note TEXT);
 CREATE UNIQUE INDEX UX_Parent_Code ON Parent (Code DESC, Note);
@@ -75,6 +75,8 @@ INSERT INTO Parent VALUES (1, 'a', NULL);
 constexpr const char* kSmallTree = R"(@FILE@
   Child
     - Name: Child
+    - Kind: rowid
+    - Definition: CREATE TABLE Child (\n  ParentId INT NOT NULL,\n  Line SMALLINT NOT NULL,\n  Amount MONEY,\n  CONSTRAINT PK_Child PRIMARY KEY (Line, ParentId),\n  CONSTRAINT FK_Child_Parent FOREIGN KEY (ParentId) REFERENCES Parent (Id) ON UPDATE SET NULL ON DELETE CASCADE\n)
     Columns
       ParentId
         - Name: ParentId
@@ -102,6 +104,7 @@ constexpr const char* kSmallTree = R"(@FILE@
         - Name: PK_Child
         - Primary key: Yes
         - Unique: Yes
+        - Definition: 
         Line
           - Name: Line
           - Collation: ASC
@@ -112,6 +115,7 @@ constexpr const char* kSmallTree = R"(@FILE@
         - Name: IX_Child_Amount
         - Primary key: No
         - Unique: No
+        - Definition: CREATE INDEX IX_Child_Amount ON Child (Amount)
         Amount
           - Name: Amount
           - Collation: ASC
@@ -126,6 +130,8 @@ constexpr const char* kSmallTree = R"(@FILE@
           - Match column: Id
   empty_one
     - Name: empty_one
+    - Kind: rowid
+    - Definition: CREATE TABLE empty_one (x)
     Columns
       x
         - Name: x
@@ -136,6 +142,8 @@ constexpr const char* kSmallTree = R"(@FILE@
         - Nullable: Yes
   Parent
     - Name: Parent
+    - Kind: rowid
+    - Definition: CREATE TABLE Parent (Id INTEGER PRIMARY KEY, Code NVARCHAR(10) NOT NULL, Note TEXT)
     Columns
       Id
         - Name: Id
@@ -165,6 +173,7 @@ constexpr const char* kSmallTree = R"(@FILE@
         - Name: PK_Parent
         - Primary key: Yes
         - Unique: Yes
+        - Definition: 
         Id
           - Name: Id
           - Collation: ASC
@@ -172,12 +181,24 @@ constexpr const char* kSmallTree = R"(@FILE@
         - Name: UX_Parent_Code
         - Primary key: No
         - Unique: Yes
+        - Definition: CREATE UNIQUE INDEX UX_Parent_Code ON Parent (Code DESC, Note)
         Code
           - Name: Code
           - Collation: DESC
         Note
           - Name: Note
           - Collation: ASC
+  V
+    - Name: V
+    - Definition: CREATE VIEW V AS SELECT Id FROM Parent
+    Columns
+      Id
+        - Name: Id
+        - Primary key: No
+        - Identity: No
+        - OLE DB Type: DBTYPE_I8
+        - Size: 8
+        - Nullable: Yes
 )";
 
 TEST(DumpTest, WholeTreeOfASmallDatabase)
@@ -198,7 +219,7 @@ TEST(DumpTest, RootIsTheNameAsGivenAndAnEmptyDatabaseShowsItAlone)
 {
     TempDir dir;
     const std::string file = dir.File("no tables.sdf");
-    CreateDatabase(file, "CREATE VIEW Only AS SELECT 1;");
+    CreateDatabase(file, "PRAGMA user_version = 1;");
     const std::string relative = "./" + std::filesystem::relative(file).string();
 
     const ProgramResult result = Dump({relative});
@@ -431,6 +452,15 @@ TEST(DumpTest, HostileNames)
     CreateDatabase(file, schema);
     const auto before = SnapshotFolder(dir.path());
 
+    // An object's Definition row: its statement as stored, escaped as every value is.
+    std::vector<std::string> statements;
+    for (std::size_t from = 0, end; (end = schema.find(";\n", from)) != std::string::npos; from = end + 2)
+        statements.push_back(schema.substr(from, end - from));
+    const auto definition = [&statements](int level, std::size_t statement) {
+        return std::string(static_cast<std::size_t>(level) * 2, ' ') +
+            "- Definition: " + DumpEscaped(statements.at(statement)) + "\n";
+    };
+    const std::string kind = "    - Kind: rowid\n";
     const std::string text = R"(- OLE DB Type: DBTYPE_WSTR
         - Size: 1024
         - Nullable: Yes
@@ -442,8 +472,7 @@ TEST(DumpTest, HostileNames)
         tooLongTable +
         "\n"
         "    - Name: " +
-        tooLongTable +
-        "\n"
+        tooLongTable + "\n" + kind + definition(2, 4) +
         "    Columns\n"
         "      z\n"
         "        - Name: z\n"
@@ -453,7 +482,8 @@ TEST(DumpTest, HostileNames)
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
         "  we\"ird [name]; DROP TABLE x; --\n"
-        "    - Name: we\"ird [name]; DROP TABLE x; --\n"
+        "    - Name: we\"ird [name]; DROP TABLE x; --\n" +
+        kind + definition(2, 0) +
         "    Columns\n"
         "      a\\tb\n"
         "        - Name: a\\tb\n"
@@ -497,13 +527,15 @@ TEST(DumpTest, HostileNames)
         "        - Name: pk \"one\"\n"
         "        - Primary key: Yes\n"
         "        - Unique: Yes\n"
+        "        - Definition: \n"
         "        a\\tb\n"
         "          - Name: a\\tb\n"
         "          - Collation: ASC\n"
         "      ix\\n*\n"
         "        - Name: ix\\n*\n"
         "        - Primary key: No\n"
-        "        - Unique: No\n"
+        "        - Unique: No\n" +
+        definition(4, 1) +
         "        back\\\\slash\n"
         "          - Name: back\\\\slash\n"
         "          - Collation: DESC\n"
@@ -511,8 +543,7 @@ TEST(DumpTest, HostileNames)
         longTable +
         "\n"
         "    - Name: " +
-        longTable +
-        "\n"
+        longTable + "\n" + kind + definition(2, 3) +
         "    Columns\n"
         "      y\n"
         "        - Name: y\n"
@@ -533,7 +564,8 @@ TEST(DumpTest, HostileNames)
         "        " +
         text +
         "  \xF0\x9F\x99\x82 child\n"
-        "    - Name: \xF0\x9F\x99\x82 child\n"
+        "    - Name: \xF0\x9F\x99\x82 child\n" +
+        kind + definition(2, 2) +
         "    Columns\n"
         "      ref\n"
         "        - Name: ref\n"
@@ -832,4 +864,72 @@ TEST(DumpTest, AnEncryptedPageChangedByOneByteReadsAsADamagedPage)
         EXPECT_EQ(secretRows.out, plainRows.out) << c.name;
         EXPECT_EQ(secretRows.err, plainRows.err) << c.name;
     }
+}
+
+// Each kind of table says what it is, a view shows its columns as the engine types them, and a view
+// or a virtual table that cannot be read shows its definition, expands to nothing and opens as a
+// table that cannot be opened does, in bounded time.
+TEST(DumpTest, TablesAndViewsShowTheirKindModuleAndDefinition)
+{
+    TempDir dir;
+    const std::string file = dir.File("kinds.sdf");
+    CreateDatabase(file,
+                   "CREATE TABLE plain (id INTEGER PRIMARY KEY, name TEXT);"
+                   "CREATE TABLE keyed (k TEXT PRIMARY KEY, v) WITHOUT ROWID;"
+                   "CREATE TABLE strict_one (a INT, b TEXT) STRICT;"
+                   "CREATE TABLE both_ways (k INT PRIMARY KEY, v ANY) STRICT, WITHOUT ROWID;"
+                   "CREATE VIRTUAL TABLE docs USING fts5(body);"
+                   "CREATE VIEW named AS SELECT id, upper(name) AS loud FROM plain;"
+                   "CREATE VIEW no_function AS SELECT no_such_function(id) FROM plain;"
+                   "CREATE VIEW no_table AS SELECT * FROM gone;"
+                   "CREATE VIEW endless AS WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n)"
+                   " SELECT i FROM n WHERE i < 0;"
+                   "PRAGMA writable_schema = ON;"
+                   "INSERT INTO sqlite_master VALUES ('table', 'lost', 'lost', 0,"
+                   " 'CREATE VIRTUAL TABLE lost USING no_such_module(a, b)');");
+    const ProgramResult tree = Dump({file});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    struct Case {
+        const char* name;
+        std::string rows; // the item and its property rows, as the dump shows them
+    };
+    const Case cases[] = {
+        {"rowid",
+         "  plain\n    - Name: plain\n    - Kind: rowid\n"
+         "    - Definition: CREATE TABLE plain (id INTEGER PRIMARY KEY, name TEXT)\n    Columns\n"},
+        {"WITHOUT ROWID", "  keyed\n    - Name: keyed\n    - Kind: WITHOUT ROWID\n"},
+        {"STRICT", "  strict_one\n    - Name: strict_one\n    - Kind: rowid, STRICT\n"},
+        {"STRICT WITHOUT ROWID", "  both_ways\n    - Name: both_ways\n    - Kind: WITHOUT ROWID, STRICT\n"},
+        {"virtual",
+         "  docs\n    - Name: docs\n    - Kind: virtual\n    - Module: fts5\n"
+         "    - Definition: CREATE VIRTUAL TABLE docs USING fts5(body)\n    Columns\n"},
+        {"missing module",
+         "  lost\n    - Name: lost\n    - Kind: virtual\n"
+         "    - Module: no_such_module (not in this SQLite)\n"
+         "    - Definition: CREATE VIRTUAL TABLE lost USING no_such_module(a, b)\n  plain\n"},
+        {"view",
+         "  named\n    - Name: named\n"
+         "    - Definition: CREATE VIEW named AS SELECT id, upper(name) AS loud FROM plain\n"
+         "    Columns\n      id\n        - Name: id\n        - Primary key: No\n        - Identity: No\n"
+         "        - OLE DB Type: DBTYPE_I8\n        - Size: 8\n        - Nullable: Yes\n"
+         "      loud\n        - Name: loud\n"},
+        {"view of a missing function",
+         "  no_function\n    - Name: no_function\n"
+         "    - Definition: CREATE VIEW no_function AS SELECT no_such_function(id) FROM plain\n  no_table\n"},
+        {"view of a missing table",
+         "  no_table\n    - Name: no_table\n    - Definition: CREATE VIEW no_table AS SELECT * FROM gone\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_NE(tree.out.find(c.rows), std::string::npos) << c.name << "\n" << tree.out;
+    // The tables come first, then the views.
+    EXPECT_LT(tree.out.find("\n  strict_one\n"), tree.out.find("\n  endless\n"));
+
+    for (const char* unreadable : {"no_function", "no_table", "lost", "endless"}) {
+        const ProgramResult rows = Dump({"--rows", unreadable, file});
+        EXPECT_EQ(rows.exitCode, 1) << unreadable;
+        EXPECT_EQ(rows.err, std::string("Cannot open table: ") + unreadable + "\n");
+    }
+    const ProgramResult view = Dump({"--rows", "named", file});
+    EXPECT_EQ(view.exitCode, 0) << view.err;
+    EXPECT_EQ(view.out, "id\tloud\n");
 }

@@ -67,7 +67,8 @@ TEST(SampleTest, RowsModeReplacesAnOldFileAndLeavesNothingBeside)
     const std::vector<std::string> lines = Lines(dump.out);
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1], "  t");
-    EXPECT_EQ(lines[3], "    Columns");
+    EXPECT_EQ(lines[2], "    - Name: t");
+    EXPECT_EQ(lines[5], "    Columns");
 }
 
 TEST(SampleTest, RowsModeWithNoRows)
@@ -192,8 +193,11 @@ TEST_F(TheSample, TheSampleDatabase)
         const std::string& line = lines[i];
         if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
             tables.push_back(line.substr(2));
-            // Name row, then the first group.
-            expandedAll = expandedAll && i + 2 < lines.size() && lines[i + 2] == "    Columns";
+            // Its rows, then the first group.
+            std::size_t group = i + 1;
+            while (group < lines.size() && lines[group].compare(0, 6, "    - ") == 0)
+                ++group;
+            expandedAll = expandedAll && group < lines.size() && lines[group] == "    Columns";
         }
         const std::string typeRow = "- OLE DB Type: ";
         if (const auto at = line.find(typeRow); at != std::string::npos)
@@ -202,8 +206,9 @@ TEST_F(TheSample, TheSampleDatabase)
             if (const auto at = line.find(rule); at != std::string::npos)
                 rules.insert(line.substr(at + rule.size()));
     }
+    // The tables, then the view.
     const std::vector<std::string> expectedTables = {"AllTypes", "Customers", "Measurements", "OrderLines",
-                                                     "Orders",   "Products",  "Shipments"};
+                                                     "Orders",   "Products",  "Shipments",    "OpenOrders"};
     EXPECT_EQ(tables, expectedTables);
     EXPECT_TRUE(expandedAll) << dump.out;
     const std::set<std::string> expectedTypes = {

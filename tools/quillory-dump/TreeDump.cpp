@@ -8,6 +8,7 @@
 #include "platform/kernel/FileName.h"
 #include "platform/oledb/OleDb.h"
 #include "db/DbConnection.h"
+#include "db/ObjectFactsReader.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "schema/SchemaTreeItems.h"
@@ -17,17 +18,20 @@
 
 namespace {
 
-// The tables as the tree lists them after opening a database: one node per row of the table list,
-// in the reader's order.
+// The tables and then the views as the tree lists them after opening a database: one node per row
+// of the table list, in the reader's order, with the provider's facts.
 std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
 {
     std::vector<std::unique_ptr<CTableNode>> tables;
-    CTableListReader reader;
-    if (FAILED(reader.Open(session, nullptr, nullptr, nullptr, u"TABLE")))
-        return tables;
-    while (reader.MoveNext() == S_OK)
-        tables.push_back(std::make_unique<CTableNode>(reader.GetTableName()));
-    reader.Close();
+    for (const OLECHAR* type : {u"TABLE", u"VIEW"}) {
+        const bool view = std::u16string_view(type) == u"VIEW";
+        ReadTableNames(session, type,
+                       [&](std::u16string_view name) { tables.push_back(std::make_unique<CTableNode>(name, view)); });
+    }
+    std::vector<CTableNode*> nodes;
+    for (const auto& table : tables)
+        nodes.push_back(table.get());
+    ReadTableFacts(nodes, session);
     return tables;
 }
 

@@ -128,19 +128,43 @@ Shown Item(const char16_t* text, int image, int selected, std::vector<Shown> chi
     return Shown{text, image, selected, std::move(children)};
 }
 
-TEST_F(SchemaTreeTest, FillShowsTheRootOpenWithEachTableClosedOverItsPlaceholder)
+TEST_F(SchemaTreeTest, FillShowsTheRootOpenWithEachTableThenEachViewClosedOverItsPlaceholder)
 {
-    Open("CREATE TABLE b (x INT); CREATE TABLE A (y INT); CREATE VIEW v AS SELECT * FROM b;", u"my file.sdf");
+    Open("CREATE VIEW v AS SELECT * FROM b; CREATE TABLE b (x INT); CREATE TABLE A (y INT);"
+         "CREATE VIEW \"a view\" AS SELECT 1;",
+         u"my file.sdf");
     EXPECT_EQ(Everything(),
-              Item(u"my file.sdf", 0, 0, {Item(u"A", 1, 2, {Item(u"*", 3, 4)}), Item(u"b", 1, 2, {Item(u"*", 3, 4)})}));
+              Item(u"my file.sdf", 0, 0,
+                   {Item(u"A", 1, 2, {Item(u"*", 3, 4)}), Item(u"b", 1, 2, {Item(u"*", 3, 4)}),
+                    Item(u"a view", 13, 14, {Item(u"*", 3, 4)}), Item(u"v", 13, 14, {Item(u"*", 3, 4)})}));
     EXPECT_TRUE(m_tree.IsExpanded(m_tree.GetRootItem()));
     EXPECT_FALSE(m_tree.IsExpanded(Find({u"A"})));
 }
 
 TEST_F(SchemaTreeTest, DatabaseWithoutTablesShowsTheRootAlone)
 {
-    Open("CREATE VIEW v AS SELECT 1;");
+    Open("PRAGMA user_version = 1;");
     EXPECT_EQ(Everything(), Item(u"test.sdf", 0, 0));
+}
+
+TEST_F(SchemaTreeTest, AViewExpandsToItsColumnsAndIsOpenedAsATableIs)
+{
+    Open("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT); CREATE VIEW v AS SELECT id, upper(name) AS loud FROM t;"
+         "CREATE VIEW broken AS SELECT * FROM gone;");
+    HTREEITEM view = Find({u"v"});
+    Expand(view);
+    EXPECT_EQ(ShownItem(view), Item(u"v", 13, 14, {Item(u"Columns", 3, 4, {Item(u"id", 5, 6), Item(u"loud", 5, 6)})}));
+    Select(view);
+    EXPECT_TRUE(m_tree.IsTableSelected());
+    EXPECT_EQ(ReportRows(m_list),
+              (std::vector<std::pair<std::u16string, std::u16string>>{
+                  {u"Name", u"v"}, {u"Definition", u"CREATE VIEW v AS SELECT id, upper(name) AS loud FROM t"}}));
+    // A view the engine cannot read keeps its rows and shows nothing below it.
+    HTREEITEM broken = Find({u"broken"});
+    Expand(broken);
+    EXPECT_EQ(m_tree.GetChildItem(broken), nullptr);
+    Select(broken);
+    EXPECT_EQ(ReportRows(m_list).size(), 2u);
 }
 
 TEST_F(SchemaTreeTest, ExpandingATableShowsItsGroupsWithTheirImages)
@@ -186,7 +210,7 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
         bool table;
     };
     const std::vector<Case> cases = {
-        {"table", {u"T"}, 1, true},
+        {"table", {u"T"}, 3, true},
         {"root", {}, 0, false},
         {"group", {u"T", u"Columns"}, 0, false},
         {"column", {u"T", u"Columns", u"Name"}, 6, false},
@@ -198,7 +222,10 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
         EXPECT_EQ(m_tree.IsTableSelected(), c.table) << c.name;
     }
     Select(Find({u"T"}));
-    EXPECT_EQ(ReportRows(m_list), (RowTexts{{u"Name", u"T"}}));
+    EXPECT_EQ(ReportRows(m_list),
+              (RowTexts{{u"Name", u"T"},
+                        {u"Kind", u"rowid"},
+                        {u"Definition", u"CREATE TABLE T (Id INTEGER PRIMARY KEY, Name NVARCHAR(20) NOT NULL)"}}));
 }
 
 TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
@@ -224,12 +251,14 @@ TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
     struct Case {
         std::u16string table;
         std::vector<std::u16string> columns;
+        std::u16string definition; // its own CREATE text, never another's
     };
-    const Case cases[] = {{Utf8ToUtf16(shorter), {u"s"}},
-                          {Utf8ToUtf16(longer), {u"l1", u"l2"}},
-                          {u"n\uFFFD", {u"r"}},
-                          {u"n\xDCFF", {u"b\xDCFF"}},
-                          {u"n\xDCC0\xDCAF", {u"o1", u"o2", u"o3"}}};
+    const Case cases[] = {
+        {Utf8ToUtf16(shorter), {u"s"}, u"CREATE TABLE \"" + Utf8ToUtf16(shorter) + u"\"(s)"},
+        {Utf8ToUtf16(longer), {u"l1", u"l2"}, u"CREATE TABLE \"" + Utf8ToUtf16(longer) + u"\"(l1, l2)"},
+        {u"n\uFFFD", {u"r"}, u"CREATE TABLE \"n\uFFFD\"(r)"},
+        {u"n\xDCFF", {u"b\xDCFF"}, u"CREATE TABLE \"n\xDCFF\"(\"b\xDCFF\")"},
+        {u"n\xDCC0\xDCAF", {u"o1", u"o2", u"o3"}, u"CREATE TABLE \"n\xDCC0\xDCAF\"(o1, o2, o3)"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.table.size());
         HTREEITEM table = Find({c.table});
@@ -241,7 +270,9 @@ TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
             columns.children.push_back(Shown{column, 5, 6, {}});
         EXPECT_EQ(ShownItem(table), (Shown{c.table, 1, 2, {columns}}));
         Select(table);
-        EXPECT_EQ(ReportRows(m_list), (std::vector<std::pair<std::u16string, std::u16string>>{{u"Name", c.table}}));
+        EXPECT_EQ(ReportRows(m_list),
+                  (std::vector<std::pair<std::u16string, std::u16string>>{
+                      {u"Name", c.table}, {u"Kind", u"rowid"}, {u"Definition", c.definition}}));
         ASSERT_TRUE(m_tree.IsTableSelected());
         EXPECT_EQ(m_tree.GetSelectedTable()->GetName(), c.table);
     }
