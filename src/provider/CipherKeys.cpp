@@ -1,20 +1,16 @@
 #include "provider/CipherKeys.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/oledb/OleDbResults.h"
+#include "provider/FileStart.h"
 
 namespace {
 
@@ -57,43 +53,11 @@ struct Wiped {
     ~Wiped() { OPENSSL_cleanse(bytes, N); }
 };
 
-// The start of the file: page 1 at the largest page size, or the whole file when shorter.
-struct FileStart {
-    std::vector<unsigned char> bytes;
-    long long size = 0; // of the whole file
-    // Whether the file keeps the plain header in clear (and so its salt elsewhere).
-    bool clearHeader() const
-    {
-        return bytes.size() >= sizeof kPlainFileMagic &&
-            std::memcmp(bytes.data(), kPlainFileMagic, sizeof kPlainFileMagic) == 0;
-    }
-};
-
-// Reads the start of the regular file at path; false when it cannot be read. A FIFO or a device is
-// turned away before it is opened, so opening never blocks.
-bool ReadStart(const std::string& path, FileStart* start)
+// Whether the file keeps the plain header in clear (and so its salt elsewhere).
+bool KeepsClearHeader(const FileStart& file)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    if (ok) {
-        start->size = static_cast<long long>(info.st_size);
-        start->bytes.resize(static_cast<std::size_t>(std::min<long long>(start->size, kLargestPage)));
-        std::size_t got = 0;
-        while (ok && got < start->bytes.size()) {
-            const ssize_t n = pread(fd, start->bytes.data() + got, start->bytes.size() - got, static_cast<off_t>(got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            got += ok ? static_cast<std::size_t>(n) : 0;
-        }
-    }
-    close(fd);
-    return ok;
+    return file.bytes.size() >= sizeof kPlainFileMagic &&
+        std::memcmp(file.bytes.data(), kPlainFileMagic, sizeof kPlainFileMagic) == 0;
 }
 
 int HexDigit(unsigned char c)
@@ -189,7 +153,7 @@ bool FindLayout(const unsigned char* key, const unsigned char* salt, const char*
     if (!Pbkdf2(kdfDigest, key, CipherKeys::kKeyBytes, hmacSalt.bytes, kHmacKeyRounds, hmacKey))
         return false;
     PageCipher cipher;
-    const bool clearHeader = file.clearHeader();
+    const bool clearHeader = KeepsClearHeader(file);
     for (const HmacKind& hmac : kHmacKinds) {
         CipherSettings candidate;
         candidate.hmacDigest = hmac.digest;
@@ -268,11 +232,12 @@ CipherKeys::~CipherKeys()
     OPENSSL_cleanse(m_typed, sizeof m_typed);
 }
 
-HRESULT CipherKeys::Find(const std::string& path, const unsigned char* password, std::size_t passwordBytes,
-                         std::shared_ptr<const CipherKeys>* keys)
+HRESULT CipherKeys::Find(const SqliteEngine& engine, const std::string& path, const unsigned char* password,
+                         std::size_t passwordBytes, std::shared_ptr<const CipherKeys>* keys)
 {
+    // Page 1 at the largest page size, or the whole file when shorter.
     FileStart file;
-    if (!ReadStart(path, &file))
+    if (!ReadFileStart(engine, path, kLargestPage, &file))
         return E_FAIL;
     std::shared_ptr<CipherKeys> found = CipherKeysMaker::Make();
     found->m_path = path;
@@ -299,7 +264,7 @@ HRESULT CipherKeys::Find(const std::string& path, const unsigned char* password,
     Wiped<kSaltBytes> salt;
     bool withSalt = false;
     bool fits = false;
-    const bool clearHeader = file.clearHeader();
+    const bool clearHeader = KeepsClearHeader(file);
     if (ReadRawKey(password, passwordBytes, found->m_key, salt.bytes, &withSalt)) {
         // Without the salt, a file that keeps its header in clear has none to give.
         if (!withSalt && !clearHeader && file.bytes.size() >= kSaltBytes)

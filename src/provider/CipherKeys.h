@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/com/ComTypes.h"
+#include "provider/Engine.h"
 #include "provider/PageCipher.h"
 
 // The keys of one encrypted database file and the settings its writer used, found from what the user
@@ -33,12 +34,12 @@ public:
     CipherKeys(const CipherKeys&) = delete;
     CipherKeys& operator=(const CipherKeys&) = delete;
 
-    // Finds the settings of the encrypted file at path (absolute) for the passwordBytes bytes at
-    // password (UTF-8 as typed; not kept). *keys receives them: S_OK. DB_SEC_E_WRONGKEY when nothing
-    // fits (a wrong password, or a format this reader does not know: without the key the two cannot be
-    // told apart); E_FAIL when the file cannot be read; E_OUTOFMEMORY.
-    static HRESULT Find(const std::string& path, const unsigned char* password, std::size_t passwordBytes,
-                        std::shared_ptr<const CipherKeys>* keys);
+    // Finds the settings of the encrypted file at path (absolute), read through engine's file system
+    // (FileStart.h), for the passwordBytes bytes at password (UTF-8 as typed; not kept). *keys receives
+    // them: S_OK. DB_SEC_E_WRONGKEY when nothing fits (a wrong password, or a format this reader does
+    // not know: without the key the two cannot be told apart); E_FAIL when the file cannot be read; E_OUTOFMEMORY.
+    static HRESULT Find(const SqliteEngine& engine, const std::string& path, const unsigned char* password,
+                        std::size_t passwordBytes, std::shared_ptr<const CipherKeys>* keys);
 
     // The keys that id names, while they live; null afterwards or for a number never handed out.
     static std::shared_ptr<const CipherKeys> Lookup(std::uint64_t id);

@@ -128,8 +128,8 @@ HRESULT DataSource::Initialize()
     HRESULT hr = E_FAIL;
     try {
         const SqliteEngine* engine = PlainEngine();
-        const bool mayBeEncrypted = engine && Database::MayBeEncrypted(m_fileName);
-        if (engine && (m_password.empty() || !mayBeEncrypted || Database::IsPlainFile(m_fileName)))
+        const bool mayBeEncrypted = engine && Database::MayBeEncrypted(*engine, m_fileName);
+        if (engine && (m_password.empty() || !mayBeEncrypted || Database::IsPlainFile(*engine, m_fileName)))
             hr = Database::Open(*engine, m_fileName, &m_db);
         if (FAILED(hr) && hr != E_OUTOFMEMORY && mayBeEncrypted)
             hr = m_password.empty()

@@ -1,10 +1,6 @@
 #include "provider/Database.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
 #include <chrono>
 #include <filesystem>
@@ -15,29 +11,13 @@
 #include "platform/oledb/OleDbResults.h"
 #include "provider/CipherFile.h"
 #include "provider/CipherKeys.h"
+#include "provider/FileStart.h"
 #include "provider/OpenRefusal.h"
 #include "provider/ReadOnlyVfs.h"
 
 namespace {
 
 constexpr std::size_t kHeaderBytes = 100;
-
-// Closes a descriptor when the guard goes.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Closes a connection that has not been handed to a Database yet.
 class HandleGuard {
@@ -98,29 +78,16 @@ bool IsSoundHeader(const unsigned char* header, long long fileSize)
     return fileSize >= static_cast<long long>(pageSize);
 }
 
-// Reads the first 100 bytes of the file at path into header and its size into *fileSize; false
-// unless it is a readable regular file at least that long. A FIFO or device is turned away before it
-// is opened, so opening never blocks.
-bool ReadHeader(const std::string& path, unsigned char (&header)[kHeaderBytes], long long* fileSize)
+// Reads the first 100 bytes of the file at path into header (zeros past the end of a shorter file) and
+// its size into *fileSize; false unless it is a readable regular file (FileStart.h).
+bool ReadHeader(const SqliteEngine& engine, const std::string& path, unsigned char (&header)[kHeaderBytes],
+                long long* fileSize)
 {
-    struct stat info {};
-    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
+    FileStart start;
+    if (!ReadFileStart(engine, path, kHeaderBytes, &start))
         return false;
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
-    if (fd.get() < 0)
-        return false;
-    if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        return false;
-    std::size_t got = 0;
-    while (got < kHeaderBytes) {
-        const ssize_t n = read(fd.get(), header + got, kHeaderBytes - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += static_cast<std::size_t>(n);
-    }
-    *fileSize = static_cast<long long>(info.st_size);
+    std::copy(start.bytes.begin(), start.bytes.end(), header);
+    *fileSize = start.size;
     return true;
 }
 
@@ -437,13 +404,10 @@ HRESULT Database::Open(const SqliteEngine& engine, std::u16string_view fileName,
     long long fileSize = 0;
     if (!AbsolutePath(fileName, &path))
         return E_FAIL;
-    if (!ReadHeader(path, header, &fileSize)) {
-        // A readable file shorter than a header, cut off when it starts as a database file does.
-        const HRESULT cause = FileRefusal(path);
-        return cause == STG_E_INVALIDHEADER ? HeaderRefusal(std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0)
-                                            : cause;
-    }
-    if (!IsSoundHeader(header, fileSize))
+    if (!ReadHeader(engine, path, header, &fileSize))
+        return FileRefusal(path);
+    // A file shorter than a header is cut off when it starts as a database file does.
+    if (fileSize < static_cast<long long>(kHeaderBytes) || !IsSoundHeader(header, fileSize))
         return HeaderRefusal(std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0);
     return OpenPath(engine, path, nullptr, db);
 }
@@ -458,31 +422,33 @@ HRESULT Database::OpenEncrypted(const SqliteEngine& engine, std::u16string_view 
     if (!AbsolutePath(fileName, &path))
         return E_FAIL;
     std::shared_ptr<const CipherKeys> keys;
-    const HRESULT hr = CipherKeys::Find(path, password, passwordBytes, &keys);
+    const HRESULT hr = CipherKeys::Find(engine, path, password, passwordBytes, &keys);
     if (FAILED(hr))
         return hr;
     return OpenPath(engine, path, std::move(keys), db);
 }
 
-bool Database::IsPlainFile(std::u16string_view fileName)
+bool Database::IsPlainFile(const SqliteEngine& engine, std::u16string_view fileName)
 {
     std::string path;
-    unsigned char header[kHeaderBytes];
+    unsigned char header[kHeaderBytes] = {};
     long long fileSize = 0;
-    return AbsolutePath(fileName, &path) && ReadHeader(path, header, &fileSize) &&
+    return AbsolutePath(fileName, &path) && ReadHeader(engine, path, header, &fileSize) &&
+        fileSize >= static_cast<long long>(sizeof kPlainMagic) &&
         std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
-bool Database::MayBeEncrypted(std::u16string_view fileName)
+bool Database::MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName)
 {
     // Every page size is a power of two from 512 bytes.
     constexpr long long kSmallestPage = 512;
     // An encrypted page keeps back at least its IV.
     constexpr unsigned kSmallestCipherReserve = 16;
     std::string path;
-    unsigned char header[kHeaderBytes];
+    unsigned char header[kHeaderBytes] = {};
     long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(path, header, &fileSize) || fileSize < kEncryptedPageBytes)
+    if (!AbsolutePath(fileName, &path) || !ReadHeader(engine, path, header, &fileSize) ||
+        fileSize < kEncryptedPageBytes)
         return false;
     if (std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0)
         return IsSoundHeader(header, fileSize) && header[20] >= kSmallestCipherReserve;

@@ -61,12 +61,12 @@ public:
     // Whether the file starts as every plain database file starts, with "SQLite format 3" and a NUL;
     // an encrypted file starts with random bytes instead. False for a name that Open refuses, a file
     // that cannot be read or one shorter than that.
-    static bool IsPlainFile(std::u16string_view fileName);
+    static bool IsPlainFile(const SqliteEngine& engine, std::u16string_view fileName);
     // Whether the file could be an encrypted database: a readable regular file that does not start
     // as a plain one and holds whole pages of at least the smallest size, or one that keeps a plain
     // header in clear and reserves room at the end of its pages for an IV. Random bytes cannot be told
     // from an encrypted file, so only the password can settle it.
-    static bool MayBeEncrypted(std::u16string_view fileName);
+    static bool MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName);
 
     const SqliteEngine& engine() const { return m_engine; }
     // The current connection; replaced only inside Read, outside the work it runs.

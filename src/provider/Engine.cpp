@@ -54,6 +54,8 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_get_autocommit", e->get_autocommit) &&
         Resolve(handle, "sqlite3_vfs_find", e->vfs_find) && Resolve(handle, "sqlite3_vfs_register", e->vfs_register) &&
         Resolve(handle, "sqlite3_uri_boolean", e->uri_boolean) && Resolve(handle, "sqlite3_uri_int64", e->uri_int64) &&
+        Resolve(handle, "sqlite3_create_filename", e->create_filename) &&
+        Resolve(handle, "sqlite3_free_filename", e->free_filename) &&
         Resolve(handle, "sqlite3_collation_needed", e->collation_needed) &&
         Resolve(handle, "sqlite3_create_collation_v2", e->create_collation_v2) &&
         Resolve(handle, "sqlite3_memory_used", e->memory_used);

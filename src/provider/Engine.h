@@ -50,6 +50,8 @@ struct SqliteEngine {
     decltype(&sqlite3_vfs_register) vfs_register = nullptr;
     decltype(&sqlite3_uri_boolean) uri_boolean = nullptr;
     decltype(&sqlite3_uri_int64) uri_int64 = nullptr;
+    decltype(&sqlite3_create_filename) create_filename = nullptr;
+    decltype(&sqlite3_free_filename) free_filename = nullptr;
     decltype(&sqlite3_collation_needed) collation_needed = nullptr;
     decltype(&sqlite3_create_collation_v2) create_collation_v2 = nullptr;
     decltype(&sqlite3_memory_used) memory_used = nullptr;

@@ -37,11 +37,11 @@ HRESULT FileRefusal(const std::string& path)
     // A FIFO, a device or a socket is no database, and is never opened: that could block.
     if (!S_ISREG(info.st_mode))
         return STG_E_INVALIDHEADER;
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (fd < 0)
+    // Asked without opening it: closing a descriptor of the file would drop the locks of this process's
+    // connections that read it (FileStart.h).
+    if (faccessat(AT_FDCWD, path.c_str(), R_OK, AT_EACCESS) != 0)
         return ErrnoRefusal(errno);
-    close(fd);
-    // Readable, so shorter than a header: an empty file above all.
+    // Readable, yet it could not be read as a database file.
     return STG_E_INVALIDHEADER;
 }
 

@@ -8,8 +8,8 @@
 // user can act on has a result of its own (OleDbResults.h), any other failure gives E_FAIL, and a
 // lack of memory E_OUTOFMEMORY.
 
-// For a file at path (absolute) that could not be opened and read as a regular file of at least a
-// header's length: missing, unreadable, a folder, or too short or of another kind to be a database.
+// For a file at path (absolute) that could not be opened and read as a regular file: missing,
+// unreadable, a folder, or of another kind than a database file.
 HRESULT FileRefusal(const std::string& path);
 
 // For a header that does not describe a sound database file: another format (or an empty file) when

@@ -570,7 +570,7 @@ TEST(EncryptedDatabase, PlainEngineRefusesAnEncryptedFile)
 {
     TempDir dir;
     CreateEncryptedDatabase(dir.File("secret.sdf"), Utf8(kPassword), kSchema);
-    EXPECT_FALSE(Database::IsPlainFile(U16(dir.File("secret.sdf"))));
+    EXPECT_FALSE(Database::IsPlainFile(*PlainEngine(), U16(dir.File("secret.sdf"))));
     DatabasePtr db;
     EXPECT_LT(Database::Open(*PlainEngine(), U16(dir.File("secret.sdf")), &db), 0);
     EXPECT_EQ(db, nullptr);

@@ -68,14 +68,11 @@ public:
     bool Release() { return Send('r') && ReadAnswer() == '.'; }
 
     // One transaction, committed: '+', 'B' (busy), 'E' (another error), or 0 when the writer is gone.
-    char CommitOnce()
-    {
-        if (!Send('c'))
-            return 0;
-        const char answer = ReadAnswer();
-        Count(answer);
-        return answer;
-    }
+    char CommitOnce() { return Transaction('c'); }
+
+    // One transaction as CommitOnce, but refused at once ('B') rather than after the writer's wait when
+    // another connection holds a lock that keeps it out.
+    char CommitWithoutWaiting() { return Transaction('n'); }
 
     // The writer commits one transaction after another until StopFree.
     bool StartFree() { return Send('f'); }
@@ -148,6 +145,15 @@ public:
 
 private:
     bool Send(char command) { return m_pid > 0 && write(m_in, &command, 1) == 1; }
+    // Runs the transaction command asks for and counts its answer.
+    char Transaction(char command)
+    {
+        if (!Send(command))
+            return 0;
+        const char answer = ReadAnswer();
+        Count(answer);
+        return answer;
+    }
     char ReadAnswer()
     {
         char answer = 0;

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 namespace {
 
@@ -56,6 +57,13 @@ const std::vector<CipherFileCase>& CipherFileCases()
         {"Version3ByDebian", "v3-debian.db", kPassword, kContents},
         {"Version4WalWithShm", "wal-shm/v4-wal.db", kPassword, kContents + kInTheLog},
         {"Version3WalWithShm", "wal-shm/v3-wal.db", kPassword, kContents + kInTheLog},
+        {"Version4WalWithoutShm", "v4-wal.db", kPassword, kContents + kInTheLog},
+        {"Version3WalWithoutShm", "v3-wal.db", kPassword, kContents + kInTheLog},
+        // The database file alone holds what was there before the -wal's changes.
+        {"Version4EmptyWal", "v4-wal.db", kPassword, kContents, CipherFileCase::Beside::EmptyLog},
+        {"Version3EmptyWal", "v3-wal.db", kPassword, kContents, CipherFileCase::Beside::EmptyLog},
+        {"Version4ShmAlone", "wal-shm/v4-wal.db", kPassword, kContents, CipherFileCase::Beside::IndexAlone},
+        {"Version3ShmAlone", "wal-shm/v3-wal.db", kPassword, kContents, CipherFileCase::Beside::IndexAlone},
     };
     return cases;
 }
@@ -64,11 +72,16 @@ std::string CopyCipherFile(const CipherFileCase& c, const std::string& folder)
 {
     const std::filesystem::path from = Folder() + c.file;
     const std::filesystem::path to = std::filesystem::path(folder) / from.filename();
+    using Beside = CipherFileCase::Beside;
     for (const char* suffix : {"", "-wal", "-shm"}) {
         const std::filesystem::path source = from.string() + suffix;
-        if (std::filesystem::exists(source))
+        const bool wanted = *suffix == '\0' || c.beside == Beside::AsCommitted ||
+            (c.beside == Beside::IndexAlone && std::string(suffix) == "-shm");
+        if (wanted && std::filesystem::exists(source))
             std::filesystem::copy_file(source, to.string() + suffix,
                                        std::filesystem::copy_options::overwrite_existing);
     }
+    if (c.beside == Beside::EmptyLog)
+        std::ofstream(to.string() + "-wal", std::ios::binary | std::ios::trunc);
     return to.string();
 }

@@ -12,6 +12,8 @@
 //   after start-up     'R' ready, or 'E' and exit status 1
 //   'c'                one transaction of inserts, updates and deletes, committed: '+' when it
 //                      committed, 'B' when the engine said the database was busy, 'E' on another error
+//   'n'                as 'c', but without waiting for a lock: 'B' at once when another connection
+//                      holds one that keeps the commit out
 //   'f'                commits one transaction after another, answering each as 'c' does, until
 //                      any byte arrives; then '.'. It pauses for a millisecond between two.
 //   'h'                begins a transaction that holds the file's exclusive lock until the next
@@ -47,6 +49,7 @@ constexpr int kPauseMs = 1;
 const SqliteEngine* g_engine = nullptr;
 sqlite3* g_db = nullptr;
 bool g_closing = false;
+int g_waitMs = kBusyTimeoutMs; // how long a connection waits for a lock
 
 // The result of a statement that failed: busy (the engine could not get a lock) or another error.
 struct Failure {
@@ -283,8 +286,16 @@ bool Connect(const char* path)
 {
     if (g_engine->open_v2(path, &g_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
         return false;
-    return g_engine->busy_timeout(g_db, kBusyTimeoutMs) == SQLITE_OK &&
+    return g_engine->busy_timeout(g_db, g_waitMs) == SQLITE_OK &&
         g_engine->extended_result_codes(g_db, 1) == SQLITE_OK;
+}
+
+// Sets how long the writer waits for a lock, on its connection and on any it opens later.
+void WaitForLocks(int ms)
+{
+    g_waitMs = ms;
+    if (g_db)
+        g_engine->busy_timeout(g_db, ms);
 }
 
 bool Disconnect()
@@ -380,6 +391,12 @@ int main(int argc, char** argv)
     while (read(STDIN_FILENO, &command, 1) == 1 && command != 'q') {
         if (command == 'c') {
             if (!Answer(CommitOnce(path, random)))
+                break;
+        } else if (command == 'n') {
+            WaitForLocks(0);
+            const char answer = CommitOnce(path, random);
+            WaitForLocks(kBusyTimeoutMs);
+            if (!Answer(answer))
                 break;
         } else if (command == 'x') {
             if (g_closing && !Connect(path)) {
