@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/PropSetBuilder.h"
+#include "db/WholeValue.h"
 
 CTableCursor::~CTableCursor()
 {
@@ -74,6 +75,14 @@ HRESULT CTableCursor::GetStoredValue(DBORDINAL index, VARIANT& value, DBSTATUS& 
     }
     return m_stored.Read(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index), index,
                          m_binder.GetColumnCount(), value, status);
+}
+
+HRESULT CTableCursor::GetWholeValue(DBORDINAL index, bool needClass, CWholeValue& value)
+{
+    if (index >= m_binder.GetColumnCount())
+        return E_INVALIDARG;
+    return ReadWholeValue(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index).iOrdinal,
+                          needClass, value);
 }
 
 void CTableCursor::Close()

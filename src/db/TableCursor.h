@@ -6,6 +6,7 @@
 #include "db/StoredValueReader.h"
 
 class CPropSetBuilder;
+struct CWholeValue;
 
 // The rows of one table, reached by number: the table's rowset opened with fixed rowset properties,
 // its columns bound into one row buffer, and a walker that stands on at most one row. Only forward
@@ -42,6 +43,9 @@ public:
     // cursor holds, in its own storage class, for a value the column's type could not hold: see
     // CStoredValueReader::Read. The caller clears value. E_UNEXPECTED when no row is held.
     HRESULT GetStoredValue(DBORDINAL index, VARIANT& value, DBSTATUS& status);
+    // The whole value that column index stores in the row the cursor holds: see ReadWholeValue.
+    // E_UNEXPECTED when no row is held, E_INVALIDARG for an index past the columns.
+    HRESULT GetWholeValue(DBORDINAL index, bool needClass, CWholeValue& value);
 
     bool IsOpen() const { return m_walker.GetRowset() != nullptr; }
     // The column table, offsets and row buffer of the open table.

@@ -151,7 +151,7 @@ Reading ReadEverything(const std::string& path, const std::vector<std::string>& 
         TableReading table;
         table.name = name;
         std::ostringstream out, err;
-        table.rowsExit = RunRowsMode(path, password, false, name, 0, -1, out, err);
+        table.rowsExit = RunRowsMode(path, password, false, name, 0, -1, false, out, err);
         table.rowsOut = out.str();
         table.rowsErr = err.str();
         ReadBackwardAndJumping(path, password, table);

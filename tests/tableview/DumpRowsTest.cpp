@@ -34,7 +34,7 @@ struct Result {
 Result Dump(const std::string& file, const std::string& table, long long first = 0, long long count = -1)
 {
     std::ostringstream out, err;
-    const int exit = RunRowsMode(file, u"", false, table, first, count, out, err);
+    const int exit = RunRowsMode(file, u"", false, table, first, count, false, out, err);
     return {exit, out.str(), err.str()};
 }
 

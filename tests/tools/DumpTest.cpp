@@ -707,6 +707,53 @@ TEST(DumpTest, RowsModeShowsEveryStoredValueThroughItsTypeOrAsStored)
     EXPECT_EQ(at, line.size() + 1) << "no cells beyond the cases";
 }
 
+// --stored writes what the sqlite3 shell writes in its tabs mode with its header on, byte for byte:
+// each storage class in columns of every kind (a long text and a long blob column among them), text
+// holding tabs, line ends, zero bytes and bytes that are not UTF-8, values longer than a first look,
+// and a WITHOUT ROWID table.
+TEST(DumpTest, RowsModeStoredWritesWhatTheSqliteShellWritesInTabsMode)
+{
+    TempDir dir;
+    const std::string file = dir.File("stored.sdf");
+    CreateDatabase(file,
+                   "CREATE TABLE v (k INTEGER PRIMARY KEY, t TEXT, n NTEXT, b BLOB, i INT, r REAL, d DATETIME,"
+                   "  \"tab\tname\" NUMERIC(18,2));"
+                   "INSERT INTO v VALUES"
+                   // null in every column
+                   "  (1, NULL, NULL, NULL, NULL, NULL, NULL, NULL),"
+                   // tabs, line ends, backslashes and a quote in text
+                   "  (2, 'a' || char(9) || 'b' || char(10) || 'c' || char(13), 'x\\y\"z', x'41', 7, 1.5,"
+                   "   '2024-02-29 13:05:09.25', 49.9),"
+                   // reals the engine writes in its own forms; integers at their bounds
+                   "  (3, 6378137.0, 1e300, -0.0, 9223372036854775807, 0.1, 2451545.0, -9223372036854775808),"
+                   // zero bytes end the shell's value; bytes that are not UTF-8 stay bytes
+                   "  (4, 'ab' || char(0) || 'cd', x'00ff', x'ff00fe', 'text in INT', x'c3', 1e-7, 'e' || x'ff'),"
+                   // longer than the first look, in ordinary and long columns
+                   "  (5, replace(hex(zeroblob(500)), '0', 'x'), replace(hex(zeroblob(70000)), '0', 'y'),"
+                   "   zeroblob(3) || x'41424344' || randomblob(0), 1.0 / 3, 1e16, 'Inf', 12345678901234567);"
+                   "CREATE TABLE w (a TEXT PRIMARY KEY, b) WITHOUT ROWID;"
+                   "INSERT INTO w VALUES ('z', 1), ('a', x'6869'), ('m', 2.5);");
+
+    for (const char* table : {"v", "w"}) {
+        SCOPED_TRACE(table);
+        const ProgramResult shell =
+            RunProgram({"sqlite3", "-tabs", "-header", "-readonly", file, std::string("SELECT * FROM ") + table});
+        ASSERT_EQ(shell.exitCode, 0) << shell.err;
+        ASSERT_FALSE(shell.out.empty());
+        const ProgramResult dumped = Dump({"--rows", table, "--stored", file});
+        EXPECT_EQ(dumped.exitCode, 0) << dumped.err;
+        EXPECT_EQ(dumped.err, "");
+        EXPECT_EQ(dumped.out, shell.out);
+    }
+
+    // A window of rows is those lines of the shell's output.
+    const ProgramResult window = Dump({"--stored", "--rows", "w", "--first", "1", "--count", "1", file});
+    EXPECT_EQ(window.exitCode, 0);
+    EXPECT_EQ(window.out, "a\tb\nm\t2.5\n");
+    // --stored belongs to the rows mode.
+    EXPECT_EQ(Dump({"--stored", file}).exitCode, 2);
+}
+
 // The password line is read within bounds: up to 65536 bytes (its line end not counted) it is taken,
 // a longer line or one holding a NUL byte is refused before anything opens, and an endless standard
 // input is no line at all.

@@ -178,7 +178,7 @@ TEST_F(InstallTest, TheProgramsManualPageNamesItsKeysAndItsSettings)
 TEST_F(InstallTest, TheDumpManualPageNamesEveryOptionAndExitCode)
 {
     const std::string page = ReadFileBytes(Path("share/man/man1/quillory-dump.1"));
-    for (const char* option : {"password\\-stdin", "encrypted", "rows", "first", "count"})
+    for (const char* option : {"password\\-stdin", "encrypted", "rows", "first", "count", "stored"})
         EXPECT_TRUE(Contains(page, std::string("\\-\\-") + option)) << option;
     for (const char* code : {".B 0\n", ".B 1\n", ".B 2\n", ".B 3\n"})
         EXPECT_TRUE(Contains(page, code)) << code;

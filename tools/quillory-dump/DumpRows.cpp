@@ -9,6 +9,7 @@
 #include "platform/kernel/FileName.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
+#include "db/WholeValue.h"
 #include "tableview/GridReader.h"
 #include "quillory-dump/DumpSession.h"
 #include "quillory-dump/DumpText.h"
@@ -27,6 +28,43 @@ void AppendHeadingLine(const CColumnBinder& binder, CDumpOutput& output)
             output.Append(EscapeText(binder.GetColumn(index).pwszName));
     }
     output.Append('\n');
+}
+
+// The headings as the sqlite3 command line writes them with its header on: the names as the file
+// holds them, unescaped.
+void AppendStoredHeadingLine(const CColumnBinder& binder, CDumpOutput& output)
+{
+    for (DBORDINAL ordinal = 1; ordinal < binder.GetColumnCount(); ++ordinal) {
+        if (ordinal > 1)
+            output.Append('\t');
+        DBORDINAL index = 0;
+        if (binder.GetColumnIndex(ordinal, index) && binder.GetColumn(index).pwszName)
+            output.Append(FileNameToBytes(binder.GetColumn(index).pwszName));
+    }
+    output.Append('\n');
+}
+
+// One row's stored values in the tabs mode's form. Returns whether every value could be read; one
+// that could not is left empty, as the grid leaves a cell it cannot read.
+bool AppendStoredRow(CGridReader& grid, CTableCursor& cursor, int row, CDumpOutput& output)
+{
+    const CColumnBinder& binder = cursor.GetBinder();
+    const bool reached = grid.SeekRow(row);
+    bool whole = reached;
+    CWholeValue value;
+    for (DBORDINAL ordinal = 1; ordinal < binder.GetColumnCount(); ++ordinal) {
+        if (ordinal > 1)
+            output.Append('\t');
+        DBORDINAL index = 0;
+        if (!reached || !binder.GetColumnIndex(ordinal, index))
+            continue;
+        if (cursor.GetWholeValue(index, false, value) == S_OK)
+            output.Append(TabsModeText(value));
+        else
+            whole = false;
+    }
+    output.Append('\n');
+    return whole;
 }
 
 // The cell buffers of one row, one per list column, zero-filled once, so that the units after a
@@ -76,7 +114,7 @@ int AppendScreen(CGridReader& grid, int from, int to, int columns, CRowTexts& te
 } // namespace
 
 int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
-                long long first, long long count, std::ostream& out, std::ostream& err)
+                long long first, long long count, bool stored, std::ostream& out, std::ostream& err)
 {
     if (first < 0)
         return kDumpExitUsage;
@@ -109,12 +147,19 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
     const long long end = reachesPastCount ? rows : first + count;
 
     CDumpOutput output(out);
-    AppendHeadingLine(binder, output);
-    CRowTexts texts(columns);
     long long unreadable = 0;
-    for (long long screen = first; screen < end; screen += kScreenRows)
-        unreadable += AppendScreen(grid, static_cast<int>(screen),
-                                   static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, texts, output);
+    if (stored) {
+        AppendStoredHeadingLine(binder, output);
+        for (long long row = first; row < end; ++row)
+            unreadable += AppendStoredRow(grid, cursor, static_cast<int>(row), output) ? 0 : 1;
+    } else {
+        AppendHeadingLine(binder, output);
+        CRowTexts texts(columns);
+        for (long long screen = first; screen < end; screen += kScreenRows)
+            unreadable += AppendScreen(grid, static_cast<int>(screen),
+                                       static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, texts,
+                                       output);
+    }
     if (!output.Finish())
         return kDumpExitFailure;
     // Rows asked for lie past where the count stopped: how many is not known.

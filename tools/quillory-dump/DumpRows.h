@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <string>
 
-// quillory-dump --rows TABLE [--first N] [--count K] FILE: the grid of one table without a window.
+// quillory-dump --rows TABLE [--first N] [--count K] [--stored] FILE: the grid of one table without a window.
 // The table is opened as the table page opens it, and the rows reach the output as they reach the
 // grid: through cache hints of one screen (16 rows) and cell requests into 260-character buffers.
 //
@@ -11,6 +11,11 @@
 // (all that are left when count is negative or reaches past the end): the cell texts separated by
 // tabs, each escaped (\t, \n, \r, \\) and in UTF-8, every line ended by a newline. A first row past
 // the end prints the headings only.
+//
+// With stored, the values themselves instead of the grid's texts, as the sqlite3 command line's tabs
+// mode writes them (sqlite3 -tabs -header): the headings and values unescaped, nothing for a null,
+// numbers as the engine writes them, text and blob bytes as stored up to a zero byte. Each row is
+// reached as the grid reaches a row and each value read whole.
 //
 // Failures to open go to err as the Open command's message, with nothing on out: "Cannot open database file: " + file,
 // "Failed to open session." or "Cannot open table: " + table; they return 1, and so does an output
@@ -23,4 +28,4 @@
 // fails as a table whose rows cannot be opened. Otherwise it returns 0. COM must be initialised and
 // the provider registered (the dump's main does both). An empty password means none.
 int RunRowsMode(const std::string& file, const std::u16string& password, bool encrypted, const std::string& table,
-                long long first, long long count, std::ostream& out, std::ostream& err);
+                long long first, long long count, bool stored, std::ostream& out, std::ostream& err);

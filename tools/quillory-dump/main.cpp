@@ -1,8 +1,9 @@
 // quillory-dump [--password-stdin] [--encrypted] FILE
-// quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE
+// quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] [--stored] FILE
 //
 // Prints the schema tree of a database file with every table expanded, through the program's own
-// readers and schema nodes; with --rows, the grid of one table as the table page reads it. The
+// readers and schema nodes; with --rows, the grid of one table as the table page reads it, or with
+// --stored its stored values as the sqlite3 command line's tabs mode writes them. The
 // password comes from the first line of standard input, never from the command line, so that it
 // does not show in a process listing.
 
@@ -37,12 +38,14 @@ struct Options {
     std::string table;
     long long first = 0;
     long long count = -1; // all rows from first on
+    bool stored = false;
 };
 
 int Usage()
 {
     std::fputs("usage: quillory-dump [--password-stdin] [--encrypted] FILE\n"
-               "       quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K] FILE\n",
+               "       quillory-dump [--password-stdin] [--encrypted] --rows TABLE [--first N] [--count K]\n"
+               "                     [--stored] FILE\n",
                stderr);
     return kDumpExitUsage;
 }
@@ -78,6 +81,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
         } else if (!optionsEnd && arg == "--count" && i + 1 < argc) {
             if (!ParseRowNumber(argv[++i], options.count))
                 return false;
+        } else if (!optionsEnd && arg == "--stored") {
+            options.stored = true;
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
             return false;
         } else {
@@ -86,8 +91,8 @@ bool ParseArguments(int argc, char** argv, Options& options)
     }
     if (files.size() != 1)
         return false;
-    // --first and --count belong to the rows mode.
-    if (!options.rowsMode && (options.first != 0 || options.count != -1))
+    // --first, --count and --stored belong to the rows mode.
+    if (!options.rowsMode && (options.first != 0 || options.count != -1 || options.stored))
         return false;
     options.fileName = files.front();
     return true;
@@ -178,7 +183,7 @@ int Run(const Options& options)
     }
     if (options.rowsMode)
         return RunRowsMode(options.fileName, password.Password(), options.encrypted, options.table, options.first,
-                           options.count, std::cout, std::cerr);
+                           options.count, options.stored, std::cout, std::cerr);
     return RunTreeMode(options.fileName, password.Password(), options.encrypted, std::cout, std::cerr);
 }
 
