@@ -54,6 +54,7 @@ constexpr unsigned ID_VIEW_FOLDERS = 32778;
 constexpr unsigned ID_VIEW_FILES = 59410;
 constexpr unsigned ID_VIEW_FILTER = 32788;
 constexpr unsigned ID_VIEW_GOTOROW = 32790;
+constexpr unsigned ID_EDIT_COPYROW = 32791;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
 // The File menu's items for recent files: ID_FILE_MRU_FILE1 and the ones after it.
 constexpr unsigned kRecentFileItems = 8;

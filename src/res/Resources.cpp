@@ -106,7 +106,8 @@ ResourceTable Build()
     }};
 
     table.menus[IDR_TABLEPAGE] =
-        MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT), Separator(), Item(u"&Go to Row...", ID_VIEW_GOTOROW)})}};
+        MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT), Separator(), Item(u"&Go to Row...", ID_VIEW_GOTOROW),
+                                       Separator(), Item(u"&Copy", ID_EDIT_COPY), Item(u"Copy &Row", ID_EDIT_COPYROW)})}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] =
         MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
@@ -120,7 +121,7 @@ ResourceTable Build()
         Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
     };
 
-    table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW)};
+    table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW), Ctrl('C', ID_EDIT_COPY)};
 
     table.dialogs[IDD_ABOUTBOX] = DialogResource{
         0x80C00040,

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/FrameWnd.h"
 #include "platform/classlib/WaitCursor.h"
@@ -58,9 +59,22 @@ BOOL CSchemaView::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* h
         {ID_VIEW_PROPERTIES, CN_COMMAND, &CSchemaView::OnViewProperties, &CSchemaView::OnUpdateViewProperties},
         {ID_VIEW_DATA, CN_COMMAND, &CSchemaView::OnViewData, &CSchemaView::OnUpdateViewData},
         {ID_VIEW_FONT, CN_COMMAND, &CSchemaView::OnViewFont},
+        {ID_EDIT_COPY, CN_COMMAND, &CSchemaView::OnEditCopy},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CSplitPane::OnCommandMap(id, code, extra, handlerInfo);
+}
+
+void CSchemaView::OnEditCopy()
+{
+    if (CWnd::GetFocus() == &m_wndProperties) {
+        const int item = m_wndProperties.GetNextItem(-1, LVNI_SELECTED);
+        if (item >= 0)
+            AfxSetClipboardText(m_wndProperties.GetItemText(item, 0) + u"\t" + m_wndProperties.GetItemText(item, 1));
+        return;
+    }
+    if (HTREEITEM item = m_wndTree.GetSelectedItem())
+        AfxSetClipboardText(m_wndTree.GetItemText(item));
 }
 
 void CSchemaView::OnFileOpen()

@@ -37,6 +37,9 @@ protected:
     // Lets the user choose the main font; on OK the tree and the list get it at once and it is
     // stored under "MainFont".
     void OnViewFont();
+    // Copies what has the keyboard: the property list's selected row as "Property<TAB>Value", or
+    // else the tree's selected item's text.
+    void OnEditCopy();
 
 private:
     // Runs the Open Database dialog with the name field holding fileName; on OK opens what it holds.

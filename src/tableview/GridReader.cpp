@@ -118,6 +118,16 @@ bool CGridReader::SeekRow(int row)
     return Landed(hr);
 }
 
+HRESULT CGridReader::ReadWholeValue(int row, int column, bool needClass, CWholeValue& value)
+{
+    if (!SeekRow(row))
+        return E_FAIL;
+    DBORDINAL index = 0;
+    if (column < 0 || !m_cursor->GetBinder().GetColumnIndex(static_cast<DBORDINAL>(column) + 1, index))
+        return E_INVALIDARG;
+    return m_cursor->GetWholeValue(index, needClass, value);
+}
+
 LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
 {
     if (m_cursor == nullptr || !m_cursor->IsOpen())

@@ -8,6 +8,7 @@
 
 class CTableCursor;
 struct CellValue;
+struct CWholeValue;
 
 // The reading half of the data grid: the row cache, the table cursor it fills the cache from, and
 // the two list notifications that drive them. A cache hint positions the cursor and copies the
@@ -54,6 +55,11 @@ public:
     // now holds row. On a failed move the buffer still holds another row, so false, and the next seek
     // restarts from the first row.
     bool SeekRow(int row);
+
+    // The whole stored value of list column (the rowset column of ordinal column + 1) of row: the
+    // cursor is moved there (SeekRow) and the value read (CTableCursor::GetWholeValue). E_FAIL when
+    // the row cannot be reached, E_INVALIDARG for a column that is not there, else the read's result.
+    HRESULT ReadWholeValue(int row, int column, bool needClass, CWholeValue& value);
 
     // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
     // yet into it, in increasing order. A row that cannot be reached or copied stays uncached and is

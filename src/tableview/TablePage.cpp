@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <climits>
+#include <vector>
 
 #include "platform/classlib/Accelerators.h"
+#include "platform/classlib/Clipboard.h"
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/DC.h"
 #include "platform/classlib/DataExchange.h"
@@ -19,6 +21,7 @@
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
 #include "tableview/BackgroundCount.h"
+#include "tableview/CopyText.h"
 #include "tableview/GoToRowDlg.h"
 #include "tableview/RowNumber.h"
 
@@ -273,6 +276,32 @@ void CTablePage::OnUpdateViewGoToRow(CCmdUI* cmdUI)
     cmdUI->Enable(m_grid.GetReader().GetCursor() && (!m_bCounted || m_grid.GetItemCount() > 0));
 }
 
+void CTablePage::OnEditCopy()
+{
+    const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
+    CWholeValue value;
+    // A value that cannot be read leaves the clipboard as it was rather than put another there.
+    if (row >= 0 && m_grid.GetReader().ReadWholeValue(row, std::max(m_grid.GetCurrentColumn(), 0), true, value) == S_OK)
+        AfxSetClipboardText(CopyTextOf(value));
+}
+
+void CTablePage::OnEditCopyRow()
+{
+    const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
+    if (row < 0)
+        return;
+    std::vector<CWholeValue> values(static_cast<std::size_t>(m_grid.GetColumnCount()));
+    for (int column = 0; column < m_grid.GetColumnCount(); ++column)
+        if (m_grid.GetReader().ReadWholeValue(row, column, false, values[column]) != S_OK)
+            return;
+    AfxSetClipboardText(CopyRowTextOf(values));
+}
+
+void CTablePage::OnUpdateEditCopy(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_grid.GetReader().GetCursor() && m_grid.GetNextItem(-1, LVNI_FOCUSED) >= 0);
+}
+
 void CTablePage::GoToRowNumber(long long number)
 {
     const int rows = m_grid.GetItemCount();
@@ -374,6 +403,8 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
     static constexpr CommandMapEntry<CTablePage> kCommands[] = {
         {ID_VIEW_FONT, CN_COMMAND, &CTablePage::OnViewFont},
         {ID_VIEW_GOTOROW, CN_COMMAND, &CTablePage::OnViewGoToRow, &CTablePage::OnUpdateViewGoToRow},
+        {ID_EDIT_COPY, CN_COMMAND, &CTablePage::OnEditCopy, &CTablePage::OnUpdateEditCopy},
+        {ID_EDIT_COPYROW, CN_COMMAND, &CTablePage::OnEditCopyRow, &CTablePage::OnUpdateEditCopy},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);

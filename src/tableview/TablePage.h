@@ -59,6 +59,11 @@ public:
     void OnViewFont();
     // Asks for a row number and goes to that row (GoToRowNumber).
     void OnViewGoToRow();
+    // Copies the current cell's whole stored value (CopyTextOf) to the clipboard.
+    void OnEditCopy();
+    // Copies the current row's stored values, tab-separated as the sqlite3 shell's tabs mode writes
+    // them (CopyRowTextOf), to the clipboard.
+    void OnEditCopyRow();
     // Makes the row of number (from 1) the current one and scrolls it into view: 0 goes to the
     // first row, a number past the end to the last. Before the count is in, a row past the rows
     // read so far is gone to when the count arrives. Nothing in a table without rows.
@@ -81,6 +86,8 @@ protected:
     // The position, at the right of the caption strip.
     void DrawExtras(CDC* dc) override;
     void OnUpdateViewGoToRow(CCmdUI* cmdUI);
+    // Copy and Copy Row: enabled while there is a current row.
+    void OnUpdateEditCopy(CCmdUI* cmdUI);
 
 private:
     // Fills m_logFont from the "TableFont" section and makes m_font from it.

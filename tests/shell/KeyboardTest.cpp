@@ -5,6 +5,8 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QTest>
 
@@ -105,6 +107,32 @@ TEST_F(KeyboardTest, EnterOnATableShowsItsRows)
     Key(Qt::Key_Return);
     ClearModalActions();
     EXPECT_FALSE(opened);
+}
+
+// Ctrl+C copies what has the keyboard: the tree's selected item as it reads, or the property list's
+// selected row as "Property<TAB>Value".
+TEST_F(KeyboardTest, CtrlCCopiesTheTreeItemOrThePropertyRow)
+{
+    OpenShop();
+    Key(Qt::Key_Down); // from the root to Orders
+    ASSERT_TRUE(Tree().IsTableSelected());
+    QGuiApplication::clipboard()->setText("before");
+    Key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), "Orders");
+
+    ASSERT_GT(Properties().GetItemCount(), 0);
+    // A tap on the first row selects it and gives the list the keyboard.
+    RECT rect;
+    ASSERT_TRUE(Properties().GetItemRect(0, &rect, 0)) << Properties().GetItemCount();
+    Tap(ClientOf(&Properties()), QPoint((rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2));
+    ASSERT_EQ(CWnd::GetFocus(), &Properties());
+    const int row = Properties().GetNextItem(-1, LVNI_SELECTED);
+    ASSERT_GE(row, 0);
+    Key(Qt::Key_C, Qt::ControlModifier);
+    const std::u16string expected = Properties().GetItemText(row, 0) + u"\t" + Properties().GetItemText(row, 1);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(copied.utf16()), copied.size()), expected);
+    EXPECT_NE(expected.find(u'\t'), 0u) << "a property's label comes first";
 }
 
 TEST_F(KeyboardTest, SplitMovesTheBandWithUpAndDownUntilEnterAndEscapePutsItBack)

@@ -67,6 +67,9 @@ public:
     // The next row after item (-1: from the start) with the LVNI_* state; -1 when none. An
     // owner-data list answers LVNI_FOCUSED only: its current row.
     int GetNextItem(int item, UINT flags) const;
+    // Owner-data lists: the column of the current cell (the one last tapped), or -1 when there is
+    // no current row.
+    int GetCurrentColumn() const;
     // Owner-data lists: state LVIS_FOCUSED (with or without LVIS_SELECTED) in mask makes item the
     // current, selected row; the rows stay where they are scrolled. FALSE for a row out of range.
     BOOL SetItemState(int item, UINT state, UINT mask);

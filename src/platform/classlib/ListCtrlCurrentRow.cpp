@@ -29,6 +29,15 @@ int OwnerDataFocusedItem(const OwnerDataListWidget& list, int item, UINT flags)
     return current.isValid() && current.row() > item ? current.row() : -1;
 }
 
+int CListCtrl::GetCurrentColumn() const
+{
+    const OwnerDataListWidget* list = OwnerListOf(this);
+    if (!list)
+        return -1;
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() ? current.column() : -1;
+}
+
 BOOL CListCtrl::SetItemState(int item, UINT state, UINT mask)
 {
     OwnerDataListWidget* list = OwnerListOf(this);
