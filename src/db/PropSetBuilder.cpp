@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/oledb/OwnedResults.h"
 
 CPropSetBuilder::CPropSetBuilder(REFGUID guidSet)
 {
@@ -60,9 +61,5 @@ bool CPropSetBuilder::AddBoolProperty(DBPROPID id, BOOL value)
 
 void CPropSetBuilder::Clear()
 {
-    for (ULONG i = 0; i < cProperties; ++i)
-        VariantClear(&rgProperties[i].vValue);
-    CoTaskMemFree(rgProperties);
-    rgProperties = nullptr;
-    cProperties = 0;
+    ClearPropertySet(*this);
 }

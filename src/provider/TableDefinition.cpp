@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "platform/kernel/WideString.h"
+#include "platform/oledb/OwnedResults.h"
 #include "provider/CreateTableText.h"
 #include "provider/ObjectName.h"
 #include "provider/TableShape.h"
@@ -131,37 +132,6 @@ T* AllocateArray(std::size_t count)
     if (memory)
         std::memset(memory, 0, count * sizeof(T));
     return static_cast<T*>(memory);
-}
-
-// Frees what PackTableDefinition allocated, exactly as its caller would.
-void FreePacked(DBORDINAL columnCount, DBCOLUMNDESC* columns, ULONG constraintCount, DBCONSTRAINTDESC* constraints,
-                OLECHAR* strings)
-{
-    if (columns) {
-        for (DBORDINAL i = 0; i < columnCount; ++i) {
-            DBCOLUMNDESC& column = columns[i];
-            if (!column.rgPropertySets)
-                continue;
-            for (ULONG s = 0; s < column.cPropertySets; ++s) {
-                DBPROPSET& set = column.rgPropertySets[s];
-                for (ULONG p = 0; set.rgProperties && p < set.cProperties; ++p)
-                    VariantClear(&set.rgProperties[p].vValue);
-                CoTaskMemFree(set.rgProperties);
-            }
-            CoTaskMemFree(column.rgPropertySets);
-        }
-        CoTaskMemFree(columns);
-    }
-    if (constraints) {
-        for (ULONG i = 0; i < constraintCount; ++i) {
-            CoTaskMemFree(constraints[i].pConstraintID);
-            CoTaskMemFree(constraints[i].rgColumnList);
-            CoTaskMemFree(constraints[i].pReferencedTableID);
-            CoTaskMemFree(constraints[i].rgForeignKeyColumnList);
-        }
-        CoTaskMemFree(constraints);
-    }
-    CoTaskMemFree(strings);
 }
 
 // Copies UTF-16 names one after another into the single string buffer.
@@ -302,13 +272,19 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
     std::size_t characters = 0;
     for (const auto& text : texts)
         characters += text.size() + 1;
-    OLECHAR* strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
+    // Freed as the caller would free it, unless it is handed out whole.
+    OwnedTableDefinition packed;
+    packed.strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
     const DBORDINAL columnCount = wantColumns ? definition.columns.size() : 0;
     const ULONG constraintCount = wantConstraints ? static_cast<ULONG>(definition.constraints.size()) : 0;
-    DBCOLUMNDESC* columns = AllocateArray<DBCOLUMNDESC>(columnCount);
-    DBCONSTRAINTDESC* constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
-    bool ok = strings && (columnCount == 0 || columns) && (constraintCount == 0 || constraints);
-    StringBuffer names(strings, texts);
+    packed.columns = AllocateArray<DBCOLUMNDESC>(columnCount);
+    packed.columnCount = packed.columns ? columnCount : 0;
+    packed.constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
+    packed.constraintCount = packed.constraints ? constraintCount : 0;
+    DBCOLUMNDESC* columns = packed.columns;
+    DBCONSTRAINTDESC* constraints = packed.constraints;
+    bool ok = packed.strings && (columnCount == 0 || columns) && (constraintCount == 0 || constraints);
+    StringBuffer names(packed.strings, texts);
 
     for (DBORDINAL i = 0; ok && i < columnCount; ++i) {
         const TableDefinition::Column& source = definition.columns[i];
@@ -381,18 +357,9 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
         }
     }
 
-    if (!ok) {
-        FreePacked(columnCount, columns, constraintCount, constraints, strings);
+    if (!ok)
         return E_OUTOFMEMORY;
-    }
-    if (wantColumns) {
-        *pcColumnDescs = columnCount;
-        *prgColumnDescs = columns;
-    }
-    if (wantConstraints) {
-        *pcConstraintDescs = constraintCount;
-        *prgConstraintDescs = constraints;
-    }
-    *ppwszStringBuffer = strings;
+    packed.Detach(pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets, pcConstraintDescs, prgConstraintDescs,
+                  ppwszStringBuffer);
     return S_OK;
 }
