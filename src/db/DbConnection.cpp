@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "platform/kernel/FileName.h"
+#include "platform/kernel/FilePath.h"
 
 #include "db/PropSetBuilder.h"
 

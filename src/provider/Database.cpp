@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "platform/kernel/FileName.h"
+#include "platform/kernel/FilePath.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDbResults.h"
 #include "provider/CipherFile.h"

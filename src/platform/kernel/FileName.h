@@ -1,9 +1,7 @@
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "platform/kernel/Utf8Codec.h"
 
@@ -23,19 +21,4 @@ inline std::u16string FileNameToUtf16(std::string_view bytes)
 inline std::string FileNameToBytes(std::u16string_view name)
 {
     return Utf16ToUtf8(name, Utf8Errors::KeepBytes);
-}
-
-// The name as an absolute path, taken from the current folder when it is relative. False for a name
-// no file can have (empty, or with an embedded NUL, which the file system would read as a shorter
-// name) and when the current folder cannot be read.
-inline bool AbsoluteFileName(std::u16string_view name, std::u16string* absolute)
-{
-    if (name.empty() || name.find(u'\0') != std::u16string_view::npos)
-        return false;
-    std::error_code error;
-    const std::filesystem::path path = std::filesystem::absolute(FileNameToBytes(name), error);
-    if (error)
-        return false;
-    *absolute = FileNameToUtf16(path.native());
-    return true;
 }
