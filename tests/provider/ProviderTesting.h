@@ -102,6 +102,24 @@ inline DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBY
     return b;
 }
 
+// The next row of the rowset after skipping skip; 0 at the end or on failure, with the result in *hr.
+inline HROW NextRow(IRowset* rowset, DBROWOFFSET skip, HRESULT* hr = nullptr)
+{
+    HROW row = 0;
+    HROW* rows = &row;
+    DBCOUNTITEM obtained = 0;
+    const HRESULT result = rowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
+    if (hr)
+        *hr = result;
+    return result == S_OK && obtained == 1 ? row : 0;
+}
+
+// Gives the row back to the rowset; a failure fails the test.
+inline void ReleaseRow(IRowset* rowset, HROW row)
+{
+    EXPECT_EQ(rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr), S_OK);
+}
+
 // A table id of kind DBKIND_NAME; the id points into name, which must outlive it.
 inline DBID NameId(std::u16string& name)
 {
