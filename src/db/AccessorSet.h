@@ -2,6 +2,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/TaskMem.h"
 #include "platform/oledb/OleDb.h"
 
 // One accessor created on a rowset. Auto-fetch accessors are read with every row the walker fetches.
@@ -16,7 +17,6 @@ struct AccessorEntry {
 class CAccessorSet {
 public:
     CAccessorSet() = default;
-    ~CAccessorSet() { CoTaskMemFree(m_pAccessors); }
     CAccessorSet(const CAccessorSet&) = delete;
     CAccessorSet& operator=(const CAccessorSet&) = delete;
 
@@ -24,12 +24,11 @@ public:
     // then stays without entries). Called only while the set has no entries.
     bool AllocateAccessors(ULONG count)
     {
-        auto* entries = static_cast<AccessorEntry*>(CoTaskMemAlloc(count * sizeof(AccessorEntry)));
-        if (!entries)
+        m_pAccessors = AllocTaskMemArray<AccessorEntry>(count);
+        if (!m_pAccessors)
             return false;
         for (ULONG i = 0; i < count; ++i)
-            entries[i] = {DB_NULL_HACCESSOR, 0};
-        m_pAccessors = entries;
+            m_pAccessors[i] = {DB_NULL_HACCESSOR, 0};
         m_nAccessors = count;
         return true;
     }
@@ -45,8 +44,7 @@ public:
                 if (m_pAccessors[i].hAccessor != DB_NULL_HACCESSOR)
                     accessor->ReleaseAccessor(m_pAccessors[i].hAccessor, nullptr);
         }
-        CoTaskMemFree(m_pAccessors);
-        m_pAccessors = nullptr;
+        m_pAccessors.reset();
         m_nAccessors = 0;
     }
 
@@ -62,7 +60,7 @@ public:
     void SetRowBuffer(void* rowBuffer) { m_pRowBuffer = rowBuffer; }
 
 private:
-    AccessorEntry* m_pAccessors = nullptr; // task allocator; null while there are none
+    TaskMemArray<AccessorEntry> m_pAccessors; // null while there are none
     ULONG m_nAccessors = 0;
     void* m_pRowBuffer = nullptr;
 };

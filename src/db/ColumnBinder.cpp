@@ -1,6 +1,5 @@
 #include "db/ColumnBinder.h"
 
-#include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 #include "db/FillBinding.h"
 
@@ -16,27 +15,49 @@ constexpr DBBYTEOFFSET RoundUp4(DBBYTEOFFSET offset)
     return (offset + 3) / 4 * 4;
 }
 
-// The temporary bindings and stream objects of one Bind call, freed however it ends.
-struct BindingArrays {
-    DBBINDING* main = nullptr;    // inline bindings, then one status-only binding per stream column
-    DBBINDING* streams = nullptr; // one per stream column
-    DBOBJECT** objects = nullptr; // one per stream column, shared by its two bindings
-    BYTE* isStream = nullptr;     // per column: 1 for a stream column, judged by the reported size
-    DBORDINAL streamCount = 0;
+// Gives an inline column its slot at offset, its size in bytes (a string's terminator included), and
+// binds value, length and status there. Returns where the next slot starts.
+DBBYTEOFFSET PlaceInline(DBCOLUMNINFO& column, DBBYTEOFFSET offset, DBBINDING& binding)
+{
+    if (column.wType == DBTYPE_STR)
+        column.ulColumnSize += 1;
+    else if (column.wType == DBTYPE_WSTR)
+        column.ulColumnSize = (column.ulColumnSize + 1) * 2;
+    const DBBYTEOFFSET length = RoundUp4(offset + column.ulColumnSize);
+    FillBinding(binding, column.iOrdinal, column.wType, column.ulColumnSize, column.bPrecision, column.bScale,
+                DBPARAMIO_NOTPARAM, offset, length, length + 4, nullptr);
+    return length + 8;
+}
 
-    ~BindingArrays()
-    {
-        if (objects)
-            for (DBORDINAL k = 0; k < streamCount; ++k)
-                CoTaskMemFree(objects[k]);
-        CoTaskMemFree(objects);
-        CoTaskMemFree(isStream);
-        CoTaskMemFree(streams);
-        CoTaskMemFree(main);
-    }
-};
+// Gives stream column number stream (from 1) its slot at offset, bound as an ISequentialStream in
+// its own accessor's binding and by its status alone in the main accessor's, so that a NULL shows
+// while the value stays unfetched. Returns where the next slot starts.
+DBBYTEOFFSET PlaceStream(DBCOLUMNINFO& column, DBORDINAL stream, DBBYTEOFFSET offset, DBOBJECT& object,
+                         DBBINDING& binding, DBBINDING& statusOnly)
+{
+    object.dwFlags = STGM_READ;
+    object.iid = IID_ISequentialStream;
+    column.wType = DBTYPE_IUNKNOWN;
+    column.ulColumnSize = kStreamValueSize;
+    column.bPrecision = static_cast<BYTE>(stream);
+    column.bScale = 0;
+    FillBinding(binding, column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM, offset,
+                offset + kStreamValueSize, offset + kStreamValueSize + 4, &object);
+    FillBinding(statusOnly, column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM, offset, 0,
+                offset + kStreamValueSize + 4, &object);
+    statusOnly.dwPart = DBPART_STATUS;
+    return offset + kStreamSlotSize;
+}
 
 } // namespace
+
+struct CColumnBinder::Layout {
+    TaskMemArray<DBBINDING> main;    // inline bindings, then one status-only binding per stream column
+    TaskMemArray<DBBINDING> streams; // one per stream column
+    TaskMemArray<DBOBJECT> objects;  // one per stream column, shared by its two bindings
+    DBORDINAL streamCount = 0;
+    DBLENGTH rowSize = 0; // bytes of the row buffer
+};
 
 CColumnBinder::~CColumnBinder()
 {
@@ -49,93 +70,73 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
         return E_UNEXPECTED;
     ComPtr<IAccessor> accessor;
     HRESULT hr = rowset->QueryInterface(IID_IAccessor, accessor.OutVoid());
+    if (SUCCEEDED(hr))
+        hr = ReadColumns(rowset);
+    Layout layout;
+    if (SUCCEEDED(hr))
+        hr = LayOut(layout);
+    if (SUCCEEDED(hr))
+        hr = AllocateRow(layout.streamCount, layout.rowSize);
+    if (SUCCEEDED(hr))
+        hr = CreateAccessors(accessor.Get(), layout);
+    return hr;
+}
+
+HRESULT CColumnBinder::ReadColumns(IUnknown* rowset)
+{
+    ComPtr<IColumnsInfo> columnsInfo;
+    HRESULT hr = rowset->QueryInterface(IID_IColumnsInfo, columnsInfo.OutVoid());
+    if (SUCCEEDED(hr))
+        hr = columnsInfo->GetColumnInfo(&m_columnInfo.count, &m_columnInfo.columns, &m_columnInfo.names);
     if (FAILED(hr))
-        return hr;
-    {
-        ComPtr<IColumnsInfo> columnsInfo;
-        hr = rowset->QueryInterface(IID_IColumnsInfo, columnsInfo.OutVoid());
-        if (SUCCEEDED(hr))
-            hr = columnsInfo->GetColumnInfo(&m_cColumns, &m_rgColumns, &m_pNames);
-    }
-    if (FAILED(hr)) {
         FreeColumns();
-        return hr;
-    }
+    return hr;
+}
 
-    // Decided on the reported sizes, before the inline pass turns string sizes into bytes.
-    BindingArrays arrays;
-    arrays.isStream = static_cast<BYTE*>(CoTaskMemAlloc(m_cColumns));
-    if (!arrays.isStream)
+HRESULT CColumnBinder::LayOut(Layout& layout)
+{
+    const DBORDINAL count = m_columnInfo.count;
+    DBCOLUMNINFO* const columns = m_columnInfo.columns;
+    // Decided on the reported sizes, before the inline slots turn string sizes into bytes.
+    TaskMemArray<BYTE> isStream = AllocTaskMemArray<BYTE>(count);
+    if (!isStream)
         return E_OUTOFMEMORY;
-    DBORDINAL streamCount = 0;
-    for (DBORDINAL i = 0; i < m_cColumns; ++i) {
-        arrays.isStream[i] = IsStreamColumn(m_rgColumns[i]) ? 1 : 0;
-        streamCount += arrays.isStream[i];
+    for (DBORDINAL i = 0; i < count; ++i) {
+        isStream[i] = IsStreamColumn(columns[i]) ? 1 : 0;
+        layout.streamCount += isStream[i];
     }
-    const DBORDINAL inlineCount = m_cColumns - streamCount;
 
-    m_rgValueOffsets = static_cast<DBBYTEOFFSET*>(CoTaskMemAlloc(m_cColumns * sizeof(DBBYTEOFFSET)));
-    arrays.main = static_cast<DBBINDING*>(CoTaskMemAlloc(m_cColumns * sizeof(DBBINDING)));
-    if (streamCount > 0) {
-        arrays.streams = static_cast<DBBINDING*>(CoTaskMemAlloc(streamCount * sizeof(DBBINDING)));
-        arrays.objects = static_cast<DBOBJECT**>(CoTaskMemAlloc(streamCount * sizeof(DBOBJECT*)));
-        if (arrays.objects) {
-            for (DBORDINAL k = 0; k < streamCount; ++k)
-                arrays.objects[k] = nullptr;
-            arrays.streamCount = streamCount;
-        }
+    m_rgValueOffsets = AllocTaskMemArray<DBBYTEOFFSET>(count);
+    layout.main = AllocTaskMemArray<DBBINDING>(count);
+    if (layout.streamCount > 0) {
+        layout.streams = AllocTaskMemArray<DBBINDING>(layout.streamCount);
+        layout.objects = AllocTaskMemArray<DBOBJECT>(layout.streamCount);
     }
-    if (!m_rgValueOffsets || !arrays.main || (streamCount > 0 && (!arrays.streams || !arrays.objects)))
+    if (!m_rgValueOffsets || !layout.main || (layout.streamCount > 0 && (!layout.streams || !layout.objects)))
         return E_OUTOFMEMORY;
 
-    // Inline slots first, in column-table order.
     DBBYTEOFFSET offset = 0;
     DBORDINAL b = 0;
-    for (DBORDINAL i = 0; i < m_cColumns; ++i) {
-        DBCOLUMNINFO& column = m_rgColumns[i];
-        if (arrays.isStream[i])
+    for (DBORDINAL i = 0; i < count; ++i) {
+        if (isStream[i])
             continue;
-        if (column.wType == DBTYPE_STR)
-            column.ulColumnSize += 1;
-        else if (column.wType == DBTYPE_WSTR)
-            column.ulColumnSize = (column.ulColumnSize + 1) * 2;
-        const DBBYTEOFFSET value = offset;
-        const DBBYTEOFFSET length = RoundUp4(value + column.ulColumnSize);
-        FillBinding(arrays.main[b++], column.iOrdinal, column.wType, column.ulColumnSize, column.bPrecision,
-                    column.bScale, DBPARAMIO_NOTPARAM, value, length, length + 4, nullptr);
-        m_rgValueOffsets[i] = value;
-        offset = length + 8;
+        m_rgValueOffsets[i] = offset;
+        offset = PlaceInline(columns[i], offset, layout.main[b++]);
     }
-
-    // Then the stream slots, in column-table order.
     DBORDINAL k = 0;
-    for (DBORDINAL i = 0; i < m_cColumns; ++i) {
-        DBCOLUMNINFO& column = m_rgColumns[i];
-        if (!arrays.isStream[i])
+    for (DBORDINAL i = 0; i < count; ++i) {
+        if (!isStream[i])
             continue;
-        auto* object = static_cast<DBOBJECT*>(CoTaskMemAlloc(sizeof(DBOBJECT)));
-        if (!object)
-            return E_OUTOFMEMORY;
-        object->dwFlags = STGM_READ;
-        object->iid = IID_ISequentialStream;
-        arrays.objects[k] = object;
-        column.wType = DBTYPE_IUNKNOWN;
-        column.ulColumnSize = kStreamValueSize;
-        column.bPrecision = static_cast<BYTE>(k + 1);
-        column.bScale = 0;
-        const DBBYTEOFFSET value = offset;
-        FillBinding(arrays.streams[k], column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM,
-                    value, value + kStreamValueSize, value + kStreamValueSize + 4, object);
-        // The main accessor sees only the status, so a NULL shows while the value stays unfetched.
-        DBBINDING& statusOnly = arrays.main[b++];
-        FillBinding(statusOnly, column.iOrdinal, DBTYPE_IUNKNOWN, kStreamValueSize, 0, 0, DBPARAMIO_NOTPARAM, value, 0,
-                    value + kStreamValueSize + 4, object);
-        statusOnly.dwPart = DBPART_STATUS;
-        m_rgValueOffsets[i] = value;
-        offset = value + kStreamSlotSize;
+        m_rgValueOffsets[i] = offset;
+        offset = PlaceStream(columns[i], k + 1, offset, layout.objects[k], layout.streams[k], layout.main[b++]);
         ++k;
     }
+    layout.rowSize = offset;
+    return S_OK;
+}
 
+HRESULT CColumnBinder::AllocateRow(DBORDINAL streamCount, DBLENGTH rowSize)
+{
     if (!HasAccessors()) {
         if (!AllocateAccessors(static_cast<ULONG>(streamCount + 1)))
             return E_OUTOFMEMORY;
@@ -144,37 +145,33 @@ HRESULT CColumnBinder::Bind(IUnknown* rowset)
         // Bound once per rowset: entries left from another rowset do not fit this one.
         return E_UNEXPECTED;
     }
-
-    m_pRowBuffer = static_cast<BYTE*>(CoTaskMemAlloc(offset));
+    m_pRowBuffer = AllocTaskMemArray<BYTE>(rowSize);
     if (!m_pRowBuffer) {
         m_cbRowBuffer = 0;
         return E_OUTOFMEMORY;
     }
-    std::memset(m_pRowBuffer, 0, offset);
-    m_cbRowBuffer = offset;
-    SetRowBuffer(m_pRowBuffer);
+    m_cbRowBuffer = rowSize;
+    SetRowBuffer(m_pRowBuffer.get());
+    return S_OK;
+}
 
-    hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, inlineCount + streamCount, arrays.main, m_cbRowBuffer,
-                                  &GetAccessor(0).hAccessor, nullptr);
+HRESULT CColumnBinder::CreateAccessors(IAccessor* accessor, const Layout& layout)
+{
+    HRESULT hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, m_columnInfo.count, layout.main.get(), m_cbRowBuffer,
+                                          &GetAccessor(0).hAccessor, nullptr);
     // A stream accessor's binding lies at its slot inside the whole buffer, so the buffer's size is
     // its row size too.
-    for (k = 0; SUCCEEDED(hr) && k < streamCount; ++k)
-        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &arrays.streams[k], m_cbRowBuffer,
+    for (DBORDINAL k = 0; SUCCEEDED(hr) && k < layout.streamCount; ++k)
+        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, 1, &layout.streams[k], m_cbRowBuffer,
                                       &GetAccessor(static_cast<ULONG>(k + 1)).hAccessor, nullptr);
     return hr;
 }
 
 void CColumnBinder::FreeColumns()
 {
-    CoTaskMemFree(m_rgColumns);
-    m_rgColumns = nullptr;
-    CoTaskMemFree(m_pNames);
-    m_pNames = nullptr;
-    CoTaskMemFree(m_rgValueOffsets);
-    m_rgValueOffsets = nullptr;
-    CoTaskMemFree(m_pRowBuffer);
-    m_pRowBuffer = nullptr;
+    m_columnInfo.Free();
+    m_rgValueOffsets.reset();
+    m_pRowBuffer.reset();
     SetRowBuffer(nullptr);
-    m_cColumns = 0;
     m_cbRowBuffer = 0;
 }

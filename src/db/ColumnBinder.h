@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "platform/com/TaskMem.h"
 #include "platform/oledb/OleDb.h"
+#include "platform/oledb/OwnedResults.h"
 #include "db/AccessorSet.h"
 
 // Binds every column of an open rowset into one row buffer, whatever the columns are.
@@ -37,22 +39,22 @@ public:
     // Inline: the grid asks it for every cell it draws.
     bool GetColumnIndex(DBORDINAL ordinal, DBORDINAL& index) const
     {
-        if (m_cColumns == 0 || !m_rgColumns)
+        if (m_columnInfo.count == 0 || !m_columnInfo.columns)
             return false;
-        const DBORDINAL first = m_rgColumns[0].iOrdinal;
-        if (ordinal < first || ordinal - first >= m_cColumns)
+        const DBORDINAL first = m_columnInfo.columns[0].iOrdinal;
+        if (ordinal < first || ordinal - first >= m_columnInfo.count)
             return false;
         index = ordinal - first;
         return true;
     }
 
     // Number of entries of the column table.
-    DBORDINAL GetColumnCount() const { return m_cColumns; }
+    DBORDINAL GetColumnCount() const { return m_columnInfo.count; }
     // Entry index of the column table (below GetColumnCount()), owned by the binder. pwszName points
     // into the binder's name buffer (null for the bookmark). After Bind, ulColumnSize is the value
     // slot's size in bytes, and a stream column reads wType DBTYPE_IUNKNOWN, bPrecision its stream
     // number (from 1) and bScale 0.
-    const DBCOLUMNINFO& GetColumn(DBORDINAL index) const { return m_rgColumns[index]; }
+    const DBCOLUMNINFO& GetColumn(DBORDINAL index) const { return m_columnInfo.columns[index]; }
     // Byte offset of column index's value slot in a row buffer.
     DBBYTEOFFSET GetValueOffset(DBORDINAL index) const { return m_rgValueOffsets[index]; }
 
@@ -69,7 +71,7 @@ public:
 
     // The row buffer the main accessor fills (owned by the binder; null before Bind) and its size in
     // bytes.
-    const BYTE* GetRowBufferData() const { return m_pRowBuffer; }
+    const BYTE* GetRowBufferData() const { return m_pRowBuffer.get(); }
     DBLENGTH GetRowBufferSize() const { return m_cbRowBuffer; }
     // Reported sizes above this many (characters or bytes) make a column a stream column.
     DBLENGTH GetBlobThreshold() const { return m_cbBlobThreshold; }
@@ -77,7 +79,7 @@ public:
 private:
     DBBYTEOFFSET LengthOffset(DBORDINAL index) const
     {
-        return (m_rgValueOffsets[index] + m_rgColumns[index].ulColumnSize + 3) / 4 * 4;
+        return (m_rgValueOffsets[index] + m_columnInfo.columns[index].ulColumnSize + 3) / 4 * 4;
     }
     static ULONG ReadWord(const void* row, DBBYTEOFFSET offset)
     {
@@ -90,11 +92,21 @@ private:
         return column.ulColumnSize > m_cbBlobThreshold || column.wType == DBTYPE_IUNKNOWN;
     }
 
-    DBLENGTH m_cbRowBuffer = 0;               // bytes of m_pRowBuffer
-    DBORDINAL m_cColumns = 0;                 // entries of m_rgColumns
-    const DBLENGTH m_cbBlobThreshold = 1024;  // characters for strings, bytes for the others
-    DBCOLUMNINFO* m_rgColumns = nullptr;      // the provider's column table, owned (task allocator)
-    OLECHAR* m_pNames = nullptr;              // the provider's name buffer, owned (task allocator)
-    DBBYTEOFFSET* m_rgValueOffsets = nullptr; // per column the value offset, owned (task allocator)
-    BYTE* m_pRowBuffer = nullptr;             // owned (task allocator), zero-filled at Bind
+    // Bind's steps. Layout holds the bindings of one call, freed however it ends.
+    struct Layout;
+    // Reads the rowset's column table; on failure the binder holds none.
+    HRESULT ReadColumns(IUnknown* rowset);
+    // Gives every column its slot (inline columns first, then the stream columns) and its bindings;
+    // string sizes become bytes and stream columns read as described at GetColumn.
+    HRESULT LayOut(Layout& layout);
+    // The accessor entries (once per rowset) and the zero-filled row buffer of rowSize bytes.
+    HRESULT AllocateRow(DBORDINAL streamCount, DBLENGTH rowSize);
+    // The main accessor, then one per stream column.
+    HRESULT CreateAccessors(IAccessor* accessor, const Layout& layout);
+
+    DBLENGTH m_cbRowBuffer = 0;                  // bytes of m_pRowBuffer
+    const DBLENGTH m_cbBlobThreshold = 1024;     // characters for strings, bytes for the others
+    OwnedColumnInfo m_columnInfo;                // the provider's column table and its names
+    TaskMemArray<DBBYTEOFFSET> m_rgValueOffsets; // per column the value offset
+    TaskMemArray<BYTE> m_pRowBuffer;             // zero-filled at Bind
 };

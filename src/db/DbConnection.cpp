@@ -1,10 +1,8 @@
 #include "db/DbConnection.h"
 
-#include <filesystem>
-#include <system_error>
 #include <utility>
 
-#include "platform/kernel/FileName.h"
+#include "platform/kernel/FilePath.h"
 
 #include "db/PropSetBuilder.h"
 
@@ -21,20 +19,22 @@ void CDbConnection::ReplaceSession(IOpenRowset* session)
 
 HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BOOL encrypt)
 {
-    CPropSetBuilder setA(DBPROPSET_DBINIT);
-    CPropSetBuilder setB(DBPROPSET_PROVIDERINIT);
-    CPropSetBuilder sets[2] = {CPropSetBuilder(GUID_NULL), CPropSetBuilder(GUID_NULL)};
+    // Made absolute once, here: the provider opens the very file that a second connection opened
+    // later reaches, even if the current folder changes meanwhile. A name that cannot be made
+    // absolute goes as given, for the provider to refuse.
+    std::u16string absolute;
+    const bool named = fileName && AbsoluteFileName(fileName, &absolute);
 
-    setA.AddStringProperty(DBPROP_INIT_DATASOURCE, fileName);
+    // Handed to the provider as they are: an array of builders is an array of DBPROPSET.
+    CPropSetBuilder sets[2] = {CPropSetBuilder(DBPROPSET_DBINIT), CPropSetBuilder(DBPROPSET_PROVIDERINIT)};
+    sets[0].AddStringProperty(DBPROP_INIT_DATASOURCE, named ? absolute.c_str() : fileName);
     ULONG setCount = 1;
     if (password && password[0] != 0) {
-        setB.AddStringProperty(DBPROP_PROVIDER_PASSWORD, password);
+        sets[1].AddStringProperty(DBPROP_PROVIDER_PASSWORD, password);
         if (encrypt)
-            setB.AddBoolProperty(DBPROP_PROVIDER_ENCRYPT, TRUE);
+            sets[1].AddBoolProperty(DBPROP_PROVIDER_ENCRYPT, TRUE);
         setCount = 2;
     }
-    sets[0].CopyFrom(setA);
-    sets[1].CopyFrom(setB);
 
     // The data source of the previous attempt goes first.
     HRESULT hr = CoCreateInstance(CLSID_QuilloryProvider, nullptr, CLSCTX_INPROC_SERVER, IID_IDBInitialize,
@@ -47,22 +47,8 @@ HRESULT CDbConnection::Open(const OLECHAR* fileName, const OLECHAR* password, BO
     }
     if (SUCCEEDED(hr))
         hr = m_dataSource->Initialize();
-    m_bOpenedPlain = SUCCEEDED(hr) && setCount == 1 && fileName;
-    m_strOpenedFile.clear();
-    if (m_bOpenedPlain) {
-        // Made absolute now, so that a second connection opened later reaches the same file even if
-        // the current folder has changed meanwhile.
-        std::error_code error;
-        const std::filesystem::path absolute = std::filesystem::absolute(FileNameToBytes(fileName), error);
-        m_bOpenedPlain = !error;
-        if (m_bOpenedPlain)
-            m_strOpenedFile = FileNameToUtf16(absolute.native());
-    }
-
-    sets[1].Clear();
-    sets[0].Clear();
-    setB.Clear();
-    setA.Clear();
+    m_bOpenedPlain = SUCCEEDED(hr) && setCount == 1 && named;
+    m_strOpenedFile = m_bOpenedPlain ? absolute : std::u16string();
     return hr;
 }
 

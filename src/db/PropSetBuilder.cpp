@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/com/Com.h"
+#include "platform/oledb/OwnedResults.h"
 
 CPropSetBuilder::CPropSetBuilder(REFGUID guidSet)
 {
@@ -58,39 +59,7 @@ bool CPropSetBuilder::AddBoolProperty(DBPROPID id, BOOL value)
     return true;
 }
 
-void CPropSetBuilder::CopyFrom(const CPropSetBuilder& other)
-{
-    if (&other == this)
-        return;
-    Clear();
-    guidPropertySet = other.guidPropertySet;
-    if (other.cProperties == 0)
-        return;
-    rgProperties = static_cast<DBPROP*>(CoTaskMemAlloc(other.cProperties * sizeof(DBPROP)));
-    if (!rgProperties)
-        return;
-    for (ULONG i = 0; i < other.cProperties; ++i) {
-        DBPROP& prop = rgProperties[cProperties];
-        std::memset(&prop, 0, sizeof prop);
-        prop.dwPropertyID = other.rgProperties[i].dwPropertyID;
-        prop.dwOptions = DBPROPOPTIONS_REQUIRED;
-        prop.colid = DB_NULLID;
-        VariantInit(&prop.vValue);
-        // A value that cannot be copied leaves its property out rather than passing an empty one.
-        if (SUCCEEDED(VariantCopy(&prop.vValue, &other.rgProperties[i].vValue)))
-            ++cProperties;
-    }
-    if (cProperties == 0) {
-        CoTaskMemFree(rgProperties);
-        rgProperties = nullptr;
-    }
-}
-
 void CPropSetBuilder::Clear()
 {
-    for (ULONG i = 0; i < cProperties; ++i)
-        VariantClear(&rgProperties[i].vValue);
-    CoTaskMemFree(rgProperties);
-    rgProperties = nullptr;
-    cProperties = 0;
+    ClearPropertySet(*this);
 }

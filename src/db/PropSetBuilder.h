@@ -22,9 +22,6 @@ public:
     // Appends a VT_BOOL property: VARIANT_TRUE when value is non-zero, else VARIANT_FALSE. False,
     // with the set unchanged, when the array cannot be grown.
     bool AddBoolProperty(DBPROPID id, BOOL value);
-    // Replaces this set by a deep copy of other (GUID, ids and values). When the array cannot be
-    // allocated the copy is empty; a value that cannot be copied is left out.
-    void CopyFrom(const CPropSetBuilder& other);
     // Frees every value and the array; the set is empty afterwards (its GUID stays).
     void Clear();
 

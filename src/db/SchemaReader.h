@@ -9,6 +9,7 @@
 
 #include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/TaskMem.h"
 #include "platform/com/Variant.h"
 #include "platform/oledb/OleDb.h"
 #include "db/AccessorSet.h"
@@ -35,7 +36,7 @@ public:
     CSchemaReader() : m_walker(m_accessors)
     {
         std::memset(&m_record, 0, sizeof m_record);
-        m_pRestrictions = static_cast<VARIANT*>(CoTaskMemAlloc(N * sizeof(VARIANT)));
+        m_pRestrictions = AllocTaskMemArray<VARIANT>(N);
         if (m_pRestrictions)
             for (ULONG i = 0; i < N; ++i)
                 VariantInit(&m_pRestrictions[i]);
@@ -44,12 +45,9 @@ public:
     // Frees the restrictions, then closes.
     ~CSchemaReader()
     {
-        if (m_pRestrictions) {
+        if (m_pRestrictions)
             for (ULONG i = 0; i < N; ++i)
                 VariantClear(&m_pRestrictions[i]);
-            CoTaskMemFree(m_pRestrictions);
-            m_pRestrictions = nullptr;
-        }
         Close();
     }
 
@@ -111,7 +109,7 @@ protected:
         if (FAILED(hr))
             return hr;
         IUnknown* rowset = nullptr;
-        hr = schemaRowset->GetRowset(nullptr, *Schema, N, m_pRestrictions, IID_IRowset, 0, nullptr, &rowset);
+        hr = schemaRowset->GetRowset(nullptr, *Schema, N, m_pRestrictions.get(), IID_IRowset, 0, nullptr, &rowset);
         m_walker.Attach(static_cast<IRowset*>(rowset));
         if (FAILED(hr))
             return hr;
@@ -159,7 +157,7 @@ private:
             return hr;
         if (!m_accessors.HasAccessors() && !m_accessors.AllocateAccessors(1))
             return E_OUTOFMEMORY;
-        auto* bindings = static_cast<DBBINDING*>(CoTaskMemAlloc(ColumnCount * sizeof(DBBINDING)));
+        const TaskMemArray<DBBINDING> bindings = AllocTaskMemArray<DBBINDING>(ColumnCount);
         if (!bindings)
             return E_OUTOFMEMORY;
         for (std::size_t i = 0; i < ColumnCount; ++i)
@@ -167,8 +165,8 @@ private:
                         DBPARAMIO_NOTPARAM, Columns[i].offset, 0, 0, nullptr);
         AccessorEntry& entry = m_accessors.GetAccessor(0);
         entry.bAutoFetch = 1;
-        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings, kRowSize, &entry.hAccessor, nullptr);
-        CoTaskMemFree(bindings);
+        hr = accessor->CreateAccessor(DBACCESSOR_ROWDATA, ColumnCount, bindings.get(), kRowSize, &entry.hAccessor,
+                                      nullptr);
         return FAILED(hr) ? hr : S_OK;
     }
 
@@ -180,5 +178,5 @@ private:
     bool m_bWhole[ColumnCount] = {};          // column i's field may have cut it, and it was read whole
     CAccessorSet m_accessors;                 // one accessor, auto-fetch, filling m_record
     CRowWalker m_walker;                      // on m_accessors
-    VARIANT* m_pRestrictions = nullptr;       // N entries, task allocator; null when allocation failed
+    TaskMemArray<VARIANT> m_pRestrictions;    // N entries; null when allocation failed
 };

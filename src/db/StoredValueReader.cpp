@@ -2,7 +2,6 @@
 
 #include <cstddef>
 
-#include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
 #include "db/FillBinding.h"
 
@@ -17,16 +16,13 @@ struct StoredSlot {
 
 } // namespace
 
-CStoredValueReader::~CStoredValueReader()
-{
-    CoTaskMemFree(m_rgEntries);
-}
+CStoredValueReader::~CStoredValueReader() = default;
 
 HACCESSOR CStoredValueReader::AccessorFor(IRowset* rowset, const DBCOLUMNINFO& column, DBORDINAL index,
                                           DBORDINAL columnCount, HRESULT& hr)
 {
     if (!m_rgEntries) {
-        m_rgEntries = static_cast<Entry*>(CoTaskMemAlloc(columnCount * sizeof(Entry)));
+        m_rgEntries = AllocTaskMemArray<Entry>(columnCount);
         if (!m_rgEntries) {
             hr = E_OUTOFMEMORY;
             return DB_NULL_HACCESSOR;
@@ -96,7 +92,6 @@ void CStoredValueReader::Release(IUnknown* rowset)
             if (m_rgEntries[i].hAccessor != DB_NULL_HACCESSOR)
                 accessor->ReleaseAccessor(m_rgEntries[i].hAccessor, nullptr);
     }
-    CoTaskMemFree(m_rgEntries);
-    m_rgEntries = nullptr;
+    m_rgEntries.reset();
     m_cEntries = 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/com/TaskMem.h"
 #include "platform/com/Variant.h"
 #include "platform/oledb/OleDb.h"
 
@@ -37,6 +38,6 @@ private:
     HACCESSOR AccessorFor(IRowset* rowset, const DBCOLUMNINFO& column, DBORDINAL index, DBORDINAL columnCount,
                           HRESULT& hr);
 
-    Entry* m_rgEntries = nullptr; // per column index; owned (task allocator); null until first use
-    DBORDINAL m_cEntries = 0;     // entries of m_rgEntries
+    TaskMemArray<Entry> m_rgEntries; // per column index; null until first use
+    DBORDINAL m_cEntries = 0;        // entries of m_rgEntries
 };

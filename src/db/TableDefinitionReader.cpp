@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/com/Com.h"
 #include "platform/com/ComPtr.h"
+#include "platform/oledb/OwnedResults.h"
 #include "db/IndexReader.h"
 #include "db/ObjectFactsReader.h"
 #include "schema/ColumnRecord.h"
@@ -104,49 +104,6 @@ void AddForeignKey(CTableNode& tableNode, const DBCONSTRAINTDESC& constraint)
     }
 }
 
-void FreePropertySets(DBPROPSET* sets, ULONG count)
-{
-    if (!sets)
-        return;
-    for (ULONG s = 0; s < count; ++s) {
-        for (ULONG p = 0; p < sets[s].cProperties; ++p)
-            VariantClear(&sets[s].rgProperties[p].vValue);
-        CoTaskMemFree(sets[s].rgProperties);
-    }
-    CoTaskMemFree(sets);
-}
-
-// Everything GetTableDefinition hands back belongs to the caller.
-struct TableDefinition {
-    DBORDINAL cColumns = 0;
-    DBCOLUMNDESC* rgColumns = nullptr;
-    ULONG cPropertySets = 0;
-    DBPROPSET* rgPropertySets = nullptr;
-    ULONG cConstraints = 0;
-    DBCONSTRAINTDESC* rgConstraints = nullptr;
-    OLECHAR* pStrings = nullptr;
-
-    ~TableDefinition()
-    {
-        if (rgColumns) {
-            for (DBORDINAL i = 0; i < cColumns; ++i)
-                FreePropertySets(rgColumns[i].rgPropertySets, rgColumns[i].cPropertySets);
-            CoTaskMemFree(rgColumns);
-        }
-        FreePropertySets(rgPropertySets, cPropertySets);
-        if (rgConstraints) {
-            for (ULONG i = 0; i < cConstraints; ++i) {
-                CoTaskMemFree(rgConstraints[i].pConstraintID);
-                CoTaskMemFree(rgConstraints[i].rgColumnList);
-                CoTaskMemFree(rgConstraints[i].pReferencedTableID);
-                CoTaskMemFree(rgConstraints[i].rgForeignKeyColumnList);
-            }
-            CoTaskMemFree(rgConstraints);
-        }
-        CoTaskMemFree(pStrings);
-    }
-};
-
 } // namespace
 
 HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
@@ -170,20 +127,18 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
 
     HRESULT definitionResult = S_OK;
     {
-        TableDefinition definition;
-        definitionResult = tableCreation->GetTableDefinition(
-            &tableId, &definition.cColumns, &definition.rgColumns, &definition.cPropertySets,
-            &definition.rgPropertySets, &definition.cConstraints, &definition.rgConstraints, &definition.pStrings);
+        OwnedTableDefinition definition;
+        definitionResult = definition.Get(tableCreation.Get(), &tableId);
         if (SUCCEEDED(definitionResult)) {
             CNodeArray<CColumnNode>& columns = tableNode.GetColumns();
-            columns.Reserve(definition.cColumns);
-            for (DBORDINAL i = 0; i < definition.cColumns; ++i) {
+            columns.Reserve(definition.columnCount);
+            for (DBORDINAL i = 0; i < definition.columnCount; ++i) {
                 ColumnRecord record;
-                BuildColumnRecord(record, definition.rgColumns[i], static_cast<ULONG>(i + 1));
+                BuildColumnRecord(record, definition.columns[i], static_cast<ULONG>(i + 1));
                 columns.Emplace(record);
             }
-            for (ULONG i = 0; i < definition.cConstraints; ++i) {
-                const DBCONSTRAINTDESC& constraint = definition.rgConstraints[i];
+            for (ULONG i = 0; i < definition.constraintCount; ++i) {
+                const DBCONSTRAINTDESC& constraint = definition.constraints[i];
                 if (constraint.ConstraintType == DBCONSTRAINTTYPE_PRIMARYKEY)
                     AddPrimaryKey(tableNode, constraint);
                 else if (constraint.ConstraintType == DBCONSTRAINTTYPE_FOREIGNKEY)

@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstring>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "platform/kernel/FileName.h"
+#include "platform/kernel/FilePath.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDbResults.h"
 #include "provider/CipherFile.h"
@@ -95,13 +95,10 @@ bool ReadHeader(const SqliteEngine& engine, const std::string& path, unsigned ch
 // NUL, which would make the engine open a shorter name than the one given.
 bool AbsolutePath(std::u16string_view fileName, std::string* path)
 {
-    if (fileName.empty() || fileName.find(u'\0') != std::u16string_view::npos)
+    std::u16string absolute;
+    if (!AbsoluteFileName(fileName, &absolute))
         return false;
-    std::error_code error;
-    const std::filesystem::path absolute = std::filesystem::absolute(FileNameToBytes(fileName), error);
-    if (error)
-        return false;
-    *path = absolute.string();
+    *path = FileNameToBytes(absolute);
     return true;
 }
 

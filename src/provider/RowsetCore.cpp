@@ -6,6 +6,8 @@
 #include <new>
 #include <utility>
 
+#include "platform/com/TaskMem.h"
+#include "platform/oledb/OwnedResults.h"
 #include "provider/StreamValue.h"
 #include "provider/ValueConversion.h"
 
@@ -108,19 +110,17 @@ HRESULT RowsetCore::GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, 
     std::size_t chars = 0;
     for (std::size_t i = m_hasBookmark ? 1 : 0; i < count; ++i)
         chars += m_columns[i].name.size() + 1;
-    auto* info = static_cast<DBCOLUMNINFO*>(CoTaskMemAlloc(count * sizeof(DBCOLUMNINFO)));
-    auto* names = chars > 0 ? static_cast<OLECHAR*>(CoTaskMemAlloc(chars * sizeof(OLECHAR))) : nullptr;
-    if (!info || (chars > 0 && !names)) {
-        CoTaskMemFree(info);
-        CoTaskMemFree(names);
+    OwnedColumnInfo handed;
+    handed.columns = AllocTaskMemArray<DBCOLUMNINFO>(count).release();
+    handed.count = handed.columns ? count : 0;
+    handed.names = chars > 0 ? AllocTaskMemArray<OLECHAR>(chars).release() : nullptr;
+    if (!handed.columns || (chars > 0 && !handed.names))
         return E_OUTOFMEMORY;
-    }
 
-    OLECHAR* next = names;
+    OLECHAR* next = handed.names;
     for (std::size_t i = 0; i < count; ++i) {
         const RowsetColumn& column = m_columns[i];
-        DBCOLUMNINFO& entry = info[i];
-        std::memset(&entry, 0, sizeof entry);
+        DBCOLUMNINFO& entry = handed.columns[i];
         entry.iOrdinal = m_hasBookmark ? i : i + 1;
         entry.dwFlags = column.flags;
         entry.ulColumnSize = column.type.size;
@@ -141,9 +141,7 @@ HRESULT RowsetCore::GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, 
         entry.columnid.uName.pwszName = next;
         next += column.name.size() + 1;
     }
-    *pcColumns = count;
-    *prgInfo = info;
-    *ppStringsBuffer = names;
+    handed.Detach(pcColumns, prgInfo, ppStringsBuffer);
     return S_OK;
 }
 

@@ -1,10 +1,11 @@
 #include "provider/TableDefinition.h"
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
 
+#include "platform/com/TaskMem.h"
 #include "platform/kernel/WideString.h"
+#include "platform/oledb/OwnedResults.h"
 #include "provider/CreateTableText.h"
 #include "provider/ObjectName.h"
 #include "provider/TableShape.h"
@@ -121,47 +122,12 @@ HRESULT ReadForeignKeys(const Database& db, const std::string& table, const Crea
     return S_OK;
 }
 
-// Allocates zeroed memory from the task allocator; null when out of memory.
+// count zeroed elements from the task allocator; null for none, as the definition hands out no
+// empty arrays, and when out of memory.
 template <typename T>
 T* AllocateArray(std::size_t count)
 {
-    if (count == 0)
-        return nullptr;
-    void* memory = CoTaskMemAlloc(count * sizeof(T));
-    if (memory)
-        std::memset(memory, 0, count * sizeof(T));
-    return static_cast<T*>(memory);
-}
-
-// Frees what PackTableDefinition allocated, exactly as its caller would.
-void FreePacked(DBORDINAL columnCount, DBCOLUMNDESC* columns, ULONG constraintCount, DBCONSTRAINTDESC* constraints,
-                OLECHAR* strings)
-{
-    if (columns) {
-        for (DBORDINAL i = 0; i < columnCount; ++i) {
-            DBCOLUMNDESC& column = columns[i];
-            if (!column.rgPropertySets)
-                continue;
-            for (ULONG s = 0; s < column.cPropertySets; ++s) {
-                DBPROPSET& set = column.rgPropertySets[s];
-                for (ULONG p = 0; set.rgProperties && p < set.cProperties; ++p)
-                    VariantClear(&set.rgProperties[p].vValue);
-                CoTaskMemFree(set.rgProperties);
-            }
-            CoTaskMemFree(column.rgPropertySets);
-        }
-        CoTaskMemFree(columns);
-    }
-    if (constraints) {
-        for (ULONG i = 0; i < constraintCount; ++i) {
-            CoTaskMemFree(constraints[i].pConstraintID);
-            CoTaskMemFree(constraints[i].rgColumnList);
-            CoTaskMemFree(constraints[i].pReferencedTableID);
-            CoTaskMemFree(constraints[i].rgForeignKeyColumnList);
-        }
-        CoTaskMemFree(constraints);
-    }
-    CoTaskMemFree(strings);
+    return count == 0 ? nullptr : AllocTaskMemArray<T>(count).release();
 }
 
 // Copies UTF-16 names one after another into the single string buffer.
@@ -194,26 +160,148 @@ DBID NameId(LPOLESTR name)
     return id;
 }
 
-void SetBoolProperty(DBPROP& prop, DBPROPID id, bool value)
+// Makes prop a required property of the whole table with an empty value of the given type, and
+// returns the value for the caller to set.
+VARIANT& RequiredProperty(DBPROP& prop, DBPROPID id, VARTYPE type)
 {
     prop.dwPropertyID = id;
     prop.dwOptions = DBPROPOPTIONS_REQUIRED;
     prop.dwStatus = DBPROPSTATUS_OK;
     prop.colid = DB_NULLID;
     VariantInit(&prop.vValue);
-    prop.vValue.vt = VT_BOOL;
-    prop.vValue.boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    prop.vValue.vt = type;
+    return prop.vValue;
 }
 
-void SetLongProperty(DBPROP& prop, DBPROPID id, LONG value)
+VARIANT_BOOL BoolValue(bool value)
 {
-    prop.dwPropertyID = id;
-    prop.dwOptions = DBPROPOPTIONS_REQUIRED;
-    prop.dwStatus = DBPROPSTATUS_OK;
-    prop.colid = DB_NULLID;
-    VariantInit(&prop.vValue);
-    prop.vValue.vt = VT_I4;
-    prop.vValue.lVal = value;
+    return value ? VARIANT_TRUE : VARIANT_FALSE;
+}
+
+// Every name of the parts wanted, in the order they are packed: each column's name and declared type,
+// then each constraint's name, columns, target and match columns. They are all converted before any
+// task memory is handed out, so that nothing can fail (or throw) once it is.
+std::vector<std::u16string> NamesToPack(const TableDefinition& definition, bool columns, bool constraints)
+{
+    std::vector<std::u16string> texts;
+    if (columns) {
+        for (const auto& column : definition.columns) {
+            texts.push_back(NameToUtf16(column.name));
+            texts.push_back(Utf8ToUtf16(column.declaredType));
+        }
+    }
+    if (constraints) {
+        for (const auto& constraint : definition.constraints) {
+            texts.push_back(NameToUtf16(constraint.name));
+            for (const auto& column : constraint.columns)
+                texts.push_back(NameToUtf16(column));
+            texts.push_back(NameToUtf16(constraint.referencedTable));
+            for (const auto& column : constraint.referencedColumns)
+                texts.push_back(NameToUtf16(column));
+        }
+    }
+    return texts;
+}
+
+// The column with its one DBPROPSET_COLUMN set; false when out of memory.
+bool PackColumn(const TableDefinition::Column& source, StringBuffer& names, DBCOLUMNDESC& column)
+{
+    column.dbcid = NameId(names.Next());
+    LPOLESTR typeName = names.Next();
+    column.pwszTypeName = source.declaredType.empty() ? nullptr : typeName;
+    column.wType = source.type.type;
+    column.ulColumnSize = source.type.size;
+    column.bPrecision = source.type.precision;
+    column.bScale = source.type.scale;
+    column.rgPropertySets = AllocateArray<DBPROPSET>(1);
+    if (!column.rgPropertySets)
+        return false;
+    column.cPropertySets = 1;
+    DBPROPSET& set = column.rgPropertySets[0];
+    set.guidPropertySet = DBPROPSET_COLUMN;
+    set.rgProperties = AllocateArray<DBPROP>(kColumnProperties);
+    if (!set.rgProperties)
+        return false;
+    set.cProperties = kColumnProperties;
+    DBPROP* props = set.rgProperties;
+    RequiredProperty(props[0], DBPROP_COL_NULLABLE, VT_BOOL).boolVal = BoolValue(source.nullable);
+    RequiredProperty(props[1], DBPROP_COL_FIXEDLENGTH, VT_BOOL).boolVal = BoolValue(source.type.fixedLength);
+    RequiredProperty(props[2], DBPROP_COL_ISLONG, VT_BOOL).boolVal = BoolValue(source.type.isLong);
+    RequiredProperty(props[3], DBPROP_COL_AUTOINCREMENT, VT_BOOL).boolVal = BoolValue(source.identity);
+    RequiredProperty(props[4], DBPROP_COL_SEED, VT_I4).lVal = source.identity ? kIdentitySeed : 0;
+    RequiredProperty(props[5], DBPROP_COL_INCREMENT, VT_I4).lVal = source.identity ? kIdentityIncrement : 0;
+    return true;
+}
+
+// The constraint with its id lists; a target and match columns only for a foreign key. False when out
+// of memory.
+bool PackConstraint(const TableDefinition::Constraint& source, StringBuffer& names, DBCONSTRAINTDESC& constraint)
+{
+    constraint.ConstraintType = source.type;
+    constraint.UpdateRule = source.updateRule;
+    constraint.DeleteRule = source.deleteRule;
+    constraint.MatchType = DBMATCHTYPE_NONE;
+    constraint.Deferrability = DBDEFERRABILITY_NOTDEFERRABLE;
+    constraint.pConstraintID = AllocateArray<DBID>(1);
+    constraint.rgColumnList = AllocateArray<DBID>(source.columns.size());
+    const bool foreign = source.type == DBCONSTRAINTTYPE_FOREIGNKEY;
+    if (foreign) {
+        constraint.pReferencedTableID = AllocateArray<DBID>(1);
+        constraint.rgForeignKeyColumnList = AllocateArray<DBID>(source.referencedColumns.size());
+    }
+    if (!constraint.pConstraintID || (!source.columns.empty() && !constraint.rgColumnList) ||
+        (foreign &&
+         (!constraint.pReferencedTableID || (!source.referencedColumns.empty() && !constraint.rgForeignKeyColumnList))))
+        return false;
+    *constraint.pConstraintID = NameId(names.Next());
+    constraint.cColumns = source.columns.size();
+    for (std::size_t j = 0; j < source.columns.size(); ++j)
+        constraint.rgColumnList[j] = NameId(names.Next());
+    // The buffer was sized for these names whether or not the constraint is a foreign key.
+    LPOLESTR target = names.Next();
+    if (foreign) {
+        *constraint.pReferencedTableID = NameId(target);
+        constraint.cForeignKeyColumns = source.referencedColumns.size();
+    }
+    for (std::size_t j = 0; j < source.referencedColumns.size(); ++j) {
+        LPOLESTR match = names.Next();
+        if (foreign)
+            constraint.rgForeignKeyColumnList[j] = NameId(match);
+    }
+    return true;
+}
+
+// Packs the parts wanted into packed, which the caller frees on failure: every name into one buffer,
+// each followed by its zero, then the columns, then the constraints.
+HRESULT Pack(const TableDefinition& definition, bool wantColumns, bool wantConstraints, OwnedTableDefinition& packed)
+{
+    const std::vector<std::u16string> texts = NamesToPack(definition, wantColumns, wantConstraints);
+    std::size_t characters = 0;
+    for (const auto& text : texts)
+        characters += text.size() + 1;
+    packed.strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
+    if (!packed.strings)
+        return E_OUTOFMEMORY;
+    StringBuffer names(packed.strings, texts);
+
+    const std::size_t columnCount = wantColumns ? definition.columns.size() : 0;
+    packed.columns = AllocateArray<DBCOLUMNDESC>(columnCount);
+    if (columnCount > 0 && !packed.columns)
+        return E_OUTOFMEMORY;
+    packed.columnCount = columnCount;
+    for (std::size_t i = 0; i < columnCount; ++i)
+        if (!PackColumn(definition.columns[i], names, packed.columns[i]))
+            return E_OUTOFMEMORY;
+
+    const std::size_t constraintCount = wantConstraints ? definition.constraints.size() : 0;
+    packed.constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
+    if (constraintCount > 0 && !packed.constraints)
+        return E_OUTOFMEMORY;
+    packed.constraintCount = static_cast<ULONG>(constraintCount);
+    for (std::size_t i = 0; i < constraintCount; ++i)
+        if (!PackConstraint(definition.constraints[i], names, packed.constraints[i]))
+            return E_OUTOFMEMORY;
+    return S_OK;
 }
 
 } // namespace
@@ -263,136 +351,14 @@ HRESULT PackTableDefinition(const TableDefinition& definition, DBORDINAL* pcColu
     const bool wantConstraints = pcConstraintDescs != nullptr;
     if ((wantColumns || wantConstraints) && !ppwszStringBuffer)
         return E_INVALIDARG;
-    if (wantColumns) {
-        *pcColumnDescs = 0;
-        *prgColumnDescs = nullptr;
-    }
-    if (pcPropertySets) {
-        *pcPropertySets = 0;
-        *prgPropertySets = nullptr;
-    }
-    if (wantConstraints) {
-        *pcConstraintDescs = 0;
-        *prgConstraintDescs = nullptr;
-    }
-    if (ppwszStringBuffer)
-        *ppwszStringBuffer = nullptr;
-    if (!ppwszStringBuffer)
-        return S_OK;
-
-    // Every name goes into one buffer, each followed by its zero. They are all converted first, in the
-    // order they are put, so that nothing can fail (or throw) once task memory is being handed out.
-    std::vector<std::u16string> texts;
-    if (wantColumns) {
-        for (const auto& column : definition.columns) {
-            texts.push_back(NameToUtf16(column.name));
-            texts.push_back(Utf8ToUtf16(column.declaredType));
-        }
-    }
-    if (wantConstraints) {
-        for (const auto& constraint : definition.constraints) {
-            texts.push_back(NameToUtf16(constraint.name));
-            for (const auto& column : constraint.columns)
-                texts.push_back(NameToUtf16(column));
-            texts.push_back(NameToUtf16(constraint.referencedTable));
-            for (const auto& column : constraint.referencedColumns)
-                texts.push_back(NameToUtf16(column));
-        }
-    }
-    std::size_t characters = 0;
-    for (const auto& text : texts)
-        characters += text.size() + 1;
-    OLECHAR* strings = AllocateArray<OLECHAR>(characters == 0 ? 1 : characters);
-    const DBORDINAL columnCount = wantColumns ? definition.columns.size() : 0;
-    const ULONG constraintCount = wantConstraints ? static_cast<ULONG>(definition.constraints.size()) : 0;
-    DBCOLUMNDESC* columns = AllocateArray<DBCOLUMNDESC>(columnCount);
-    DBCONSTRAINTDESC* constraints = AllocateArray<DBCONSTRAINTDESC>(constraintCount);
-    bool ok = strings && (columnCount == 0 || columns) && (constraintCount == 0 || constraints);
-    StringBuffer names(strings, texts);
-
-    for (DBORDINAL i = 0; ok && i < columnCount; ++i) {
-        const TableDefinition::Column& source = definition.columns[i];
-        DBCOLUMNDESC& column = columns[i];
-        column.dbcid = NameId(names.Next());
-        LPOLESTR typeName = names.Next();
-        column.pwszTypeName = source.declaredType.empty() ? nullptr : typeName;
-        column.wType = source.type.type;
-        column.ulColumnSize = source.type.size;
-        column.bPrecision = source.type.precision;
-        column.bScale = source.type.scale;
-        column.rgPropertySets = AllocateArray<DBPROPSET>(1);
-        if (!column.rgPropertySets) {
-            ok = false;
-            break;
-        }
-        column.cPropertySets = 1;
-        DBPROPSET& set = column.rgPropertySets[0];
-        set.guidPropertySet = DBPROPSET_COLUMN;
-        set.rgProperties = AllocateArray<DBPROP>(kColumnProperties);
-        if (!set.rgProperties) {
-            ok = false;
-            break;
-        }
-        set.cProperties = kColumnProperties;
-        SetBoolProperty(set.rgProperties[0], DBPROP_COL_NULLABLE, source.nullable);
-        SetBoolProperty(set.rgProperties[1], DBPROP_COL_FIXEDLENGTH, source.type.fixedLength);
-        SetBoolProperty(set.rgProperties[2], DBPROP_COL_ISLONG, source.type.isLong);
-        SetBoolProperty(set.rgProperties[3], DBPROP_COL_AUTOINCREMENT, source.identity);
-        SetLongProperty(set.rgProperties[4], DBPROP_COL_SEED, source.identity ? kIdentitySeed : 0);
-        SetLongProperty(set.rgProperties[5], DBPROP_COL_INCREMENT, source.identity ? kIdentityIncrement : 0);
-    }
-
-    for (ULONG i = 0; ok && i < constraintCount; ++i) {
-        const TableDefinition::Constraint& source = definition.constraints[i];
-        DBCONSTRAINTDESC& constraint = constraints[i];
-        constraint.ConstraintType = source.type;
-        constraint.UpdateRule = source.updateRule;
-        constraint.DeleteRule = source.deleteRule;
-        constraint.MatchType = DBMATCHTYPE_NONE;
-        constraint.Deferrability = DBDEFERRABILITY_NOTDEFERRABLE;
-        constraint.pConstraintID = AllocateArray<DBID>(1);
-        constraint.rgColumnList = AllocateArray<DBID>(source.columns.size());
-        const bool foreign = source.type == DBCONSTRAINTTYPE_FOREIGNKEY;
-        if (foreign) {
-            constraint.pReferencedTableID = AllocateArray<DBID>(1);
-            constraint.rgForeignKeyColumnList = AllocateArray<DBID>(source.referencedColumns.size());
-        }
-        if (!constraint.pConstraintID || (!source.columns.empty() && !constraint.rgColumnList) ||
-            (foreign &&
-             (!constraint.pReferencedTableID ||
-              (!source.referencedColumns.empty() && !constraint.rgForeignKeyColumnList)))) {
-            ok = false;
-            break;
-        }
-        *constraint.pConstraintID = NameId(names.Next());
-        constraint.cColumns = source.columns.size();
-        for (std::size_t j = 0; j < source.columns.size(); ++j)
-            constraint.rgColumnList[j] = NameId(names.Next());
-        // The buffer was sized for these names whether or not the constraint is a foreign key.
-        LPOLESTR target = names.Next();
-        if (foreign) {
-            *constraint.pReferencedTableID = NameId(target);
-            constraint.cForeignKeyColumns = source.referencedColumns.size();
-        }
-        for (std::size_t j = 0; j < source.referencedColumns.size(); ++j) {
-            LPOLESTR match = names.Next();
-            if (foreign)
-                constraint.rgForeignKeyColumnList[j] = NameId(match);
-        }
-    }
-
-    if (!ok) {
-        FreePacked(columnCount, columns, constraintCount, constraints, strings);
-        return E_OUTOFMEMORY;
-    }
-    if (wantColumns) {
-        *pcColumnDescs = columnCount;
-        *prgColumnDescs = columns;
-    }
-    if (wantConstraints) {
-        *pcConstraintDescs = constraintCount;
-        *prgConstraintDescs = constraints;
-    }
-    *ppwszStringBuffer = strings;
-    return S_OK;
+    // Freed as the caller would free it, unless it is handed out whole. Without a string buffer
+    // nothing is wanted.
+    OwnedTableDefinition packed;
+    const HRESULT hr = ppwszStringBuffer ? Pack(definition, wantColumns, wantConstraints, packed) : S_OK;
+    if (FAILED(hr))
+        packed.Free();
+    // Every output given comes out empty when nothing was packed for it.
+    packed.Detach(pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets, pcConstraintDescs, prgConstraintDescs,
+                  ppwszStringBuffer);
+    return hr;
 }

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "platform/com/Com.h"
+#include "platform/kernel/FileName.h"
 #include "platform/oledb/OleDb.h"
 #include "db/DbConnection.h"
 #include "RecordingProvider.h"
+#include "../support/TempDir.h"
 
 namespace {
 
@@ -87,6 +89,43 @@ struct FailureCase {
     std::vector<std::string> calls; // the calls of the second Open, in order
     bool dataSourceLeft;            // the new data source stays held after the failure
 };
+
+// The name is made absolute once: the provider gets that name, and a second connection reaches the
+// same file after the current folder has changed. Only a plain open keeps it.
+TEST(DbConnection, TheProviderAndTheSecondConnectionGetTheNameMadeAbsoluteOnce)
+{
+    TempDir dir;
+    const std::u16string absolute = FileNameToUtf16(dir.File("a.sdf"));
+    struct Case {
+        const char* name;
+        const char16_t* fileName;
+        const char16_t* password;
+        std::u16string given;  // what the provider is handed
+        std::u16string second; // the name for a second connection; empty for none
+    };
+    const std::vector<Case> cases = {
+        {"relative", u"a.sdf", nullptr, absolute, absolute},
+        {"absolute", absolute.c_str(), nullptr, absolute, absolute},
+        {"with a password", u"a.sdf", u"pw", absolute, u""},
+        {"empty: as given", u"", nullptr, u"", u""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::ScopedRecordingProvider provider;
+        CDbConnection connection;
+        {
+            CurrentFolder inDir(dir.path());
+            ASSERT_EQ(connection.Open(c.fileName, c.password, FALSE), S_OK);
+        }
+        ASSERT_FALSE(Rec().dataSourceProperties.empty());
+        ASSERT_EQ(Rec().dataSourceProperties[0].props.size(), 1u);
+        EXPECT_EQ(Rec().dataSourceProperties[0].props[0].text, c.given);
+        ASSERT_EQ(connection.OpenSession(), S_OK);
+        std::u16string second;
+        EXPECT_EQ(connection.GetFileForSecondConnection(second), !c.second.empty());
+        EXPECT_EQ(second, c.second);
+    }
+}
 
 TEST(DbConnection, AFailingStepOfOpenIsReturnedAsIsAndTheSessionStays)
 {

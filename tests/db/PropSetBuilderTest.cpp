@@ -51,38 +51,6 @@ TEST(PropSetBuilder, AStringThatCannotBeMadeIsLeftOut)
     EXPECT_EQ(set.cProperties, 0u);
 }
 
-TEST(PropSetBuilder, CopyFromMakesAnIndependentDeepCopy)
-{
-    CPropSetBuilder copy(GUID_NULL);
-    {
-        CPropSetBuilder original(DBPROPSET_PROVIDERINIT);
-        original.AddStringProperty(DBPROP_PROVIDER_PASSWORD, u"pw");
-        original.AddBoolProperty(DBPROP_PROVIDER_ENCRYPT, TRUE);
-        copy.CopyFrom(original);
-        ASSERT_EQ(copy.cProperties, 2u);
-        EXPECT_NE(copy.rgProperties, original.rgProperties);
-        EXPECT_NE(copy.rgProperties[0].vValue.bstrVal, original.rgProperties[0].vValue.bstrVal);
-    }
-    EXPECT_TRUE(copy.guidPropertySet == DBPROPSET_PROVIDERINIT);
-    EXPECT_EQ(copy.rgProperties[0].dwPropertyID, DBPROP_PROVIDER_PASSWORD);
-    EXPECT_EQ(std::u16string(copy.rgProperties[0].vValue.bstrVal), u"pw");
-    EXPECT_EQ(copy.rgProperties[1].dwPropertyID, DBPROP_PROVIDER_ENCRYPT);
-    EXPECT_EQ(copy.rgProperties[1].vValue.boolVal, VARIANT_TRUE);
-    for (ULONG i = 0; i < copy.cProperties; ++i)
-        ExpectRequiredForEveryColumn(copy.rgProperties[i]);
-}
-
-TEST(PropSetBuilder, CopyOfAnEmptySetIsEmpty)
-{
-    CPropSetBuilder empty(DBPROPSET_PROVIDERINIT);
-    CPropSetBuilder copy(GUID_NULL);
-    copy.AddBoolProperty(DBPROP_BOOKMARKS, TRUE);
-    copy.CopyFrom(empty);
-    EXPECT_TRUE(copy.guidPropertySet == DBPROPSET_PROVIDERINIT);
-    EXPECT_EQ(copy.cProperties, 0u);
-    EXPECT_EQ(copy.rgProperties, nullptr);
-}
-
 TEST(PropSetBuilder, ClearEmptiesTheSetAndItCanGrowAgain)
 {
     CPropSetBuilder set(DBPROPSET_DBINIT);

@@ -167,37 +167,40 @@ TEST(TableCursor, AMovePastTheEndHoldsNoRowAndKeepsTheBuffer)
     EXPECT_EQ(RowInBuffer(cursor), 2);
 }
 
-TEST(TableCursor, AFailingOpenRowsetCountsNothingAndCloseReleasesNothing)
+// An open that fails counts nothing; Close then releases the rowset when one was opened, and calls
+// the provider not at all when none was.
+TEST(TableCursor, AFailedOpenCountsNothingAndCloseReleasesWhatWasOpened)
 {
-    rec::RecordingSession session;
-    Rec().table = NumberedTable(3);
-    Rec().failures["OpenRowset"] = DB_E_NOTABLE;
-    CTableCursor cursor;
-    DBCOUNTITEM count = 99;
-    HRESULT opened = S_OK;
-    EXPECT_EQ(OpenTableForPage(session.Session(), u"gone", cursor, count, &opened), DB_E_NOTABLE);
-    EXPECT_EQ(opened, DB_E_NOTABLE);
-    EXPECT_EQ(count, 0u);
-    EXPECT_FALSE(cursor.IsOpen());
-    Rec().events.clear();
-    cursor.Close();
-    EXPECT_TRUE(Rec().events.empty());
-    EXPECT_EQ(Rec().liveObjects, 2);
-}
-
-TEST(TableCursor, AFailedBindIsReturnedAndCloseReleasesTheRowset)
-{
-    rec::RecordingSession session;
-    Rec().table = NumberedTable(3);
-    Rec().failures["GetColumnInfo"] = E_FAIL;
-    CTableCursor cursor;
-    DBCOUNTITEM count = 99;
-    HRESULT opened = S_OK;
-    EXPECT_EQ(OpenTableForPage(session.Session(), u"t", cursor, count, &opened), E_FAIL);
-    EXPECT_EQ(opened, E_FAIL);
-    EXPECT_EQ(count, 0u);
-    cursor.Close();
-    EXPECT_EQ(Rec().liveObjects, 2);
+    struct Case {
+        const char* name;
+        std::string failing;
+        HRESULT result;
+        const char16_t* table;
+        bool rowsetOpened;
+    };
+    const std::vector<Case> cases = {
+        {"open rowset", "OpenRowset", DB_E_NOTABLE, u"gone", false},
+        {"bind", "GetColumnInfo", E_FAIL, u"t", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        rec::RecordingSession session;
+        Rec().table = NumberedTable(3);
+        Rec().failures[c.failing] = c.result;
+        CTableCursor cursor;
+        DBCOUNTITEM count = 99;
+        HRESULT opened = S_OK;
+        EXPECT_EQ(OpenTableForPage(session.Session(), c.table, cursor, count, &opened), c.result);
+        EXPECT_EQ(opened, c.result);
+        EXPECT_EQ(count, 0u);
+        if (!c.rowsetOpened) {
+            EXPECT_FALSE(cursor.IsOpen());
+        }
+        Rec().events.clear();
+        cursor.Close();
+        EXPECT_EQ(Rec().events.empty(), !c.rowsetOpened);
+        EXPECT_EQ(Rec().liveObjects, 2);
+    }
 }
 
 TEST(TableCursor, CloseAndDestructionReleaseEveryRowAndAccessor)

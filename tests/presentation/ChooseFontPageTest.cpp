@@ -1,4 +1,5 @@
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -356,15 +357,20 @@ TEST(ChooseFontPageTest, EachSheetShowsItsOwnCaptionCutToTheTitleBuffer)
         const char* name;
         std::u16string caption;
         std::string shown;
+        bool anotherMadeAfter = false; // a sheet made after this one, not shown, gives no title
     };
     const std::vector<Case> cases = {
         {"first", u"Choose Font", "Choose Font"},
         {"second", u"Another", "Another"},
         {"long", std::u16string(100, u'c'), std::string(PSCB_TITLE_CAPACITY - 1, 'c')},
+        {"another made after", u"Shown", "Shown", true},
     };
     for (const Case& c : cases) {
         CChooseFontPage page;
         CPpcPropertySheet sheet(c.caption.c_str(), nullptr, 0);
+        std::optional<CPpcPropertySheet> later;
+        if (c.anotherMadeAfter)
+            later.emplace(u"Made later", nullptr, 0);
         // Each sheet's callback goes on to the class library's own, never to an earlier sheet's.
         page.m_logFont = Tahoma(-11);
         sheet.AddPage(&page);

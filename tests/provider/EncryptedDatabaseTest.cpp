@@ -386,18 +386,16 @@ void AppendTableRows(const DatabasePtr& db, const std::u16string& table, std::st
     *rowset.Out() = static_cast<IRowset*>(static_cast<void*>(unknown));
     ComPtr<IColumnsInfo> info;
     ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
-    DBORDINAL columnCount = 0;
-    DBCOLUMNINFO* columns = nullptr;
-    OLECHAR* names = nullptr;
-    ASSERT_EQ(info->GetColumnInfo(&columnCount, &columns, &names), S_OK);
+    OwnedColumnInfo owned;
+    ASSERT_EQ(info->GetColumnInfo(&owned.count, &owned.columns, &owned.names), S_OK);
+    const DBORDINAL columnCount = owned.count;
+    const DBCOLUMNINFO* columns = owned.columns;
     std::vector<DBBINDING> bindings;
     for (DBORDINAL i = 0; i < columnCount; ++i) {
         const DBBYTEOFFSET value = i * (kTextSlot + 8);
         bindings.push_back(
             Binding(columns[i].iOrdinal, DBTYPE_WSTR, kTextSlot, value, value + kTextSlot, value + kTextSlot + 4));
     }
-    CoTaskMemFree(columns);
-    CoTaskMemFree(names);
     ComPtr<IAccessor> accessor;
     ASSERT_EQ(rowset->QueryInterface(IID_IAccessor, accessor.OutVoid()), S_OK);
     const DBLENGTH rowSize = columnCount * (kTextSlot + 8);

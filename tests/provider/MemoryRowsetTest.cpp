@@ -6,6 +6,7 @@
 
 #include "ProviderTesting.h"
 #include "platform/com/ComPtr.h"
+#include "platform/com/TaskMem.h"
 #include "provider/MemoryRowset.h"
 #include "provider/RowsetCore.h"
 
@@ -44,19 +45,8 @@ protected:
         return h;
     }
 
-    // The next row after skipping `skip`, or 0 with the result in *hr.
-    HROW Next(DBROWOFFSET skip, HRESULT* hr = nullptr)
-    {
-        HROW row = 0;
-        HROW* rows = &row;
-        DBCOUNTITEM obtained = 0;
-        const HRESULT result = m_rowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
-        if (hr)
-            *hr = result;
-        return result == S_OK && obtained == 1 ? row : 0;
-    }
-
-    void Release(HROW row) { EXPECT_EQ(m_rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr), S_OK); }
+    HROW Next(DBROWOFFSET skip, HRESULT* hr = nullptr) { return NextRow(m_rowset.Get(), skip, hr); }
+    void Release(HROW row) { ReleaseRow(m_rowset.Get(), row); }
 
     // The NUMBER column of a row, through a value-and-status accessor.
     int NumberOf(HROW row)
@@ -80,10 +70,11 @@ TEST_F(MemoryRowsetTest, ColumnInfoHasOrdinalsFromOneAndOneNameBuffer)
     OpenNames(0);
     ComPtr<IColumnsInfo> info;
     ASSERT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
-    DBORDINAL count = 0;
-    DBCOLUMNINFO* columns = nullptr;
-    OLECHAR* names = nullptr;
-    ASSERT_EQ(info->GetColumnInfo(&count, &columns, &names), S_OK);
+    OwnedColumnInfo owned;
+    ASSERT_EQ(info->GetColumnInfo(&owned.count, &owned.columns, &owned.names), S_OK);
+    const DBORDINAL count = owned.count;
+    const DBCOLUMNINFO* columns = owned.columns;
+    const OLECHAR* names = owned.names;
     ASSERT_EQ(count, 3u);
     const char16_t* expectedNames[] = {u"NAME", u"NUMBER", u"DATA"};
     const DBTYPE expectedTypes[] = {DBTYPE_WSTR, DBTYPE_I4, DBTYPE_BYTES};
@@ -101,8 +92,6 @@ TEST_F(MemoryRowsetTest, ColumnInfoHasOrdinalsFromOneAndOneNameBuffer)
     }
     EXPECT_TRUE(columns[1].dwFlags & DBCOLUMNFLAGS_ISFIXEDLENGTH);
     EXPECT_FALSE(columns[0].dwFlags & DBCOLUMNFLAGS_ISFIXEDLENGTH);
-    CoTaskMemFree(columns);
-    CoTaskMemFree(names);
 }
 
 TEST_F(MemoryRowsetTest, InterfacesAnswerForEachOther)
@@ -173,11 +162,11 @@ TEST_F(MemoryRowsetTest, FetchesManyRowsIntoTheCallersArrayOrANewOne)
 
     HROW* allocated = nullptr;
     EXPECT_EQ(m_rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 5, &obtained, &allocated), DB_S_ENDOFROWSET);
+    const TaskMemArray<HROW> handedOut(allocated);
     ASSERT_EQ(obtained, 1u) << "only row 4 was left";
     ASSERT_NE(allocated, nullptr);
     EXPECT_EQ(NumberOf(allocated[0]), 4);
     Release(allocated[0]);
-    CoTaskMemFree(allocated);
 
     HROW* none = nullptr;
     EXPECT_EQ(m_rowset->GetNextRows(DB_NULL_HCHAPTER, 0, 5, &obtained, &none), DB_S_ENDOFROWSET);

@@ -11,6 +11,7 @@
 #include "platform/kernel/FileName.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/OleDb.h"
+#include "platform/oledb/OwnedResults.h"
 #include "provider/Provider.h"
 
 // Small helpers shared by the tests of the provider's data source, session and schema objects.
@@ -84,32 +85,6 @@ inline HRESULT OpenSession(const std::string& fileName, ComPtr<IOpenRowset>& ses
     return create->CreateSession(nullptr, IID_IOpenRowset, session.OutUnknown());
 }
 
-// Frees a table definition exactly as the ITableCreation contract tells its caller to.
-inline void FreeTableDefinition(DBORDINAL columnCount, DBCOLUMNDESC* columns, ULONG setCount, DBPROPSET* sets,
-                                ULONG constraintCount, DBCONSTRAINTDESC* constraints, OLECHAR* strings)
-{
-    const auto freeSets = [](ULONG count, DBPROPSET* array) {
-        for (ULONG s = 0; array && s < count; ++s) {
-            for (ULONG p = 0; p < array[s].cProperties; ++p)
-                VariantClear(&array[s].rgProperties[p].vValue);
-            CoTaskMemFree(array[s].rgProperties);
-        }
-        CoTaskMemFree(array);
-    };
-    for (DBORDINAL i = 0; columns && i < columnCount; ++i)
-        freeSets(columns[i].cPropertySets, columns[i].rgPropertySets);
-    CoTaskMemFree(columns);
-    freeSets(setCount, sets);
-    for (ULONG i = 0; constraints && i < constraintCount; ++i) {
-        CoTaskMemFree(constraints[i].pConstraintID);
-        CoTaskMemFree(constraints[i].rgColumnList);
-        CoTaskMemFree(constraints[i].pReferencedTableID);
-        CoTaskMemFree(constraints[i].rgForeignKeyColumnList);
-    }
-    CoTaskMemFree(constraints);
-    CoTaskMemFree(strings);
-}
-
 // A client-owned binding of one column: its value, length and status parts at the offsets given.
 inline DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBYTEOFFSET value, DBBYTEOFFSET length,
                          DBBYTEOFFSET status, DBPART parts = DBPART_VALUE | DBPART_LENGTH | DBPART_STATUS)
@@ -125,6 +100,24 @@ inline DBBINDING Binding(DBORDINAL ordinal, DBTYPE type, DBLENGTH cbMaxLen, DBBY
     b.cbMaxLen = cbMaxLen;
     b.wType = type;
     return b;
+}
+
+// The next row of the rowset after skipping skip; 0 at the end or on failure, with the result in *hr.
+inline HROW NextRow(IRowset* rowset, DBROWOFFSET skip, HRESULT* hr = nullptr)
+{
+    HROW row = 0;
+    HROW* rows = &row;
+    DBCOUNTITEM obtained = 0;
+    const HRESULT result = rowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
+    if (hr)
+        *hr = result;
+    return result == S_OK && obtained == 1 ? row : 0;
+}
+
+// Gives the row back to the rowset; a failure fails the test.
+inline void ReleaseRow(IRowset* rowset, HROW row)
+{
+    EXPECT_EQ(rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr), S_OK);
 }
 
 // A table id of kind DBKIND_NAME; the id points into name, which must outlive it.
@@ -144,16 +137,8 @@ inline HRESULT TryTableDefinition(IUnknown* session, std::u16string name)
     if (FAILED(hr))
         return hr;
     DBID id = NameId(name);
-    DBORDINAL columnCount = 0;
-    DBCOLUMNDESC* columns = nullptr;
-    ULONG setCount = 0;
-    DBPROPSET* sets = nullptr;
-    ULONG constraintCount = 0;
-    DBCONSTRAINTDESC* constraints = nullptr;
-    OLECHAR* strings = nullptr;
-    hr = creation->GetTableDefinition(&id, &columnCount, &columns, &setCount, &sets, &constraintCount, &constraints,
-                                      &strings);
-    FreeTableDefinition(columnCount, columns, setCount, sets, constraintCount, constraints, strings);
+    OwnedTableDefinition definition;
+    hr = definition.Get(creation.Get(), &id);
     return hr;
 }
 

@@ -133,18 +133,16 @@ TEST_F(SessionTest, TablesRowsetHasTheStandardColumns)
     ASSERT_EQ(GetRowset(m_schema.Get(), DBSCHEMA_TABLES, {}, rowset), S_OK);
     ComPtr<IColumnsInfo> info;
     ASSERT_EQ(rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
-    DBORDINAL count = 0;
-    DBCOLUMNINFO* columns = nullptr;
-    OLECHAR* names = nullptr;
-    ASSERT_EQ(info->GetColumnInfo(&count, &columns, &names), S_OK);
+    OwnedColumnInfo owned;
+    ASSERT_EQ(info->GetColumnInfo(&owned.count, &owned.columns, &owned.names), S_OK);
+    const DBORDINAL count = owned.count;
+    const DBCOLUMNINFO* columns = owned.columns;
     ASSERT_EQ(count, 9u);
     EXPECT_EQ(Utf16ToUtf8(columns[2].pwszName), "TABLE_NAME");
     EXPECT_EQ(columns[2].iOrdinal, 3u);
     EXPECT_EQ(columns[2].wType, DBTYPE_WSTR);
     EXPECT_EQ(columns[4].wType, DBTYPE_GUID);
     EXPECT_EQ(columns[8].wType, DBTYPE_DATE);
-    CoTaskMemFree(columns);
-    CoTaskMemFree(names);
 }
 
 // The fields of the program's index record that it reads, bound at their record offsets.

@@ -200,15 +200,7 @@ TEST_F(TableDefinitionTest, NameIsFoundAsTheEngineFindsIt)
 }
 
 // Everything Pack hands out, freed as the caller would free it when the object goes.
-struct Packed {
-    DBORDINAL columnCount = 0;
-    DBCOLUMNDESC* columns = nullptr;
-    ULONG setCount = 0;
-    DBPROPSET* sets = nullptr;
-    ULONG constraintCount = 0;
-    DBCONSTRAINTDESC* constraints = nullptr;
-    OLECHAR* strings = nullptr;
-    ~Packed() { FreeTableDefinition(columnCount, columns, setCount, sets, constraintCount, constraints, strings); }
+struct Packed : OwnedTableDefinition {
     HRESULT From(const TableDefinition& definition)
     {
         return PackTableDefinition(definition, &columnCount, &columns, &setCount, &sets, &constraintCount, &constraints,
@@ -380,15 +372,15 @@ TEST_F(TableDefinitionTest, PrimaryKeyConstraintHasNoTarget)
 TEST_F(TableDefinitionTest, OutputsMayBeLeftOutInPairs)
 {
     const TableDefinition definition = Load("child");
-    DBORDINAL columnCount = 7;
-    DBCOLUMNDESC* columns = nullptr;
-    OLECHAR* strings = nullptr;
-    ASSERT_EQ(PackTableDefinition(definition, &columnCount, &columns, nullptr, nullptr, nullptr, nullptr, &strings),
+    OwnedTableDefinition columnsOnly;
+    columnsOnly.columnCount = 7;
+    ASSERT_EQ(PackTableDefinition(definition, &columnsOnly.columnCount, &columnsOnly.columns, nullptr, nullptr, nullptr,
+                                  nullptr, &columnsOnly.strings),
               S_OK);
-    EXPECT_EQ(columnCount, 4u);
-    FreeTableDefinition(columnCount, columns, 0, nullptr, 0, nullptr, strings);
+    EXPECT_EQ(columnsOnly.columnCount, 4u);
 
     DBORDINAL count = 0;
+    OLECHAR* strings = nullptr;
     EXPECT_EQ(PackTableDefinition(definition, &count, nullptr, nullptr, nullptr, nullptr, nullptr, &strings),
               E_INVALIDARG);
     ULONG constraints = 0;

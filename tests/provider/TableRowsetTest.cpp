@@ -78,15 +78,14 @@ protected:
         EXPECT_EQ(m_rowset->QueryInterface(IID_IAccessor, m_accessor.OutVoid()), S_OK);
         ComPtr<IColumnsInfo> info;
         EXPECT_EQ(m_rowset->QueryInterface(IID_IColumnsInfo, info.OutVoid()), S_OK);
-        DBCOLUMNINFO* columns = nullptr;
-        OLECHAR* names = nullptr;
-        EXPECT_EQ(info->GetColumnInfo(&m_columnCount, &columns, &names), S_OK);
-        m_columns.assign(columns, columns + m_columnCount);
+        OwnedColumnInfo columns;
+        EXPECT_EQ(info->GetColumnInfo(&columns.count, &columns.columns, &columns.names), S_OK);
+        m_columnCount = columns.count;
+        m_columns.assign(columns.columns, columns.columns + columns.count);
         m_names.clear();
         for (DBORDINAL i = 0; i < m_columnCount; ++i)
-            m_names.push_back(columns[i].pwszName ? std::u16string(columns[i].pwszName) : std::u16string());
-        CoTaskMemFree(columns);
-        CoTaskMemFree(names);
+            m_names.push_back(columns.columns[i].pwszName ? std::u16string(columns.columns[i].pwszName)
+                                                          : std::u16string());
         MakeTextAccessor();
         return hr;
     }
@@ -136,16 +135,10 @@ protected:
                 *hr = E_UNEXPECTED;
             return 0;
         }
-        HROW row = 0;
-        HROW* rows = &row;
-        DBCOUNTITEM obtained = 0;
-        const HRESULT result = m_rowset->GetNextRows(DB_NULL_HCHAPTER, skip, 1, &obtained, &rows);
-        if (hr)
-            *hr = result;
-        return result == S_OK && obtained == 1 ? row : 0;
+        return NextRow(m_rowset.Get(), skip, hr);
     }
 
-    void Release(HROW row) { EXPECT_EQ(m_rowset->ReleaseRows(1, &row, nullptr, nullptr, nullptr), S_OK); }
+    void Release(HROW row) { ReleaseRow(m_rowset.Get(), row); }
 
     // The row's cells: "NULL" for a null, "!" and the status for an error, else the UTF-8 text. The
     // bookmark comes first when the rowset has one.
@@ -647,13 +640,11 @@ TEST_F(TableRowsetTest, OpensWithTheInterfaceAskedFor)
     IUnknown* unknown = nullptr;
     ASSERT_EQ(OpenTableRowset(m_db, u"t", 0, nullptr, IID_IColumnsInfo, &unknown), S_OK);
     auto* info = static_cast<IColumnsInfo*>(static_cast<void*>(unknown));
-    DBORDINAL count = 0;
-    DBCOLUMNINFO* columns = nullptr;
-    OLECHAR* names = nullptr;
-    EXPECT_EQ(info->GetColumnInfo(&count, &columns, &names), S_OK);
-    EXPECT_EQ(count, 2u);
-    CoTaskMemFree(columns);
-    CoTaskMemFree(names);
+    {
+        OwnedColumnInfo columns;
+        EXPECT_EQ(info->GetColumnInfo(&columns.count, &columns.columns, &columns.names), S_OK);
+        EXPECT_EQ(columns.count, 2u);
+    }
     info->Release();
     unknown = reinterpret_cast<IUnknown*>(1);
     EXPECT_EQ(OpenTableRowset(m_db, u"t", 0, nullptr, IID_IDBInitialize, &unknown), E_NOINTERFACE);

@@ -5,16 +5,24 @@
 
 #include "platform/kernel/FileName.h"
 
+bool AbsoluteFileName(std::u16string_view name, std::u16string* absolute)
+{
+    if (name.empty() || name.find(u'\0') != std::u16string_view::npos)
+        return false;
+    std::error_code error;
+    const std::filesystem::path path = std::filesystem::absolute(FileNameToBytes(name), error);
+    if (error)
+        return false;
+    *absolute = FileNameToUtf16(path.native());
+    return true;
+}
+
 std::u16string FullPathName(std::u16string_view name)
 {
-    std::error_code error;
-    std::filesystem::path path(FileNameToBytes(name));
-    if (path.is_relative()) {
-        const std::filesystem::path current = std::filesystem::current_path(error);
-        if (!error)
-            path = current / path;
-    }
-    std::string bytes = path.lexically_normal().native();
+    // An empty name is the current folder; one that cannot be made absolute is only tidied.
+    std::u16string absolute(name);
+    AbsoluteFileName(name.empty() ? u"." : name, &absolute);
+    std::string bytes = std::filesystem::path(FileNameToBytes(absolute)).lexically_normal().native();
     // A trailing slash names a folder; a file's full path has none (the root keeps its one).
     while (bytes.size() > 1 && bytes.back() == '/')
         bytes.pop_back();
