@@ -6,6 +6,8 @@
 #include <set>
 
 #include "provider/Engine.h"
+#include "CipherWriter.h"
+#include "EncryptedFixtureDb.h"
 #include "EngineFile.h"
 #include "FixtureDb.h"
 #include "TempDir.h"
@@ -13,6 +15,24 @@
 namespace {
 
 constexpr unsigned kHeaderBytes = 100;
+// Where an encrypted file keeps its salt, and the engine sees the magic.
+constexpr char kMagic[] = "SQLite format 3";
+constexpr std::size_t kSaltBytes = 16;
+// The corpus's raw key, and a fixed salt, so that a case kept by QUILLORY_CORPUS_KEEP opens again.
+constexpr char kKeyHex[] = "6a1f0c9e42d87b35e0a4c6f1920b7d3e58c4a1f06e29b7d4c3051a8e9f6b2d70";
+constexpr char kSalt[] = "damaged-corpus-1";
+
+const CipherWriter& Writer()
+{
+    static const CipherWriter writer([] {
+        CipherWriterKey key;
+        for (std::size_t i = 0; i + 1 < sizeof kKeyHex; i += 2)
+            key.rawKey.push_back(static_cast<char>(std::stoi(std::string(kKeyHex + i, 2), nullptr, 16)));
+        key.salt.assign(kSalt, kSaltBytes);
+        return key;
+    }());
+    return writer;
+}
 
 // Related rowid tables with an index, a foreign key, NULLs, a blob column and three rows long enough
 // to run into overflow pages. Every text carries its row's number ("r7-"), so a row shown with
@@ -157,7 +177,23 @@ std::string PageLabel(const Fixture& f, const FixturePage& page)
 
 DamagedCase Case(const std::string& family, const Fixture& f, const std::string& name, std::string bytes)
 {
-    return {family, f.name, name, std::move(bytes), f.tables, {}};
+    DamagedCase c;
+    c.family = family;
+    c.fixture = f.name;
+    c.name = name;
+    c.bytes = std::move(bytes);
+    c.tables = f.tables;
+    return c;
+}
+
+// Damage done to the encrypted twin's bytes.
+DamagedCase CipherCase(const std::string& family, const Fixture& f, const std::string& name, std::string bytes)
+{
+    DamagedCase c = Case(family, f, "encrypted " + name, std::move(bytes));
+    c.encrypted = true;
+    c.plain = f.bytes;
+    c.ciphertextDamaged = true;
+    return c;
 }
 
 // --- cut ---------------------------------------------------------------------------------------
@@ -166,19 +202,22 @@ std::vector<DamagedCase> CutCases(const std::vector<Fixture>& fixtures)
 {
     std::vector<DamagedCase> cases;
     for (const Fixture& f : fixtures) {
-        const std::size_t size = f.bytes.size();
+        // An encrypted file is cut as it is stored.
+        const std::string& file = f.encrypted() ? f.encryptedBytes : f.bytes;
+        const auto make = f.encrypted() ? CipherCase : Case;
+        const std::size_t size = file.size();
         std::set<std::size_t> lengths = {0, 1, 16, 99, 100, 101, f.pageSize / 2, size - 1};
         for (std::size_t at = f.pageSize; at < size; at += f.pageSize)
             lengths.insert(at);
         for (std::size_t length : lengths)
             cases.push_back(
-                Case("cut", f, f.name + ": cut to " + std::to_string(length) + " bytes", f.bytes.substr(0, length)));
+                make("cut", f, f.name + ": cut to " + std::to_string(length) + " bytes", file.substr(0, length)));
         cases.push_back(
-            Case("cut", f, f.name + ": a zero page added at the end", f.bytes + std::string(f.pageSize, '\0')));
+            make("cut", f, f.name + ": a zero page added at the end", file + std::string(f.pageSize, '\0')));
         std::string junk(f.pageSize + 37, '\0');
         for (std::size_t i = 0; i < junk.size(); ++i)
             junk[i] = static_cast<char>((i * 151 + 7) & 0xFF);
-        cases.push_back(Case("cut", f, f.name + ": junk added at the end", f.bytes + junk));
+        cases.push_back(make("cut", f, f.name + ": junk added at the end", file + junk));
     }
     return cases;
 }
@@ -757,6 +796,31 @@ std::vector<DamagedCase> BesideCases(const std::vector<Fixture>& fixtures, const
     return cases;
 }
 
+
+// --- encrypted twins ---------------------------------------------------------------------------
+
+// The encrypted twins of plain cases (see BuildCases).
+std::vector<DamagedCase> EncryptedTwins(std::vector<DamagedCase> plainCases, const std::vector<Fixture>& fixtures)
+{
+    std::vector<DamagedCase> twins;
+    for (DamagedCase& c : plainCases) {
+        std::string encrypted;
+        if (!Writer().EncryptDatabase(c.bytes, &encrypted))
+            continue;
+        std::string plain = c.bytes;
+        plain.replace(0, kSaltBytes, kMagic, kSaltBytes);
+        const auto fixture =
+            std::find_if(fixtures.begin(), fixtures.end(), [&](const Fixture& f) { return f.name == c.fixture; });
+        if (c.beside.empty() && fixture != fixtures.end() && plain == fixture->bytes)
+            continue;
+        c.name = "encrypted " + c.name;
+        c.encrypted = true;
+        c.plain = std::move(plain);
+        c.bytes = std::move(encrypted);
+        twins.push_back(std::move(c));
+    }
+    return twins;
+}
 } // namespace
 
 namespace {
@@ -774,14 +838,28 @@ std::vector<std::string> FixtureNames()
     return names;
 }
 
-std::vector<Fixture> BuildFixtures(const std::string& folder)
+std::u16string CorpusKey()
+{
+    std::u16string key = u"x'";
+    for (const char* c = kKeyHex; *c; ++c)
+        key.push_back(static_cast<char16_t>(*c));
+    return key + u"'";
+}
+
+std::vector<Fixture> BuildFixtures(const std::string& folder, bool encrypted)
 {
     std::vector<Fixture> fixtures;
     for (const auto& [name, sql] : kFixtureSources) {
-        const std::string path = folder + "/" + name + ".db";
-        CreateDatabase(path, sql);
+        const std::string path = folder + "/" + name + (encrypted ? "-twin.db" : ".db");
+        // The twin keeps room for the IV and the HMAC, which takes its pages from 512 bytes to 1024.
+        if (encrypted)
+            CreatePlainTwin(path, sql);
+        else
+            CreateDatabase(path, sql);
         Fixture fixture;
         ReadPages(path, name, fixture);
+        if (encrypted && !Writer().EncryptDatabase(fixture.bytes, &fixture.encryptedBytes))
+            return {};
         fixtures.push_back(std::move(fixture));
     }
     return fixtures;
@@ -792,7 +870,9 @@ std::vector<std::string> CaseFamilies()
     return {"cut", "header", "btree", "schema", "missing", "beside"};
 }
 
-std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
+namespace {
+
+std::vector<DamagedCase> PlainCases(const std::string& family, const std::vector<Fixture>& fixtures,
                                     const std::string& folder)
 {
     if (family == "cut")
@@ -808,4 +888,14 @@ std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector
     if (family == "beside")
         return BesideCases(fixtures, folder);
     return {};
+}
+
+} // namespace
+
+std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
+                                    const std::string& folder)
+{
+    const bool encrypted = !fixtures.empty() && fixtures.front().encrypted();
+    std::vector<DamagedCase> cases = PlainCases(family, fixtures, folder);
+    return encrypted && family != "cut" ? EncryptedTwins(std::move(cases), fixtures) : cases;
 }

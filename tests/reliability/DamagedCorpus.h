@@ -6,7 +6,9 @@
 
 // The damaged files the reliability tests read: small real databases, built by the engine, then
 // cut, overwritten or edited in the ways files get damaged. Everything is made afresh in a folder
-// the caller gives; nothing comes from elsewhere.
+// the caller gives; nothing comes from elsewhere. Each fixture also has an encrypted twin (its pages
+// keeping room for the IV and the HMAC, encrypted with the corpus's key by the project's own writer),
+// whose cases are the same damage met behind the decrypting layer, and cuts of the encrypted file.
 
 // One page of an intact fixture, as the engine's own page statistics and the file's free list
 // describe it.
@@ -22,6 +24,9 @@ struct Fixture {
     unsigned pageSize = 0;           // bytes
     std::vector<FixturePage> pages;  // every page in order, page 1 first
     std::vector<std::string> tables; // the user tables, in schema order
+    // For the encrypted twin: bytes (the plain file) encrypted with CorpusKey(); empty otherwise.
+    std::string encryptedBytes;
+    bool encrypted() const { return !encryptedBytes.empty(); }
 };
 
 struct DamagedCase {
@@ -33,13 +38,28 @@ struct DamagedCase {
     // Files left beside it: the suffix after the database's name ("-journal", "-wal", "-shm") and
     // the bytes.
     std::vector<std::pair<std::string, std::string>> beside;
+
+    // bytes are encrypted with CorpusKey(), and plain is the file the engine is held against, as the
+    // decrypting layer hands it over; a plain case is held against its own bytes.
+    bool encrypted = false;
+    std::string plain;
+    // The damage was done to the encrypted bytes: plain is the intact twin, whose every page the layer
+    // hands over unless it is damaged, so the case is never sound, whatever the engine makes of plain.
+    bool ciphertextDamaged = false;
 };
 
-// The three fixtures, built in folder (which must exist).
-std::vector<Fixture> BuildFixtures(const std::string& folder);
+// The password that opens every encrypted case: a raw key, so that no case pays for a key derivation.
+std::u16string CorpusKey();
+
+// The three fixtures, built in folder (which must exist); encrypted: their encrypted twins.
+std::vector<Fixture> BuildFixtures(const std::string& folder, bool encrypted = false);
 
 // Every case of one family, made from the fixtures (and, for "schema" and "beside", edited through
-// the engine in folder).
+// the engine in folder). Of encrypted fixtures: "cut" cuts the encrypted file; the other
+// families damage the plain one as they do for plain fixtures, then encrypt it, leaving out a case the
+// writer cannot encrypt (not whole pages of the size its header gives, too little room kept back) or
+// whose damage lies only in the first 16 bytes, where the encrypted file keeps its salt. Files beside
+// the database stay as they are.
 std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
                                     const std::string& folder);
 

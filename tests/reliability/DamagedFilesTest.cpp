@@ -2,7 +2,8 @@
 // what can be read (the tree, and every table's rows forward, backward and after jumps) without a
 // crash, a hang or a sanitizer report, never with one row's values in another row, and never
 // changes the file or its folder. The rows are held against what the engine itself reads of the
-// same bytes.
+// same bytes. The encrypted twins run the same checks through the decrypting layer, against the plain
+// bytes it hands the engine.
 
 #include <gtest/gtest.h>
 
@@ -211,23 +212,31 @@ struct Figures {
     long rowsAfterJumps = 0; // rows read again after jumps to random screens
 };
 
-// One family of damage done to one fixture: a test of its own, so that the parts run side by side.
+// One family of damage done to one fixture, or to its encrypted twin: a test of its own, so that the
+// parts run side by side.
 struct CorpusPart {
     std::string family;
     std::string fixture;
+    bool encrypted = false;
 };
+
+std::string PartName(const CorpusPart& part)
+{
+    return (part.encrypted ? "encrypted_" : "") + part.family + "_" + part.fixture;
+}
 
 void PrintTo(const CorpusPart& part, std::ostream* out)
 {
-    *out << part.family << " " << part.fixture;
+    *out << PartName(part);
 }
 
 std::vector<CorpusPart> CorpusParts()
 {
     std::vector<CorpusPart> parts;
-    for (const std::string& family : CaseFamilies())
-        for (const std::string& fixture : FixtureNames())
-            parts.push_back({family, fixture});
+    for (bool encrypted : {false, true})
+        for (const std::string& family : CaseFamilies())
+            for (const std::string& fixture : FixtureNames())
+                parts.push_back({family, fixture, encrypted});
     return parts;
 }
 
@@ -261,14 +270,14 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
     TempDir folder, reference;
     const std::string path = folder.File("damaged.sdf");
     WriteFileBytes(path, c.bytes);
-    WriteFileBytes(reference.File("damaged.sdf"), c.bytes);
+    WriteFileBytes(reference.File("damaged.sdf"), c.encrypted ? c.plain : c.bytes);
     for (const auto& [suffix, bytes] : c.beside) {
         WriteFileBytes(path + suffix, bytes);
         WriteFileBytes(reference.File("damaged.sdf") + suffix, bytes);
     }
     const auto before = SnapshotFolder(folder.path());
 
-    const ChildReading child = ReadInChild(path, c.tables, kHangSeconds);
+    const ChildReading child = ReadInChild(path, c.tables, kHangSeconds, c.encrypted ? CorpusKey() : u"");
 
     if (SnapshotFolder(folder.path()) != before)
         fault("the file or its folder changed");
@@ -299,7 +308,7 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
         if (!r.treeOut.empty())
             fault("printed a tree although it failed");
         EngineFile engine(reference.File("damaged.sdf"), !c.beside.empty());
-        if (engine.PassesIntegrityCheck())
+        if (!c.ciphertextDamaged && engine.PassesIntegrityCheck())
             ++figures.refusedSound;
         return;
     }
@@ -322,7 +331,7 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
         if (listed != expected)
             fault("the tree lists other tables than the schema holds");
     }
-    const bool sound = engine.PassesIntegrityCheck();
+    const bool sound = !c.ciphertextDamaged && engine.PassesIntegrityCheck();
     for (const TableReading& table : r.tables)
         CheckRows(c, table, engine, sound, figures, problems);
 }
@@ -434,7 +443,7 @@ void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, En
 TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
 {
     TempDir work;
-    const std::vector<Fixture> fixtures = BuildFixtures(work.path());
+    const std::vector<Fixture> fixtures = BuildFixtures(work.path(), GetParam().encrypted);
     ASSERT_EQ(fixtures.size(), 3u);
     std::vector<DamagedCase> cases;
     for (DamagedCase& c : BuildCases(GetParam().family, fixtures, work.path()))
@@ -457,7 +466,7 @@ TEST_P(DamagedFiles, FailToOpenOrShowWhatCanBeRead)
         }
     }
 
-    std::cout << GetParam().family << " " << GetParam().fixture << ": " << figures.cases << " cases, "
+    std::cout << PartName(GetParam()) << ": " << figures.cases << " cases, "
               << figures.refused << " refused (" << figures.refusedSound << " of them sound to the engine), "
               << figures.opened << " opened; tables read " << figures.tablesRead << ", refused "
               << figures.tablesRefused << "; rows shown " << figures.rowsShown << " (by position "
@@ -512,8 +521,6 @@ TEST_F(DamagedPage, CellRunningPastItsPageGivesNoRows)
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, DamagedFiles, ::testing::ValuesIn(CorpusParts()),
-                         [](const ::testing::TestParamInfo<CorpusPart>& info) {
-                             return info.param.family + "_" + info.param.fixture;
-                         });
+                         [](const ::testing::TestParamInfo<CorpusPart>& info) { return PartName(info.param); });
 
 } // namespace
