@@ -21,6 +21,8 @@ constexpr std::size_t kSaltBytes = 16;
 // The corpus's raw key, and a fixed salt, so that a case kept by QUILLORY_CORPUS_KEEP opens again.
 constexpr char kKeyHex[] = "6a1f0c9e42d87b35e0a4c6f1920b7d3e58c4a1f06e29b7d4c3051a8e9f6b2d70";
 constexpr char kSalt[] = "damaged-corpus-1";
+// What the writer keeps back at the end of each page: the IV, then the HMAC.
+constexpr unsigned kIvBytes = 16;
 
 const CipherWriter& Writer()
 {
@@ -797,7 +799,75 @@ std::vector<DamagedCase> BesideCases(const std::vector<Fixture>& fixtures, const
 }
 
 
-// --- encrypted twins ---------------------------------------------------------------------------
+// --- cipher ------------------------------------------------------------------------------------
+
+// Damage done to one encrypted page: its ciphertext, its IV or its HMAC overwritten, the page zeroed or
+// replaced by another page (whose HMAC holds for that page's number only), the file cut in its middle.
+// Each must read as that page damaged does, on page 1 and on the first page of each kind of each b-tree.
+struct CipherDamage {
+    const char* what;
+    void (*apply)(std::string& file, std::size_t base, unsigned pageSize);
+};
+
+const CipherDamage kCipherDamages[] = {
+    {"a ciphertext byte flipped",
+     [](std::string& b, std::size_t base, unsigned size) { b[base + size / 3] ^= 0x01; }},
+    {"its IV overwritten",
+     [](std::string& b, std::size_t base, unsigned size) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(base + size - kCipherWriterReserve), kIvBytes, '\x5a');
+     }},
+    {"its HMAC overwritten",
+     [](std::string& b, std::size_t base, unsigned size) {
+         const std::size_t at = base + size - kCipherWriterReserve + kIvBytes;
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(at), kCipherWriterReserve - kIvBytes, '\0');
+     }},
+    {"zeroed",
+     [](std::string& b, std::size_t base, unsigned size) {
+         std::fill_n(b.begin() + static_cast<std::ptrdiff_t>(base), size, '\0');
+     }},
+    {"replaced by the next page",
+     [](std::string& b, std::size_t base, unsigned size) {
+         const std::size_t from = base + size < b.size() ? base + size : 0;
+         b.replace(base, size, b.substr(from, size));
+     }},
+    {"cut in its middle", [](std::string& b, std::size_t base, unsigned size) { b.resize(base + size / 2); }},
+};
+
+bool IsSchema(const std::string& owner)
+{
+    return owner == "sqlite_schema" || owner == "sqlite_master";
+}
+
+std::vector<DamagedCase> CipherCases(const std::vector<Fixture>& fixtures)
+{
+    std::vector<DamagedCase> cases;
+    for (const Fixture& f : fixtures) {
+        // The salt that the keys are found with.
+        std::string salt = f.encryptedBytes;
+        salt[5] ^= 0x10;
+        DamagedCase lost = CipherCase("cipher", f, f.name + ": the salt overwritten", std::move(salt));
+        lost.mustRefuse = true;
+        cases.push_back(std::move(lost));
+
+        std::set<std::string> seen;
+        for (const FixturePage& page : f.pages) {
+            if (!seen.insert(page.owner + "/" + page.kind).second)
+                continue;
+            const bool ofTable = (page.kind == "internal" || page.kind == "leaf") &&
+                std::find(f.tables.begin(), f.tables.end(), page.owner) != f.tables.end();
+            for (const CipherDamage& damage : kCipherDamages) {
+                std::string bytes = f.encryptedBytes;
+                damage.apply(bytes, static_cast<std::size_t>(page.number - 1) * f.pageSize, f.pageSize);
+                DamagedCase c = CipherCase("cipher", f, PageLabel(f, page) + ": " + damage.what, std::move(bytes));
+                c.mustRefuse = page.number == 1 || IsSchema(page.owner);
+                if (ofTable)
+                    c.mustFailTable = page.owner;
+                cases.push_back(std::move(c));
+            }
+        }
+    }
+    return cases;
+}
 
 // The encrypted twins of plain cases (see BuildCases).
 std::vector<DamagedCase> EncryptedTwins(std::vector<DamagedCase> plainCases, const std::vector<Fixture>& fixtures)
@@ -865,9 +935,12 @@ std::vector<Fixture> BuildFixtures(const std::string& folder, bool encrypted)
     return fixtures;
 }
 
-std::vector<std::string> CaseFamilies()
+std::vector<std::string> CaseFamilies(bool encrypted)
 {
-    return {"cut", "header", "btree", "schema", "missing", "beside"};
+    std::vector<std::string> families = {"cut", "header", "btree", "schema", "missing", "beside"};
+    if (encrypted)
+        families.push_back("cipher");
+    return families;
 }
 
 namespace {
@@ -896,6 +969,8 @@ std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector
                                     const std::string& folder)
 {
     const bool encrypted = !fixtures.empty() && fixtures.front().encrypted();
+    if (family == "cipher")
+        return encrypted ? CipherCases(fixtures) : std::vector<DamagedCase>{};
     std::vector<DamagedCase> cases = PlainCases(family, fixtures, folder);
     return encrypted && family != "cut" ? EncryptedTwins(std::move(cases), fixtures) : cases;
 }

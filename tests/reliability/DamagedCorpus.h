@@ -8,7 +8,8 @@
 // cut, overwritten or edited in the ways files get damaged. Everything is made afresh in a folder
 // the caller gives; nothing comes from elsewhere. Each fixture also has an encrypted twin (its pages
 // keeping room for the IV and the HMAC, encrypted with the corpus's key by the project's own writer),
-// whose cases are the same damage met behind the decrypting layer, and cuts of the encrypted file.
+// whose cases are the same damage met behind the decrypting layer, and damage done to the encrypted
+// pages themselves.
 
 // One page of an intact fixture, as the engine's own page statistics and the file's free list
 // describe it.
@@ -46,6 +47,10 @@ struct DamagedCase {
     // The damage was done to the encrypted bytes: plain is the intact twin, whose every page the layer
     // hands over unless it is damaged, so the case is never sound, whatever the engine makes of plain.
     bool ciphertextDamaged = false;
+    // What that damage must show: the file fails to open (the schema's page), or some rows of this table
+    // fail to read (a page of its b-tree); nothing may read as though the page were sound.
+    bool mustRefuse = false;
+    std::string mustFailTable;
 };
 
 // The password that opens every encrypted case: a raw key, so that no case pays for a key derivation.
@@ -55,7 +60,7 @@ std::u16string CorpusKey();
 std::vector<Fixture> BuildFixtures(const std::string& folder, bool encrypted = false);
 
 // Every case of one family, made from the fixtures (and, for "schema" and "beside", edited through
-// the engine in folder). Of encrypted fixtures: "cut" cuts the encrypted file; the other
+// the engine in folder). Of encrypted fixtures: "cut" and "cipher" damage the encrypted file; the other
 // families damage the plain one as they do for plain fixtures, then encrypt it, leaving out a case the
 // writer cannot encrypt (not whole pages of the size its header gives, too little room kept back) or
 // whose damage lies only in the first 16 bytes, where the encrypted file keeps its salt. Files beside
@@ -63,7 +68,7 @@ std::vector<Fixture> BuildFixtures(const std::string& folder, bool encrypted = f
 std::vector<DamagedCase> BuildCases(const std::string& family, const std::vector<Fixture>& fixtures,
                                     const std::string& folder);
 
-// The families, in the order the tests run them.
-std::vector<std::string> CaseFamilies();
+// The families, in the order the tests run them; encrypted: those of the encrypted fixtures.
+std::vector<std::string> CaseFamilies(bool encrypted = false);
 // The fixtures' names, in the order BuildFixtures makes them.
 std::vector<std::string> FixtureNames();

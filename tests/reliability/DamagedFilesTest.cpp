@@ -3,7 +3,7 @@
 // crash, a hang or a sanitizer report, never with one row's values in another row, and never
 // changes the file or its folder. The rows are held against what the engine itself reads of the
 // same bytes. The encrypted twins run the same checks through the decrypting layer, against the plain
-// bytes it hands the engine.
+// bytes it hands the engine; a page whose encrypted bytes are damaged must read as a damaged page.
 
 #include <gtest/gtest.h>
 
@@ -234,7 +234,7 @@ std::vector<CorpusPart> CorpusParts()
 {
     std::vector<CorpusPart> parts;
     for (bool encrypted : {false, true})
-        for (const std::string& family : CaseFamilies())
+        for (const std::string& family : CaseFamilies(encrypted))
             for (const std::string& fixture : FixtureNames())
                 parts.push_back({family, fixture, encrypted});
     return parts;
@@ -313,6 +313,8 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
         return;
     }
     ++figures.opened;
+    if (c.mustRefuse)
+        fault("opened although the schema's page is damaged");
     if (!r.treeErr.empty())
         fault("tree with an error: " + r.treeErr);
     if (r.treeOut.rfind(path + "\n", 0) != 0)
@@ -332,8 +334,11 @@ void DamagedFiles::Check(const DamagedCase& c, Figures& figures, std::vector<std
             fault("the tree lists other tables than the schema holds");
     }
     const bool sound = !c.ciphertextDamaged && engine.PassesIntegrityCheck();
-    for (const TableReading& table : r.tables)
+    for (const TableReading& table : r.tables) {
+        if (table.name == c.mustFailTable && table.rowsExit == 0)
+            problems.push_back(c.name + ": table " + table.name + ": every row read although a page of it is damaged");
         CheckRows(c, table, engine, sound, figures, problems);
+    }
 }
 
 void DamagedFiles::CheckRows(const DamagedCase& c, const TableReading& table, EngineFile& engine, bool sound,
