@@ -29,12 +29,6 @@ constexpr unsigned IDB_CLOSE = 156;
 // Strings.
 constexpr unsigned IDS_FILE = 32773;
 constexpr unsigned IDS_VIEW = 32782;
-constexpr unsigned IDS_TOOLTIP_FILE = 65001;
-constexpr unsigned IDS_TOOLTIP_HELP = 65002;
-constexpr unsigned IDS_TOOLTIP_CUT = 65004;
-constexpr unsigned IDS_TOOLTIP_COPY = 65005;
-constexpr unsigned IDS_TOOLTIP_PASTE = 65006;
-constexpr unsigned IDS_TOOLTIP_ABOUT = 65007;
 
 // Commands.
 constexpr unsigned ID_FILE_NEW = 57600;

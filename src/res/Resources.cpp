@@ -90,12 +90,6 @@ ResourceTable Build()
         {ID_VIEW_FOLDERS, u"\nFolders"},
         {ID_VIEW_FILES, u"\nFiles"},
         {ID_VIEW_FILTER, u"\nFilter"},
-        {IDS_TOOLTIP_FILE, u"File"},
-        {IDS_TOOLTIP_HELP, u"Help"},
-        {IDS_TOOLTIP_CUT, u"Cut"},
-        {IDS_TOOLTIP_COPY, u"Copy"},
-        {IDS_TOOLTIP_PASTE, u"Paste"},
-        {IDS_TOOLTIP_ABOUT, u"About"},
     };
 
     table.menus[IDR_MAINFRAME] = MenuResource{{

@@ -1,18 +1,11 @@
 #include "shell/MainFrame.h"
 
-#include <algorithm>
-
-#include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WndClass.h"
 #include "res/Resource.h"
 
 namespace {
 
-constexpr UINT kToolTipStrings[CMainFrame::kToolTipCount] = {IDS_TOOLTIP_FILE, IDS_TOOLTIP_HELP,  IDS_TOOLTIP_CUT,
-                                                             IDS_TOOLTIP_COPY, IDS_TOOLTIP_PASTE, IDS_TOOLTIP_ABOUT};
-constexpr int kToolTipBuffer = 256;
-constexpr DWORD kBarStyle = 0x50002800;  // WS_CHILD, WS_VISIBLE, aligned at the top
-constexpr DWORD kBarToolTipStyle = 0x32; // tooltips, fly-by texts, fixed size
+constexpr DWORD kBarStyle = 0x50002800; // WS_CHILD, WS_VISIBLE, aligned at the top
 
 } // namespace
 
@@ -60,14 +53,6 @@ int CMainFrame::OnCreate(CREATESTRUCT* create)
     if (!m_wndView.Create(u"Split", this))
         return -1;
 
-    for (std::size_t i = 0; i < kToolTipCount; ++i) {
-        WCHAR buffer[kToolTipBuffer];
-        const int length = LoadStringW(kToolTipStrings[i], buffer, kToolTipBuffer);
-        m_ToolTips[i] = std::make_unique<WCHAR[]>(static_cast<std::size_t>(length) + 1);
-        std::copy_n(buffer, length + 1, m_ToolTips[i].get());
-        m_pToolTipTexts[i] = m_ToolTips[i].get();
-    }
-
     if (!m_wndCommandBar.Create(this, kBarStyle, AFX_IDW_TOOLBAR))
         return -1;
     if (!m_wndCommandBar.InsertMenuBar(IDR_MAINFRAME, 0xFFFF))
@@ -76,9 +61,6 @@ int CMainFrame::OnCreate(CREATESTRUCT* create)
         return -1;
     if (!m_wndCommandBar.LoadToolBar(IDR_MAINFRAME))
         return -1;
-    if (!m_wndCommandBar.SendMessage(TB_SETTOOLTIPS, kToolTipCount, reinterpret_cast<LPARAM>(m_pToolTipTexts.data())))
-        return -1;
-    m_wndCommandBar.SetBarStyle(m_wndCommandBar.GetBarStyle() | kBarToolTipStyle);
     // A database file dropped from a file manager opens as a recent file does.
     DragAcceptFiles(TRUE);
     return 0;

@@ -1,8 +1,5 @@
 #pragma once
 
-#include <array>
-#include <memory>
-
 #include "platform/classlib/CommandBar.h"
 #include "platform/classlib/FrameWnd.h"
 #include "shell/SchemaView.h"
@@ -11,8 +8,6 @@
 // Data and About buttons, and the main view below it. Every command is offered to the view first.
 class CMainFrame : public CFrameWnd {
 public:
-    static constexpr std::size_t kToolTipCount = 6;
-
     CMainFrame();
     // Destroys the view, then the command bar, then the frame.
     ~CMainFrame() override;
@@ -33,6 +28,4 @@ protected:
 private:
     CCommandBar m_wndCommandBar;
     CSchemaView m_wndView;
-    std::array<std::unique_ptr<WCHAR[]>, kToolTipCount> m_ToolTips; // owned, each of its exact length
-    std::array<WCHAR*, kToolTipCount> m_pToolTipTexts{};            // the same strings, as the bar takes them
 };

@@ -94,10 +94,11 @@ TEST_F(MainFrameTest, CommandBarHasFileAndViewMenusAndDataAndAboutButtons)
 
 TEST_F(MainFrameTest, ToolbarButtonsAreNamedByTheirCommands)
 {
-    // The tooltip strings the bar is given would call Data "Cut"; each button shows its command's
-    // menu text instead.
+    // A button's tip and its name for a screen reader are its command's menu text.
     EXPECT_EQ(ToolButton(Frame(), ID_VIEW_DATA)->toolTip().toStdString(), "Data");
     EXPECT_EQ(ToolButton(Frame(), ID_APP_ABOUT)->toolTip().toStdString(), "About Quillory");
+    EXPECT_EQ(ToolButton(Frame(), ID_VIEW_DATA)->accessibleName().toStdString(), "Data");
+    EXPECT_EQ(ToolButton(Frame(), ID_APP_ABOUT)->accessibleName().toStdString(), "About Quillory");
 }
 
 TEST_F(MainFrameTest, ShrunkAsFarAsItGoesTheFrameKeepsItsCommandBarAndALineOfEachPane)

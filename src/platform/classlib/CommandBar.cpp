@@ -138,15 +138,6 @@ public:
     LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
         switch (message) {
-        case TB_SETTOOLTIPS: {
-            auto* texts = reinterpret_cast<WCHAR**>(lParam);
-            if (!texts)
-                return FALSE;
-            m_toolTips.clear();
-            for (WPARAM i = 0; i < wParam; ++i)
-                m_toolTips.push_back(ToQString(texts[i]));
-            return TRUE;
-        }
         case TB_CHECKBUTTON:
             for (QToolButton* button : m_toolButtons)
                 if (button->property("command").toUInt() == wParam) {
@@ -167,7 +158,6 @@ public:
 
     QMenuBar* m_pMenus = nullptr;            // the menus; owned by Qt
     std::vector<QToolButton*> m_toolButtons; // the toolbar buttons; owned by Qt
-    std::vector<QString> m_toolTips;         // what TB_SETTOOLTIPS gave
     int m_adornments = 0;
 };
 
@@ -255,7 +245,6 @@ BOOL CCommandBar::Create(CWnd* owner, DWORD style, UINT id)
     if (!owner || !CreateEx(0, u"CommandBar", nullptr, style | WS_CHILD, RECT{0, 0, 240, kHeight}, owner, id))
         return FALSE;
     m_pOwner = owner;
-    m_dwBarStyle = style & 0xFFFF;
     return TRUE;
 }
 

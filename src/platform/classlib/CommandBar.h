@@ -23,9 +23,6 @@ public:
     // Adds the buttons of toolbar resource id at the end.
     BOOL LoadToolBar(UINT id);
 
-    DWORD GetBarStyle() const { return m_dwBarStyle; }
-    void SetBarStyle(DWORD style) { m_dwBarStyle = style; }
-
     // Asks the owner's command-update handlers for every toolbar button's state and shows it.
     void UpdateButtons();
 
@@ -34,5 +31,4 @@ public:
 
 private:
     CWnd* m_pOwner = nullptr;
-    DWORD m_dwBarStyle = 0;
 };

@@ -68,7 +68,6 @@ constexpr int CBN_EDITCHANGE = 5;
 // Toolbar messages the command bar answers.
 constexpr UINT TB_ISBUTTONENABLED = WM_USER + 9;  // wParam command; nonzero when enabled
 constexpr UINT TB_ISBUTTONCHECKED = WM_USER + 10; // wParam command; nonzero when checked
-constexpr UINT TB_SETTOOLTIPS = WM_USER + 81;     // wParam count, lParam WCHAR** texts; nonzero on success
 constexpr UINT TB_CHECKBUTTON = WM_USER + 2;      // wParam command, lParam nonzero to check; nonzero on success
 
 // Tree control messages.

@@ -1,6 +1,5 @@
 #include "platform/classlib/ResourceTable.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/classlib/qt/QtGdi.h"
@@ -36,22 +35,6 @@ const ResourceTable& AfxGetResourceTable()
 {
     static const ResourceTable empty;
     return g_pTable ? *g_pTable : empty;
-}
-
-int LoadStringW(UINT id, WCHAR* buffer, int capacity)
-{
-    if (!buffer || capacity < 1)
-        return 0;
-    const auto& strings = AfxGetResourceTable().strings;
-    auto it = strings.find(id);
-    if (it == strings.end()) {
-        buffer[0] = 0;
-        return 0;
-    }
-    const int count = std::min(static_cast<int>(it->second.size()), capacity - 1);
-    std::copy_n(it->second.data(), count, buffer);
-    buffer[count] = 0;
-    return count;
 }
 
 HICON LoadIcon(UINT id)

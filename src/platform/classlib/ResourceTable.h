@@ -94,8 +94,5 @@ void AfxSetResourceTable(const ResourceTable* table);
 // The table set last (an empty one before).
 const ResourceTable& AfxGetResourceTable();
 
-// Loads string id into buffer (at most capacity - 1 characters and a zero); returns the characters
-// copied, 0 when there is no such string.
-int LoadStringW(UINT id, WCHAR* buffer, int capacity);
 // The icon's handle, or null; owned by the class library.
 HICON LoadIcon(UINT id);
