@@ -34,6 +34,19 @@ constexpr int kSortMarkFlags = HDF_IMAGE | HDF_BITMAP_ON_RIGHT;
 
 constexpr char16_t kSection[] = u"FileBrowser";
 
+using ViewMode = CFileBrowserDlg::ViewMode;
+
+// The bar's view buttons and the view each shows.
+struct ViewCommand {
+    UINT id;
+    ViewMode mode;
+};
+constexpr ViewCommand kViewCommands[] = {
+    {ID_VIEW_BOTH, ViewMode::Both},
+    {ID_VIEW_FOLDERS, ViewMode::FoldersOnly},
+    {ID_VIEW_FILES, ViewMode::FilesOnly},
+};
+
 int ReadSetting(const WCHAR* entry, int defaultValue)
 {
     CWinApp* app = AfxGetApp();
@@ -191,11 +204,13 @@ BOOL CFileBrowserDlg::OnInitDialog()
         if (CHeaderCtrl* header = m_wndFiles.GetHeaderCtrl())
             header->SetImageList(&m_imlHeader);
     UpdateSortMarks();
-    switch (ReadSetting(u"ViewMode", 0)) {
-    case 1: OnViewFolders(); break;
-    case 2: OnViewFiles(); break;
-    default: UpdateViewButtons(); break;
-    }
+    // A remembered view of one pane is shown as its button shows it; both panes, or a value
+    // unknown here, leave the panes in their places.
+    const auto stored = static_cast<ViewMode>(ReadSetting(u"ViewMode", static_cast<int>(ViewMode::Both)));
+    if (stored == ViewMode::FoldersOnly || stored == ViewMode::FilesOnly)
+        OnView(stored);
+    else
+        UpdateViewButtons();
     return TRUE;
 }
 
@@ -228,7 +243,7 @@ void CFileBrowserDlg::ShowFolder(const std::u16string& folder)
 
 void CFileBrowserDlg::RememberView()
 {
-    WriteSetting(u"ViewMode", m_nViewMode);
+    WriteSetting(u"ViewMode", static_cast<int>(m_nViewMode));
     WriteSetting(u"SortColumn", m_nSortColumn);
 }
 
@@ -358,9 +373,8 @@ void CFileBrowserDlg::UpdateViewButtons()
 {
     if (!m_pCommandBar)
         return;
-    m_pCommandBar->SendMessage(TB_CHECKBUTTON, ID_VIEW_BOTH, m_nViewMode == 0);
-    m_pCommandBar->SendMessage(TB_CHECKBUTTON, ID_VIEW_FOLDERS, m_nViewMode == 1);
-    m_pCommandBar->SendMessage(TB_CHECKBUTTON, ID_VIEW_FILES, m_nViewMode == 2);
+    for (const ViewCommand& view : kViewCommands)
+        m_pCommandBar->SendMessage(TB_CHECKBUTTON, view.id, m_nViewMode == view.mode);
 }
 
 void CFileBrowserDlg::ConfirmChoice()
@@ -384,7 +398,7 @@ void CFileBrowserDlg::OnOK()
 
 void CFileBrowserDlg::DrawExtras(CDC* dc)
 {
-    if (m_nViewMode != 0)
+    if (m_nViewMode != ViewMode::Both)
         return;
     CRect client;
     GetClientRect(&client);
@@ -445,11 +459,18 @@ BOOL CFileBrowserDlg::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 BOOL CFileBrowserDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* handlerInfo)
 {
     static constexpr CommandMapEntry<CFileBrowserDlg> kCommands[] = {
-        {ID_VIEW_BOTH, CN_COMMAND, &CFileBrowserDlg::OnViewBoth},
-        {ID_VIEW_FOLDERS, CN_COMMAND, &CFileBrowserDlg::OnViewFolders},
-        {ID_VIEW_FILES, CN_COMMAND, &CFileBrowserDlg::OnViewFiles},
         {ID_VIEW_FILTER, CN_COMMAND, &CFileBrowserDlg::OnFilter},
     };
+    // The view buttons share one handler, told apart by the view their entry names.
+    if (code == CN_COMMAND)
+        for (const ViewCommand& view : kViewCommands)
+            if (view.id == id) {
+                if (handlerInfo)
+                    handlerInfo->pTarget = this;
+                else
+                    OnView(view.mode);
+                return TRUE;
+            }
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);
 }
@@ -459,7 +480,7 @@ void CFileBrowserDlg::OnFolderSelChanged(NMHDR* header, LRESULT* result)
     const auto* notify = reinterpret_cast<NMTREEVIEWW*>(header);
     if (notify->itemNew.hItem) {
         m_strFolder = GetItemPath(notify->itemNew.hItem);
-        if (m_nViewMode != 1)
+        if (m_nViewMode != ViewMode::FoldersOnly)
             FillFileList(m_strFolder, m_strFilter);
     }
     *result = 0;
@@ -541,43 +562,21 @@ void CFileBrowserDlg::OnHeaderClick(NMHDR* header, LRESULT* result)
     *result = 0;
 }
 
-void CFileBrowserDlg::OnViewBoth()
+void CFileBrowserDlg::OnView(ViewMode mode)
 {
-    m_wndFolders.ShowWindow(SW_SHOW);
-    m_wndFolders.MoveWindow(m_rectFolders.left, m_rectFolders.top, m_rectFolders.right - m_rectFolders.left,
-                            m_rectFolders.bottom - m_rectFolders.top, TRUE);
-    m_wndFiles.ShowWindow(SW_SHOW);
-    m_wndFiles.MoveWindow(m_rectFiles.left, m_rectFiles.top, m_rectFiles.right - m_rectFiles.left,
-                          m_rectFiles.bottom - m_rectFiles.top, TRUE);
-    if (m_nViewMode == 1)
+    const RECT alone{m_rectFolders.left, m_rectFolders.top, m_rectFolders.left + m_rectFiles.right - m_rectFiles.left,
+                     m_rectFiles.bottom};
+    const auto place = [](CWnd& pane, bool shown, const RECT& rect) {
+        pane.ShowWindow(shown ? SW_SHOW : SW_HIDE);
+        if (shown)
+            pane.MoveWindow(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, TRUE);
+    };
+    place(m_wndFolders, mode != ViewMode::FilesOnly, mode == ViewMode::Both ? m_rectFolders : alone);
+    place(m_wndFiles, mode != ViewMode::FoldersOnly, mode == ViewMode::Both ? m_rectFiles : alone);
+    // The list is not filled while it is hidden.
+    if (m_nViewMode == ViewMode::FoldersOnly && mode != ViewMode::FoldersOnly)
         FillFileList(m_strFolder, m_strFilter);
-    m_nViewMode = 0;
-    Invalidate(TRUE);
-    UpdateViewButtons();
-    RememberView();
-}
-
-void CFileBrowserDlg::OnViewFolders()
-{
-    m_wndFolders.ShowWindow(SW_SHOW);
-    m_wndFolders.MoveWindow(m_rectFolders.left, m_rectFolders.top, m_rectFiles.right - m_rectFiles.left,
-                            m_rectFiles.bottom - m_rectFolders.top, TRUE);
-    m_wndFiles.ShowWindow(SW_HIDE);
-    m_nViewMode = 1;
-    Invalidate(TRUE);
-    UpdateViewButtons();
-    RememberView();
-}
-
-void CFileBrowserDlg::OnViewFiles()
-{
-    m_wndFolders.ShowWindow(SW_HIDE);
-    m_wndFiles.ShowWindow(SW_SHOW);
-    m_wndFiles.MoveWindow(m_rectFolders.left, m_rectFolders.top, m_rectFiles.right - m_rectFiles.left,
-                          m_rectFiles.bottom - m_rectFolders.top, TRUE);
-    if (m_nViewMode == 1)
-        FillFileList(m_strFolder, m_strFilter);
-    m_nViewMode = 2;
+    m_nViewMode = mode;
     Invalidate(TRUE);
     UpdateViewButtons();
     RememberView();
@@ -612,7 +611,7 @@ void CFileBrowserDlg::MoveSplit(int y)
 
 void CFileBrowserDlg::OnLButtonDown(UINT flags, POINT point)
 {
-    if (m_nViewMode == 0) {
+    if (m_nViewMode == ViewMode::Both) {
         SetCapture();
         m_bSplitDrag = TRUE;
         m_nDragOffset = point.y - m_nSplitY;
@@ -622,14 +621,14 @@ void CFileBrowserDlg::OnLButtonDown(UINT flags, POINT point)
 
 void CFileBrowserDlg::OnMouseMove(UINT, POINT point)
 {
-    if (m_nViewMode == 0 && m_bSplitDrag)
+    if (m_nViewMode == ViewMode::Both && m_bSplitDrag)
         MoveSplit(point.y - m_nDragOffset);
     Default();
 }
 
 void CFileBrowserDlg::OnLButtonUp(UINT flags, POINT point)
 {
-    if (m_nViewMode == 0) {
+    if (m_nViewMode == ViewMode::Both) {
         ReleaseCapture();
         m_bSplitDrag = FALSE;
         Invalidate(TRUE);

@@ -22,6 +22,9 @@ class CCommandBar;
 // section "FileBrowser", so the next run starts where this one left off.
 class CFileBrowserDlg : public CPpcDialog {
 public:
+    // What the dialog shows; the value is kept in the profile's entry "ViewMode".
+    enum class ViewMode { Both = 0, FoldersOnly = 1, FilesOnly = 2 };
+
     explicit CFileBrowserDlg(CWnd* parent = nullptr);
     ~CFileBrowserDlg() override;
 
@@ -47,9 +50,8 @@ protected:
     void OnFileDoubleClick(NMHDR* header, LRESULT* result);
     // The list's selected file becomes the choice (none selected: no choice).
     void TakeSelectedFile();
-    void OnViewBoth();
-    void OnViewFolders();
-    void OnViewFiles();
+    // A view button: shows the panes of mode, in the place of both when one is shown alone.
+    void OnView(ViewMode mode);
     void OnFilter();
     void OnLButtonDown(UINT flags, POINT point);
     void OnLButtonUp(UINT flags, POINT point);
@@ -95,7 +97,7 @@ protected:
     std::u16string m_strDateFormat;        // the user's short-date picture
     RECT m_rectFolders{};                  // the tree's place with both panes shown
     RECT m_rectFiles{};                    // the list's place with both panes shown
-    int m_nViewMode = 0;                   // 0 both panes, 1 folders only, 2 files only
+    ViewMode m_nViewMode = ViewMode::Both; // the panes shown
     CCommandBar* m_pCommandBar = nullptr;  // the dialog's bar with the view buttons; owned by the dialog
     BOOL m_bFileChosen = FALSE;            // a tap in the list found a selected file
     std::vector<WIN32_FIND_DATAW> m_files; // the listed files; a row's item data is its position here
