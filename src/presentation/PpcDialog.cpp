@@ -1,8 +1,9 @@
 #include "presentation/PpcDialog.h"
 
 #include "platform/classlib/DC.h"
-#include "platform/classlib/GdiObject.h"
+#include "platform/classlib/Bitmap.h"
 #include "platform/classlib/PaintDC.h"
+#include "platform/classlib/Pen.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/Rect.h"
 #include "platform/classlib/WindowDC.h"

@@ -1,7 +1,7 @@
 #include "shell/SplitterBar.h"
 
+#include "platform/classlib/Brush.h"
 #include "platform/classlib/ClientDC.h"
-#include "platform/classlib/GdiObject.h"
 #include "platform/classlib/PaintDC.h"
 #include "platform/classlib/Point.h"
 #include "platform/classlib/WndClass.h"

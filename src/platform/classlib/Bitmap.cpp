@@ -9,15 +9,6 @@ BOOL CBitmap::LoadBitmap(UINT id)
     Picture picture = LoadResourceBitmap(id);
     if (picture.image.isNull())
         return FALSE;
-    m_hBitmap = new HBITMAP__{std::move(picture)};
-    return TRUE;
-}
-
-BOOL CBitmap::DeleteObject()
-{
-    if (!m_hBitmap)
-        return FALSE;
-    delete m_hBitmap;
-    m_hBitmap = nullptr;
+    Attach(new HBITMAP__{std::move(picture)});
     return TRUE;
 }

@@ -1,22 +1,10 @@
 #pragma once
 
-#include "platform/classlib/Styles.h"
-#include "platform/classlib/WinDef.h"
+#include "platform/classlib/GdiObject.h"
 
 // A bitmap loaded from the program's resources. Owns its handle.
-class CBitmap {
+class CBitmap : public CGdiObject<HBITMAP> {
 public:
-    CBitmap() = default;
-    ~CBitmap() { DeleteObject(); }
-    CBitmap(const CBitmap&) = delete;
-    CBitmap& operator=(const CBitmap&) = delete;
-
     // Loads bitmap resource id; FALSE when there is none.
     BOOL LoadBitmap(UINT id);
-    BOOL DeleteObject();
-    HBITMAP GetSafeHandle() const { return m_hBitmap; }
-    operator HBITMAP() const { return m_hBitmap; }
-
-private:
-    HBITMAP m_hBitmap = nullptr; // owned
 };

@@ -9,7 +9,8 @@
 #include <QScreen>
 
 #include "platform/classlib/Font.h"
-#include "platform/classlib/GdiObject.h"
+#include "platform/classlib/Brush.h"
+#include "platform/classlib/Pen.h"
 #include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/qt/QtHost.h"
 
@@ -251,8 +252,7 @@ CBrush* CDC::GetHalftoneBrush()
     // Alternating pixels: exclusive-or with it inverts every other pixel of the picture.
     static CBrush* halftone = [] {
         auto* brush = new CBrush;
-        brush->m_hBrush = new HBRUSH__{QBrush(Qt::white, Qt::Dense4Pattern)};
-        brush->m_bStock = false;
+        brush->Attach(new HBRUSH__{QBrush(Qt::white, Qt::Dense4Pattern)});
         return brush;
     }();
     return halftone;

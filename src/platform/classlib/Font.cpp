@@ -47,39 +47,24 @@ QFont MakeQFont(const LOGFONTW& logFont)
 
 } // namespace
 
-CFont::~CFont()
-{
-    DeleteObject();
-}
-
 BOOL CFont::CreateFontIndirect(const LOGFONTW* logFont)
 {
     if (!logFont)
         return FALSE;
-    DeleteObject();
     m_logFont = *logFont;
-    m_hFont = new HFONT__{MakeQFont(*logFont)};
+    Attach(new HFONT__{MakeQFont(*logFont)});
     return TRUE;
 }
 
 void CFont::Swap(CFont& other)
 {
-    std::swap(m_hFont, other.m_hFont);
+    std::swap(m_hObject, other.m_hObject);
     std::swap(m_logFont, other.m_logFont);
-}
-
-BOOL CFont::DeleteObject()
-{
-    if (!m_hFont)
-        return FALSE;
-    delete m_hFont;
-    m_hFont = nullptr;
-    return TRUE;
 }
 
 BOOL CFont::GetLogFont(LOGFONTW* logFont) const
 {
-    if (!m_hFont || !logFont)
+    if (!m_hObject || !logFont)
         return FALSE;
     *logFont = m_logFont;
     return TRUE;

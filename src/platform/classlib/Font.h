@@ -1,32 +1,21 @@
 #pragma once
 
+#include "platform/classlib/GdiObject.h"
 #include "platform/classlib/LogFont.h"
-#include "platform/classlib/WinDef.h"
 
 // A font object: owns the font made from a LOGFONTW until DeleteObject or destruction.
-class CFont {
+class CFont : public CGdiObject<HFONT> {
 public:
-    CFont() = default;
-    ~CFont();
-    CFont(const CFont&) = delete;
-    CFont& operator=(const CFont&) = delete;
-
     // Makes the font described; a font held before is deleted first. FALSE when logFont is null.
     BOOL CreateFontIndirect(const LOGFONTW* logFont);
-    // Deletes the font; FALSE when there was none.
-    BOOL DeleteObject();
     // Exchanges the fonts (and their descriptions) of the two objects, so a window can be given a
     // new font before the old one is deleted.
     void Swap(CFont& other);
-    // The font's handle, or null; owned by this object.
-    HFONT GetSafeHandle() const { return m_hFont; }
-    operator HFONT() const { return m_hFont; }
     // The description the font was made from; FALSE without a font.
     BOOL GetLogFont(LOGFONTW* logFont) const;
 
 private:
-    HFONT m_hFont = nullptr; // owned
-    LOGFONTW m_logFont{};
+    LOGFONTW m_logFont{}; // what the font was made from
 };
 
 class CDC;

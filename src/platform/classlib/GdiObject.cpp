@@ -4,6 +4,21 @@
 
 #include "platform/classlib/qt/QtGdi.h"
 
+template <class Handle>
+BOOL CGdiObject<Handle>::DeleteObject()
+{
+    if (!m_hObject)
+        return FALSE;
+    delete m_hObject;
+    m_hObject = nullptr;
+    return TRUE;
+}
+
+template class CGdiObject<HBITMAP>;
+template class CGdiObject<HBRUSH>;
+template class CGdiObject<HFONT>;
+template class CGdiObject<HPEN>;
+
 HFONT SystemFontHandle()
 {
     // Kept for the whole run: Qt's fonts must not be destroyed after the application object.

@@ -2,8 +2,8 @@
 #include <vector>
 
 #include "WindowTesting.h"
+#include "platform/classlib/Brush.h"
 #include "platform/classlib/ClientDC.h"
-#include "platform/classlib/GdiObject.h"
 #include "platform/classlib/PaintDC.h"
 #include "platform/classlib/WndClass.h"
 
