@@ -382,7 +382,6 @@ TEST(ChooseFontPageTest, EachSheetShowsItsOwnCaptionCutToTheTitleBuffer)
         sheet.DoModal();
         ClearModalActions();
         EXPECT_EQ(title, c.shown) << c.name;
-        EXPECT_EQ(Utf16ToUtf8(sheet.GetTitle()), c.shown) << c.name;
     }
 }
 

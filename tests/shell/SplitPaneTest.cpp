@@ -167,10 +167,11 @@ TEST_F(SplitPaneTest, FontSetWhileTheLowerPaneIsGoneReachesItWhenShown)
     font.CreateFontIndirect(&logFont);
     m_split.SetBottomPane(nullptr);
     m_split.SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font.GetSafeHandle()), TRUE);
-    EXPECT_EQ(m_top.GetFontHandle(), font.GetSafeHandle());
-    EXPECT_NE(m_bottom.GetFontHandle(), font.GetSafeHandle());
+    const auto fontOf = [](CWnd& pane) { return reinterpret_cast<HFONT>(pane.SendMessage(WM_GETFONT)); };
+    EXPECT_EQ(fontOf(m_top), font.GetSafeHandle());
+    EXPECT_NE(fontOf(m_bottom), font.GetSafeHandle());
     m_split.SetBottomPane(&m_bottom);
-    EXPECT_EQ(m_bottom.GetFontHandle(), font.GetSafeHandle());
+    EXPECT_EQ(fontOf(m_bottom), font.GetSafeHandle());
 }
 
 TEST_F(SplitPaneTest, CommandsGoToTheUpperPaneThenTheLowerThenTheSplitPane)

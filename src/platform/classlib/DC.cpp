@@ -205,12 +205,6 @@ BOOL CDC::Rectangle(int left, int top, int right, int bottom)
     return TRUE;
 }
 
-void CDC::FillSolidRect(const RECT& rect, COLORREF color)
-{
-    if (QPainter* painter = m_pState->painter)
-        painter->fillRect(QRect(rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top), ToQColor(color));
-}
-
 BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop)
 {
     QPainter* painter = m_pState->painter;

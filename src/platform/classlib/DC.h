@@ -45,7 +45,6 @@ public:
     BOOL LineTo(int x, int y);
     // The rectangle filled with the brush and outlined with the pen, right and bottom exclusive.
     BOOL Rectangle(int left, int top, int right, int bottom);
-    void FillSolidRect(const RECT& rect, COLORREF color);
     // Fills the block with the brush: PATCOPY copies it, PATINVERT exclusive-ors it with what is
     // there (twice restores the picture), DSTINVERT inverts what is there.
     BOOL PatBlt(int x, int y, int width, int height, DWORD rop);

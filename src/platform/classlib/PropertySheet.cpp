@@ -41,9 +41,8 @@ int CPropertySheet::DoModal()
     if (m_psh.pfnCallback)
         m_psh.pfnCallback(nullptr, PSCB_GETTITLE, reinterpret_cast<LPARAM>(title));
     title[PSCB_TITLE_CAPACITY - 1] = 0;
-    m_strTitle = title;
-    if (!m_strTitle.empty())
-        page->SetTitle(m_strTitle);
+    if (title[0])
+        page->SetTitle(title);
 
     m_pRunning = page;
     const int result = page->DoModal();

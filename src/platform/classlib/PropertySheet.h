@@ -50,8 +50,6 @@ public:
 
     // The page shown, or null; not owned.
     CPropertyPage* GetActivePage() const;
-    // The title the sheet shows, as the callback gave it.
-    const std::u16string& GetTitle() const { return m_strTitle; }
 
     // The class library's own callback, which answers nothing.
     static int DefaultCallback(CWnd* window, UINT message, LPARAM lParam);
@@ -62,7 +60,6 @@ private:
     friend class CPropertyPage;
 
     std::u16string m_strCaption;
-    std::u16string m_strTitle;
     CWnd* m_pParentWnd;
     UINT m_nSelectPage;
     std::vector<CPropertyPage*> m_pages;

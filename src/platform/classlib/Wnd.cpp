@@ -540,12 +540,6 @@ void CWnd::SetFont(CFont* font, BOOL redraw)
     SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(font ? font->GetSafeHandle() : nullptr), redraw);
 }
 
-HFONT CWnd::GetFontHandle() const
-{
-    HostBase* host = WndAccess::Host(this);
-    return host ? host->m_hFont : nullptr;
-}
-
 int CWnd::MessageBox(const WCHAR* text, const WCHAR* caption, UINT type)
 {
     QMessageBox::Icon icon = QMessageBox::NoIcon;

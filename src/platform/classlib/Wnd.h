@@ -84,8 +84,6 @@ public:
     std::u16string GetWindowText() const;
     // Sends WM_SETFONT with the font's handle.
     void SetFont(CFont* font, BOOL redraw = TRUE);
-    // The handle last set by WM_SETFONT, or null for the system font; owned by whoever made it.
-    HFONT GetFontHandle() const;
 
     // Lets the user drop files on the window (from a file manager); each drop then comes as
     // WM_DROPFILES, once the drop itself is over.

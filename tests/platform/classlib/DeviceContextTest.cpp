@@ -21,7 +21,7 @@ protected:
     {
         if (message == WM_PAINT) {
             CPaintDC dc(this);
-            dc.FillSolidRect(RECT{0, 0, 64, 64}, RGB(255, 255, 255));
+            dc.PatBlt(0, 0, 64, 64, PATCOPY); // with the white stock brush a context starts with
             if (m_draw)
                 m_draw(dc);
             return TRUE;

@@ -23,7 +23,7 @@ protected:
     {
         if (message == WM_PAINT) {
             CPaintDC dc(this);
-            dc.FillSolidRect(RECT{0, 0, 200, 40}, RGB(255, 255, 255));
+            dc.PatBlt(0, 0, 200, 40, PATCOPY); // with the white stock brush a context starts with
             if (m_pFont) {
                 dc.SelectObject(m_pFont);
                 RECT area{4, 4, 196, 36};
