@@ -29,6 +29,16 @@ done
 echo "== dump tool, 1,000,000 rows, whole processes in pairs"
 "$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
 
+# Views of a recursive query: 10,000,000 rows in a WAL database its writer closed, 100,000 in a
+# rollback-journal one.
+view="with recursive c(x) as (select 1 union all select x + 1 from c limit"
+[ -f "$data/view-wal.sdf" ] ||
+  sqlite3 "$data/view-wal.sdf" "pragma journal_mode = wal; create view v as $view 10000000) select x, x * 2 as y from c;" >/dev/null
+[ -f "$data/view-rollback.sdf" ] ||
+  sqlite3 "$data/view-rollback.sdf" "create view v as $view 100000) select x, x * 2 as y from c;"
+echo "== dump tool, views read in order, whole processes in pairs"
+"$build/bench/quillory-view-bench" "$data/view-wal.sdf" "$data/view-rollback.sdf" "$build/tools/quillory-dump"
+
 echo "== encrypted file, 1,000,000 rows, against the plain one, whole processes in pairs"
 "$build/bench/quillory-cipher-bench" "$data/t1000000.sdf" "$data/t1000000-encrypted.sdf" "$data/password" \
   "$build/tools/quillory-dump"

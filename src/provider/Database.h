@@ -72,6 +72,9 @@ public:
     // The current connection; replaced only inside Read, outside the work it runs.
     sqlite3* handle() const { return m_handle; }
 
+    // Whether the connection takes no locks, and so sees a writer only through Read's checks.
+    bool guarded() const { return m_guarded; }
+
     // The budget of the call in progress on this connection (EngineLimits.h).
     CallBudget& budget() const { return m_budget; }
 

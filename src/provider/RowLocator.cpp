@@ -187,6 +187,9 @@ public:
         m_finished = true;
         m_locator.m_cut = m_locator.m_cut || m_budget.ranOut();
         m_locator.m_lastCall = std::chrono::steady_clock::now();
+        // A statement left mid-step keeps the read transaction open after the commit below.
+        if (!m_locator.m_keepPlace || m_locator.m_cut)
+            m_locator.DropPlace();
         if (!m_began)
             return S_OK;
         m_budget.Lift();
@@ -349,17 +352,24 @@ HRESULT RowLocator::PrepareStatements()
         // (its directions and collations) orders them; the first term lets the engine seek.
         const std::size_t n = m_key.size();
         auto parameter = [](std::size_t i) { return "?" + std::to_string(i + 3); };
-        std::string atOrAfter = m_key[n - 1].term + (m_key[n - 1].descending ? " <= " : " >= ") + parameter(n - 1);
-        for (std::size_t i = n - 1; i-- > 0;) {
-            const std::string beyond = m_key[i].descending ? " < " : " > ";
-            atOrAfter = "(" + m_key[i].term + beyond + parameter(i) + " OR (" + m_key[i].term + " = " + parameter(i) +
-                " AND " + atOrAfter + "))";
-        }
-        if (n > 1)
-            atOrAfter = m_key[0].term + (m_key[0].descending ? " <= " : " >= ") + parameter(0) + " AND " + atOrAfter;
+        auto keyFrom = [&](bool inclusive) {
+            const KeyTerm& last = m_key[n - 1];
+            std::string from = last.term + (last.descending ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ")) +
+                parameter(n - 1);
+            for (std::size_t i = n - 1; i-- > 0;) {
+                const std::string beyond = m_key[i].descending ? " < " : " > ";
+                from = "(" + m_key[i].term + beyond + parameter(i) + " OR (" + m_key[i].term + " = " + parameter(i) +
+                    " AND " + from + "))";
+            }
+            if (n > 1)
+                from = m_key[0].term + (m_key[0].descending ? " <= " : " >= ") + parameter(0) + " AND " + from;
+            return from;
+        };
+        const std::string atOrAfter = keyFrom(true);
 
         const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_batchAfterKey, head + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
             Prepare(m_keyScanFromKey,
                     "SELECT " + Join(keyTerms, ", ") + " " + m_from + " WHERE " + atOrAfter + orderBy) &&
@@ -377,15 +387,46 @@ HRESULT RowLocator::PrepareStatements()
         m_keyKind = KeyKind::None;
         m_key.clear();
         m_aliasValue = kNoColumn;
-        for (std::unique_ptr<Statement>* keyed : {&m_batchFromKey, &m_keyScan, &m_minRowid, &m_maxRowid})
+        for (std::unique_ptr<Statement>* keyed :
+             {&m_batchFromKey, &m_batchAfterKey, &m_keyScan, &m_keyScanFromKey, &m_minRowid, &m_maxRowid})
             keyed->reset();
     }
     // Without a key nothing can be read later: every value comes whole with its row.
     for (ValueColumn& value : m_values)
         value.deferredByType = false;
-    if (!Prepare(m_batchFromStart, "SELECT * " + m_scanFrom + " LIMIT ?1 OFFSET ?2"))
+    if (!Prepare(m_place, "SELECT * " + m_scanFrom + " LIMIT -1 OFFSET ?1"))
         return E_FAIL;
+    m_keepPlace = KeepsPlace();
     return S_OK;
+}
+
+// Where a rowset without a key may keep its statement mid-step from one call to the next, so that
+// reading it in order costs one run of it instead of one run per batch. A statement mid-step holds a
+// read transaction open:
+// - on a connection that takes no locks (an immutable one, or one through its own wal-index) it blocks
+//   no one; a change of the file replaces the connection (Database::Read), which finalizes the
+//   statement and so ends the place;
+// - in WAL mode it holds one snapshot of the file, which no writer waits for: commits go on into the
+//   log, and only a checkpoint cannot copy past that snapshot until the place ends;
+// - in rollback-journal mode it holds the shared lock, which keeps every writer from committing: there
+//   the place ends with every call, and each batch runs the statement again from the start.
+// The place also ends with a call the budget cut (the engine abandons an interrupted statement) and
+// whenever the rows are read other than in order; the next batch then runs the statement again and
+// skips to its position, which is right only while the file's data version is the one the rows before
+// were read at (FetchBatch checks that).
+bool RowLocator::KeepsPlace()
+{
+    if (m_db->guarded())
+        return true;
+    Statement mode(*m_db, "PRAGMA journal_mode");
+    return mode.ok() && mode.Step() == SQLITE_ROW && SameName(mode.ColumnText(0), "wal");
+}
+
+void RowLocator::DropPlace()
+{
+    if (m_place)
+        m_place->Reset();
+    m_placeActive = false;
 }
 
 HRESULT RowLocator::FollowConnection()
@@ -393,10 +434,11 @@ HRESULT RowLocator::FollowConnection()
     if (m_generation == m_db->generation())
         return S_OK;
     ForgetTable();
+    DropPlace();
     m_haveVersion = false;
     for (std::unique_ptr<Statement>* slot :
          {&m_begin, &m_commit, &m_rollback, &m_versionQuery, &m_countQuery, &m_minRowid, &m_maxRowid, &m_batchFromStart,
-          &m_batchFromKey, &m_keyScan, &m_realText})
+          &m_batchFromKey, &m_batchAfterKey, &m_place, &m_keyScan, &m_keyScanFromKey, &m_realText})
         slot->reset();
     for (std::unique_ptr<Statement>& slot : m_wholeValue)
         slot.reset();
@@ -411,20 +453,27 @@ HRESULT RowLocator::CheckVersion()
     if (rc != SQLITE_ROW)
         return EngineFailure(rc);
     const std::int64_t version = m_db->engine().column_int64(m_versionQuery->get(), 0);
-    if (!m_haveVersion || version != m_version) {
+    // The data version of a connection that takes no locks moves with every read transaction it makes;
+    // a change of its file is seen by Database::Read instead, which replaces the connection
+    // (FollowConnection).
+    if (!m_haveVersion || (version != m_version && !m_db->guarded()))
         ForgetTable();
-        m_version = version;
-        m_haveVersion = true;
-    }
+    m_version = version;
+    m_haveVersion = true;
     return S_OK;
 }
 
 void RowLocator::ForgetTable()
 {
+    // Whatever call notices the change (a count, a long value), reading on goes on from the last row.
+    KeepResumeKey();
     m_countKnown = false;
     m_density = Density::Unknown;
     ForgetKeys();
     m_batchCount = 0;
+    // A place kept mid-step stays: its statement still reads the version it began on. (Only a new
+    // connection ends it, in FollowConnection.)
+    ++m_epoch;
 }
 
 HRESULT RowLocator::CountNow()
@@ -461,6 +510,20 @@ HRESULT RowLocator::Count(std::uint64_t* count)
     if (FAILED(hr))
         return hr;
     *count = m_count;
+    m_countedEpoch = m_epoch;
+    return S_OK;
+}
+
+HRESULT RowLocator::RowAfterCount(std::uint64_t position, bool* there)
+{
+    *there = false;
+    const RowData* row = nullptr;
+    const HRESULT hr = Row(position, &row);
+    if (hr == DB_E_DELETEDROW)
+        return S_OK;
+    if (FAILED(hr))
+        return hr;
+    *there = m_givenEpoch != m_countedEpoch;
     return S_OK;
 }
 
@@ -469,6 +532,7 @@ HRESULT RowLocator::CountUpTo(std::uint64_t limit, std::uint64_t* count)
     return ReadInSnapshot([&] {
         if (m_countKnown) {
             *count = std::min(m_count, limit);
+            m_countedEpoch = m_epoch;
             return S_OK;
         }
         Statement head(*m_db, "SELECT count(*) FROM (SELECT 1 " + m_from + " LIMIT " + std::to_string(limit) + ")");
@@ -479,6 +543,12 @@ HRESULT RowLocator::CountUpTo(std::uint64_t limit, std::uint64_t* count)
             return EngineFailure(rc);
         const std::int64_t rows = head.ColumnInt(0);
         *count = rows > 0 ? static_cast<std::uint64_t>(rows) : 0;
+        if (*count < limit) {
+            // Fewer rows than looked for: that is the whole count.
+            m_count = *count;
+            m_countKnown = true;
+        }
+        m_countedEpoch = m_epoch;
         return S_OK;
     });
 }
@@ -608,7 +678,7 @@ void RowLocator::ForgetKeys()
 HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
 {
     const SqliteEngine& e = m_db->engine();
-    Statement& statement = anchor.key ? *m_batchFromKey : *m_batchFromStart;
+    Statement& statement = !anchor.key ? *m_batchFromStart : anchor.after ? *m_batchAfterKey : *m_batchFromKey;
     sqlite3_stmt* s = statement.get();
     ResetGuard reset(statement);
     m_batchCount = 0;
@@ -617,7 +687,58 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         e.bind_int64(s, 2, static_cast<std::int64_t>(offset)) != SQLITE_OK ||
         (anchor.key && !BindKey(statement, 3, *anchor.key)))
         return E_FAIL;
+    StatementEnd end;
+    return ReadBatchRows(statement, position, &end);
+}
 
+HRESULT RowLocator::ReadFromPlace(std::uint64_t position)
+{
+    Statement& place = *m_place;
+    m_batchCount = 0;
+    const bool inOrder = m_lastGiven != kNoPosition && position == m_lastGiven + 1;
+    const bool placed = m_placeActive && m_placeNext == position;
+    const bool ended = m_placeEnded && m_placeNext == position && (inOrder || m_placeEpoch == m_epoch);
+    if (!placed && !ended) {
+        DropPlace();
+        m_placeEnded = false;
+        if (m_db->engine().bind_int64(place.get(), 1, static_cast<std::int64_t>(position)) != SQLITE_OK)
+            return E_FAIL;
+        m_placeActive = true;
+        m_placeNext = position;
+        m_placeEpoch = m_epoch;
+    }
+    if (!placed && ended) {
+        m_batchStart = position; // it has no more rows
+        return S_OK;
+    }
+    StatementEnd end = StatementEnd::MidStep;
+    HRESULT hr = ReadBatchRows(place, position, &end);
+    if (FAILED(hr) && placed && m_batchCount == 0) {
+        // The engine gave up the statement kept mid-step (a rollback of the connection aborts it): run
+        // it again to the same place, which holds only in the version the rows before were read in.
+        DropPlace();
+        if (m_placeEpoch != m_epoch)
+            return DB_E_ROWSCHANGED;
+        m_placeActive = true;
+        if (m_db->engine().bind_int64(place.get(), 1, static_cast<std::int64_t>(position)) != SQLITE_OK)
+            return E_FAIL;
+        hr = ReadBatchRows(place, position, &end);
+    }
+    if (FAILED(hr) || end != StatementEnd::MidStep) {
+        DropPlace();
+        m_placeEnded = SUCCEEDED(hr) && end == StatementEnd::Done;
+    }
+    m_placeNext = position + m_batchCount;
+    m_placeEpoch = m_epoch;
+    return hr;
+}
+
+HRESULT RowLocator::ReadBatchRows(Statement& statement, std::uint64_t position, StatementEnd* end)
+{
+    const SqliteEngine& e = m_db->engine();
+    sqlite3_stmt* s = statement.get();
+    m_batchCount = 0;
+    *end = StatementEnd::MidStep;
     const std::size_t keyColumns = m_keyKind == KeyKind::None ? 0 : m_key.size();
     const std::size_t valueColumns = m_values.size();
     const bool mayDefer = m_keyKind != KeyKind::None;
@@ -627,11 +748,16 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
     std::size_t bytes = 0;
     while (rows < m_batchRows) {
         const int rc = statement.Step();
-        if (rc == SQLITE_DONE)
+        if (rc == SQLITE_DONE) {
+            *end = StatementEnd::Done;
             break;
-        // The asked row is the first: once it is in, running out of time only ends the reading ahead.
-        if (rc == SQLITE_INTERRUPT && rows > 0)
+        }
+        // The asked row is the first: once it is in, running out of time only ends the reading ahead
+        // (and the statement, which the engine abandons).
+        if (rc == SQLITE_INTERRUPT && rows > 0) {
+            *end = StatementEnd::Abandoned;
             break;
+        }
         if (rc != SQLITE_ROW) {
             ReleaseBatchRows(0);
             return EngineFailure(rc);
@@ -701,6 +827,7 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
     ReleaseBatchRows(rows);
     m_batchCount = rows;
     m_batchStart = position;
+    m_batchEpoch = m_epoch;
     return S_OK;
 }
 
@@ -712,8 +839,28 @@ void RowLocator::ReleaseBatchRows(std::size_t kept)
 
 HRESULT RowLocator::FetchBatch(std::uint64_t position)
 {
-    if (m_keyKind == KeyKind::None)
-        return RunBatch(Anchor{}, position);
+    const bool inOrder = m_lastGiven != kNoPosition && position == m_lastGiven + 1;
+    if (m_keyKind == KeyKind::None) {
+        // Only the rows of one version of the file follow on from each other by position.
+        // A place kept mid-step reads on in the read transaction it began in, whatever the file's data
+        // version says since; one that ran to its end there ends the rows read on in order.
+        const bool placed = (m_placeActive || (m_placeEnded && inOrder)) && m_placeNext == position;
+        if (inOrder && !placed && m_givenEpoch != m_epoch)
+            return DB_E_ROWSCHANGED;
+        if (m_countKnown && position >= m_count) {
+            m_batchCount = 0;
+            return S_OK;
+        }
+        return ReadFromPlace(position);
+    }
+    // The row after the last one handed out, or that row again, found by its key whatever the file's
+    // writers did meanwhile; a row that went is followed by the next one there is.
+    if (m_haveResume && (position == m_resumePosition + 1 || position == m_resumePosition)) {
+        // Across a change the positions from here on are those of the rows read on, not the file's.
+        m_positionsDrifted = m_positionsDrifted || m_givenEpoch != m_epoch;
+        return RunBatch(Anchor{position, &m_resumeKey, position != m_resumePosition}, position);
+    }
+    m_positionsDrifted = false;
     if (m_countKnown && position >= m_count) {
         m_batchCount = 0; // counted before rows were deleted: the row is gone
         return S_OK;
@@ -798,8 +945,11 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
     // in the file too, but are seldom read whole; WholeValue refuses those of a changed file.)
     if (InBatch(position) && !HoldsLongValue(position)) {
         *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
+        m_lastGiven = position;
+        m_givenEpoch = m_batchEpoch;
         return S_OK;
     }
+    KeepResumeKey();
     // A jump reads a screenful or so; reading on in order reads ahead as many rows as it has read in
     // order since, which saves statements and transactions without reading far past a screen that
     // follows a jump.
@@ -821,10 +971,28 @@ HRESULT RowLocator::Row(std::uint64_t position, const RowData** row)
         m_batchCount = 0;
         return hr;
     }
-    if (!InBatch(position))
-        return DB_E_DELETEDROW;
+    if (!InBatch(position)) {
+        // Gone when the file changed since the count, or when it lies past the rows there are; a row
+        // that the count of the same file promises but the table lacks is a damaged table's.
+        const bool promised =
+            !m_positionsDrifted && m_epoch == m_countedEpoch && !(m_countKnown && position >= m_count);
+        return promised ? E_FAIL : DB_E_DELETEDROW;
+    }
     *row = &m_batch[static_cast<std::size_t>(position - m_batchStart)].data;
+    m_lastGiven = position;
+    m_givenEpoch = m_batchEpoch;
     return S_OK;
+}
+
+void RowLocator::KeepResumeKey()
+{
+    // Only when the batch does not answer (it has run out, or holds a long value): the copy outlives
+    // the batch, which a change of the file drops.
+    if (m_keyKind == KeyKind::None || m_lastGiven == kNoPosition || !InBatch(m_lastGiven))
+        return;
+    m_resumeKey = m_batch[static_cast<std::size_t>(m_lastGiven - m_batchStart)].key;
+    m_resumePosition = m_lastGiven;
+    m_haveResume = true;
 }
 
 HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlValue* value)

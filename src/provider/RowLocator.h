@@ -26,10 +26,13 @@ struct TableShape;
 // kMaxInlineBytes and those of long columns stay in the file until asked for) and a bounded number of
 // remembered keys, whose interval widens for huge tables.
 //
-// Concurrency: every call works inside one read transaction that it ends before returning, so no
-// statement is mid-step and no lock is held between calls. What was learnt about the table (count,
-// density, keys, the batch) belongs to the file's data version and is dropped when another
-// connection has changed the file.
+// Concurrency: every call works inside one read transaction that it ends before returning. What was
+// learnt about the table (count, density, keys, the batch) belongs to the file's data version and is
+// dropped when another connection has changed the file; but reading on in order goes on from the
+// last row's key, never from its position, so a writer's inserts and deletes make no reader skip or
+// repeat a row. A rowset without a key (a view) cannot do that: its place in order is the statement
+// itself, kept mid-step between calls only where that holds back no writer (see KeepsPlace), and
+// reading on in order after the file changed fails with DB_E_ROWSCHANGED instead of guessing.
 class RowLocator {
 public:
     // Looks the table (or view) up, named in UTF-8, and prepares what reading it needs.
@@ -46,6 +49,11 @@ public:
     // The number of rows now, but at most limit: a look at the first limit rows only, so a large
     // table need not be counted to read its first rows (the count already known is used as is).
     HRESULT CountUpTo(std::uint64_t limit, std::uint64_t* count);
+
+    // Whether a row follows at position, the count that Count or CountUpTo gave last, reading on in
+    // order: only when the file changed since that count. (A damaged table may hold more rows than
+    // its count says; they are not shown.)
+    HRESULT RowAfterCount(std::uint64_t position, bool* there);
 
     // The row at position (from 0); the pointer is valid until the next call of Row. A row past the
     // end (rows deleted by another program since they were counted) is DB_E_DELETEDROW.
@@ -69,11 +77,14 @@ private:
         std::size_t bytes = 0;     // bytes held on the heap by the key and the values
     };
 
-    // A known row to start a batch from: its position and key (null: the first row).
+    // A known row to start a batch from: its position and key (null: the first row). after: the
+    // batch starts with the rows that follow key, the first of them at position.
     struct Anchor {
         std::uint64_t position = 0;
         const std::vector<SqlValue>* key = nullptr;
+        bool after = false;
     };
+    static constexpr std::uint64_t kNoPosition = static_cast<std::uint64_t>(-1);
 
     class Snapshot;
 
@@ -106,6 +117,18 @@ private:
     bool HoldsLongValue(std::uint64_t position) const;
     HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
+    // How a batch left its statement: still before a row, run to its end, or cut by the budget.
+    enum class StatementEnd { MidStep, Done, Abandoned };
+    // Reads the batch at position from statement, already bound, up to m_batchRows rows.
+    HRESULT ReadBatchRows(Statement& statement, std::uint64_t position, StatementEnd* end);
+    // A batch of a rowset without a key, from the statement that keeps its place when position is
+    // where that stands, else from a fresh run of it that skips to position.
+    HRESULT ReadFromPlace(std::uint64_t position);
+    // Whether the place may stay mid-step between calls on this connection (PrepareStatements).
+    bool KeepsPlace();
+    void DropPlace();
+    // Remembers the key of the last row handed out, so that reading on from it needs no position.
+    void KeepResumeKey();
     // Frees the rows of the batch from kept on, so that none holds memory past the batch's own.
     void ReleaseBatchRows(std::size_t kept);
     bool BindKey(Statement& statement, int firstParameter, const std::vector<SqlValue>& key);
@@ -144,6 +167,8 @@ private:
     std::unique_ptr<Statement> m_maxRowid;
     std::unique_ptr<Statement> m_batchFromStart;
     std::unique_ptr<Statement> m_batchFromKey;
+    std::unique_ptr<Statement> m_batchAfterKey; // the rows after ?3, ?4, ... in key order
+    std::unique_ptr<Statement> m_place;         // without a key: every row in order, from OFFSET ?1
     std::unique_ptr<Statement> m_keyScan;
     std::unique_ptr<Statement> m_keyScanFromKey; // the keys at or after ?3, ?4, ... in key order
     std::unique_ptr<Statement> m_realText;
@@ -166,6 +191,26 @@ private:
     std::size_t m_batchCount = 0;
     std::uint64_t m_batchStart = 0;  // position of m_batch[0]
     std::uint64_t m_inOrderFrom = 0; // where the rows being read in order began: the last jump
+
+    // What has changed: raised whenever what was learnt about the table is dropped. The batch was read
+    // at m_batchEpoch, the last row handed out (m_lastGiven) at m_givenEpoch.
+    std::uint64_t m_epoch = 0;
+    std::uint64_t m_batchEpoch = 0;
+    std::uint64_t m_lastGiven = kNoPosition;
+    std::uint64_t m_givenEpoch = 0;
+    std::uint64_t m_countedEpoch = 0; // when Count or CountUpTo last answered
+    bool m_positionsDrifted = false;  // rows were read on by key across a change since the last jump
+    // The key of the row handed out at m_resumePosition, kept through changes of the file (keyed only).
+    bool m_haveResume = false;
+    std::uint64_t m_resumePosition = 0;
+    std::vector<SqlValue> m_resumeKey;
+    // Without a key: m_place stands before the row at m_placeNext (m_placeActive), or has given its
+    // last row there (m_placeEnded), both read at m_placeEpoch.
+    bool m_keepPlace = false;
+    bool m_placeActive = false;
+    bool m_placeEnded = false;
+    std::uint64_t m_placeNext = 0;
+    std::uint64_t m_placeEpoch = 0;
 
     // Whether the last call that ran the engine was cut short by its budget, and when it ended.
     bool m_cut = false;

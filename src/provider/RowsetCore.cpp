@@ -203,6 +203,16 @@ HRESULT RowsetCore::NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, D
 
     // Counted after the first rows were read, a pass may have fewer rows than were read.
     const std::uint64_t start = m_next >= rows ? m_next : (skip > rows - m_next ? rows : m_next + skip);
+    // Reading on in order past the rows counted: another program may have added rows since the count,
+    // and the rows read on in order are whatever follows, so the pass goes on while one does.
+    if (m_countKnown && skip == 0 && start == m_next && start >= rows) {
+        bool follows = false;
+        const HRESULT hr = RowAfterCount(start, &follows);
+        if (FAILED(hr))
+            return hr;
+        if (follows)
+            rows = m_count = start + 1;
+    }
     const std::uint64_t left = start >= rows ? 0 : rows - start;
     const std::uint64_t obtained = wanted < left ? wanted : left;
     if (obtained == 0) {
@@ -268,6 +278,12 @@ HRESULT RowsetCore::ReleaseEach(DBCOUNTITEM cRows, const HROW rghRows[], DBREFCO
     return failed == cRows ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
+HRESULT RowsetCore::RowAfterCount(std::uint64_t, bool* there)
+{
+    *there = false;
+    return S_OK;
+}
+
 HRESULT RowsetCore::CountRowsUpTo(std::uint64_t limit, std::uint64_t* count)
 {
     const HRESULT hr = CountRows(count);
@@ -300,56 +316,75 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
         return E_INVALIDARG;
     try {
         const RowData* row = nullptr;
-        if (accessor->readsRow) {
-            const HRESULT hr = LoadRow(position, &row);
-            if (FAILED(hr))
-                return hr;
-        }
-        // Whole values of deferred ones, loaded before anything is written so that a failure leaves
-        // the buffer as it was.
         std::vector<std::pair<std::size_t, SqlValue>> loaded;
-        if (row && !row->deferred.empty()) {
-            for (const DBBINDING& b : accessor->bindings) {
-                if (b.iOrdinal == 0)
-                    continue;
-                const std::size_t index = b.iOrdinal - 1;
-                if (!row->deferred[index] || !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
-                    continue;
-                bool have = false;
-                for (const auto& entry : loaded)
-                    have = have || entry.first == index;
-                if (have)
-                    continue;
-                SqlValue whole;
-                const HRESULT hr = LoadFullValue(position, index, &whole);
+        // A long value is read by a call of its own; when the file changed in between, the row is read
+        // again, so that every value written comes from one version of one row.
+        for (int attempt = 1;; ++attempt) {
+            if (accessor->readsRow) {
+                const HRESULT hr = LoadRow(position, &row);
                 if (FAILED(hr))
                     return hr;
-                loaded.emplace_back(index, std::move(whole));
             }
+            const HRESULT hr = LoadDeferredValues(*accessor, position, row, &loaded);
+            if (hr != DB_E_DELETEDROW)
+                return FAILED(hr) ? hr : WriteRow(*accessor, position, row, loaded, static_cast<BYTE*>(pData));
+            if (attempt == kRowAttempts)
+                return E_FAIL; // the file kept changing under the row
         }
-
-        auto* data = static_cast<BYTE*>(pData);
-        std::size_t errors = 0;
-        for (const DBBINDING& b : accessor->bindings) {
-            if (b.iOrdinal == 0) {
-                if (!WriteBookmark(b, position, data))
-                    ++errors;
-                continue;
-            }
-            const std::size_t index = b.iOrdinal - 1;
-            const SqlValue* value = &row->values[index];
-            for (const auto& entry : loaded)
-                if (entry.first == index)
-                    value = &entry.second;
-            if (!WriteBinding(b, *value, DataColumn(index).type.type, data))
-                ++errors;
-        }
-        if (errors == 0)
-            return S_OK;
-        return errors == accessor->bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }
+}
+
+HRESULT RowsetCore::LoadDeferredValues(const Accessor& accessor, std::uint64_t position, const RowData* row,
+                                       std::vector<std::pair<std::size_t, SqlValue>>* loaded)
+{
+    // Whole values of deferred ones, loaded before anything is written so that a failure leaves the
+    // buffer as it was.
+    loaded->clear();
+    if (!row || row->deferred.empty())
+        return S_OK;
+    for (const DBBINDING& b : accessor.bindings) {
+        if (b.iOrdinal == 0)
+            continue;
+        const std::size_t index = b.iOrdinal - 1;
+        if (!row->deferred[index] || !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
+            continue;
+        bool have = false;
+        for (const auto& entry : *loaded)
+            have = have || entry.first == index;
+        if (have)
+            continue;
+        SqlValue whole;
+        const HRESULT hr = LoadFullValue(position, index, &whole);
+        if (FAILED(hr))
+            return hr;
+        loaded->emplace_back(index, std::move(whole));
+    }
+    return S_OK;
+}
+
+HRESULT RowsetCore::WriteRow(const Accessor& accessor, std::uint64_t position, const RowData* row,
+                             const std::vector<std::pair<std::size_t, SqlValue>>& loaded, BYTE* data)
+{
+    std::size_t errors = 0;
+    for (const DBBINDING& b : accessor.bindings) {
+        if (b.iOrdinal == 0) {
+            if (!WriteBookmark(b, position, data))
+                ++errors;
+            continue;
+        }
+        const std::size_t index = b.iOrdinal - 1;
+        const SqlValue* value = &row->values[index];
+        for (const auto& entry : loaded)
+            if (entry.first == index)
+                value = &entry.second;
+        if (!WriteBinding(b, *value, DataColumn(index).type.type, data))
+            ++errors;
+    }
+    if (errors == 0)
+        return S_OK;
+    return errors == accessor.bindings.size() ? DB_E_ERRORSOCCURRED : DB_S_ERRORSOCCURRED;
 }
 
 bool RowsetCore::WriteBookmark(const DBBINDING& b, std::uint64_t position, BYTE* data)

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/oledb/OleDb.h"
@@ -60,6 +61,10 @@ protected:
     // them all. The base counts them all.
     virtual HRESULT CountRowsUpTo(std::uint64_t limit, std::uint64_t* count);
 
+    // Whether a row follows the pass's rows at position (its count), read on in order: one that
+    // another program added since the count. The base has none.
+    virtual HRESULT RowAfterCount(std::uint64_t position, bool* there);
+
     // The row at position, in provider memory; the pointer is valid until the next call of LoadRow or
     // LoadFullValue. DB_E_DELETEDROW when the row is gone.
     virtual HRESULT LoadRow(std::uint64_t position, const RowData** row) = 0;
@@ -84,6 +89,13 @@ private:
     // status is an error. WriteConverted is the general way, WriteBinding takes shortcuts first.
     bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
     bool WriteConverted(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
+    // The whole values of row's deferred values that accessor needs, into *loaded; DB_E_DELETEDROW
+    // when the row changed since LoadRow gave it.
+    HRESULT LoadDeferredValues(const Accessor& accessor, std::uint64_t position, const RowData* row,
+                               std::vector<std::pair<std::size_t, SqlValue>>* loaded);
+    // Writes every binding of accessor for the row at position into data.
+    HRESULT WriteRow(const Accessor& accessor, std::uint64_t position, const RowData* row,
+                     const std::vector<std::pair<std::size_t, SqlValue>>& loaded, BYTE* data);
     // The bookmark column's binding: the row's position from 1.
     bool WriteBookmark(const DBBINDING& binding, std::uint64_t position, BYTE* data);
     // The status and length parts, when they are bound; a length beyond 32 bits is cut to its largest.
@@ -96,6 +108,8 @@ private:
     std::uint64_t m_next = 0; // position of the next row GetNextRows fetches
     // Rows that the first GetNextRows of a pass may reach without counting the whole pass.
     static constexpr std::uint64_t kUncountedReach = 64;
+    // Times a row is read again when the file changes between reading it and its long values.
+    static constexpr int kRowAttempts = 3;
 
     std::uint64_t m_count = 0; // rows of this pass, valid when m_countKnown
     bool m_countKnown = false;

@@ -34,6 +34,10 @@ protected:
         return m_locator->CountUpTo(limit, count);
     }
     HRESULT LoadRow(std::uint64_t position, const RowData** row) override { return m_locator->Row(position, row); }
+    HRESULT RowAfterCount(std::uint64_t position, bool* there) override
+    {
+        return m_locator->RowAfterCount(position, there);
+    }
     HRESULT LoadFullValue(std::uint64_t position, std::size_t column, SqlValue* value) override
     {
         return m_locator->WholeValue(position, column, value);

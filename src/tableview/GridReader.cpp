@@ -100,8 +100,10 @@ void CGridReader::AttachCursor(CTableCursor* cursor, bool standsOnFirstRow)
 
 bool CGridReader::SeekRow(int row)
 {
+    m_lastMove = E_UNEXPECTED;
     if (m_cursor == nullptr || row < 0)
         return false;
+    m_lastMove = S_OK;
     if (row == m_currentRow)
         return true;
     HRESULT hr;
@@ -114,6 +116,7 @@ bool CGridReader::SeekRow(int row)
             hr = m_cursor->MoveNext(static_cast<DBROWOFFSET>(row) - 1);
     }
     // After a failed move the buffer still holds the last row fetched, which is some other row.
+    m_lastMove = hr;
     m_currentRow = Landed(hr) ? row : kUnknownRow;
     return Landed(hr);
 }
@@ -130,6 +133,8 @@ HRESULT CGridReader::ReadWholeValue(int row, int column, bool needClass, CWholeV
 
 LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
 {
+    m_firstMissedRow = kUnknownRow;
+    m_firstMissedResult = S_OK;
     if (m_cursor == nullptr || !m_cursor->IsOpen())
         return 0;
     int from = std::max(hint.iFrom, 0);
@@ -142,9 +147,14 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
     } catch (const std::bad_alloc&) {
         return 0;
     }
-    for (int row = from; row <= to; ++row)
-        if (SeekRow(row))
+    for (int row = from; row <= to; ++row) {
+        if (SeekRow(row)) {
             StoreRow(row);
+        } else if (m_firstMissedRow == kUnknownRow) {
+            m_firstMissedRow = row;
+            m_firstMissedResult = m_lastMove;
+        }
+    }
     return 0;
 }
 

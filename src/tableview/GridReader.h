@@ -72,6 +72,12 @@ public:
     // allocation. Returns 0.
     LRESULT OnGetDispInfo(NMLVDISPINFOW& info);
 
+    // The first row of the last cache hint that the cursor could not reach, and the result of that
+    // move (DB_S_ENDOFROWSET or DB_E_DELETEDROW past the last row, DB_E_ROWSCHANGED where the rows read
+    // on in order cannot follow on); kUnknownRow and S_OK when it reached every row hinted.
+    int GetFirstMissedRow() const { return m_firstMissedRow; }
+    HRESULT GetFirstMissedResult() const { return m_firstMissedResult; }
+
     // Rows the cache was made ready for.
     int GetRowCount() const { return m_cache.GetRowCount(); }
     // The row the cursor stands on, or kUnknownRow.
@@ -106,4 +112,7 @@ private:
     DBLENGTH m_cbStoredLayout = 0;
     int m_currentRow = 0;             // the row the cursor stands on; kUnknownRow when not known
     CTableCursor* m_cursor = nullptr; // not owned
+    HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made
+    int m_firstMissedRow = kUnknownRow;
+    HRESULT m_firstMissedResult = S_OK;
 };

@@ -1,5 +1,9 @@
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
@@ -7,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "../support/FixtureDb.h"
+#include "../support/FixtureEngine.h"
 #include "../support/TempDir.h"
 #include "ProviderTesting.h"
 #include "platform/com/ComPtr.h"
@@ -139,6 +144,15 @@ protected:
     }
 
     void Release(HROW row) { ReleaseRow(m_rowset.Get(), row); }
+
+    // The place of the named column among a row's cells (the bookmark first); 0 when there is none.
+    std::size_t ColumnNamed(const std::u16string& name) const
+    {
+        for (std::size_t i = 0; i < m_names.size(); ++i)
+            if (m_names[i] == name)
+                return i;
+        return 0;
+    }
 
     // The row's cells: "NULL" for a null, "!" and the status for an error, else the UTF-8 text. The
     // bookmark comes first when the rowset has one.
@@ -436,10 +450,7 @@ TEST_P(TableOrder, GivesEveryRowOnceInOrderAtItsPosition)
            c.collations);
     OpenTable(u"t");
     // Which cell holds pos: its column's place after the bookmark.
-    std::size_t posColumn = 0;
-    for (std::size_t i = 0; i < m_names.size(); ++i)
-        if (m_names[i] == u"pos")
-            posColumn = i;
+    const std::size_t posColumn = ColumnNamed(u"pos");
     ASSERT_NE(posColumn, 0u);
 
     const auto rows = AllRows();
@@ -1092,3 +1103,283 @@ TEST_F(TableRowsetTest, ReadingInOrderReadsAheadByValuesNotOnlyRows)
 }
 
 } // namespace
+
+namespace {
+
+// The rows a query gives, read by the engine itself: "NULL" for a null, else the engine's text.
+std::vector<std::vector<std::string>> EngineRows(const std::string& path, const std::string& sql)
+{
+    const FixtureEngine& engine = LoadFixtureEngine("libsqlite3.so.0");
+    std::vector<std::vector<std::string>> rows;
+    sqlite3* db = nullptr;
+    // Read-write, so that a WAL database is left without its -wal and -shm, as it was.
+    EXPECT_EQ(engine.open(path.c_str(), &db, kFixtureOpenFlags, nullptr), 0);
+    using Callback = int (*)(void*, int, char**, char**);
+    const Callback collect = [](void* out, int columns, char** values, char**) {
+        std::vector<std::string> row;
+        for (int i = 0; i < columns; ++i)
+            row.push_back(values[i] ? values[i] : "NULL");
+        static_cast<std::vector<std::vector<std::string>>*>(out)->push_back(row);
+        return 0;
+    };
+    char* error = nullptr;
+    EXPECT_EQ(engine.exec(db, sql.c_str(), reinterpret_cast<void*>(collect), &rows, &error), 0) << (error ? error : "");
+    engine.free(error);
+    engine.close(db);
+    return rows;
+}
+
+// A connection that keeps a WAL database's -wal and -shm there while it is open, as a running program's.
+class OpenWriter {
+public:
+    explicit OpenWriter(const std::string& path) : m_engine(LoadFixtureEngine("libsqlite3.so.0"))
+    {
+        EXPECT_EQ(m_engine.open(path.c_str(), &m_db, kFixtureOpenFlags, nullptr), 0);
+        std::string message;
+        EXPECT_EQ(m_engine.Exec(m_db, "PRAGMA journal_mode = WAL; SELECT count(*) FROM sqlite_master;", &message), 0)
+            << message;
+    }
+    ~OpenWriter() { m_engine.close(m_db); }
+    OpenWriter(const OpenWriter&) = delete;
+    OpenWriter& operator=(const OpenWriter&) = delete;
+
+private:
+    const FixtureEngine& m_engine;
+    sqlite3* m_db = nullptr;
+};
+
+// How the file is journaled while it is read: the engine's locks of a rollback journal, a WAL database
+// whose writer closed it (read immutable), one a writer holds open (read through its -wal and -shm).
+enum class Journal { Rollback, WalClosed, WalOpen };
+
+struct JournalCase {
+    const char* name;
+    Journal journal;
+};
+
+// A file in that journal of a table nums (i) of the numbers 1 to 3000, then what sql makes of it.
+std::string NumbersFile(Journal journal, const std::string& sql)
+{
+    return std::string(journal == Journal::Rollback ? "" : "PRAGMA journal_mode = WAL;") +
+        "CREATE TABLE nums (i); INSERT INTO nums WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c"
+        " WHERE i < 3000) SELECT i FROM c;" +
+        sql;
+}
+
+const JournalCase kJournals[] = {{"rollback", Journal::Rollback},
+                                 {"wal_closed", Journal::WalClosed},
+                                 {"wal_open", Journal::WalOpen}};
+
+// A table whose rows are read on in order while another program changes it between two batches.
+struct ResumeCase {
+    const char* name;
+    const char* create; // table t with a column s numbering its rows 1 to 3000, in key order
+    const char* front;  // inserts rows (s from 10001) before every row of t in key order
+};
+
+const ResumeCase kResumeTables[] = {
+    {"rowid", "CREATE TABLE t (id INTEGER PRIMARY KEY, s, v); INSERT INTO t SELECT i * 10, i, 'v' || i FROM nums;",
+     "INSERT INTO t SELECT -i, 10000 + i, 'front' FROM nums WHERE i <= 40;"},
+    {"without_rowid_text_key",
+     "CREATE TABLE t (name TEXT PRIMARY KEY, s, v) WITHOUT ROWID;"
+     "INSERT INTO t SELECT printf('n%05d', i), i, 'v' || i FROM nums;",
+     "INSERT INTO t SELECT printf('a%05d', i), 10000 + i, 'front' FROM nums WHERE i <= 40;"},
+    {"without_rowid_descending_composite_key",
+     "CREATE TABLE t (g, n, s, v, PRIMARY KEY (g DESC, n)) WITHOUT ROWID;"
+     "INSERT INTO t SELECT 1, i, i, 'v' || i FROM nums;",
+     "INSERT INTO t SELECT 2, i, 10000 + i, 'front' FROM nums WHERE i <= 40;"},
+};
+
+struct ResumeChange {
+    const char* name;
+    const char* sql;   // FRONT stands for the table's insert in front
+    std::size_t after; // rows handed out when the change comes
+};
+
+const ResumeChange kResumeChanges[] = {
+    {"rows_read_deleted", "DELETE FROM t WHERE s <= 500;", 700},
+    {"rows_inserted_in_front", "FRONT", 700},
+    {"last_row_read_and_next_deleted", "DELETE FROM t WHERE s IN (700, 701);", 700},
+    {"rows_ahead_deleted_and_inserted_in_front", "DELETE FROM t WHERE s BETWEEN 900 AND 1200; FRONT", 700},
+    // The pass counts its rows past the first 64: that count sees the change before the next batch.
+    {"rows_inserted_in_front_before_the_count", "FRONT", 64},
+};
+
+void PrintTo(const JournalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+void PrintTo(const ResumeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+void PrintTo(const ResumeChange& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ReadingOnInOrder : public TableRowsetTest,
+                         public ::testing::WithParamInterface<std::tuple<JournalCase, ResumeCase, ResumeChange>> {
+protected:
+    std::string Change() const
+    {
+        std::string sql = std::get<2>(GetParam()).sql;
+        const std::string::size_type at = sql.find("FRONT");
+        if (at != std::string::npos)
+            sql.replace(at, 5, std::get<1>(GetParam()).front);
+        return sql;
+    }
+};
+
+} // namespace
+
+TEST_P(ReadingOnInOrder, GivesEveryRowThatStayedOnceWhateverAWriterDidMeanwhile)
+{
+    const auto& [journal, table, change] = GetParam();
+    Create(NumbersFile(journal.journal, table.create));
+    std::unique_ptr<OpenWriter> writer;
+    if (journal.journal == Journal::WalOpen)
+        writer = std::make_unique<OpenWriter>(m_path);
+    OpenTable(u"t");
+    const std::size_t sColumn = ColumnNamed(u"s");
+    ASSERT_NE(sColumn, 0u);
+
+    std::vector<std::string> seen;
+    ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+    HRESULT hr = S_OK;
+    for (HROW row = Next(0, &hr); row != 0; row = Next(0, &hr)) {
+        const auto cells = Cells(row, &hr);
+        Release(row);
+        if (FAILED(hr))
+            break;
+        seen.push_back(cells[sColumn]);
+        if (seen.size() == change.after)
+            ExecSql(m_path, Change());
+    }
+    EXPECT_TRUE(hr == DB_S_ENDOFROWSET || hr == DB_E_DELETEDROW) << std::hex << hr;
+
+    // Every row there before and after, once; none twice.
+    std::map<std::string, int> times;
+    for (const std::string& s : seen)
+        ++times[s];
+    for (const auto& [s, n] : times)
+        EXPECT_EQ(n, 1) << "row s = " << s << " given " << n << " times";
+    const auto after = EngineRows(m_path, "SELECT s FROM t WHERE s <= 3000");
+    ASSERT_FALSE(after.empty());
+    for (const auto& row : after)
+        EXPECT_EQ(times.count(row[0]), 1u) << "row s = " << row[0] << " was there throughout but not given";
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, ReadingOnInOrder,
+                         ::testing::Combine(::testing::ValuesIn(kJournals), ::testing::ValuesIn(kResumeTables),
+                                            ::testing::ValuesIn(kResumeChanges)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name +
+                                 "_" + std::get<2>(info.param).name;
+                         });
+
+namespace {
+
+// Views, each of more rows than the largest batch.
+struct ViewCase {
+    const char* name;
+    const char* create; // view v, over the table nums (i) of the numbers 1 to 3000 where it reads a table
+};
+
+const ViewCase kViews[] = {
+    {"recursive_rows", "CREATE VIEW v AS WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c LIMIT 5000)"
+                       " SELECT x, x * 2 AS y FROM c;"},
+    {"table_in_its_own_order", "CREATE VIEW v AS SELECT i, 'n' || i AS name FROM nums ORDER BY i % 7, i DESC;"},
+    {"join_and_compound", "CREATE VIEW v AS SELECT a.i, b.i AS j FROM nums AS a JOIN nums AS b ON b.i = 3001 - a.i"
+                          " UNION ALL SELECT i, NULL FROM nums WHERE i % 3 = 0;"},
+};
+
+void PrintTo(const ViewCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ViewInOrder : public TableRowsetTest, public ::testing::WithParamInterface<std::tuple<JournalCase, ViewCase>> {
+protected:
+    void SetUp() override
+    {
+        const auto& [journal, view] = GetParam();
+        Create(NumbersFile(journal.journal, view.create));
+        if (journal.journal == Journal::WalOpen)
+            m_writer = std::make_unique<OpenWriter>(m_path);
+        m_expected = EngineRows(m_path, "SELECT * FROM v");
+        OpenTable(u"v");
+    }
+
+    // The rows read in order from a restart, without the bookmark, up to the end or a failure (*hr).
+    // change runs once the first `before` rows are read.
+    std::vector<std::vector<std::string>> ReadInOrder(HRESULT* hr, std::size_t before = 0,
+                                                      const std::function<void()>& change = {})
+    {
+        std::vector<std::vector<std::string>> rows;
+        EXPECT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+        for (HROW row = Next(0, hr); row != 0; row = Next(0, hr)) {
+            auto cells = Cells(row, hr);
+            Release(row);
+            if (FAILED(*hr))
+                break;
+            cells.erase(cells.begin());
+            rows.push_back(cells);
+            if (change && rows.size() == before)
+                change();
+        }
+        return rows;
+    }
+
+    std::unique_ptr<OpenWriter> m_writer;
+    std::vector<std::vector<std::string>> m_expected;
+};
+
+} // namespace
+
+TEST_P(ViewInOrder, ReadsAsTheEngineReadsIt)
+{
+    HRESULT hr;
+    EXPECT_EQ(ReadInOrder(&hr), m_expected);
+    EXPECT_EQ(hr, DB_S_ENDOFROWSET);
+    // And again from a place in the middle, reached by a skip.
+    ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+    HROW row = Next(1234, &hr);
+    ASSERT_NE(row, 0u);
+    std::vector<std::vector<std::string>> rest;
+    while (row != 0) {
+        auto cells = Cells(row, &hr);
+        Release(row);
+        if (FAILED(hr))
+            break;
+        cells.erase(cells.begin());
+        rest.push_back(cells);
+        row = Next(0, &hr);
+    }
+    EXPECT_EQ(rest, std::vector<std::vector<std::string>>(m_expected.begin() + 1234, m_expected.end()));
+}
+
+TEST_P(ViewInOrder, AWriterCommitsWhileItIsReadAndReadingOnSaysWhenItCannotFollow)
+{
+    // Another program commits after 1500 rows, at once (no lock of the reader's in its way). Read on in
+    // order, the rows are those of one version of the file: where the view kept its place (a WAL
+    // database, read through the writer's files), the rest of the old one; elsewhere the reader says
+    // that it cannot tell which row follows, rather than going on by position.
+    HRESULT hr;
+    const auto rows =
+        ReadInOrder(&hr, 1500, [&] { ExecSql(m_path, "DELETE FROM nums WHERE i % 2 = 0; INSERT INTO nums VALUES (0);"); });
+    if (std::get<0>(GetParam()).journal == Journal::WalOpen) {
+        EXPECT_EQ(hr, DB_S_ENDOFROWSET);
+        EXPECT_EQ(rows, m_expected);
+        return;
+    }
+    ASSERT_EQ(hr, DB_E_ROWSCHANGED);
+    ASSERT_GE(rows.size(), 1500u);
+    ASSERT_LT(rows.size(), m_expected.size());
+    EXPECT_EQ(rows, std::vector<std::vector<std::string>>(m_expected.begin(), m_expected.begin() + rows.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ViewInOrder, ::testing::Combine(::testing::ValuesIn(kJournals), ::testing::ValuesIn(kViews)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });

@@ -20,7 +20,9 @@ public:
     // Starts the writer on path in journal mode ("delete", "wal" or "exclusive-wal"); it creates and fills the
     // changing tables with rows items when they are missing, and the constructor waits until it is
     // ready. closing: the writer closes the file after setting up and after every transaction.
-    WriterProcess(const std::string& mode, const std::string& path, unsigned seed, int rows, bool closing = false)
+    // steady: the writer makes the steady tables instead (writer/ChangingRows.h), for StartSteady.
+    WriterProcess(const std::string& mode, const std::string& path, unsigned seed, int rows, bool closing = false,
+                  bool steady = false)
     {
         // A writer that died must fail the test, not kill it with SIGPIPE.
         signal(SIGPIPE, SIG_IGN);
@@ -39,12 +41,13 @@ public:
         const std::string program = std::string(QUILLORY_RELIABILITY_PROGRAMS) + "/reliability_writer";
         const std::string seedText = std::to_string(seed), rowsText = std::to_string(rows);
         char closingText[] = "closing";
+        char steadyText[] = "steady";
         char* argv[] = {const_cast<char*>(program.c_str()),
                         const_cast<char*>(mode.c_str()),
                         const_cast<char*>(path.c_str()),
                         const_cast<char*>(seedText.c_str()),
                         const_cast<char*>(rowsText.c_str()),
-                        closing ? closingText : nullptr,
+                        closing ? closingText : steady ? steadyText : nullptr,
                         nullptr};
         if (posix_spawn(&m_pid, program.c_str(), &actions, nullptr, argv, environ) != 0)
             m_pid = -1;
@@ -76,6 +79,9 @@ public:
 
     // The writer commits one transaction after another until StopFree.
     bool StartFree() { return Send('f'); }
+    // The steady writer runs until StopFree: every 5 ms an update, an insert (in front of every row, or
+    // after the last) and a delete in each steady table.
+    bool StartSteady(bool inFront) { return Send(inFront ? 'G' : 'g'); }
     // Counts the answers that have arrived so far, without waiting.
     void Drain()
     {

@@ -1,6 +1,7 @@
 #include "quillory-dump/DumpRows.h"
 
 #include <algorithm>
+#include <climits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -78,15 +79,38 @@ private:
     std::vector<WCHAR> m_texts;
 };
 
+// Why the rows of a screen stop short of its end, if they do: the table has no more rows (another
+// program deleted some since they were counted), or its rows read on in order no longer follow on from
+// those before (a view whose file changed meanwhile).
+struct ScreenStop {
+    int row = CGridReader::kUnknownRow; // the first row not printed
+    bool changed = false;
+};
+
+// pastCount: the rows lie past those counted, where only rows that follow are shown, and any row that
+// cannot be read ends them.
+ScreenStop StopOf(const CGridReader& grid, bool pastCount)
+{
+    const HRESULT why = grid.GetFirstMissedResult();
+    if (grid.GetFirstMissedRow() == CGridReader::kUnknownRow ||
+        (!pastCount && why != DB_S_ENDOFROWSET && why != DB_E_DELETEDROW && why != DB_E_ROWSCHANGED))
+        return {};
+    return {grid.GetFirstMissedRow(), why == DB_E_ROWSCHANGED};
+}
+
 // The rows from to to (both included) as the list draws them after its cache hint: every list column
-// of every row asked for in turn. Returns how many of them could not be read, which the list draws
-// empty.
-int AppendScreen(CGridReader& grid, int from, int to, int columns, CRowTexts& texts, CDumpOutput& output)
+// of every row asked for in turn, up to a row where the rows stop (*stop). Returns how many of them
+// could not be read, which the list draws empty.
+int AppendScreen(CGridReader& grid, int from, int to, bool pastCount, int columns, CRowTexts& texts,
+                 CDumpOutput& output, ScreenStop* stop)
 {
     NMLVCACHEHINT hint = {};
     hint.iFrom = from;
     hint.iTo = to;
     grid.OnCacheHint(hint);
+    *stop = StopOf(grid, pastCount);
+    if (stop->row != CGridReader::kUnknownRow)
+        to = stop->row - 1;
 
     int unreadable = 0;
     NMLVDISPINFOW info = {};
@@ -144,24 +168,42 @@ int RunRowsMode(const std::string& file, const std::u16string& password, bool en
     // of the rows after them.
     const long long rows = grid.GetRowCount();
     const bool reachesPastCount = count < 0 || count > rows - first;
-    const long long end = reachesPastCount ? rows : first + count;
+    const long long limit = count < 0 || count > LLONG_MAX - first ? LLONG_MAX : first + count;
 
     CDumpOutput output(out);
     long long unreadable = 0;
+    ScreenStop stop;
     if (stored) {
         AppendStoredHeadingLine(binder, output);
+        const long long end = reachesPastCount ? rows : first + count;
         for (long long row = first; row < end; ++row)
             unreadable += AppendStoredRow(grid, cursor, static_cast<int>(row), output) ? 0 : 1;
     } else {
         AppendHeadingLine(binder, output);
         CRowTexts texts(columns);
-        for (long long screen = first; screen < end; screen += kScreenRows)
-            unreadable += AppendScreen(grid, static_cast<int>(screen),
-                                       static_cast<int>(std::min(screen + kScreenRows, end) - 1), columns, texts,
-                                       output);
+        for (long long screen = first; screen < limit && stop.row == CGridReader::kUnknownRow;) {
+            const bool pastCount = screen >= rows;
+            if (screen >= grid.GetRowCount()) {
+                // Past the rows counted, reading on in order finds those another program added meanwhile.
+                if (screen == first || FAILED(counted) || screen >= INT_MAX)
+                    break;
+                grid.SetRowCount(
+                    static_cast<int>(std::min({screen + kScreenRows, limit, static_cast<long long>(INT_MAX)})));
+            }
+            const long long end = std::min({screen + kScreenRows, limit, static_cast<long long>(grid.GetRowCount())});
+            unreadable += AppendScreen(grid, static_cast<int>(screen), static_cast<int>(end - 1), pastCount, columns,
+                                       texts, output, &stop);
+            screen = end;
+        }
     }
     if (!output.Finish())
         return kDumpExitFailure;
+    if (stop.changed) {
+        if (unreadable > 0)
+            err << "Some rows could not be read: " << unreadable << '\n';
+        err << table << " changed while it was read: rows from " << stop.row << " on were not read\n";
+        return kDumpExitUnreadableRows;
+    }
     // Rows asked for lie past where the count stopped: how many is not known.
     if (FAILED(counted) && reachesPastCount) {
         err << "Some rows could not be read: ";

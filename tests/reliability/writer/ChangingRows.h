@@ -23,6 +23,25 @@ constexpr const char* kSchema[] = {
     "CREATE VIEW IF NOT EXISTS odd_items AS SELECT k, serial, ver, label, amount FROM items WHERE serial % 2 = 1",
 };
 
+// The steady writer's tables (reliability_writer ... steady), light rows changed one at a time: each
+// transaction updates, inserts and deletes one row of each. serial is never given twice, and body is
+// Body(serial, ver), so a row read whole and a row read twice are both told.
+//   ledger(id INTEGER PRIMARY KEY, serial, ver, body): a rowid table.
+//   tags(grp, n, serial, ver, body), PRIMARY KEY (grp, n), WITHOUT ROWID: rows start in group "k";
+//   those inserted in front go to group "a", each before the one before.
+//   half_ledger: a view of every other row of the ledger (serial % 4 = 1; the ledger has the odd ones).
+constexpr const char* kSteadySchema[] = {
+    "CREATE TABLE IF NOT EXISTS ledger(id INTEGER PRIMARY KEY, serial INTEGER NOT NULL, ver INTEGER NOT NULL, body TEXT)",
+    "CREATE TABLE IF NOT EXISTS tags(grp TEXT, n INTEGER, serial INTEGER NOT NULL, ver INTEGER NOT NULL, body TEXT,"
+    " PRIMARY KEY(grp, n)) WITHOUT ROWID",
+    "CREATE VIEW IF NOT EXISTS half_ledger AS SELECT id, serial, ver, body FROM ledger WHERE serial % 4 = 1",
+};
+
+inline std::string Body(std::int64_t serial, std::int64_t ver)
+{
+    return "b" + std::to_string(serial) + "v" + std::to_string(ver);
+}
+
 // Values longer than this stay in the file until a reader asks for them; some notes are longer.
 constexpr std::size_t kLongNoteChars = 300000;
 

@@ -1,4 +1,4 @@
-// reliability_writer MODE FILE SEED ROWS [closing]
+// reliability_writer MODE FILE SEED ROWS [closing|steady]
 //
 // Another program writing the database that the tests read: it opens FILE read-write in journal
 // mode MODE ("delete", "wal", or "exclusive-wal": WAL in exclusive locking mode, which keeps the log's
@@ -6,7 +6,8 @@
 // ROWS items, and then takes one-byte commands on standard input, answering on standard output.
 // With "closing" it closes the file after setting up and after every transaction, opening it again
 // for the next, as a program does that opens its file only to save (in WAL mode each close, as the
-// last connection's, checkpoints the log and removes it and its index).
+// last connection's, checkpoints the log and removes it and its index). With "steady" it makes the
+// steady tables instead (ChangingRows.h), ROWS rows each.
 //
 //
 //   after start-up     'R' ready, or 'E' and exit status 1
@@ -19,6 +20,10 @@
 //   'h'                begins a transaction that holds the file's exclusive lock until the next
 //                      byte arrives: 'H' once it holds it, 'E' when it could not; then '.' once
 //                      committed
+//   'g', 'G'           the steady writer: one transaction every kSteadyPauseMs that updates, inserts
+//                      and deletes one row of each steady table, inserting after the last row ('g')
+//                      or in front of the first ('G'), answering each as 'c' does, until any byte
+//                      arrives; then '.'
 //   'x'                begins a transaction that changes every item (label "torn", amount -1) on a
 //                      cache so small that changed pages reach the file before the commit, then
 //                      answers 'X' and dies without committing or closing, as a crash would
@@ -45,11 +50,14 @@ constexpr int kBusyTimeoutMs = 5000;
 // Between two transactions of a free run: a program that writes all the time, but lets go of the file
 // between its transactions for as long as it takes to prepare the next.
 constexpr int kPauseMs = 1;
+// Between two transactions of the steady writer.
+constexpr int kSteadyPauseMs = 5;
 
 const SqliteEngine* g_engine = nullptr;
 sqlite3* g_db = nullptr;
 bool g_closing = false;
 int g_waitMs = kBusyTimeoutMs; // how long a connection waits for a lock
+bool g_steady = false;
 
 // The result of a statement that failed: busy (the engine could not get a lock) or another error.
 struct Failure {
@@ -255,6 +263,20 @@ void ReplacePair(Random& random, Failure& failure)
     }
 }
 
+// Commits the transaction in progress, or rolls it back when it failed; its answer byte.
+char EndTransaction(Failure& failure)
+{
+    Run("COMMIT", failure);
+    if (failure.code == SQLITE_OK)
+        return '+';
+    Failure ignored;
+    if (g_engine->get_autocommit(g_db) == 0)
+        Run("ROLLBACK", ignored);
+    if (!failure.busy())
+        std::fprintf(stderr, "writer: transaction failed with %d\n", failure.code);
+    return failure.busy() ? 'B' : 'E';
+}
+
 // One transaction; its answer byte.
 char Commit(Random& random)
 {
@@ -271,15 +293,46 @@ char Commit(Random& random)
         UpdateItem(random, failure);
     UpdatePair(random, failure);
     ReplacePair(random, failure);
-    Run("COMMIT", failure);
-    if (failure.code == SQLITE_OK)
-        return '+';
-    Failure ignored;
-    if (g_engine->get_autocommit(g_db) == 0)
-        Run("ROLLBACK", ignored);
-    if (!failure.busy())
-        std::fprintf(stderr, "writer: transaction failed with %d\n", failure.code);
-    return failure.busy() ? 'B' : 'E';
+    return EndTransaction(failure);
+}
+
+// One row of table at a chosen position: updated to its next version, or deleted.
+void ChangeSteadyRow(const std::string& table, const std::string& key, bool erase, Random& random, Failure& failure)
+{
+    const std::int64_t count = QueryInt("SELECT count(*) FROM " + table, 0, failure);
+    if (count == 0 || failure.code != SQLITE_OK)
+        return;
+    const std::string row = "(" + key + ") = (SELECT " + key + " FROM " + table + " ORDER BY " + key +
+        " LIMIT 1 OFFSET " + std::to_string(random.Below(count)) + ")";
+    Run(erase ? "DELETE FROM " + table + " WHERE " + row
+              : "UPDATE " + table + " SET ver = ver + 1, body = 'b' || serial || 'v' || (ver + 1) WHERE " + row,
+        failure);
+}
+
+void InsertSteadyRows(bool front, Failure& failure)
+{
+    const std::int64_t serial = g_nextSerial++;
+    Stmt ledger(front ? "INSERT INTO ledger VALUES ((SELECT min(id) - 1 FROM ledger), ?1, 0, ?2)"
+                      : "INSERT INTO ledger VALUES ((SELECT coalesce(max(id), 0) + 1 FROM ledger), ?1, 0, ?2)");
+    ledger.Int(1, serial).Text(2, changing_rows::Body(serial, 0));
+    Run(ledger, failure);
+    const std::int64_t tagSerial = g_nextSerial++;
+    Stmt tags(front ? "INSERT INTO tags VALUES ('a', (SELECT coalesce(min(n), 0) - 1 FROM tags WHERE grp = 'a'), ?1, 0, ?2)"
+                    : "INSERT INTO tags VALUES ('k', (SELECT coalesce(max(n), 0) + 1 FROM tags WHERE grp = 'k'), ?1, 0, ?2)");
+    tags.Int(1, tagSerial).Text(2, changing_rows::Body(tagSerial, 0));
+    Run(tags, failure);
+}
+
+char CommitSteady(Random& random, bool front)
+{
+    Failure failure;
+    Run("BEGIN IMMEDIATE", failure);
+    ChangeSteadyRow("ledger", "id", false, random, failure);
+    ChangeSteadyRow("tags", "grp, n", false, random, failure);
+    InsertSteadyRows(front, failure);
+    ChangeSteadyRow("ledger", "id", true, random, failure);
+    ChangeSteadyRow("tags", "grp, n", true, random, failure);
+    return EndTransaction(failure);
 }
 
 bool Connect(const char* path)
@@ -332,6 +385,24 @@ bool Answer(char byte)
     _exit(0);
 }
 
+bool SetupSteady(int rows, Failure& failure)
+{
+    for (const char* statement : changing_rows::kSteadySchema)
+        Run(statement, failure);
+    g_nextSerial = QueryInt("SELECT max((SELECT coalesce(max(serial), 0) FROM ledger),"
+                            " (SELECT coalesce(max(serial), 0) FROM tags)) + 1",
+                            1, failure);
+    if (QueryInt("SELECT count(*) FROM ledger", 0, failure) == 0) {
+        Run("BEGIN", failure);
+        for (int i = 0; i < rows; ++i)
+            InsertSteadyRows(false, failure);
+        Run("COMMIT", failure);
+    }
+    if (failure.code != SQLITE_OK)
+        std::fprintf(stderr, "writer: setting up failed with %d\n", failure.code);
+    return failure.code == SQLITE_OK;
+}
+
 bool Setup(const std::string& mode, int rows)
 {
     Failure failure;
@@ -341,6 +412,8 @@ bool Setup(const std::string& mode, int rows)
     } else {
         Run("PRAGMA journal_mode=" + mode, failure);
     }
+    if (g_steady)
+        return SetupSteady(rows, failure);
     for (const char* statement : changing_rows::kSchema)
         Run(statement, failure);
     g_nextSerial = QueryInt("SELECT max((SELECT coalesce(max(serial), 0) FROM items),"
@@ -370,11 +443,12 @@ bool InputWaiting(int waitMs)
 
 int main(int argc, char** argv)
 {
-    if (argc != 5 && !(argc == 6 && std::string(argv[5]) == "closing")) {
-        std::fputs("usage: reliability_writer delete|wal|exclusive-wal FILE SEED ROWS [closing]\n", stderr);
+    if (argc != 5 && !(argc == 6 && (std::string(argv[5]) == "closing" || std::string(argv[5]) == "steady"))) {
+        std::fputs("usage: reliability_writer delete|wal|exclusive-wal FILE SEED ROWS [closing|steady]\n", stderr);
         return 2;
     }
-    g_closing = argc == 6;
+    g_closing = argc == 6 && std::string(argv[5]) == "closing";
+    g_steady = argc == 6 && std::string(argv[5]) == "steady";
     const char* path = argv[2];
     const std::string mode = argv[1];
     Random random(std::strtoull(argv[3], nullptr, 10));
@@ -413,6 +487,13 @@ int main(int argc, char** argv)
             const bool released = read(STDIN_FILENO, &release, 1) == 1;
             Run("COMMIT", failure);
             if (!released || !Answer('.'))
+                break;
+        } else if (command == 'g' || command == 'G') {
+            bool answered = true;
+            while (answered && !InputWaiting(kSteadyPauseMs))
+                answered = Answer(CommitSteady(random, command == 'G'));
+            char stop = 0;
+            if (read(STDIN_FILENO, &stop, 1) != 1 || !Answer('.'))
                 break;
         } else if (command == 'f') {
             bool answered = true;
