@@ -14,11 +14,13 @@ constexpr COLORREF kCaptionColor = RGB(0, 0, 156);
 constexpr COLORREF kCloseTransparent = RGB(255, 0, 255);
 constexpr int kCloseSize = 17;
 
-LOGFONTW CaptionLogFont()
+} // namespace
+
+LOGFONTW CPpcDialog::CaptionLogFont(LONG weight)
 {
     LOGFONTW logFont{};
     logFont.lfHeight = -11;
-    logFont.lfWeight = FW_BOLD;
+    logFont.lfWeight = weight;
     logFont.lfCharSet = ANSI_CHARSET;
     logFont.lfPitchAndFamily = FF_SWISS;
     const char16_t face[] = u"Tahoma";
@@ -27,11 +29,14 @@ LOGFONTW CaptionLogFont()
     return logFont;
 }
 
-} // namespace
+COLORREF CPpcDialog::CaptionColor()
+{
+    return kCaptionColor;
+}
 
 CPpcDialog::CPpcDialog(UINT templateId, CWnd* parent) : CDialog(templateId, parent)
 {
-    const LOGFONTW logFont = CaptionLogFont();
+    const LOGFONTW logFont = CaptionLogFont(FW_BOLD);
     m_captionFont.CreateFontIndirect(&logFont);
 }
 

@@ -26,6 +26,11 @@ public:
     void DrawCloseButton(BOOL pressed);
 
 protected:
+    // The strip's font at weight (the caption's own is FW_BOLD), for text a dialog draws beside it.
+    static LOGFONTW CaptionLogFont(LONG weight);
+    // The strip's text colour.
+    static COLORREF CaptionColor();
+
     // Runs at the end of every paint, after the strip and the button; nothing in the base.
     virtual void DrawExtras(CDC* dc);
 

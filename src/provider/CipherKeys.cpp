@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/oledb/OleDbResults.h"
+#include "provider/HexDigit.h"
 #include "provider/FileStart.h"
 
 namespace {
@@ -58,17 +59,6 @@ bool KeepsClearHeader(const FileStart& file)
 {
     return file.bytes.size() >= sizeof kPlainFileMagic &&
         std::memcmp(file.bytes.data(), kPlainFileMagic, sizeof kPlainFileMagic) == 0;
-}
-
-int HexDigit(unsigned char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Decodes a raw key typed as x'<64 hex digits>' into key, or x'<96 hex digits>' into key and salt

@@ -14,6 +14,7 @@
 #endif
 
 #include "platform/kernel/Utf8Codec.h"
+#include "provider/HexDigit.h"
 #include "provider/DateTimeValue.h"
 #include "provider/DecimalValue.h"
 
@@ -286,17 +287,6 @@ Conversion ToDateTime(const SqlValue& value, DatePart part, void* dest)
 }
 
 // ---- GUIDs ----
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The 16 bytes of "8-4-4-4-12" hex text, with both braces or none, in the order written.
 bool ParseGuidText(std::string_view text, BYTE bytes[16])

@@ -40,21 +40,6 @@ std::atomic<long long> g_countWaitMs{CTablePage::kCountWaitMs};
 // The position stands this far from the strip's right edge and at least this far after the name.
 constexpr int kPositionMargin = 6;
 constexpr int kPositionGap = 12;
-constexpr COLORREF kPositionColor = RGB(0, 0, 156);
-
-// The caption strip's font without its weight.
-LOGFONTW PositionLogFont()
-{
-    LOGFONTW logFont{};
-    logFont.lfHeight = -11;
-    logFont.lfWeight = FW_NORMAL;
-    logFont.lfCharSet = ANSI_CHARSET;
-    logFont.lfPitchAndFamily = FF_SWISS;
-    const char16_t face[] = u"Tahoma";
-    for (std::size_t i = 0; face[i]; ++i)
-        logFont.lfFaceName[i] = face[i];
-    return logFont;
-}
 
 // How wide text is in font on dc, in pixels.
 int TextWidth(CDC* dc, CFont& font, const std::u16string& text)
@@ -73,7 +58,7 @@ CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, C
     : CPpcDialog(IDD_TABLEPAGE, parent), m_session(session), m_pDatabase(database), m_strTableName(tableName)
 {
     m_nMenuBarId = IDR_TABLEPAGE;
-    const LOGFONTW logFont = PositionLogFont();
+    const LOGFONTW logFont = CaptionLogFont(FW_NORMAL);
     m_positionFont.CreateFontIndirect(&logFont);
 }
 
@@ -357,7 +342,7 @@ void CTablePage::DrawExtras(CDC* dc)
         if (TextWidth(dc, m_positionFont, text) > room)
             continue;
         HFONT previous = dc->SelectObject(&m_positionFont);
-        dc->SetTextColor(kPositionColor);
+        dc->SetTextColor(CaptionColor());
         RECT area{nameEnd + kPositionGap, 0, client.right - kPositionMargin, m_nCaptionHeight};
         dc->DrawText(text.c_str(), -1, &area, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
         dc->SelectObject(previous);
