@@ -28,7 +28,7 @@
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "res/Resource.h"
-#include "tableview/TablePage.h"
+#include "tableview/windows/TablePage.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "BenchSupport.h"
 #include "WindowTesting.h"
 #include "platform/kernel/WideString.h"
-#include "schema/SchemaTree.h"
+#include "schema/windows/SchemaTree.h"
 #include "shell/BrowserApp.h"
 #include "shell/MainFrame.h"
 

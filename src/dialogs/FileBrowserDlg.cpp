@@ -17,7 +17,7 @@
 #include "platform/kernel/WideString.h"
 #include "platform/pocketpc/ShellFileInfo.h"
 #include "res/Resource.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 namespace {
 

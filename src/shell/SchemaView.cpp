@@ -14,7 +14,7 @@
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
 #include "schema/TableNode.h"
-#include "tableview/TablePage.h"
+#include "tableview/windows/TablePage.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "platform/classlib/Font.h"
 #include "platform/classlib/LogFont.h"
 #include "db/DbConnection.h"
-#include "schema/PropertyList.h"
-#include "schema/SchemaTree.h"
+#include "schema/windows/PropertyList.h"
+#include "schema/windows/SchemaTree.h"
 #include "shell/SplitPane.h"
 
 class CCmdUI;

@@ -8,7 +8,7 @@
 #include "platform/kernel/Utf8Codec.h"
 #include "platform/kernel/WideString.h"
 #include "platform/oledb/FixedValueSize.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "db/TableCursor.h"
 #include "tableview/CellText.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 namespace {
 

@@ -31,7 +31,7 @@
 #include "platform/kernel/LocaleInfo.h"
 #include "platform/kernel/WideString.h"
 #include "res/Resource.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 #include <gtest/gtest.h>
 

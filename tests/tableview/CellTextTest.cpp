@@ -14,7 +14,7 @@
 #include "platform/controls/ListViewNotify.h"
 #include "platform/kernel/WideString.h"
 #include "tableview/CellText.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 #include "AllocationCounter.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/classlib/GdiObject.h"
 #include "platform/classlib/WndClass.h"
 #include "schema/PropertyItemArray.h"
-#include "schema/PropertyList.h"
+#include "schema/windows/PropertyList.h"
 #include "schema/StringPropertyItem.h"
 
 #include <gtest/gtest.h>

@@ -13,9 +13,9 @@
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
-#include "schema/PropertyList.h"
+#include "schema/windows/PropertyList.h"
 #include "schema/SchemaNode.h"
-#include "schema/SchemaTree.h"
+#include "schema/windows/SchemaTree.h"
 #include "schema/TableNode.h"
 
 #include <gtest/gtest.h>

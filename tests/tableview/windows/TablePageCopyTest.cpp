@@ -18,7 +18,7 @@
 #include "platform/kernel/Utf8Codec.h"
 #include "db/DbConnection.h"
 #include "res/Resource.h"
-#include "tableview/TablePage.h"
+#include "tableview/windows/TablePage.h"
 
 #include <gtest/gtest.h>
 

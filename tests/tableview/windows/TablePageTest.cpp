@@ -40,7 +40,7 @@
 #include "db/DbConnection.h"
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
-#include "tableview/TablePage.h"
+#include "tableview/windows/TablePage.h"
 
 #include <gtest/gtest.h>
 

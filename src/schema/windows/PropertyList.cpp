@@ -1,4 +1,4 @@
-#include "schema/PropertyList.h"
+#include "schema/windows/PropertyList.h"
 
 #include "schema/PropertyItemArray.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/kernel/WideString.h"
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 namespace {
 

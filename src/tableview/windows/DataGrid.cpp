@@ -1,4 +1,4 @@
-#include "tableview/DataGrid.h"
+#include "tableview/windows/DataGrid.h"
 
 CDataGrid::CDataGrid() = default;
 

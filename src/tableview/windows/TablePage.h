@@ -9,7 +9,7 @@
 #include "platform/classlib/LogFont.h"
 #include "db/TableCursor.h"
 #include "presentation/PpcDialog.h"
-#include "tableview/DataGrid.h"
+#include "tableview/windows/DataGrid.h"
 
 class CBackgroundCount;
 class CCmdUI;

@@ -1,4 +1,4 @@
-#include "tableview/GoToRowDlg.h"
+#include "tableview/windows/GoToRowDlg.h"
 
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/NumberText.h"

@@ -1,4 +1,4 @@
-#include "schema/SchemaTree.h"
+#include "schema/windows/SchemaTree.h"
 
 #include <new>
 #include <string_view>
@@ -9,7 +9,7 @@
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "res/Resource.h"
-#include "schema/PropertyList.h"
+#include "schema/windows/PropertyList.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
 

@@ -1,4 +1,4 @@
-#include "tableview/DateFormatter.h"
+#include "format/DateFormatter.h"
 
 #include <climits>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tableview/TablePage.h"
+#include "tableview/windows/TablePage.h"
 
 #include <algorithm>
 #include <atomic>
@@ -22,7 +22,7 @@
 #include "res/Resource.h"
 #include "tableview/BackgroundCount.h"
 #include "tableview/CopyText.h"
-#include "tableview/GoToRowDlg.h"
+#include "tableview/windows/GoToRowDlg.h"
 #include "tableview/RowNumber.h"
 
 namespace {
