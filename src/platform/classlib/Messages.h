@@ -50,6 +50,8 @@ constexpr WPARAM VK_LEFT = 0x25;
 constexpr WPARAM VK_UP = 0x26;
 constexpr WPARAM VK_RIGHT = 0x27;
 constexpr WPARAM VK_DOWN = 0x28;
+constexpr WPARAM VK_F1 = 0x70; // VK_F1 + n is function key n + 1, to VK_F12
+constexpr WPARAM VK_F12 = 0x7B;
 
 // Mouse message key flags.
 constexpr UINT MK_LBUTTON = 0x0001;

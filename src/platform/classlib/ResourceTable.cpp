@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/classlib/qt/QtGdi.h"
+#include "platform/classlib/qt/QtHost.h"
 #include "platform/classlib/qt/QtResources.h"
 
 namespace {
@@ -67,5 +68,9 @@ QKeyCombination AcceleratorKeyCombination(const AcceleratorResource& accelerator
     Qt::KeyboardModifiers modifiers;
     if (accelerator.flags & FCONTROL)
         modifiers |= Qt::ControlModifier;
-    return QKeyCombination(modifiers, static_cast<Qt::Key>(accelerator.key));
+    if (accelerator.flags & FSHIFT)
+        modifiers |= Qt::ShiftModifier;
+    if (accelerator.flags & FALT)
+        modifiers |= Qt::AltModifier;
+    return QKeyCombination(modifiers, QtKey(accelerator.key));
 }

@@ -43,13 +43,15 @@ struct ToolBarResource {
     std::vector<UINT> buttons;
 };
 
-constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FVIRTKEY = 0x01;
+constexpr BYTE FSHIFT = 0x04;
+constexpr BYTE FCONTROL = 0x08;
+constexpr BYTE FALT = 0x10;
 
 // An accelerator: a key with modifiers and the command it sends.
 struct AcceleratorResource {
-    BYTE flags; // FVIRTKEY | FCONTROL ...
-    WORD key;   // the virtual key: 'A' to 'Z' are the letters
+    BYTE flags; // FVIRTKEY with FSHIFT, FCONTROL, FALT
+    WORD key;   // the virtual key: 'A' to 'Z' and '0' to '9' as themselves, or a VK_ constant
     UINT command;
 };
 

@@ -25,25 +25,46 @@ HostBase::~HostBase()
         WndAccess::WidgetGone(m_pWnd);
 }
 
+namespace {
+
+// The keys that are neither letters nor digits, both ways: a key press's virtual key and an
+// accelerator's Qt key.
+struct NamedKey {
+    WPARAM virtualKey;
+    Qt::Key qtKey;
+};
+constexpr NamedKey kNamedKeys[] = {
+    {VK_RETURN, Qt::Key_Return}, {VK_ESCAPE, Qt::Key_Escape}, {VK_PRIOR, Qt::Key_PageUp},
+    {VK_NEXT, Qt::Key_PageDown}, {VK_END, Qt::Key_End},       {VK_HOME, Qt::Key_Home},
+    {VK_LEFT, Qt::Key_Left},     {VK_UP, Qt::Key_Up},         {VK_RIGHT, Qt::Key_Right},
+    {VK_DOWN, Qt::Key_Down},
+};
+
+} // namespace
+
 WPARAM VirtualKey(const QKeyEvent& event)
 {
-    const int key = event.key();
+    const int key = event.key() == Qt::Key_Enter ? Qt::Key_Return : event.key();
     if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
         return static_cast<WPARAM>(key);
-    switch (key) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter: return VK_RETURN;
-    case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_PageUp: return VK_PRIOR;
-    case Qt::Key_PageDown: return VK_NEXT;
-    case Qt::Key_End: return VK_END;
-    case Qt::Key_Home: return VK_HOME;
-    case Qt::Key_Left: return VK_LEFT;
-    case Qt::Key_Up: return VK_UP;
-    case Qt::Key_Right: return VK_RIGHT;
-    case Qt::Key_Down: return VK_DOWN;
-    default: return 0;
-    }
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
+        return VK_F1 + static_cast<WPARAM>(key - Qt::Key_F1);
+    for (const NamedKey& named : kNamedKeys)
+        if (named.qtKey == key)
+            return named.virtualKey;
+    return 0;
+}
+
+Qt::Key QtKey(WPARAM virtualKey)
+{
+    if ((virtualKey >= 'A' && virtualKey <= 'Z') || (virtualKey >= '0' && virtualKey <= '9'))
+        return static_cast<Qt::Key>(virtualKey);
+    if (virtualKey >= VK_F1 && virtualKey <= VK_F12)
+        return static_cast<Qt::Key>(Qt::Key_F1 + static_cast<int>(virtualKey - VK_F1));
+    for (const NamedKey& named : kNamedKeys)
+        if (named.virtualKey == virtualKey)
+            return named.qtKey;
+    return Qt::Key_unknown;
 }
 
 LRESULT HostBase::Dispatch(UINT message, WPARAM wParam, LPARAM lParam, const std::function<void()>& defaultAction)

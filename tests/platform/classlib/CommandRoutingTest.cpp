@@ -3,7 +3,11 @@
 
 #include "WindowTesting.h"
 #include "platform/classlib/CmdUI.h"
+#include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WndClass.h"
+#include "platform/classlib/qt/QtResources.h"
+
+#include <QKeySequence>
 
 #include <gtest/gtest.h>
 
@@ -77,3 +81,27 @@ TEST(CommandRoutingTest, DerivedMapFirstThenBaseAndDisabledCommandsAreDropped)
 }
 
 } // namespace
+
+// An accelerator's key and modifiers become the key combination its shortcut answers, function
+// keys and Shift and Alt included.
+TEST(CommandRoutingTest, AcceleratorsBecomeTheirKeyCombinations)
+{
+    struct Case {
+        BYTE flags;
+        WORD key;
+        const char* sequence; // as QKeySequence writes it
+    };
+    const Case cases[] = {
+        {FVIRTKEY | FCONTROL, 'G', "Ctrl+G"},
+        {FVIRTKEY | FCONTROL, '7', "Ctrl+7"},
+        {FVIRTKEY, static_cast<WORD>(VK_F1 + 2), "F3"},
+        {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_F1 + 2), "Shift+F3"},
+        {FVIRTKEY, static_cast<WORD>(VK_F12), "F12"},
+        {FVIRTKEY | FALT, static_cast<WORD>(VK_RETURN), "Alt+Return"},
+        {FVIRTKEY | FCONTROL | FSHIFT, static_cast<WORD>(VK_HOME), "Ctrl+Shift+Home"},
+    };
+    for (const Case& c : cases) {
+        const QKeySequence sequence(AcceleratorKeyCombination(AcceleratorResource{c.flags, c.key, 1}));
+        EXPECT_EQ(sequence.toString(QKeySequence::PortableText).toStdString(), c.sequence) << c.sequence;
+    }
+}

@@ -109,6 +109,9 @@ void AfxInstallAccessibility();
 
 // The virtual key of a key event, or 0 for one that has none here.
 WPARAM VirtualKey(const QKeyEvent& event);
+// The Qt key of a virtual key (letters, digits, F1 to F12 and the named keys), Qt::Key_unknown
+// for one the class library does not know.
+Qt::Key QtKey(WPARAM virtualKey);
 
 // Sends WM_COMMAND with a control's notification code to the control's parent.
 void NotifyParentCommand(HostBase& control, int code);
