@@ -1,5 +1,8 @@
 #include "platform/classlib/TreeCtrl.h"
 
+#include <map>
+#include <utility>
+
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -63,6 +66,7 @@ public:
     void SetImages(HIMAGELIST images)
     {
         m_hImages = images;
+        m_icons.clear();
         for (QTreeWidgetItemIterator it(this); *it; ++it)
             ApplyIcon(*it);
     }
@@ -72,13 +76,30 @@ public:
     {
         const int normal = item->data(0, kImageRole).toInt();
         const int selected = item->data(0, kSelectedImageRole).toInt();
+        item->setIcon(0, IconOf(normal, selected));
+    }
+
+    // One icon per pair of pictures, shared by every item that shows it: an icon made per item
+    // holds pixmaps of its own, which for a tree of thousands of tables is most of its memory.
+    QIcon IconOf(int normal, int selected)
+    {
+        const std::pair key{normal, selected};
+        if (auto known = m_icons.find(key); known != m_icons.end())
+            return known->second;
         QIcon icon;
-        for (const auto& [index, mode] : {std::pair{normal, QIcon::Normal}, std::pair{selected, QIcon::Selected}})
-            if (HICON image = CImageList::ImageOf(m_hImages, index))
+        bool whole = true;
+        for (const auto& [index, mode] : {std::pair{normal, QIcon::Normal}, std::pair{selected, QIcon::Selected}}) {
+            HICON image = CImageList::ImageOf(m_hImages, index);
+            whole = whole && image;
+            if (image)
                 for (const QImage* form : {&image->picture.image, &image->picture.image2x})
                     if (!form->isNull())
                         icon.addPixmap(QPixmap::fromImage(*form), mode);
-        item->setIcon(0, icon);
+        }
+        // A picture the list does not hold yet may be added later: only whole icons are kept.
+        if (whole)
+            m_icons.emplace(key, icon);
+        return icon;
     }
 
     // Asks the parent whether a callback item has children and shows or hides its button.
@@ -185,7 +206,8 @@ private:
         NotifyParent(*this, notify.hdr);
     }
 
-    HIMAGELIST m_hImages = nullptr; // not owned
+    HIMAGELIST m_hImages = nullptr;                  // not owned
+    std::map<std::pair<int, int>, QIcon> m_icons; // by normal and selected picture, for m_hImages
 };
 
 TreeWidget* Tree(const CWnd* wnd)

@@ -189,6 +189,21 @@ TEST_F(SchemaTreeTest, ExpandingATableShowsItsGroupsWithTheirImages)
     EXPECT_EQ(ShownItem(orders), expected);
 }
 
+// Items with the same pictures share one icon (a tree of thousands of tables would otherwise hold
+// pixmaps per item), and the icon still has both the normal and the selected picture.
+TEST_F(SchemaTreeTest, ItemsWithTheSamePicturesShareOneIcon)
+{
+    Open("CREATE TABLE a (x); CREATE TABLE b (y); CREATE TABLE c (z);");
+    const auto icon = [](HTREEITEM item) { return reinterpret_cast<QTreeWidgetItem*>(item)->icon(0); };
+    const QIcon first = icon(Find({u"a"}));
+    ASSERT_FALSE(first.isNull());
+    EXPECT_FALSE(first.pixmap(16, QIcon::Normal).toImage() == first.pixmap(16, QIcon::Selected).toImage());
+    for (const char16_t* table : {u"b", u"c"})
+        EXPECT_EQ(icon(Find({table})).cacheKey(), first.cacheKey());
+    Expand(Find({u"a"}));
+    EXPECT_NE(icon(Find({u"a", u"Columns"})).cacheKey(), first.cacheKey());
+}
+
 TEST_F(SchemaTreeTest, TableWithoutIndexesOrForeignKeysShowsOnlyColumns)
 {
     Open("CREATE TABLE T (a INT, b TEXT);");
