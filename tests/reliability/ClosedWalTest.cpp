@@ -71,33 +71,6 @@ std::string MakeClosedWal(const TempDir& dir)
     return path;
 }
 
-// The line the dump prints for a row the engine read, for the value kinds of these tables.
-std::string ExpectedLine(const EngineRow& row)
-{
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const EngineValue& value = row[i];
-        if (i > 0)
-            line += '\t';
-        if (value.type == 1)
-            line += std::to_string(value.integer);
-        else if (value.type == 3)
-            line += EscapeText(Utf8ToUtf16(value.bytes));
-        else
-            line += "(null)";
-    }
-    return line;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
-        lines.push_back(text.substr(start, at - start));
-    return lines;
-}
-
 TEST(ClosedWal, EveryRowReadsAsTheEngineReadsItAndNothingAppearsBesideTheFile)
 {
     TempDir dir;
@@ -122,11 +95,8 @@ TEST(ClosedWal, EveryRowReadsAsTheEngineReadsItAndNothingAppearsBesideTheFile)
         ASSERT_TRUE(scan.complete);
         std::vector<std::string> expected;
         for (const EngineRow& row : scan.rows)
-            expected.push_back(ExpectedLine(row));
-        std::vector<std::string> lines = Lines(table.rowsOut);
-        ASSERT_FALSE(lines.empty());
-        lines.erase(lines.begin()); // the headings
-        EXPECT_EQ(lines, expected);
+            expected.push_back(RowLineOf(row));
+        EXPECT_EQ(RowLinesOf(table.rowsOut), expected);
         EXPECT_EQ(table.backward, expected);
         for (const auto& [row, line] : table.jumps) {
             ASSERT_LT(static_cast<std::size_t>(row), expected.size());

@@ -154,9 +154,10 @@ TEST_P(DumpWhileWriting, PrintsEveryRowThatStayedOnceAndNoneTwice)
         }
         ASSERT_EQ(exit, 0) << err.str();
         EXPECT_EQ(err.str(), "");
-        for (const std::int64_t serial : before)
+        for (const std::int64_t serial : before) {
             if (after.count(serial) != 0)
                 ASSERT_EQ(times.count(serial), 1u) << "serial " << serial << " was there throughout but not printed";
+        }
     }
     ASSERT_TRUE(writer.StopFree());
     std::printf("[ figures  ] %s: %d dumps, %lld rows printed, %d writer commits meanwhile, %d busy, %d failed, "

@@ -36,7 +36,6 @@ extern char** environ;
 namespace {
 
 constexpr int kHangSeconds = 60;
-constexpr std::size_t kCellCharacters = 259; // a cell's buffer less its terminator
 
 const std::string kInUse = "The file is in use by another program.";
 const std::string kMidChange = "A program stopped in the middle of changing the file. Open it once with that program, "
@@ -215,37 +214,6 @@ const LeftoverCase kCases[] = {
      kInUse},
 };
 
-// The line the dump prints for a row the engine read, for the value kinds of these tables: a text as
-// much of it as a cell's buffer holds.
-std::string ExpectedLine(const EngineRow& row)
-{
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-        const EngineValue& value = row[i];
-        if (i > 0)
-            line += '\t';
-        if (value.type == 1)
-            line += std::to_string(value.integer);
-        else if (value.type == 3)
-            line += EscapeText(Utf8ToUtf16(value.bytes).substr(0, kCellCharacters));
-        else
-            line += "(null)";
-    }
-    return line;
-}
-
-// The row lines of the rows mode's output, without the headings.
-std::vector<std::string> RowLines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t at; (at = text.find('\n', start)) != std::string::npos; start = at + 1)
-        lines.push_back(text.substr(start, at - start));
-    if (!lines.empty())
-        lines.erase(lines.begin());
-    return lines;
-}
-
 // The database and what lies beside it, copied into the reference folder.
 std::string CopyOf(const std::string& path, const TempDir& reference)
 {
@@ -291,9 +259,9 @@ TEST_P(LeftoverStates, ReadAsTheEngineReadsACopyOrRefusedWithTheReason)
             ASSERT_TRUE(scan.complete);
             std::vector<std::string> expected;
             for (const EngineRow& row : scan.rows)
-                expected.push_back(ExpectedLine(row));
+                expected.push_back(RowLineOf(row));
             ASSERT_EQ(table.rowsExit, 0) << table.rowsErr;
-            EXPECT_EQ(RowLines(table.rowsOut), expected);
+            EXPECT_EQ(RowLinesOf(table.rowsOut), expected);
             EXPECT_EQ(table.backward, expected);
         }
     }

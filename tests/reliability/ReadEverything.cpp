@@ -159,3 +159,32 @@ Reading ReadEverything(const std::string& path, const std::vector<std::string>& 
     }
     return reading;
 }
+
+std::vector<std::string> RowLinesOf(const std::string& rowsOut)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t at; (at = rowsOut.find('\n', start)) != std::string::npos; start = at + 1)
+        lines.push_back(rowsOut.substr(start, at - start));
+    if (!lines.empty())
+        lines.erase(lines.begin());
+    return lines;
+}
+
+std::string RowLineOf(const EngineRow& row)
+{
+    constexpr std::size_t kCellCharacters = 259; // a cell's buffer less its terminator
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+        const EngineValue& value = row[i];
+        if (i > 0)
+            line += '\t';
+        if (value.type == 1)
+            line += std::to_string(value.integer);
+        else if (value.type == 3)
+            line += EscapeText(Utf8ToUtf16(value.bytes).substr(0, kCellCharacters));
+        else
+            line += "(null)";
+    }
+    return line;
+}

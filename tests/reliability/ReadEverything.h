@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "EngineFile.h"
+
 // Everything quillory-dump shows of one database file, read in-process through the same code: the
 // tree with every table expanded, then the rows of every table the tree lists, forward as the dump
 // prints them, backward, screen by screen from the last one, as a grid scrolled up from the end
@@ -37,3 +39,9 @@ struct Reading {
 // gives a typed one. COM must be initialised and the provider registered.
 Reading ReadEverything(const std::string& path, const std::vector<std::string>& extraTables,
                        const std::u16string& password = {});
+
+// The row lines of a rows-mode output, without its headings.
+std::vector<std::string> RowLinesOf(const std::string& rowsOut);
+// The line the rows mode prints for a row the engine read, for integers, text (as much as a cell's
+// buffer holds) and nulls.
+std::string RowLineOf(const EngineRow& row);
