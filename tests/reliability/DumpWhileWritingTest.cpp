@@ -155,8 +155,9 @@ TEST_P(DumpWhileWriting, PrintsEveryRowThatStayedOnceAndNoneTwice)
         ASSERT_EQ(exit, 0) << err.str();
         EXPECT_EQ(err.str(), "");
         for (const std::int64_t serial : before) {
-            if (after.count(serial) != 0)
+            if (after.count(serial) != 0) {
                 ASSERT_EQ(times.count(serial), 1u) << "serial " << serial << " was there throughout but not printed";
+            }
         }
     }
     ASSERT_TRUE(writer.StopFree());
