@@ -131,6 +131,11 @@ std::chrono::milliseconds WorkBudget::PauseAfterCut()
     return std::chrono::milliseconds(g_workTimeMs.load() / 20);
 }
 
+std::chrono::milliseconds WorkBudget::Time()
+{
+    return std::chrono::milliseconds(g_workTimeMs.load());
+}
+
 void WorkBudget::SetTimeForTesting(std::chrono::milliseconds time)
 {
     g_workTimeMs = time.count() > 0 ? time.count() : kWorkTime.count();

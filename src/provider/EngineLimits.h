@@ -64,7 +64,9 @@ public:
     // one by one) fail at once instead of spending the budget again: a twentieth of the budget.
     static std::chrono::milliseconds PauseAfterCut();
 
-    // The wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
+    // The wall time of one call: 5 seconds unless a test shortened it.
+    static std::chrono::milliseconds Time();
+    // Sets the wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
     // for the whole process and is read when a call starts.
     static void SetTimeForTesting(std::chrono::milliseconds time);
     // The heap the progress handler lets the engine hold, lower than kEngineHeapBytes for a test (0

@@ -4,6 +4,7 @@
 
 #include "platform/oledb/OleDb.h"
 #include "provider/DataSource.h"
+#include "provider/EngineLimits.h"
 
 void RegisterProvider()
 {
@@ -15,4 +16,9 @@ void RegisterProvider()
     mallopt(M_ARENA_MAX, 1);
 #endif
     CoRegisterClass(CLSID_QuilloryProvider, &DataSource::Create);
+}
+
+std::chrono::milliseconds ProviderCallBudget()
+{
+    return WorkBudget::Time();
 }

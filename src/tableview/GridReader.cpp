@@ -154,6 +154,8 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
             m_firstMissedRow = row;
             m_firstMissedResult = m_lastMove;
         }
+        if (m_rowObserver)
+            m_rowObserver();
     }
     return 0;
 }

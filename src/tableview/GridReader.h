@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/controls/ListViewNotify.h"
@@ -78,6 +80,13 @@ public:
     int GetFirstMissedRow() const { return m_firstMissedRow; }
     HRESULT GetFirstMissedResult() const { return m_firstMissedResult; }
 
+    // The result of the last move SeekRow made (S_OK when it needed none), so that a caller reading
+    // row by row can tell the end of the rows from a row that could not be read.
+    HRESULT GetLastMoveResult() const { return m_lastMove; }
+    // Called after each row a cache hint has reached or given up on, for a caller on another thread
+    // that watches how long each row takes; empty: nothing is called.
+    void SetRowObserver(std::function<void()> observer) { m_rowObserver = std::move(observer); }
+
     // Rows the cache was made ready for.
     int GetRowCount() const { return m_cache.GetRowCount(); }
     // The row the cursor stands on, or kUnknownRow.
@@ -115,4 +124,5 @@ private:
     HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made
     int m_firstMissedRow = kUnknownRow;
     HRESULT m_firstMissedResult = S_OK;
+    std::function<void()> m_rowObserver; // told of every row a hint has dealt with; may be empty
 };
