@@ -46,7 +46,7 @@ constexpr char kPassword[] = "runaway";
 
 enum class Outcome {
     Refused, // "Cannot open table: " and the name, exit 1
-    Partly,  // the rows that could be read, the others empty, exit 3
+    Partly,  // the rows that could be read (some perhaps empty), then the rows-not-read line, exit 3
     Read,    // every row, exit 0
 };
 
@@ -57,6 +57,7 @@ struct RunawayCase {
     bool listed = true; // the table list gives it (views it does not)
     bool encrypted = false;
     Outcome outcome = Outcome::Refused;
+    const char* firstLines = ""; // for Partly: what the rows printed start with, the heading first
 };
 
 void PrintTo(const RunawayCase& c, std::ostream* out)
@@ -89,8 +90,10 @@ const std::vector<RunawayCase>& Cases()
                " SELECT n AS rowid, 'word ' || n AS body FROM c;"
                "CREATE VIRTUAL TABLE docs USING fts5(body, content='content', content_rowid='rowid');"),
          "docs"},
+        // The rows read in order before the budget runs out print; the dump then says it does not know
+        // how many more there are.
         {"ViewWithoutEnd", Plain(std::string("CREATE VIEW endless AS ") + kEndless + " SELECT n FROM c;"), "endless",
-         false},
+         false, false, Outcome::Partly, "n\n1\n2\n3\n"},
         // One value of 160 MB made in one step, more than the engine may hold: refused at once, on any
         // machine, before the budget's time is up.
         {"ViewOfOneValueBeyondTheHeap", Plain("CREATE VIEW huge AS SELECT length(hex(zeroblob(80000000))) AS n;"),
@@ -103,7 +106,7 @@ const std::vector<RunawayCase>& Cases()
                "SELECT 6000000 FROM c;"
                "PRAGMA writable_schema = ON;"
                "UPDATE sqlite_master SET sql = replace(sql, 'AS (n * 4)', 'AS (slow_cost(n))') WHERE name = 'slow';"),
-         "slow", true, false, Outcome::Partly},
+         "slow", true, false, Outcome::Partly, "id\tn\tcost\n1\t6000000\t24000000\n"},
         {"KeysOfTwentyMegabytes",
          Plain("CREATE TABLE keyed (k TEXT PRIMARY KEY, v INT) WITHOUT ROWID;"
                "INSERT INTO keyed WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 10) "
@@ -184,7 +187,7 @@ TEST_P(RunawayFiles, EndWithinTheBudgetAndLeaveNothingBehind)
         EXPECT_EQ(table->rowsExit, 3);
         EXPECT_EQ(table->rowsErr.rfind("Some rows could not be read: ", 0), 0u) << table->rowsErr;
         // The first row is the one asked for first, and always comes.
-        EXPECT_EQ(table->rowsOut.rfind("id\tn\tcost\n1\t6000000\t24000000\n", 0), 0u) << table->rowsOut.substr(0, 200);
+        EXPECT_EQ(table->rowsOut.rfind(c.firstLines, 0), 0u) << table->rowsOut.substr(0, 200);
         break;
     }
     case Outcome::Read:

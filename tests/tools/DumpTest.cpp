@@ -812,10 +812,12 @@ TEST(DumpTest, RowsThatCouldNotBeReadAreCountedAndTheDumpFails)
     std::vector<std::string> lines;
     for (std::size_t at = 0, end; (end = result.out.find('\n', at)) != std::string::npos; at = end + 1)
         lines.push_back(result.out.substr(at, end - at));
-    ASSERT_EQ(lines.size(), kRows + 1u);
+    ASSERT_GE(lines.size(), 1u);
+    ASSERT_LE(lines.size(), kRows + 1u);
     EXPECT_EQ(lines.front(), "id\tv");
+    const int printed = static_cast<int>(lines.size()) - 1;
     int empty = 0;
-    for (int row = 0; row < kRows; ++row) {
+    for (int row = 0; row < printed; ++row) {
         const std::string& line = lines[row + 1];
         const std::string id = std::to_string(row + 1);
         if (line == "\t")
@@ -823,8 +825,16 @@ TEST(DumpTest, RowsThatCouldNotBeReadAreCountedAndTheDumpFails)
         else
             EXPECT_EQ(line, id + "\trow " + id + tail) << "row " << row;
     }
-    EXPECT_GT(empty, 0);
-    EXPECT_EQ(result.err, "Some rows could not be read: " + std::to_string(empty) + "\n");
+    // Rows the table was counted with print empty; where not even the count can say how many follow,
+    // the dump says from which row on they are not known.
+    std::string err = "Some rows could not be read: ";
+    if (printed < kRows)
+        err += (empty > 0 ? std::to_string(empty) + ", and " : "") + "an unknown number from row " +
+            std::to_string(printed) + " on\n";
+    else
+        err += std::to_string(empty) + "\n";
+    EXPECT_TRUE(printed < kRows || empty > 0);
+    EXPECT_EQ(result.err, err);
 }
 
 } // namespace

@@ -182,8 +182,8 @@ int Run(const Options& options)
             return read;
     }
     if (options.rowsMode)
-        return RunRowsMode(options.fileName, password.Password(), options.encrypted, options.table, options.first,
-                           options.count, options.stored, std::cout, std::cerr);
+        return RunRowsModeWithinDeadline(options.fileName, password.Password(), options.encrypted, options.table,
+                                         options.first, options.count, options.stored, std::cout, std::cerr);
     return RunTreeMode(options.fileName, password.Password(), options.encrypted, std::cout, std::cerr);
 }
 
