@@ -1,8 +1,9 @@
 // The dump of a table while another program commits every few milliseconds (an update, an insert and a
 // delete in each table), in rollback-journal and WAL mode, with the inserts after the last row or in
-// front of the first: every row that was there before the dump and still is after it is printed, and
-// once; no row is printed twice or torn. A view, which has no key to read on from, is printed whole
-// from one version of the file, or up to where the file changed, with a line that says so.
+// front of the first, as the grid's texts or as the stored values: every row that was there before
+// the dump and still is after it is printed, and once; no row is printed twice, torn or empty. A view,
+// which has no key to read on from, is printed whole from one version of the file, or up to where the
+// file changed, with a line that says so.
 
 #include <cstdint>
 #include <cstdio>
@@ -37,6 +38,7 @@ struct DumpCase {
     const char* journalMode; // as the writer sets it
     const char* table;
     bool inFront; // the writer inserts in front of every row instead of after the last
+    bool stored = false; // --stored: the values as stored instead of the grid's texts
 };
 
 void PrintTo(const DumpCase& c, std::ostream* out)
@@ -55,6 +57,10 @@ const DumpCase kCases[] = {
     {"WalWithoutRowidInFront", "wal", "tags", true},
     {"RollbackView", "delete", "half_ledger", true},
     {"WalView", "wal", "half_ledger", true},
+    // The stored values end where the rows end too, however many the writer deleted meanwhile.
+    {"RollbackRowidAfterTheLastStored", "delete", "ledger", false, true},
+    {"WalWithoutRowidInFrontStored", "wal", "tags", true, true},
+    {"WalViewStored", "wal", "half_ledger", true, true},
 };
 
 // The serials of a table's rows now, read by the engine itself while the writer goes on.
@@ -117,7 +123,7 @@ TEST_P(DumpWhileWriting, PrintsEveryRowThatStayedOnceAndNoneTwice)
     for (; dumps < kMostDumps && writer.commits() + writer.busy() + writer.errors() < kEnoughCommits; ++dumps) {
         const std::set<std::int64_t> before = SerialsNow(path, rowsOf);
         std::ostringstream out, err;
-        const int exit = RunRowsMode(path, u"", false, c.table, 0, -1, false, out, err);
+        const int exit = RunRowsMode(path, u"", false, c.table, 0, -1, c.stored, out, err);
         writer.Drain();
         const std::set<std::int64_t> after = SerialsNow(path, rowsOf);
 
@@ -135,6 +141,7 @@ TEST_P(DumpWhileWriting, PrintsEveryRowThatStayedOnceAndNoneTwice)
         for (std::size_t i = 1; i + 1 < lines.size(); ++i) {
             const std::vector<std::string> cells = Split(lines[i], '\t');
             ASSERT_EQ(cells.size(), heading.size()) << "line " << i << ": " << lines[i];
+            ASSERT_NE(cells[serialColumn], "") << "an empty row, line " << i;
             const std::int64_t serial = std::stoll(cells[serialColumn]);
             ASSERT_EQ(cells[bodyColumn], changing_rows::Body(serial, std::stoll(cells[verColumn])))
                 << "a torn row, line " << i;

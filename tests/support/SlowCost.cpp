@@ -48,3 +48,8 @@ SlowCostFunction::~SlowCostFunction()
     if (m_added)
         m_engine.cancelAutoExtension(Entry());
 }
+
+std::string SlowStepExpression()
+{
+    return "instr(printf('%.*c', 8000000, 'a'), printf('%.*c', 4000000, 'a') || 'b')";
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 struct FixtureEngine;
 
@@ -23,3 +24,9 @@ private:
     const FixtureEngine& m_engine;
     bool m_added = false;
 };
+
+// An SQL expression that the engine works out in one step lasting minutes on any machine, made of
+// innocuous built-in functions only, so that any program reading a schema that holds it pays the
+// same: instr looks for a needle of four megabytes that matches all but its last byte at each of
+// four million places in a text of eight. Returns 0 when it ends.
+std::string SlowStepExpression();

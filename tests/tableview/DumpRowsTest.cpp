@@ -31,10 +31,11 @@ struct Result {
     std::string err;
 };
 
-Result Dump(const std::string& file, const std::string& table, long long first = 0, long long count = -1)
+Result Dump(const std::string& file, const std::string& table, long long first = 0, long long count = -1,
+            bool stored = false)
 {
     std::ostringstream out, err;
-    const int exit = RunRowsMode(file, u"", false, table, first, count, false, out, err);
+    const int exit = RunRowsMode(file, u"", false, table, first, count, stored, out, err);
     return {exit, out.str(), err.str()};
 }
 
@@ -53,7 +54,13 @@ protected:
                 "CREATE TABLE odd (\"a\tb\" INT, \"c\\d\" INT); INSERT INTO odd VALUES (1, 2);"
                 "CREATE TABLE kinds (t TEXT, n NTEXT, s SMALLINT);"
                 "INSERT INTO kinds VALUES ('ab' || char(0) || 'cd', x'00ff', 70000), (char(0) || 'x', 'long text', 1),"
-                "  (x'ff00fe', x'6869', 2), (x'6869', NULL, NULL);");
+                "  (x'ff00fe', x'6869', 2), (x'6869', NULL, NULL);"
+                "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INT) WITHOUT ROWID;"
+                "INSERT INTO keyed WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+                std::to_string(kRows - 1) +
+                ") SELECT printf('k%03d', i), i FROM c;"
+                "CREATE VIEW squares AS WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < " +
+                std::to_string(kRows - 1) + ") SELECT i, i * i AS sq FROM c;");
     }
 
     // The heading line and rows first to first + count - 1 of the mixed table.
@@ -95,6 +102,53 @@ TEST_F(DumpRows, PrintsTheHeadingsThenTheRowsAsTheGridWritesThem)
         EXPECT_EQ(result.exit, 0);
         EXPECT_EQ(result.err, "");
         EXPECT_EQ(result.out, Expected(c.expectedFirst, c.expectedCount));
+    }
+}
+
+// A window of rows is read from its first row on and ends after its count, in a table with a key
+// other than the rowid and in a view as in a rowid table, as the grid's texts and as stored values
+// alike; at the edges it prints the heading alone.
+TEST_F(DumpRows, AWindowOfRowsStartsAtItsFirstRowAndStopsAtItsCount)
+{
+    struct WindowCase {
+        const char* name;
+        long long first;
+        long long count;
+        int expectedFirst;
+        int expectedCount;
+    };
+    const std::vector<WindowCase> cases = {
+        {"every row", 0, -1, 0, kRows},
+        {"one screen", 0, 16, 0, 16},
+        {"a window far from the first row", 200, 10, 200, 10},
+        {"a window reaching past the end", kRows - 5, 10, kRows - 5, 5},
+        {"a first row past the end", kRows + 500, 5, 0, 0},
+        {"a count of zero", 10, 0, 0, 0},
+    };
+    struct TableCase {
+        const char* table;
+        const char* heading;
+        std::string (*row)(int);
+    };
+    const std::vector<TableCase> tables = {
+        {"keyed", "k\tv\n",
+         [](int row) { return "k" + std::string(row < 10 ? "00" : row < 100 ? "0" : "") + std::to_string(row) + "\t" +
+                           std::to_string(row) + "\n"; }},
+        {"squares", "i\tsq\n", [](int row) { return std::to_string(row) + "\t" + std::to_string(row * row) + "\n"; }},
+    };
+    for (const TableCase& t : tables) {
+        for (const bool stored : {false, true}) {
+            for (const WindowCase& c : cases) {
+                SCOPED_TRACE(std::string(t.table) + (stored ? ", stored: " : ": ") + c.name);
+                std::string expected = t.heading;
+                for (int row = c.expectedFirst; row < c.expectedFirst + c.expectedCount; ++row)
+                    expected += t.row(row);
+                const Result result = Dump(m_path, t.table, c.first, c.count, stored);
+                EXPECT_EQ(result.exit, 0);
+                EXPECT_EQ(result.err, "");
+                EXPECT_EQ(result.out, expected);
+            }
+        }
     }
 }
 
