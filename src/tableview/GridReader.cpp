@@ -156,6 +156,10 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
         }
         if (m_rowObserver)
             m_rowObserver();
+        // Past the last row every later one is past it too: seeking them would restart the rowset
+        // and jump for each.
+        if (m_lastMove == DB_S_ENDOFROWSET)
+            break;
     }
     return 0;
 }

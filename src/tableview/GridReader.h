@@ -64,8 +64,8 @@ public:
     HRESULT ReadWholeValue(int row, int column, bool needClass, CWholeValue& value);
 
     // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
-    // yet into it, in increasing order. A row that cannot be reached or copied stays uncached and is
-    // drawn empty. A row holding values that their columns' types could not hold (NeedsStoredValue)
+    // yet into it, in increasing order, up to the end of the rowset. A row that cannot be reached or
+    // copied stays uncached and is drawn empty. A row holding values that their columns' types could not hold (NeedsStoredValue)
     // has the stored text of each of them read and kept with its copy. Returns 0.
     LRESULT OnCacheHint(const NMLVCACHEHINT& hint);
     // LVN_GETDISPINFOW: writes the text of list column iSubItem (the rowset column of ordinal
