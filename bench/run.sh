@@ -4,7 +4,7 @@ set -euo pipefail
 build="${1:-build}"
 data="$build/bench-data"
 mkdir -p "$data"
-for rows in 10000 1000000; do
+for rows in 10000 1000000 10000000; do
   [ -f "$data/t$rows.sdf" ] || tools/make-sample.sh --rows "$rows" "$data/t$rows.sdf"
 done
 # The 1,000,000 rows again, encrypted: the same pages with room for the cipher, then encrypted.
@@ -26,8 +26,8 @@ for tables in 1000 10000; do
   [ -f "$data/tables$tables.sdf" ] || bench/make-many-tables.sh "$tables" "$data/tables$tables.sdf"
 done
 
-echo "== dump tool, 1,000,000 rows, whole processes in pairs"
-"$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump"
+echo "== dump tool, 1,000,000 rows (windows of 10,000,000), whole processes in pairs"
+"$build/bench/quillory-dump-bench" "$data/t1000000.sdf" "$build/tools/quillory-dump" "$data/t10000000.sdf"
 
 # Views of a recursive query: 10,000,000 rows in a WAL database its writer closed, 100,000 in a
 # rollback-journal one.
