@@ -155,7 +155,10 @@ int CRowsDump::Run(long long first, long long limit)
             break;
         }
         const long long screen = m_stored ? 1 : kScreenRows;
-        const long long rowCount = counting ? m_rows : std::min(next + screen, limit);
+        // Without a count the cache is made ready for every row asked for, so that its windows slide
+        // over the rows read instead of being made again for every screen; the end of the rows ends
+        // the hint.
+        const long long rowCount = counting ? m_rows : limit;
         if (m_grid.GetRowCount() != std::min<long long>(rowCount, INT_MAX))
             m_grid.SetRowCount(static_cast<int>(std::min<long long>(rowCount, INT_MAX)));
         const long long to = std::min({next + screen, limit, static_cast<long long>(m_grid.GetRowCount())}) - 1;

@@ -1,5 +1,6 @@
 #include "quillory-dump/DumpWatch.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
