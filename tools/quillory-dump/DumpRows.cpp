@@ -132,7 +132,6 @@ private:
     std::string m_storedRow; // the stored row read last, in the tabs mode's form
     bool m_storedRowWhole = false;
 
-    long long m_first = 0;
     long long m_rows = -1;    // the table's rows as counted; -1 while not counted
     HRESULT m_counted = S_OK; // the count's result
     long long m_unreadable = 0;
@@ -143,7 +142,6 @@ private:
 
 int CRowsDump::Run(long long first, long long limit)
 {
-    m_first = first;
     bool opened = false;
     for (long long next = first; next < limit && next < INT_MAX;) {
         const bool counting = m_rows >= 0 && next < m_rows;
@@ -174,6 +172,9 @@ int CRowsDump::Run(long long first, long long limit)
             stop.why = stop.row < m_rows ? RowsStop::Why::None : RowsStop::Why::End;
             if (FAILED(m_counted) && stop.row >= m_rows)
                 stop.why = RowsStop::Why::None; // the count's end names what is not known
+        } else if (stop.why == RowsStop::Why::Unreadable) {
+            // Past the rows counted only rows that follow are shown: one that cannot be read ends them.
+            stop.why = RowsStop::Why::End;
         }
         if (m_watch)
             m_watch->Writing();
