@@ -58,7 +58,7 @@ const DumpCase kCases[] = {
     {"RollbackView", "delete", "half_ledger", true},
     {"WalView", "wal", "half_ledger", true},
     // The stored values end where the rows end too, however many the writer deleted meanwhile.
-    {"RollbackRowidAfterTheLastStored", "delete", "ledger", false, true},
+    {"RollbackRowidInFrontStored", "delete", "ledger", true, true},
     {"WalWithoutRowidInFrontStored", "wal", "tags", true, true},
     {"WalViewStored", "wal", "half_ledger", true, true},
 };
