@@ -66,8 +66,8 @@ public:
 
     // The wall time of one call: 5 seconds unless a test shortened it.
     static std::chrono::milliseconds Time();
-    // Sets the wall time of one call, 5 seconds unless a test shortened it (0 restores it). The setting is
-    // for the whole process and is read when a call starts.
+    // Shortens the wall time of one call for a test (0 restores the 5 seconds). The setting is for
+    // the whole process and is read when a call starts.
     static void SetTimeForTesting(std::chrono::milliseconds time);
     // The heap the progress handler lets the engine hold, lower than kEngineHeapBytes for a test (0
     // restores it); the engine's own hard limit stays.

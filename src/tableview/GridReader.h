@@ -65,8 +65,9 @@ public:
 
     // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
     // yet into it, in increasing order, up to the end of the rowset. A row that cannot be reached or
-    // copied stays uncached and is drawn empty. A row holding values that their columns' types could not hold (NeedsStoredValue)
-    // has the stored text of each of them read and kept with its copy. Returns 0.
+    // copied stays uncached and is drawn empty. A row holding values that their columns' types could
+    // not hold (NeedsStoredValue) has the stored text of each of them read and kept with its copy.
+    // Returns 0.
     LRESULT OnCacheHint(const NMLVCACHEHINT& hint);
     // LVN_GETDISPINFOW: writes the text of list column iSubItem (the rowset column of ordinal
     // iSubItem + 1) of row iItem into pszText, within cchTextMax, when LVIF_TEXT is asked for and the

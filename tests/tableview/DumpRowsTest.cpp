@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -132,8 +133,11 @@ TEST_F(DumpRows, AWindowOfRowsStartsAtItsFirstRowAndStopsAtItsCount)
     };
     const std::vector<TableCase> tables = {
         {"keyed", "k\tv\n",
-         [](int row) { return "k" + std::string(row < 10 ? "00" : row < 100 ? "0" : "") + std::to_string(row) + "\t" +
-                           std::to_string(row) + "\n"; }},
+         [](int row) {
+             char key[16];
+             std::snprintf(key, sizeof key, "k%03d", row);
+             return key + ("\t" + std::to_string(row)) + "\n";
+         }},
         {"squares", "i\tsq\n", [](int row) { return std::to_string(row) + "\t" + std::to_string(row * row) + "\n"; }},
     };
     for (const TableCase& t : tables) {

@@ -94,8 +94,8 @@ TEST(DumpDeadline, GivesUpOnAStepThatOutlivesTwiceTheBudget)
             expected += std::to_string(printed) + "\t" + std::to_string(printed * 2) + "\n";
         }
         EXPECT_EQ(result.out, expected);
-        EXPECT_EQ(result.err, "Some rows could not be read: an unknown number from row " + std::to_string(printed) +
-                      " on\n");
+        EXPECT_EQ(result.err,
+                  "Some rows could not be read: an unknown number from row " + std::to_string(printed) + " on\n");
     }
 }
 

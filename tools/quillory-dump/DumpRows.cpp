@@ -60,7 +60,6 @@ private:
     std::vector<WCHAR> m_texts;
 };
 
-
 // Where the rows read stop short of those asked for, if they do: the table has no more rows (or
 // another program deleted them since), its rows read on in order no longer follow on from those
 // before (a view whose file changed meanwhile), or a row could not be read.
@@ -355,8 +354,12 @@ int RunRowsModeWithinDeadline(const std::string& file, const std::u16string& pas
     CDumpWatch watch(2 * ProviderCallBudget());
     int result = kDumpExitFailure;
     CWorkerThread reader;
-    if (!reader.Start([&] { result = RunRowsMode(file, password, encrypted, table, first, count, stored, out, err, &watch); }))
-        return RunRowsMode(file, password, encrypted, table, first, count, stored, out, err);
+    const auto read = [&](CDumpWatch* watching) {
+        return RunRowsMode(file, password, encrypted, table, first, count, stored, out, err, watching);
+    };
+    // Without a thread of its own the dump reads here, and waits for every step.
+    if (!reader.Start([&] { result = read(&watch); }))
+        return read(nullptr);
     watch.WaitFor(reader);
     return result;
 }

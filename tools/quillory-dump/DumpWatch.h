@@ -54,9 +54,9 @@ private:
     std::atomic<std::uint64_t> m_beats{0}; // rows dealt with, and phases begun
     std::mutex m_mutex;                    // guards what follows
     Phase m_phase = Phase::Unwatched;
-    std::string m_table;                   // the table as given, for Opening
-    std::ostream* m_err = nullptr;         // not owned
-    long long m_nextRow = 0;               // for Reading
+    std::string m_table;           // the table as given, for Opening
+    std::ostream* m_err = nullptr; // not owned
+    long long m_nextRow = 0;       // for Reading
     long long m_unreadable = 0;
-    CDumpOutput* m_output = nullptr;       // not owned; for Reading
+    CDumpOutput* m_output = nullptr; // not owned; for Reading
 };
