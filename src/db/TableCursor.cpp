@@ -4,6 +4,7 @@
 #include <string>
 
 #include "db/PropSetBuilder.h"
+#include "db/ValuePieces.h"
 #include "db/WholeValue.h"
 
 CTableCursor::~CTableCursor()
@@ -83,6 +84,22 @@ HRESULT CTableCursor::GetWholeValue(DBORDINAL index, bool needClass, CWholeValue
         return E_INVALIDARG;
     return ReadWholeValue(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index).iOrdinal,
                           needClass, value);
+}
+
+HRESULT CTableCursor::GetValueShape(DBORDINAL index, CValueShape& shape)
+{
+    if (index >= m_binder.GetColumnCount())
+        return E_INVALIDARG;
+    return ReadValueShape(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index).iOrdinal, shape);
+}
+
+HRESULT CTableCursor::GetValuePiece(DBORDINAL index, const CValueShape& shape, std::uint64_t offset,
+                                    std::size_t length, std::string& piece)
+{
+    if (index >= m_binder.GetColumnCount())
+        return E_INVALIDARG;
+    return ReadValuePiece(m_walker.GetRowset(), m_walker.GetCurrentRow(), m_binder.GetColumn(index).iOrdinal, shape,
+                          offset, length, piece);
 }
 
 void CTableCursor::Close()

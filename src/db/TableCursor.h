@@ -1,11 +1,16 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
 #include "platform/oledb/OleDb.h"
 #include "db/ColumnBinder.h"
 #include "db/RowWalker.h"
 #include "db/StoredValueReader.h"
 
 class CPropSetBuilder;
+struct CValueShape;
 struct CWholeValue;
 
 // The rows of one table, reached by number: the table's rowset opened with fixed rowset properties,
@@ -46,6 +51,12 @@ public:
     // The whole value that column index stores in the row the cursor holds: see ReadWholeValue.
     // E_UNEXPECTED when no row is held, E_INVALIDARG for an index past the columns.
     HRESULT GetWholeValue(DBORDINAL index, bool needClass, CWholeValue& value);
+    // The shape of the value that column index stores in the row the cursor holds, and a piece of it:
+    // see ReadValueShape and ReadValuePiece. E_UNEXPECTED when no row is held, E_INVALIDARG for an
+    // index past the columns.
+    HRESULT GetValueShape(DBORDINAL index, CValueShape& shape);
+    HRESULT GetValuePiece(DBORDINAL index, const CValueShape& shape, std::uint64_t offset, std::size_t length,
+                          std::string& piece);
 
     bool IsOpen() const { return m_walker.GetRowset() != nullptr; }
     // The column table, offsets and row buffer of the open table.

@@ -58,7 +58,10 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_free_filename", e->free_filename) &&
         Resolve(handle, "sqlite3_collation_needed", e->collation_needed) &&
         Resolve(handle, "sqlite3_create_collation_v2", e->create_collation_v2) &&
-        Resolve(handle, "sqlite3_memory_used", e->memory_used);
+        Resolve(handle, "sqlite3_memory_used", e->memory_used) &&
+        Resolve(handle, "sqlite3_memory_highwater", e->memory_highwater) &&
+        Resolve(handle, "sqlite3_blob_open", e->blob_open) && Resolve(handle, "sqlite3_blob_bytes", e->blob_bytes) &&
+        Resolve(handle, "sqlite3_blob_read", e->blob_read) && Resolve(handle, "sqlite3_blob_close", e->blob_close);
     if (!ok) {
         // A library without what we call is no engine for us; leave it loaded, it is harmless.
         delete e;

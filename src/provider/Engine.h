@@ -55,6 +55,13 @@ struct SqliteEngine {
     decltype(&sqlite3_collation_needed) collation_needed = nullptr;
     decltype(&sqlite3_create_collation_v2) create_collation_v2 = nullptr;
     decltype(&sqlite3_memory_used) memory_used = nullptr;
+    decltype(&sqlite3_memory_highwater) memory_highwater = nullptr;
+    // Incremental reading of one text or blob of a rowid table, so that a piece of a long value costs
+    // the piece and not the value.
+    decltype(&sqlite3_blob_open) blob_open = nullptr;
+    decltype(&sqlite3_blob_bytes) blob_bytes = nullptr;
+    decltype(&sqlite3_blob_read) blob_read = nullptr;
+    decltype(&sqlite3_blob_close) blob_close = nullptr;
 };
 
 // The most the engine's own heap may hold, in bytes, all its connections together: page caches,

@@ -1,6 +1,7 @@
 #include "provider/RowLocator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string_view>
@@ -24,6 +25,34 @@ constexpr std::uint64_t kShortSkip = 2 * kBatchRows;    // rows stepped over rat
 constexpr std::uint64_t kFirstKeyInterval = kBatchRows; // rows between remembered keys, to begin with
 constexpr std::size_t kMaxKeys = 32768;                 // remembered keys at most
 constexpr std::size_t kMaxKeyBytes = 8u << 20;          // text and blob bytes of remembered keys at most
+
+// A stamp for what is known of a table from now on, unique in the process, so that a row's version
+// tells rows of two locators apart as well as two versions of one row.
+std::uint64_t NextEpoch()
+{
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
+// Closes an incremental reading of a value when the guard goes.
+class BlobGuard {
+public:
+    explicit BlobGuard(const SqliteEngine& engine) : m_engine(engine) {}
+    ~BlobGuard()
+    {
+        if (m_blob)
+            m_engine.blob_close(m_blob);
+    }
+    BlobGuard(const BlobGuard&) = delete;
+    BlobGuard& operator=(const BlobGuard&) = delete;
+
+    sqlite3_blob** out() { return &m_blob; }
+    sqlite3_blob* get() const { return m_blob; }
+
+private:
+    const SqliteEngine& m_engine;
+    sqlite3_blob* m_blob = nullptr;
+};
 
 // Resets a statement when the guard goes, so that no statement is left mid-step.
 class ResetGuard {
@@ -233,6 +262,7 @@ HRESULT RowLocator::Open(const DatabasePtr& db, const std::string& table, std::u
         if (FAILED(hr))
             return hr;
         made->m_wholeValue.resize(columns->size());
+        made->m_valuePiece.resize(columns->size());
         *locator = std::move(made);
         return S_OK;
     });
@@ -254,6 +284,7 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
     HRESULT hr = ReadTableShape(*m_db, table, &shape);
     if (FAILED(hr))
         return hr;
+    m_table = shape.name;
     m_from = "FROM " + QuoteIdentifier(shape.name);
     // Without an index of its own chosen for it, a table reads in the order its b-tree holds the rows.
     m_scanFrom = shape.HasRows() ? m_from + " NOT INDEXED" : m_from;
@@ -289,8 +320,11 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
             column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
         if (column.type.isLong)
             column.flags |= DBCOLUMNFLAGS_ISLONG;
-        m_values.push_back({QuoteIdentifier(names[i]), column.type.isLong, column.type.type == DBTYPE_WSTR});
+        m_values.push_back({names[i], QuoteIdentifier(names[i]), column.type.isLong, column.type.type == DBTYPE_WSTR});
     }
+    // A file's text is UTF-8 or UTF-16; only UTF-8 text can be read in pieces as it is stored.
+    Statement encoding(*m_db, "PRAGMA encoding");
+    m_utf8 = encoding.ok() && encoding.Step() == SQLITE_ROW && SameName(encoding.ColumnText(0), "UTF-8");
     return S_OK;
 }
 
@@ -442,6 +476,8 @@ HRESULT RowLocator::FollowConnection()
         slot->reset();
     for (std::unique_ptr<Statement>& slot : m_wholeValue)
         slot.reset();
+    for (std::unique_ptr<Statement>& slot : m_valuePiece)
+        slot.reset();
     m_generation = m_db->generation();
     return PrepareStatements();
 }
@@ -473,7 +509,7 @@ void RowLocator::ForgetTable()
     m_batchCount = 0;
     // A place kept mid-step stays: its statement still reads the version it began on. (Only a new
     // connection ends it, in FollowConnection.)
-    ++m_epoch;
+    m_epoch = NextEpoch();
 }
 
 HRESULT RowLocator::CountNow()
@@ -1027,6 +1063,101 @@ HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t
         return EngineFailure(rc);
     if (!ReadValue(m_db->engine(), slot->get(), 0, value))
         return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+HRESULT RowLocator::ValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset, std::size_t length,
+                               std::string* piece, std::uint64_t* size)
+{
+    if (m_keyKind == KeyKind::None || column >= m_values.size() || !InBatch(position))
+        return E_UNEXPECTED;
+    return ReadInSnapshot([&] {
+        // The key names the row that was read only while the file is as it was then.
+        if (!InBatch(position))
+            return DB_E_DELETEDROW;
+        return ReadPiece(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, offset, length, piece,
+                         size);
+    });
+}
+
+HRESULT RowLocator::ReadPiece(const std::vector<SqlValue>& key, std::size_t column, std::uint64_t offset,
+                              std::size_t length, std::string* piece, std::uint64_t* size)
+{
+    piece->clear();
+    *size = 0;
+    if (m_keyKind == KeyKind::Rowid && m_utf8 && column != m_aliasValue) {
+        const HRESULT hr = ReadPieceInPlace(key[0].integer, column, offset, length, piece, size);
+        if (hr != S_FALSE)
+            return hr;
+    }
+    if (!m_utf8) {
+        // A UTF-16 file's text becomes UTF-8 only whole: the engine converts it, the piece is cut here.
+        SqlValue value;
+        const HRESULT hr = ReadWholeValue(key, column, &value);
+        if (FAILED(hr))
+            return hr;
+        *size = value.bytes.size();
+        if (offset < value.bytes.size())
+            piece->assign(value.bytes, static_cast<std::size_t>(offset), length);
+        return S_OK;
+    }
+    // Without incremental reading the engine holds the value while it cuts the piece; the provider
+    // never does.
+    std::unique_ptr<Statement>& slot = m_valuePiece[column];
+    if (!slot) {
+        std::vector<std::string> equal;
+        for (std::size_t i = 0; i < m_key.size(); ++i)
+            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 3));
+        const std::string bytes = "CAST(" + m_values[column].term + " AS BLOB)";
+        if (!Prepare(slot, "SELECT substr(" + bytes + ", ?1, ?2), length(" + bytes + ") " + m_from + " WHERE " +
+                               Join(equal, " AND ")))
+            return E_FAIL;
+    }
+    const SqliteEngine& e = m_db->engine();
+    ResetGuard reset(*slot);
+    const std::uint64_t first = std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(INT64_MAX - 1)) + 1;
+    if (e.bind_int64(slot->get(), 1, static_cast<std::int64_t>(first)) != SQLITE_OK ||
+        e.bind_int64(slot->get(), 2, static_cast<std::int64_t>(length)) != SQLITE_OK || !BindKey(*slot, 3, key))
+        return E_FAIL;
+    const int rc = slot->Step();
+    if (rc == SQLITE_DONE)
+        return DB_E_DELETEDROW;
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const void* bytes = e.column_blob(slot->get(), 0);
+    const int got = e.column_bytes(slot->get(), 0);
+    if (!bytes && got > 0)
+        return E_OUTOFMEMORY;
+    piece->assign(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(got) : 0);
+    const std::int64_t whole = e.column_int64(slot->get(), 1);
+    *size = whole > 0 ? static_cast<std::uint64_t>(whole) : 0;
+    return S_OK;
+}
+
+HRESULT RowLocator::ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,
+                                     std::string* piece, std::uint64_t* size)
+{
+    const SqliteEngine& e = m_db->engine();
+    BlobGuard blob(e);
+    int rc = e.blob_open(m_db->handle(), "main", m_table.c_str(), m_values[column].name.c_str(), rowid, 0, blob.out());
+    // SQLITE_ERROR: the engine reads no such value in parts (or the row is gone, which the
+    // statement tells).
+    if (rc == SQLITE_ERROR)
+        return S_FALSE;
+    if (rc != SQLITE_OK)
+        return EngineFailure(rc);
+    const int whole = e.blob_bytes(blob.get());
+    *size = whole > 0 ? static_cast<std::uint64_t>(whole) : 0;
+    if (offset >= *size || length == 0)
+        return S_OK;
+    const std::size_t count = static_cast<std::size_t>(std::min<std::uint64_t>(length, *size - offset));
+    // (A value is never longer than an int counts, so neither is the piece.)
+    piece->resize(count);
+    rc = e.blob_read(blob.get(), piece->data(), static_cast<int>(count), static_cast<int>(offset));
+    if (rc != SQLITE_OK) {
+        piece->clear();
+        return EngineFailure(rc);
+    }
     return S_OK;
 }
 

@@ -64,6 +64,18 @@ public:
     // name another row now).
     HRESULT WholeValue(std::uint64_t position, std::size_t column, SqlValue* value);
 
+    // A piece of a deferred value of the row that the last Row call gave: at most length bytes of it
+    // from offset on (text: its stored UTF-8 bytes) into *piece, and the whole value's size in bytes
+    // into *size. Only the piece is read where the engine can read a value in parts (a text or blob
+    // of a rowid table in a UTF-8 file); elsewhere the engine reads the value and the provider keeps
+    // only the piece. DB_E_DELETEDROW as WholeValue.
+    HRESULT ValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset, std::size_t length,
+                       std::string* piece, std::uint64_t* size);
+
+    // A stamp of the version of the row that the last Row call gave: it changes whenever the row may
+    // have been read again from a changed file, and no two locators share one.
+    std::uint64_t GivenRowVersion() const { return m_givenEpoch; }
+
     // A real as the engine writes it as text.
     HRESULT RealText(double value, std::string* text);
 
@@ -116,6 +128,12 @@ private:
     // file because it was too long.
     bool HoldsLongValue(std::uint64_t position) const;
     HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
+    HRESULT ReadPiece(const std::vector<SqlValue>& key, std::size_t column, std::uint64_t offset, std::size_t length,
+                      std::string* piece, std::uint64_t* size);
+    // ReadPiece through the engine's incremental reading; S_FALSE when the engine cannot read this
+    // value so (a generated column, a value that is no text or blob), and the statement must.
+    HRESULT ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,
+                             std::string* piece, std::uint64_t* size);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
     // How a batch left its statement: still before a row, run to its end, or cut by the budget.
     enum class StatementEnd { MidStep, Done, Abandoned };
@@ -144,12 +162,14 @@ private:
     };
     // One data column of the rowset.
     struct ValueColumn {
+        std::string name;            // its name, as the engine gives it
         std::string term;            // its quoted name
         bool deferredByType = false; // a long column: a batch selects only its typeof()
         bool textReals = false;      // a string column, whose reals need the engine's text
     };
 
     // What the SQL is built from; every name in it is a quoted identifier.
+    std::string m_table;    // the table's name, as stored
     std::string m_from;     // "FROM \"table\""
     std::string m_scanFrom; // m_from for reading a table in the order it is stored
     KeyKind m_keyKind = KeyKind::None;
@@ -157,6 +177,7 @@ private:
     std::vector<ValueColumn> m_values;
     static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_aliasValue = kNoColumn; // the data column that is the rowid alias, or kNoColumn
+    bool m_utf8 = true;                   // the file keeps its text as UTF-8, so a text's bytes are ours
 
     std::unique_ptr<Statement> m_begin;
     std::unique_ptr<Statement> m_commit;
@@ -173,6 +194,7 @@ private:
     std::unique_ptr<Statement> m_keyScanFromKey; // the keys at or after ?3, ?4, ... in key order
     std::unique_ptr<Statement> m_realText;
     std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
+    std::vector<std::unique_ptr<Statement>> m_valuePiece; // per data column, prepared on first use
     std::uint64_t m_generation;                           // the database's connection the statements are on
 
     // What is known of the table, for the data version m_version.

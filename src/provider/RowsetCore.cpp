@@ -1,6 +1,7 @@
 #include "provider/RowsetCore.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -65,6 +66,8 @@ HRESULT RowsetCore::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IAccessor*>(this);
     else if (riid == IID_IColumnsInfo)
         *ppv = static_cast<IColumnsInfo*>(this);
+    else if (riid == IID_IRowsetValuePieces)
+        *ppv = static_cast<IRowsetValuePieces*>(this);
     else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -76,6 +79,166 @@ HRESULT RowsetCore::QueryInterface(REFIID riid, void** ppv)
 HRESULT RowsetCore::LoadFullValue(std::uint64_t, std::size_t, SqlValue*)
 {
     return E_UNEXPECTED; // only rowsets that defer values have any to load
+}
+
+HRESULT RowsetCore::LoadValuePiece(std::uint64_t, std::size_t, std::uint64_t, std::size_t, std::string*,
+                                   std::uint64_t*)
+{
+    return E_UNEXPECTED;
+}
+
+HRESULT RowsetCore::FindValue(HROW hRow, DBORDINAL iOrdinal, std::uint64_t* position, std::size_t* index,
+                              const RowData** row)
+{
+    if (!m_rows.Find(hRow, position))
+        return DB_E_BADROWHANDLE;
+    const std::size_t dataColumns = m_columns.size() - (m_hasBookmark ? 1 : 0);
+    if (iOrdinal < 1 || iOrdinal > dataColumns)
+        return DB_E_BADORDINAL;
+    *index = static_cast<std::size_t>(iOrdinal - 1);
+    return LoadRow(*position, row);
+}
+
+HRESULT RowsetCore::HeldValueBytes(const SqlValue& value, std::string* bytes)
+{
+    switch (value.kind) {
+    case SqlValue::Kind::Integer: {
+        char digits[24];
+        const auto result = std::to_chars(digits, digits + sizeof digits, value.integer);
+        bytes->assign(digits, result.ptr);
+        return S_OK;
+    }
+    case SqlValue::Kind::Real:
+        if (!value.bytes.empty()) {
+            *bytes = value.bytes;
+            return S_OK;
+        }
+        return RealText(value.real, bytes);
+    case SqlValue::Kind::Null: bytes->clear(); return S_OK;
+    default: *bytes = value.bytes; return S_OK;
+    }
+}
+
+namespace {
+
+StoredClass ClassOf(SqlValue::Kind kind)
+{
+    switch (kind) {
+    case SqlValue::Kind::Integer: return StoredClass::Integer;
+    case SqlValue::Kind::Real: return StoredClass::Real;
+    case SqlValue::Kind::Text: return StoredClass::Text;
+    case SqlValue::Kind::Blob: return StoredClass::Blob;
+    default: return StoredClass::Null;
+    }
+}
+
+bool IsDeferred(const RowData& row, std::size_t index)
+{
+    return !row.deferred.empty() && row.deferred[index];
+}
+
+bool HasBytes(SqlValue::Kind kind)
+{
+    return kind == SqlValue::Kind::Text || kind == SqlValue::Kind::Blob;
+}
+
+} // namespace
+
+HRESULT RowsetCore::GetValueShape(HROW hRow, DBORDINAL iOrdinal, StoredClass* pClass, ULONGLONG* pcbSize,
+                                  ULONGLONG* pullVersion)
+{
+    if (!pClass || !pcbSize || !pullVersion)
+        return E_INVALIDARG;
+    try {
+        // A long value is sized by a call of its own; when the file changed in between, the row is
+        // read again, so that the size and the version belong to one version of the row.
+        for (int attempt = 1;; ++attempt) {
+            std::uint64_t position = 0;
+            std::size_t index = 0;
+            const RowData* row = nullptr;
+            HRESULT hr = FindValue(hRow, iOrdinal, &position, &index, &row);
+            if (FAILED(hr))
+                return hr;
+            const SqlValue& value = row->values[index];
+            const std::uint64_t version = LoadedRowVersion();
+            std::uint64_t size = 0;
+            if (IsDeferred(*row, index) && HasBytes(value.kind)) {
+                std::string none;
+                hr = LoadValuePiece(position, index, 0, 0, &none, &size);
+            } else if (IsDeferred(*row, index)) {
+                SqlValue whole;
+                std::string bytes;
+                hr = LoadFullValue(position, index, &whole);
+                if (SUCCEEDED(hr))
+                    hr = HeldValueBytes(whole, &bytes);
+                size = bytes.size();
+            } else if (HasBytes(value.kind)) {
+                size = value.bytes.size();
+            } else {
+                std::string bytes;
+                hr = HeldValueBytes(value, &bytes);
+                size = bytes.size();
+            }
+            if (hr == DB_E_DELETEDROW && attempt < kRowAttempts)
+                continue;
+            if (FAILED(hr))
+                return hr;
+            *pClass = ClassOf(value.kind);
+            *pcbSize = size;
+            *pullVersion = version;
+            return S_OK;
+        }
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT RowsetCore::ReadValuePiece(HROW hRow, DBORDINAL iOrdinal, ULONGLONG ullVersion, ULONGLONG ullOffset,
+                                   ULONG cbPiece, BYTE* pPiece, ULONG* pcbRead)
+{
+    if (!pcbRead || (!pPiece && cbPiece > 0))
+        return E_INVALIDARG;
+    *pcbRead = 0;
+    try {
+        std::uint64_t position = 0;
+        std::size_t index = 0;
+        const RowData* row = nullptr;
+        HRESULT hr = FindValue(hRow, iOrdinal, &position, &index, &row);
+        if (FAILED(hr))
+            return hr;
+        if (LoadedRowVersion() != ullVersion)
+            return DB_E_ROWSCHANGED;
+        const SqlValue& value = row->values[index];
+        std::string piece;
+        std::string_view bytes;
+        if (IsDeferred(*row, index) && HasBytes(value.kind)) {
+            std::uint64_t size = 0;
+            hr = LoadValuePiece(position, index, ullOffset, cbPiece, &piece, &size);
+            bytes = piece;
+        } else if (HasBytes(value.kind)) {
+            bytes = value.bytes;
+            bytes = ullOffset < bytes.size() ? bytes.substr(static_cast<std::size_t>(ullOffset), cbPiece) : "";
+        } else {
+            SqlValue whole = value;
+            if (IsDeferred(*row, index))
+                hr = LoadFullValue(position, index, &whole);
+            if (SUCCEEDED(hr))
+                hr = HeldValueBytes(whole, &piece);
+            bytes = piece;
+            bytes = ullOffset < bytes.size() ? bytes.substr(static_cast<std::size_t>(ullOffset), cbPiece) : "";
+        }
+        // The file changed since the row was read: the value may be another now.
+        if (hr == DB_E_DELETEDROW)
+            return DB_E_ROWSCHANGED;
+        if (FAILED(hr))
+            return hr;
+        if (!bytes.empty())
+            std::memcpy(pPiece, bytes.data(), bytes.size());
+        *pcbRead = static_cast<ULONG>(bytes.size());
+        return S_OK;
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
 }
 
 HRESULT RowsetCore::RealText(double value, std::string* text)

@@ -30,7 +30,7 @@ struct RowData {
 // What both kinds of rowset share: IRowset, IAccessor and IColumnsInfo over rows that a subclass
 // finds by position. Row handles stand for positions; values are converted to the bound types at
 // GetData. Fetching is forward only.
-class RowsetCore : public ComObject<IRowset, IAccessor, IColumnsInfo> {
+class RowsetCore : public ComObject<IRowset, IAccessor, IColumnsInfo, IRowsetValuePieces> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
@@ -46,6 +46,11 @@ public:
     HRESULT ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount) override;
 
     HRESULT GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, OLECHAR** ppStringsBuffer) override;
+
+    HRESULT GetValueShape(HROW hRow, DBORDINAL iOrdinal, StoredClass* pClass, ULONGLONG* pcbSize,
+                          ULONGLONG* pullVersion) override;
+    HRESULT ReadValuePiece(HROW hRow, DBORDINAL iOrdinal, ULONGLONG ullVersion, ULONGLONG ullOffset, ULONG cbPiece,
+                           BYTE* pPiece, ULONG* pcbRead) override;
 
 protected:
     // columns: in ordinal order; when hasBookmark the first is the bookmark column (ordinal 0, its
@@ -73,6 +78,15 @@ protected:
     // row LoadRow gave stays valid. DB_E_DELETEDROW when the row is gone.
     virtual HRESULT LoadFullValue(std::uint64_t position, std::size_t column, SqlValue* value);
 
+    // A piece of a deferred value of the row at position: at most length bytes of it from offset on
+    // (text: its UTF-8 bytes) into *piece, and the whole value's size in bytes into *size. The row
+    // LoadRow gave stays valid. DB_E_DELETEDROW when the row is gone.
+    virtual HRESULT LoadValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset,
+                                   std::size_t length, std::string* piece, std::uint64_t* size);
+    // A stamp of the version of the row the last LoadRow gave, which changes whenever the rowset
+    // may have read the row again from a changed file. The base's rows never change.
+    virtual std::uint64_t LoadedRowVersion() const { return 0; }
+
     // The text of a real as the engine writes it, for a real asked for as a string.
     virtual HRESULT RealText(double value, std::string* text);
 
@@ -96,6 +110,11 @@ private:
     // Writes every binding of accessor for the row at position into data.
     HRESULT WriteRow(const Accessor& accessor, std::uint64_t position, const RowData* row,
                      const std::vector<std::pair<std::size_t, SqlValue>>& loaded, BYTE* data);
+    // The row of hRow and the index of data column iOrdinal, for the piece reads.
+    HRESULT FindValue(HROW hRow, DBORDINAL iOrdinal, std::uint64_t* position, std::size_t* index, const RowData** row);
+    // The bytes a value read in pieces is made of, for one that is in provider memory: text and blob
+    // bytes, a number's text.
+    HRESULT HeldValueBytes(const SqlValue& value, std::string* bytes);
     // The bookmark column's binding: the row's position from 1.
     bool WriteBookmark(const DBBINDING& binding, std::uint64_t position, BYTE* data);
     // The status and length parts, when they are bound; a length beyond 32 bits is cut to its largest.

@@ -42,6 +42,12 @@ protected:
     {
         return m_locator->WholeValue(position, column, value);
     }
+    HRESULT LoadValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset, std::size_t length,
+                           std::string* piece, std::uint64_t* size) override
+    {
+        return m_locator->ValuePiece(position, column, offset, length, piece, size);
+    }
+    std::uint64_t LoadedRowVersion() const override { return m_locator->GivenRowVersion(); }
     HRESULT RealText(double value, std::string* text) override
     {
         if (SUCCEEDED(m_locator->RealText(value, text)))

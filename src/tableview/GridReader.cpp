@@ -121,14 +121,36 @@ bool CGridReader::SeekRow(int row)
     return Landed(hr);
 }
 
-HRESULT CGridReader::ReadWholeValue(int row, int column, bool needClass, CWholeValue& value)
+HRESULT CGridReader::ReachValue(int row, int column, DBORDINAL& index)
 {
     if (!SeekRow(row))
         return E_FAIL;
-    DBORDINAL index = 0;
     if (column < 0 || !m_cursor->GetBinder().GetColumnIndex(static_cast<DBORDINAL>(column) + 1, index))
         return E_INVALIDARG;
-    return m_cursor->GetWholeValue(index, needClass, value);
+    return S_OK;
+}
+
+HRESULT CGridReader::ReadWholeValue(int row, int column, bool needClass, CWholeValue& value)
+{
+    DBORDINAL index = 0;
+    const HRESULT hr = ReachValue(row, column, index);
+    return FAILED(hr) ? hr : m_cursor->GetWholeValue(index, needClass, value);
+}
+
+HRESULT CGridReader::ReadValueShape(int row, int column, CValueShape& shape)
+{
+    DBORDINAL index = 0;
+    const HRESULT hr = ReachValue(row, column, index);
+    return FAILED(hr) ? hr : m_cursor->GetValueShape(index, shape);
+}
+
+HRESULT CGridReader::ReadValuePiece(int row, int column, const CValueShape& shape, std::uint64_t offset,
+                                    std::size_t length, std::string& piece)
+{
+    piece.clear();
+    DBORDINAL index = 0;
+    const HRESULT hr = ReachValue(row, column, index);
+    return FAILED(hr) ? hr : m_cursor->GetValuePiece(index, shape, offset, length, piece);
 }
 
 LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)

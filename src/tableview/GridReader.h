@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 class CTableCursor;
 struct CellValue;
+struct CValueShape;
 struct CWholeValue;
 
 // The reading half of the data grid: the row cache, the table cursor it fills the cache from, and
@@ -63,6 +67,15 @@ public:
     // the row cannot be reached, E_INVALIDARG for a column that is not there, else the read's result.
     HRESULT ReadWholeValue(int row, int column, bool needClass, CWholeValue& value);
 
+    // The stored value of list column column of row read in pieces, for a viewer of values of any
+    // size: its shape (class, size in bytes, version), then any piece of its bytes, each read alone
+    // (db/ValuePieces.h). The cursor is moved to row first, as for ReadWholeValue, with the same
+    // results when that fails; DB_E_ROWSCHANGED from ReadValuePiece means the file changed since the
+    // shape was read: read the shape again.
+    HRESULT ReadValueShape(int row, int column, CValueShape& shape);
+    HRESULT ReadValuePiece(int row, int column, const CValueShape& shape, std::uint64_t offset, std::size_t length,
+                           std::string& piece);
+
     // LVN_ODCACHEHINT: copies the rows iFrom to iTo (cut to the table) that the cache does not hold
     // yet into it, in increasing order, up to the end of the rowset. A row that cannot be reached or
     // copied stays uncached and is drawn empty. A row holding values that their columns' types could
@@ -98,6 +111,9 @@ public:
     CRowCache& GetCache() { return m_cache; }
 
 private:
+    // Moves the cursor to row and finds the column index of list column column: S_OK, E_FAIL when the
+    // row cannot be reached, E_INVALIDARG for a column that is not there.
+    HRESULT ReachValue(int row, int column, DBORDINAL& index);
     // Copies the row buffer, which holds row, into the cache, with the stored texts it needs.
     void StoreRow(int row);
     // StoreRow for a row holding values that need their stored texts: reads them and keeps them

@@ -6,11 +6,22 @@
 namespace {
 bool g_counting = false;
 int g_allocations = 0;
+std::size_t g_largest = 0;
+
+void Counted(std::size_t size)
+{
+    if (!g_counting)
+        return;
+    ++g_allocations;
+    if (size > g_largest)
+        g_largest = size;
+}
 } // namespace
 
 AllocationCounter::AllocationCounter()
 {
     g_allocations = 0;
+    g_largest = 0;
     g_counting = true;
 }
 
@@ -24,10 +35,14 @@ int AllocationCounter::Count() const
     return g_allocations;
 }
 
+std::size_t AllocationCounter::Largest() const
+{
+    return g_largest;
+}
+
 void* operator new(std::size_t size)
 {
-    if (g_counting)
-        ++g_allocations;
+    Counted(size);
     if (void* p = std::malloc(size ? size : 1))
         return p;
     throw std::bad_alloc();
@@ -40,8 +55,7 @@ void* operator new[](std::size_t size)
 
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
-    if (g_counting)
-        ++g_allocations;
+    Counted(size);
     return std::malloc(size ? size : 1);
 }
 

@@ -16,6 +16,7 @@ extern const IID IID_ITableCreation;
 extern const IID IID_IColumnsInfo;
 extern const IID IID_IAccessor;
 extern const IID IID_IRowset;
+extern const IID IID_IRowsetValuePieces; // the provider's own
 
 extern const GUID DBPROPSET_DBINIT;
 extern const GUID DBPROPSET_PROVIDERINIT; // the provider's own initialisation properties
@@ -135,4 +136,29 @@ public:
 
 protected:
     ~IRowset() = default;
+};
+
+// The storage class of a stored value, as IRowsetValuePieces reports it.
+enum class StoredClass : DWORD { Null, Integer, Real, Text, Blob };
+
+// The provider's own interface on its table rowsets: one stored value of a row read in pieces, for a
+// viewer of values of any size, so that nothing ever holds the whole of a long value.
+class IRowsetValuePieces : public IUnknown {
+public:
+    // The storage class of the value of column iOrdinal (from 1) of hRow, its size in bytes (text: its
+    // stored UTF-8 bytes; a number: the engine's text of it; a null: 0), and *pullVersion, a stamp of
+    // the row as read that ReadValuePiece is given back. Reads no more than the value's size and
+    // class. DB_E_BADROWHANDLE, DB_E_BADORDINAL, DB_E_DELETEDROW when the row is gone, or the
+    // failure of reading the row.
+    virtual HRESULT GetValueShape(HROW hRow, DBORDINAL iOrdinal, StoredClass* pClass, ULONGLONG* pcbSize,
+                                  ULONGLONG* pullVersion) = 0;
+    // Copies the bytes of that value from ullOffset on, at most cbPiece of them, into pPiece (which
+    // holds cbPiece bytes); *pcbRead receives how many (fewer at the value's end, 0 from its end on).
+    // Only the piece is read. DB_E_ROWSCHANGED when the row is not the version ullVersion names any
+    // more (the file changed since GetValueShape: read the shape again); otherwise as GetValueShape.
+    virtual HRESULT ReadValuePiece(HROW hRow, DBORDINAL iOrdinal, ULONGLONG ullVersion, ULONGLONG ullOffset,
+                                   ULONG cbPiece, BYTE* pPiece, ULONG* pcbRead) = 0;
+
+protected:
+    ~IRowsetValuePieces() = default;
 };

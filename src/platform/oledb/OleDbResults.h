@@ -36,5 +36,6 @@ constexpr HRESULT DB_E_FILEISFOLDER = static_cast<HRESULT>(0x80040201u);     // 
 constexpr HRESULT DB_E_INTERRUPTEDCHANGE = static_cast<HRESULT>(0x80040202u); // a writer stopped mid-change
 constexpr HRESULT DB_SEC_E_WRONGKEY = static_cast<HRESULT>(0x80040203u);     // wrong password, or an unread cipher
 // A row read on in order whose place cannot be told: the file changed since the row before it was
-// read, and a rowset without a key (a view) cannot say which row follows that one now.
+// read, and a rowset without a key (a view) cannot say which row follows that one now. Also a value
+// read in pieces whose row may have changed since its size was read.
 constexpr HRESULT DB_E_ROWSCHANGED = static_cast<HRESULT>(0x80040204u);
