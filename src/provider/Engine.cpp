@@ -28,6 +28,7 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_bind_int64", e->bind_int64) &&
         Resolve(handle, "sqlite3_bind_double", e->bind_double) && Resolve(handle, "sqlite3_bind_text", e->bind_text) &&
         Resolve(handle, "sqlite3_bind_blob", e->bind_blob) && Resolve(handle, "sqlite3_bind_null", e->bind_null) &&
+        Resolve(handle, "sqlite3_clear_bindings", e->clear_bindings) &&
         Resolve(handle, "sqlite3_column_count", e->column_count) &&
         Resolve(handle, "sqlite3_column_type", e->column_type) &&
         Resolve(handle, "sqlite3_column_int64", e->column_int64) &&
@@ -61,7 +62,8 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_memory_used", e->memory_used) &&
         Resolve(handle, "sqlite3_memory_highwater", e->memory_highwater) &&
         Resolve(handle, "sqlite3_blob_open", e->blob_open) && Resolve(handle, "sqlite3_blob_bytes", e->blob_bytes) &&
-        Resolve(handle, "sqlite3_blob_read", e->blob_read) && Resolve(handle, "sqlite3_blob_close", e->blob_close);
+        Resolve(handle, "sqlite3_blob_read", e->blob_read) && Resolve(handle, "sqlite3_blob_close", e->blob_close) &&
+        Resolve(handle, "sqlite3_limit", e->limit);
     if (!ok) {
         // A library without what we call is no engine for us; leave it loaded, it is harmless.
         delete e;

@@ -17,6 +17,7 @@ struct SqliteEngine {
     decltype(&sqlite3_bind_text) bind_text = nullptr;
     decltype(&sqlite3_bind_blob) bind_blob = nullptr;
     decltype(&sqlite3_bind_null) bind_null = nullptr;
+    decltype(&sqlite3_clear_bindings) clear_bindings = nullptr;
     decltype(&sqlite3_column_count) column_count = nullptr;
     decltype(&sqlite3_column_type) column_type = nullptr;
     decltype(&sqlite3_column_int64) column_int64 = nullptr;
@@ -62,6 +63,9 @@ struct SqliteEngine {
     decltype(&sqlite3_blob_bytes) blob_bytes = nullptr;
     decltype(&sqlite3_blob_read) blob_read = nullptr;
     decltype(&sqlite3_blob_close) blob_close = nullptr;
+    // The connection's limits; SQLITE_LIMIT_LENGTH keeps a statement from taking a value longer than
+    // it into memory (it fails with SQLITE_TOOBIG before reading it).
+    decltype(&sqlite3_limit) limit = nullptr;
 };
 
 // The most the engine's own heap may hold, in bytes, all its connections together: page caches,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <climits>
 #include <cstring>
 #include <string_view>
 
@@ -54,11 +55,33 @@ private:
     sqlite3_blob* m_blob = nullptr;
 };
 
-// Resets a statement when the guard goes, so that no statement is left mid-step.
+// Keeps the engine from taking a value longer than bytes into memory while the guard lives: a
+// statement that meets one fails with SQLITE_TOOBIG before reading it. The old limit comes back after.
+class LengthLimit {
+public:
+    LengthLimit(const Database& db, std::size_t bytes)
+        : m_db(db), m_old(db.engine().limit(db.handle(), SQLITE_LIMIT_LENGTH, static_cast<int>(bytes)))
+    {
+    }
+    ~LengthLimit() { m_db.engine().limit(m_db.handle(), SQLITE_LIMIT_LENGTH, m_old); }
+    LengthLimit(const LengthLimit&) = delete;
+    LengthLimit& operator=(const LengthLimit&) = delete;
+
+private:
+    const Database& m_db;
+    int m_old;
+};
+
+// Resets a statement when the guard goes, so that no statement is left mid-step, and drops what was
+// bound to it, so that none keeps its own copy of a long key.
 class ResetGuard {
 public:
     explicit ResetGuard(Statement& statement) : m_statement(statement) {}
-    ~ResetGuard() { m_statement.Reset(); }
+    ~ResetGuard()
+    {
+        m_statement.Reset();
+        m_statement.engine().clear_bindings(m_statement.get());
+    }
     ResetGuard(const ResetGuard&) = delete;
     ResetGuard& operator=(const ResetGuard&) = delete;
 
@@ -400,8 +423,18 @@ HRESULT RowLocator::PrepareStatements()
             return from;
         };
         const std::string atOrAfter = keyFrom(true);
+        const std::string keyHead = "SELECT " + Join(keyTerms, ", ") + " " + m_from;
+        std::vector<std::string> kinds, equal;
+        for (const ValueColumn& value : m_values)
+            kinds.push_back("typeof(" + value.term + ")");
+        for (std::size_t i = 0; i < n; ++i)
+            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
 
         const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_keyFromStart, keyHead + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_keyFromKey, keyHead + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_keyAfterKey, keyHead + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
+            Prepare(m_kinds, "SELECT " + Join(kinds, ", ") + " " + m_from + " WHERE " + Join(equal, " AND ")) &&
             Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_batchAfterKey, head + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
@@ -422,7 +455,8 @@ HRESULT RowLocator::PrepareStatements()
         m_key.clear();
         m_aliasValue = kNoColumn;
         for (std::unique_ptr<Statement>* keyed :
-             {&m_batchFromKey, &m_batchAfterKey, &m_keyScan, &m_keyScanFromKey, &m_minRowid, &m_maxRowid})
+             {&m_batchFromKey, &m_batchAfterKey, &m_keyScan, &m_keyScanFromKey, &m_minRowid, &m_maxRowid,
+              &m_keyFromStart, &m_keyFromKey, &m_keyAfterKey, &m_kinds})
             keyed->reset();
     }
     // Without a key nothing can be read later: every value comes whole with its row.
@@ -472,7 +506,8 @@ HRESULT RowLocator::FollowConnection()
     m_haveVersion = false;
     for (std::unique_ptr<Statement>* slot :
          {&m_begin, &m_commit, &m_rollback, &m_versionQuery, &m_countQuery, &m_minRowid, &m_maxRowid, &m_batchFromStart,
-          &m_batchFromKey, &m_batchAfterKey, &m_place, &m_keyScan, &m_keyScanFromKey, &m_realText})
+          &m_batchFromKey, &m_batchAfterKey, &m_place, &m_keyScan, &m_keyScanFromKey, &m_realText, &m_keyFromStart,
+          &m_keyFromKey, &m_keyAfterKey, &m_kinds})
         slot->reset();
     for (std::unique_ptr<Statement>& slot : m_wholeValue)
         slot.reset();
@@ -723,8 +758,87 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         e.bind_int64(s, 2, static_cast<std::int64_t>(offset)) != SQLITE_OK ||
         (anchor.key && !BindKey(statement, 3, *anchor.key)))
         return E_FAIL;
+    // The engine refuses to take a value longer than the batch reads ahead into memory; the row that
+    // holds one is read alone, the long value left in the file.
+    LengthLimit limit(*m_db, kMaxInlineBytes);
     StatementEnd end;
-    return ReadBatchRows(statement, position, &end);
+    const HRESULT hr = ReadBatchRows(statement, position, &end);
+    if (FAILED(hr) || end != StatementEnd::TooLong || m_batchCount > 0)
+        return hr;
+    return ReadRowAlone(anchor, position);
+}
+
+HRESULT RowLocator::ReadRowAlone(const Anchor& anchor, std::uint64_t position)
+{
+    const SqliteEngine& e = m_db->engine();
+    m_batchCount = 0;
+    if (m_batch.empty())
+        m_batch.emplace_back();
+    BatchRow& row = m_batch[0];
+    // The key is read whole, however long (it names the row); a long one lifts the limit for the rest
+    // of the row too, since every statement that follows binds it.
+    auto lifted = std::make_unique<LengthLimit>(*m_db, static_cast<std::size_t>(INT_MAX));
+    {
+        Statement& keyAt = !anchor.key ? *m_keyFromStart : anchor.after ? *m_keyAfterKey : *m_keyFromKey;
+        ResetGuard reset(keyAt);
+        if (e.bind_int64(keyAt.get(), 1, 1) != SQLITE_OK ||
+            e.bind_int64(keyAt.get(), 2, static_cast<std::int64_t>(position - anchor.position)) != SQLITE_OK ||
+            (anchor.key && !BindKey(keyAt, 3, *anchor.key)))
+            return E_FAIL;
+        const int rc = keyAt.Step();
+        if (rc != SQLITE_ROW)
+            return EngineFailure(rc);
+        const HRESULT hr = ReadKey(keyAt, &row.key);
+        if (FAILED(hr))
+            return hr;
+    }
+    if (HeapBytes(row.key) <= kMaxInlineBytes)
+        lifted.reset();
+    ResetGuard resetKinds(*m_kinds);
+    if (!BindKey(*m_kinds, 1, row.key))
+        return E_FAIL;
+    int rc = m_kinds->Step();
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const std::size_t valueColumns = m_values.size();
+    row.data.values.assign(valueColumns, SqlValue());
+    row.data.deferred.assign(valueColumns, 0);
+    for (std::size_t i = 0; i < valueColumns; ++i) {
+        SqlValue& value = row.data.values[i];
+        value.kind = KindNamed(e.column_text(m_kinds->get(), static_cast<int>(i)));
+        if (i == m_aliasValue) {
+            value = row.key[0];
+            continue;
+        }
+        if (value.kind == SqlValue::Kind::Null)
+            continue;
+        if (m_values[i].deferredByType) {
+            row.data.deferred[i] = 1;
+            continue;
+        }
+        std::unique_ptr<Statement>& slot = m_wholeValue[i];
+        if (!slot && FAILED(PrepareWholeValue(i)))
+            return E_FAIL;
+        ResetGuard reset(*slot);
+        if (!BindKey(*slot, 1, row.key))
+            return E_FAIL;
+        rc = slot->Step();
+        if (rc == SQLITE_TOOBIG) {
+            row.data.deferred[i] = 1;
+            continue;
+        }
+        if (rc != SQLITE_ROW)
+            return EngineFailure(rc);
+        const HRESULT hr = ReadSelectedValue(*slot, 0, i, &value);
+        if (FAILED(hr))
+            return hr;
+    }
+    row.bytes = HeapBytes(row.key) + HeapBytes(row.data.values);
+    ReleaseBatchRows(1);
+    m_batchCount = 1;
+    m_batchStart = position;
+    m_batchEpoch = m_epoch;
+    return S_OK;
 }
 
 HRESULT RowLocator::ReadFromPlace(std::uint64_t position)
@@ -794,6 +908,11 @@ HRESULT RowLocator::ReadBatchRows(Statement& statement, std::uint64_t position, 
             *end = StatementEnd::Abandoned;
             break;
         }
+        // A value too long to read ahead ends the batch before its row (RunBatch reads that row alone).
+        if (rc == SQLITE_TOOBIG && mayDefer) {
+            *end = StatementEnd::TooLong;
+            break;
+        }
         if (rc != SQLITE_ROW) {
             ReleaseBatchRows(0);
             return EngineFailure(rc);
@@ -835,20 +954,9 @@ HRESULT RowLocator::ReadBatchRows(Statement& statement, std::uint64_t position, 
                     defer(i);
                 continue;
             }
-            if (!ReadValue(e, s, thisColumn, &value))
-                return E_OUTOFMEMORY;
-            if (value.kind == SqlValue::Kind::Real && m_values[i].textReals) {
-                // The engine's own text of the real, for a string column that shows it as text.
-                const unsigned char* text = e.column_text(s, thisColumn);
-                if (!text)
-                    return E_OUTOFMEMORY;
-                value.bytes.assign(reinterpret_cast<const char*>(text),
-                                   static_cast<std::size_t>(e.column_bytes(s, thisColumn)));
-            } else if (mayDefer && value.bytes.size() > kMaxInlineBytes) {
-                value.bytes.clear();
-                value.bytes.shrink_to_fit();
-                defer(i);
-            }
+            const HRESULT hr = ReadSelectedValue(statement, thisColumn, i, &value);
+            if (FAILED(hr))
+                return hr;
         }
         row.bytes = HeapBytes(row.key) + HeapBytes(row.data.values);
         // A row that would take the batch past its bytes starts the next batch instead, alone if it
@@ -860,10 +968,29 @@ HRESULT RowLocator::ReadBatchRows(Statement& statement, std::uint64_t position, 
         if (bytes >= kBatchBytes || WorkBudget::Spent(*m_db))
             break;
     }
-    ReleaseBatchRows(rows);
+    // A batch stopped before its first row keeps the rows it had: the anchor RunBatch reads that row
+    // from may be one of them.
+    if (rows > 0 || *end != StatementEnd::TooLong)
+        ReleaseBatchRows(rows);
     m_batchCount = rows;
     m_batchStart = position;
     m_batchEpoch = m_epoch;
+    return S_OK;
+}
+
+HRESULT RowLocator::ReadSelectedValue(Statement& statement, int column, std::size_t valueColumn, SqlValue* value)
+{
+    const SqliteEngine& e = m_db->engine();
+    sqlite3_stmt* s = statement.get();
+    if (!ReadValue(e, s, column, value))
+        return E_OUTOFMEMORY;
+    if (value->kind == SqlValue::Kind::Real && m_values[valueColumn].textReals) {
+        // The engine's own text of the real, for a string column that shows it as text.
+        const unsigned char* text = e.column_text(s, column);
+        if (!text)
+            return E_OUTOFMEMORY;
+        value->bytes.assign(reinterpret_cast<const char*>(text), static_cast<std::size_t>(e.column_bytes(s, column)));
+    }
     return S_OK;
 }
 
@@ -1043,16 +1170,22 @@ HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlVa
     });
 }
 
+HRESULT RowLocator::PrepareWholeValue(std::size_t column)
+{
+    std::vector<std::string> equal;
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
+    return Prepare(m_wholeValue[column], "SELECT " + m_values[column].term + " " + m_from + " WHERE " +
+                                             Join(equal, " AND "))
+        ? S_OK
+        : E_FAIL;
+}
+
 HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value)
 {
     std::unique_ptr<Statement>& slot = m_wholeValue[column];
-    if (!slot) {
-        std::vector<std::string> equal;
-        for (std::size_t i = 0; i < m_key.size(); ++i)
-            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
-        if (!Prepare(slot, "SELECT " + m_values[column].term + " " + m_from + " WHERE " + Join(equal, " AND ")))
-            return E_FAIL;
-    }
+    if (!slot && FAILED(PrepareWholeValue(column)))
+        return E_FAIL;
     ResetGuard reset(*slot);
     if (!BindKey(*slot, 1, key))
         return E_FAIL;
@@ -1092,14 +1225,12 @@ HRESULT RowLocator::ReadPiece(const std::vector<SqlValue>& key, std::size_t colu
     }
     if (!m_utf8) {
         // A UTF-16 file's text becomes UTF-8 only whole: the engine converts it, the piece is cut here.
-        SqlValue value;
-        const HRESULT hr = ReadWholeValue(key, column, &value);
-        if (FAILED(hr))
-            return hr;
-        *size = value.bytes.size();
-        if (offset < value.bytes.size())
-            piece->assign(value.bytes, static_cast<std::size_t>(offset), length);
-        return S_OK;
+        return UseWholeValue(key, column, [&](std::string_view bytes) {
+            *size = bytes.size();
+            if (offset < bytes.size())
+                piece->assign(bytes.substr(static_cast<std::size_t>(offset), length));
+            return S_OK;
+        });
     }
     // Without incremental reading the engine holds the value while it cuts the piece; the provider
     // never does.
@@ -1132,6 +1263,71 @@ HRESULT RowLocator::ReadPiece(const std::vector<SqlValue>& key, std::size_t colu
     const std::int64_t whole = e.column_int64(slot->get(), 1);
     *size = whole > 0 ? static_cast<std::uint64_t>(whole) : 0;
     return S_OK;
+}
+
+HRESULT RowLocator::UseWholeValue(const std::vector<SqlValue>& key, std::size_t column,
+                                  const std::function<HRESULT(std::string_view)>& use)
+{
+    std::unique_ptr<Statement>& slot = m_wholeValue[column];
+    if (!slot && FAILED(PrepareWholeValue(column)))
+        return E_FAIL;
+    ResetGuard reset(*slot);
+    if (!BindKey(*slot, 1, key))
+        return E_FAIL;
+    const int rc = slot->Step();
+    if (rc == SQLITE_DONE)
+        return DB_E_DELETEDROW;
+    if (rc != SQLITE_ROW)
+        return EngineFailure(rc);
+    const SqliteEngine& e = m_db->engine();
+    sqlite3_value* value = e.column_value(slot->get(), 0);
+    const bool blob = e.value_type(value) == SQLITE_BLOB;
+    const void* bytes = blob ? e.value_blob(value) : e.value_text(value);
+    const int count = e.value_bytes(value);
+    if (!bytes && count > 0)
+        return E_OUTOFMEMORY;
+    return use(std::string_view(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(count) : 0));
+}
+
+HRESULT RowLocator::ScanValue(std::uint64_t position, std::size_t column, std::size_t pieceBytes,
+                              const std::function<bool(std::string_view)>& take)
+{
+    if (m_keyKind == KeyKind::None || column >= m_values.size() || !InBatch(position) || pieceBytes == 0)
+        return E_UNEXPECTED;
+    return ReadInSnapshot([&] {
+        if (!InBatch(position))
+            return DB_E_DELETEDROW;
+        const std::vector<SqlValue>& key = m_batch[static_cast<std::size_t>(position - m_batchStart)].key;
+        if (m_keyKind == KeyKind::Rowid && m_utf8 && column != m_aliasValue) {
+            // One incremental reading for the whole scan: each read goes on where the last ended.
+            const SqliteEngine& e = m_db->engine();
+            BlobGuard blob(e);
+            int rc = e.blob_open(m_db->handle(), "main", m_table.c_str(), m_values[column].name.c_str(),
+                                 key[0].integer, 0, blob.out());
+            if (rc == SQLITE_OK) {
+                const int size = e.blob_bytes(blob.get());
+                std::string piece;
+                for (int offset = 0; offset < size;) {
+                    const int count = static_cast<int>(std::min<std::size_t>(pieceBytes, size - offset));
+                    piece.resize(static_cast<std::size_t>(count));
+                    rc = e.blob_read(blob.get(), piece.data(), count, offset);
+                    if (rc != SQLITE_OK)
+                        return EngineFailure(rc);
+                    if (!take(piece))
+                        break;
+                    offset += count;
+                }
+                return S_OK;
+            }
+            if (rc != SQLITE_ERROR)
+                return EngineFailure(rc);
+        }
+        return UseWholeValue(key, column, [&](std::string_view bytes) {
+            for (std::size_t offset = 0; offset < bytes.size() && take(bytes.substr(offset, pieceBytes));)
+                offset += pieceBytes;
+            return S_OK;
+        });
+    });
 }
 
 HRESULT RowLocator::ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,

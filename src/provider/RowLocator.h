@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "provider/Database.h"
@@ -72,6 +73,13 @@ public:
     HRESULT ValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset, std::size_t length,
                        std::string* piece, std::uint64_t* size);
 
+    // Hands the bytes of a deferred value of the row that the last Row call gave to take, a piece of
+    // at most pieceBytes after another, in order, until take returns false or the value ends; the
+    // provider never holds more than a piece (the engine holds the value where it cannot read it in
+    // parts). DB_E_DELETEDROW as WholeValue.
+    HRESULT ScanValue(std::uint64_t position, std::size_t column, std::size_t pieceBytes,
+                      const std::function<bool(std::string_view)>& take);
+
     // A stamp of the version of the row that the last Row call gave: it changes whenever the row may
     // have been read again from a changed file, and no two locators share one.
     std::uint64_t GivenRowVersion() const { return m_givenEpoch; }
@@ -128,15 +136,28 @@ private:
     // file because it was too long.
     bool HoldsLongValue(std::uint64_t position) const;
     HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
+    // Prepares the statement that reads column's value of the row whose key is bound from ?1 on.
+    HRESULT PrepareWholeValue(std::size_t column);
     HRESULT ReadPiece(const std::vector<SqlValue>& key, std::size_t column, std::uint64_t offset, std::size_t length,
                       std::string* piece, std::uint64_t* size);
+    // Runs use on the bytes of the value (text as UTF-8) as the engine holds them, with no copy.
+    HRESULT UseWholeValue(const std::vector<SqlValue>& key, std::size_t column,
+                          const std::function<HRESULT(std::string_view)>& use);
     // ReadPiece through the engine's incremental reading; S_FALSE when the engine cannot read this
     // value so (a generated column, a value that is no text or blob), and the statement must.
     HRESULT ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,
                              std::string* piece, std::uint64_t* size);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
-    // How a batch left its statement: still before a row, run to its end, or cut by the budget.
-    enum class StatementEnd { MidStep, Done, Abandoned };
+    // The batch of the one row at position, found from anchor as RunBatch finds it, that holds a value
+    // too long to be read with its row: its key first, then each of its values on its own, those too
+    // long to read ahead left in the file.
+    HRESULT ReadRowAlone(const Anchor& anchor, std::uint64_t position);
+    // Reads one selected value of a batch's row (column of statement) into value: the engine's text
+    // of a real as well for a string column.
+    HRESULT ReadSelectedValue(Statement& statement, int column, std::size_t valueColumn, SqlValue* value);
+    // How a batch left its statement: still before a row, run to its end, cut by the budget, or
+    // stopped before a row holding a value too long to read with it.
+    enum class StatementEnd { MidStep, Done, Abandoned, TooLong };
     // Reads the batch at position from statement, already bound, up to m_batchRows rows.
     HRESULT ReadBatchRows(Statement& statement, std::uint64_t position, StatementEnd* end);
     // A batch of a rowset without a key, from the statement that keeps its place when position is
@@ -193,6 +214,10 @@ private:
     std::unique_ptr<Statement> m_keyScan;
     std::unique_ptr<Statement> m_keyScanFromKey; // the keys at or after ?3, ?4, ... in key order
     std::unique_ptr<Statement> m_realText;
+    std::unique_ptr<Statement> m_keyFromStart; // the key of the row at OFFSET ?2 (LIMIT ?1), as m_batchFromStart
+    std::unique_ptr<Statement> m_keyFromKey;   // as m_batchFromKey
+    std::unique_ptr<Statement> m_keyAfterKey;  // as m_batchAfterKey
+    std::unique_ptr<Statement> m_kinds;        // typeof() of every data column of the row whose key is ?1, ...
     std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
     std::vector<std::unique_ptr<Statement>> m_valuePiece; // per data column, prepared on first use
     std::uint64_t m_generation;                           // the database's connection the statements are on

@@ -37,6 +37,46 @@ bool NeedsWholeValue(const DBBINDING& b, SqlValue::Kind kind, DBTYPE columnType)
     return true;
 }
 
+// Room a string slot's characters can take as UTF-8: four bytes for each UTF-16 unit at most (a
+// valid four-byte character is two units, but a bad sequence of four bytes is one U+FFFD), and a last
+// character that the cut leaves unfinished.
+constexpr std::size_t kUtf8BytesPerUnit = 4;
+constexpr std::size_t kUnfinishedCharBytes = 3;
+// Pieces a blob's bytes are checked in, when a string slot asks whether they are text.
+constexpr std::size_t kCheckPieceBytes = 64u << 10;
+
+// What the bindings of one accessor need of one deferred value.
+struct ValueNeed {
+    bool any = false;       // some binding needs more than the value's kind
+    bool whole = false;     // one needs the whole value
+    std::size_t prefix = 0; // bytes from the start that the slots can show
+    bool checkText = false; // a string binding of a blob: are its bytes text?
+};
+
+// Adds what binding b needs of a deferred value of kind to need. Only a slot of a string or of bytes
+// can do with the value's first bytes; the stream of a stream binding is the whole value.
+void AddNeed(const DBBINDING& b, SqlValue::Kind kind, DBTYPE columnType, ValueNeed& need)
+{
+    if (!NeedsWholeValue(b, kind, columnType))
+        return;
+    need.any = true;
+    const bool hasBytes = kind == SqlValue::Kind::Text || kind == SqlValue::Kind::Blob;
+    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0;
+    const DBTYPE type = b.wType == DBTYPE_IUNKNOWN ? StreamType(columnType) : b.wType;
+    if (!hasBytes || (b.wType == DBTYPE_IUNKNOWN && wantValue) || (type != DBTYPE_BYTES && type != DBTYPE_WSTR)) {
+        need.whole = true;
+        return;
+    }
+    if (!wantValue)
+        return; // the length alone: the size does
+    if (type == DBTYPE_BYTES) {
+        need.prefix = std::max<std::size_t>(need.prefix, b.cbMaxLen);
+        return;
+    }
+    need.checkText = need.checkText || kind == SqlValue::Kind::Blob;
+    need.prefix = std::max<std::size_t>(need.prefix, b.cbMaxLen / 2 * kUtf8BytesPerUnit + kUnfinishedCharBytes);
+}
+
 bool IsErrorStatus(DBSTATUS status)
 {
     return status != DBSTATUS_S_OK && status != DBSTATUS_S_ISNULL && status != DBSTATUS_S_TRUNCATED;
@@ -479,7 +519,7 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
         return E_INVALIDARG;
     try {
         const RowData* row = nullptr;
-        std::vector<std::pair<std::size_t, SqlValue>> loaded;
+        std::vector<LoadedValue> loaded;
         // A long value is read by a call of its own; when the file changed in between, the row is read
         // again, so that every value written comes from one version of one row.
         for (int attempt = 1;; ++attempt) {
@@ -500,35 +540,96 @@ HRESULT RowsetCore::GetData(HROW hRow, HACCESSOR hAccessor, void* pData)
 }
 
 HRESULT RowsetCore::LoadDeferredValues(const Accessor& accessor, std::uint64_t position, const RowData* row,
-                                       std::vector<std::pair<std::size_t, SqlValue>>* loaded)
+                                       std::vector<LoadedValue>* loaded)
 {
-    // Whole values of deferred ones, loaded before anything is written so that a failure leaves the
-    // buffer as it was.
+    // Deferred values, loaded before anything is written so that a failure leaves the buffer as it
+    // was; each only as far as the accessor's slots can show it, so that drawing a cell of a long value
+    // costs the cell and not the value.
     loaded->clear();
     if (!row || row->deferred.empty())
         return S_OK;
-    for (const DBBINDING& b : accessor.bindings) {
-        if (b.iOrdinal == 0)
+    for (const DBBINDING& first : accessor.bindings) {
+        if (first.iOrdinal == 0 || !row->deferred[first.iOrdinal - 1])
             continue;
-        const std::size_t index = b.iOrdinal - 1;
-        if (!row->deferred[index] || !NeedsWholeValue(b, row->values[index].kind, DataColumn(index).type.type))
-            continue;
+        const std::size_t index = first.iOrdinal - 1;
         bool have = false;
-        for (const auto& entry : *loaded)
-            have = have || entry.first == index;
+        for (const LoadedValue& entry : *loaded)
+            have = have || entry.index == index;
         if (have)
             continue;
-        SqlValue whole;
-        const HRESULT hr = LoadFullValue(position, index, &whole);
+        const SqlValue::Kind kind = row->values[index].kind;
+        ValueNeed need;
+        for (const DBBINDING& b : accessor.bindings)
+            if (b.iOrdinal == first.iOrdinal)
+                AddNeed(b, kind, DataColumn(index).type.type, need);
+        if (!need.any)
+            continue;
+        LoadedValue entry;
+        entry.index = index;
+        HRESULT hr;
+        if (need.whole) {
+            hr = LoadFullValue(position, index, &entry.value);
+        } else {
+            entry.value.kind = kind;
+            hr = LoadValuePiece(position, index, 0, need.prefix, &entry.value.bytes, &entry.wholeBytes);
+            if (entry.wholeBytes == entry.value.bytes.size())
+                entry.wholeBytes = 0; // it was all there
+            if (SUCCEEDED(hr) && need.checkText)
+                hr = entry.wholeBytes == 0 ? S_OK : CheckTextInPieces(position, index, &entry.cleanText);
+        }
         if (FAILED(hr))
             return hr;
-        loaded->emplace_back(index, std::move(whole));
+        loaded->push_back(std::move(entry));
     }
     return S_OK;
 }
 
+HRESULT RowsetCore::CheckTextInPieces(std::uint64_t position, std::size_t index, bool* clean)
+{
+    // A character may run from one piece into the next: its first bytes wait for the rest.
+    *clean = true;
+    std::string unfinished;
+    const HRESULT hr = ScanValue(position, index, kCheckPieceBytes, [&](std::string_view piece) {
+        unfinished.append(piece);
+        std::size_t complete = 0;
+        *clean = IsCleanTextStart(unfinished, &complete);
+        unfinished.erase(0, complete);
+        return *clean;
+    });
+    *clean = *clean && unfinished.empty();
+    return hr;
+}
+
+HRESULT RowsetCore::ScanValue(std::uint64_t, std::size_t, std::size_t, const std::function<bool(std::string_view)>&)
+{
+    return E_UNEXPECTED;
+}
+
+bool RowsetCore::WriteCutValue(const DBBINDING& b, const LoadedValue& cut, DBTYPE columnType, BYTE* data)
+{
+    const DBTYPE type = b.wType == DBTYPE_IUNKNOWN ? StreamType(columnType) : b.wType;
+    if (type == DBTYPE_WSTR && cut.value.kind == SqlValue::Kind::Blob && !cut.cleanText) {
+        WriteParts(b, DBSTATUS_E_CANTCONVERTVALUE, 0, data);
+        return false;
+    }
+    // The first bytes are more than the slot holds, so the slot reads as the whole value's would; its
+    // last character may be unfinished, and a blob's bytes are known to be text, so they are written
+    // as text, which stands an unfinished character past the slot.
+    SqlValue start;
+    start.kind = type == DBTYPE_WSTR ? SqlValue::Kind::Text : cut.value.kind;
+    start.bytes = cut.value.bytes;
+    const bool wantValue = (b.dwPart & DBPART_VALUE) != 0 && b.wType != DBTYPE_IUNKNOWN;
+    const Conversion written = ConvertValue(start, type, b.cbMaxLen, 0, 0, wantValue ? data + b.obValue : nullptr);
+    // The length counts the whole value. A string's is its UTF-8 bytes doubled: exact for ASCII
+    // text, and never less than its UTF-16 takes (one UTF-8 byte makes one UTF-16 unit at most), so
+    // that no reader reads past its slot for it; counting it exactly would read the whole value.
+    const DBLENGTH length = type == DBTYPE_WSTR ? 2 * cut.wholeBytes : cut.wholeBytes;
+    WriteParts(b, wantValue ? DBSTATUS_S_TRUNCATED : written.status, length, data);
+    return true;
+}
+
 HRESULT RowsetCore::WriteRow(const Accessor& accessor, std::uint64_t position, const RowData* row,
-                             const std::vector<std::pair<std::size_t, SqlValue>>& loaded, BYTE* data)
+                             const std::vector<LoadedValue>& loaded, BYTE* data)
 {
     std::size_t errors = 0;
     for (const DBBINDING& b : accessor.bindings) {
@@ -538,11 +639,15 @@ HRESULT RowsetCore::WriteRow(const Accessor& accessor, std::uint64_t position, c
             continue;
         }
         const std::size_t index = b.iOrdinal - 1;
-        const SqlValue* value = &row->values[index];
-        for (const auto& entry : loaded)
-            if (entry.first == index)
-                value = &entry.second;
-        if (!WriteBinding(b, *value, DataColumn(index).type.type, data))
+        const LoadedValue* deferred = nullptr;
+        for (const LoadedValue& entry : loaded)
+            if (entry.index == index)
+                deferred = &entry;
+        const DBTYPE columnType = DataColumn(index).type.type;
+        const bool written = !deferred ? WriteBinding(b, row->values[index], columnType, data)
+            : deferred->wholeBytes > 0 ? WriteCutValue(b, *deferred, columnType, data)
+                                       : WriteBinding(b, deferred->value, columnType, data);
+        if (!written)
             ++errors;
     }
     if (errors == 0)

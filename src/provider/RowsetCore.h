@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -25,6 +27,15 @@ struct RowData {
     // Empty, or one flag per value: 1 when only the value's kind was read (a long value left in the
     // file); LoadFullValue then gives the value itself.
     std::vector<std::uint8_t> deferred;
+};
+
+// A deferred value as far as one GetData needs it: whole, or only its first bytes, enough for every
+// binding of it (a string or byte slot of the accessor's).
+struct LoadedValue {
+    std::size_t index = 0;        // the data column, as RowData::values counts them
+    SqlValue value;               // the value, or for a cut one its kind and first bytes
+    std::uint64_t wholeBytes = 0; // a cut value's size in bytes; 0 when value is whole
+    bool cleanText = true;        // a blob's bytes are all text a string converts from (checked when asked)
 };
 
 // What both kinds of rowset share: IRowset, IAccessor and IColumnsInfo over rows that a subclass
@@ -83,6 +94,11 @@ protected:
     // LoadRow gave stays valid. DB_E_DELETEDROW when the row is gone.
     virtual HRESULT LoadValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset,
                                    std::size_t length, std::string* piece, std::uint64_t* size);
+    // Hands the bytes of a deferred value of the row at position to take a piece after another, in
+    // order, each of at most pieceBytes, until take returns false or the value ends; the whole value
+    // is never held by the provider. DB_E_DELETEDROW when the row is gone.
+    virtual HRESULT ScanValue(std::uint64_t position, std::size_t column, std::size_t pieceBytes,
+                              const std::function<bool(std::string_view)>& take);
     // A stamp of the version of the row the last LoadRow gave, which changes whenever the rowset
     // may have read the row again from a changed file. The base's rows never change.
     virtual std::uint64_t LoadedRowVersion() const { return 0; }
@@ -103,13 +119,18 @@ private:
     // status is an error. WriteConverted is the general way, WriteBinding takes shortcuts first.
     bool WriteBinding(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
     bool WriteConverted(const DBBINDING& binding, const SqlValue& value, DBTYPE columnType, BYTE* data);
-    // The whole values of row's deferred values that accessor needs, into *loaded; DB_E_DELETEDROW
-    // when the row changed since LoadRow gave it.
+    // Row's deferred values as far as accessor needs them, into *loaded; DB_E_DELETEDROW when the row
+    // changed since LoadRow gave it.
     HRESULT LoadDeferredValues(const Accessor& accessor, std::uint64_t position, const RowData* row,
-                               std::vector<std::pair<std::size_t, SqlValue>>* loaded);
+                               std::vector<LoadedValue>* loaded);
+    // Whether the bytes of the deferred blob of column index at position are all text a string
+    // converts from, read a piece at a time.
+    HRESULT CheckTextInPieces(std::uint64_t position, std::size_t index, bool* clean);
+    // WriteBinding for a value of which only its first bytes were read.
+    bool WriteCutValue(const DBBINDING& binding, const LoadedValue& cut, DBTYPE columnType, BYTE* data);
     // Writes every binding of accessor for the row at position into data.
     HRESULT WriteRow(const Accessor& accessor, std::uint64_t position, const RowData* row,
-                     const std::vector<std::pair<std::size_t, SqlValue>>& loaded, BYTE* data);
+                     const std::vector<LoadedValue>& loaded, BYTE* data);
     // The row of hRow and the index of data column iOrdinal, for the piece reads.
     HRESULT FindValue(HROW hRow, DBORDINAL iOrdinal, std::uint64_t* position, std::size_t* index, const RowData** row);
     // The bytes a value read in pieces is made of, for one that is in provider memory: text and blob

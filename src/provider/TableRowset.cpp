@@ -47,6 +47,11 @@ protected:
     {
         return m_locator->ValuePiece(position, column, offset, length, piece, size);
     }
+    HRESULT ScanValue(std::uint64_t position, std::size_t column, std::size_t pieceBytes,
+                      const std::function<bool(std::string_view)>& take) override
+    {
+        return m_locator->ScanValue(position, column, pieceBytes, take);
+    }
     std::uint64_t LoadedRowVersion() const override { return m_locator->GivenRowVersion(); }
     HRESULT RealText(double value, std::string* text) override
     {

@@ -662,6 +662,26 @@ DBSTATUS StreamContent(const SqlValue& value, bool asText, std::string* bytes)
     return DBSTATUS_S_OK;
 }
 
+bool IsCleanTextStart(std::string_view bytes, std::size_t* complete)
+{
+    // A character is at most four bytes: a lead byte among the last three may start one that the
+    // rest of the value finishes.
+    *complete = bytes.size();
+    for (std::size_t back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(bytes[bytes.size() - back]);
+        if (byte < 0x80)
+            break;
+        if (byte >= 0xC0) {
+            const std::size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+            if (length > back)
+                *complete = bytes.size() - back;
+            break;
+        }
+    }
+    WideSlot probe(nullptr, 0);
+    return DecodeUtf8(bytes.substr(0, *complete), probe);
+}
+
 std::string FormatReal(double value)
 {
     if (std::isinf(value))

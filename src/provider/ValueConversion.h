@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "platform/oledb/FixedValueSize.h"
 #include "platform/oledb/OleDbTypes.h"
@@ -34,6 +35,11 @@ Conversion ConvertValue(const SqlValue& value, DBTYPE type, DBLENGTH cbMaxLen, B
 // converts it, without a terminator) when asText, else the bytes DBTYPE_BYTES gives. The status is
 // DBSTATUS_S_OK or DBSTATUS_E_CANTCONVERTVALUE.
 DBSTATUS StreamContent(const SqlValue& value, bool asText, std::string* bytes);
+
+// Whether bytes, the start of a longer value, can be the start of text that a blob converts to a
+// string from (valid UTF-8 without NUL bytes), allowing for a last character that is not finished
+// yet; *complete receives how many bytes hold whole characters.
+bool IsCleanTextStart(std::string_view bytes, std::size_t* complete);
 
 // A real as the engine writes it as text: 15 significant digits, at least one digit after the point
 // ("1.0", "1.0e+20"), "Inf" and "-Inf" for infinities.
