@@ -23,12 +23,13 @@ struct Listing {
     bool strict = false;
 };
 
-// Every table of the main database as pragma table_list lists it. An engine without that pragma
-// lists nothing (an unknown pragma is no error), and the tables' kinds then come from their shapes.
-HRESULT ReadTableList(const Database& db, std::map<std::string, Listing>* listings)
+// Every table of the main database as pragma table_list lists it, or the one named table when one
+// is given. An engine without that pragma lists nothing (an unknown pragma is no error), and the
+// tables' kinds then come from their shapes.
+HRESULT ReadTableList(const Database& db, const std::string* table, std::map<std::string, Listing>* listings)
 {
     // Rows of schema, name, type, ncol, wr, strict.
-    Statement list(db, "PRAGMA table_list");
+    Statement list(db, table ? "PRAGMA main.table_list(" + QuoteIdentifier(*table) + ")" : "PRAGMA table_list");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
     int rc;
@@ -105,7 +106,19 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
     std::map<std::string, Listing> listings;
     std::vector<std::string> modules;
     bool modulesRead = false;
-    for (const SchemaCatalog::Entry& entry : catalog->Entries()) {
+    // One object asked for by name is looked up, not found among all of them: a tree reads the
+    // facts of each table as it shows them.
+    std::vector<const SchemaCatalog::Entry*> entries;
+    std::string named;
+    const bool oneName = restrictions.size() > kNameRestriction && restrictions[kNameRestriction];
+    if (oneName && NameToStored(*restrictions[kNameRestriction], &named)) {
+        entries = catalog->FindExactly(named);
+    } else if (!oneName) {
+        for (const SchemaCatalog::Entry& entry : catalog->Entries())
+            entries.push_back(&entry);
+    }
+    for (const SchemaCatalog::Entry* listed : entries) {
+        const SchemaCatalog::Entry& entry = *listed;
         Row row;
         row.type = Utf8ToUtf16(entry.type);
         row.name = NameToUtf16(entry.name);
@@ -120,7 +133,7 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
         if (entry.type == "table") {
             if (!modulesRead) {
                 // Read once, and only when a table is asked for.
-                hr = ReadTableList(db, &listings);
+                hr = ReadTableList(db, oneName ? &named : nullptr, &listings);
                 if (SUCCEEDED(hr))
                     hr = ReadModules(db, &modules);
                 if (FAILED(hr))

@@ -2,17 +2,9 @@
 
 #include <new>
 
-namespace {
-
-// Most nodes show a handful of rows; one reservation covers every node.
-constexpr std::size_t kReservedItems = 64;
-
-} // namespace
-
-CPropertyItemArray::CPropertyItemArray()
-{
-    m_items.reserve(kReservedItems);
-}
+// Most nodes show a handful of rows: the array grows as rows come, since room reserved for many in
+// every node of a schema of thousands of tables and columns would outweigh the nodes themselves.
+CPropertyItemArray::CPropertyItemArray() = default;
 
 CPropertyItemArray::~CPropertyItemArray()
 {
