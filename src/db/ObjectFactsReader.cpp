@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 
 #include "schema/ObjectFacts.h"
 #include "schema/TableNode.h"
@@ -25,22 +24,18 @@ ObjectFacts FactsOf(const CObjectFactsReader& reader)
 
 } // namespace
 
-void ReadTableFacts(const std::vector<CTableNode*>& tables, IOpenRowset** session)
+void ReadTableFacts(CTableNode& table, IOpenRowset** session)
 {
+    if (table.HasFacts())
+        return;
     try {
-        std::unordered_map<std::u16string_view, CTableNode*> byName;
-        for (CTableNode* table : tables)
-            byName.emplace(table->GetName(), table);
-        for (const char16_t* type : {u"table", u"view"}) {
-            CObjectFactsReader reader;
-            if (reader.Open(session, type, nullptr, nullptr) != S_OK)
-                return;
-            while (reader.MoveNext() == S_OK) {
-                const auto found = byName.find(reader.GetText(2));
-                if (found != byName.end() && found->second->IsView() == (std::u16string_view(type) == u"view"))
-                    found->second->AddFacts(FactsOf(reader));
-            }
-        }
+        CObjectFactsReader reader;
+        if (reader.Open(session, table.IsView() ? u"view" : u"table", table.GetName().c_str(), nullptr) != S_OK)
+            return;
+        // The name restriction matches the name exactly; the node's is the whole one.
+        while (reader.MoveNext() == S_OK)
+            if (reader.GetText(2) == table.GetName())
+                table.AddFacts(FactsOf(reader));
     } catch (const std::bad_alloc&) {
     }
 }

@@ -45,10 +45,11 @@ public:
     }
 };
 
-// Hands the provider's facts of the tables and views to their nodes, found by name. session: the
-// address of the connection's session member, read now. A provider without the facts, or a reading
-// that fails, adds no rows.
-void ReadTableFacts(const std::vector<CTableNode*>& tables, IOpenRowset** session);
+// Hands the provider's facts of a table or view to its node, once: read when the node is first shown
+// (a tree of thousands of tables keeps only their names until then). session: the address of the
+// connection's session member, read now. A provider without the facts, or a reading that fails,
+// adds no rows, and the next call tries again.
+void ReadTableFacts(CTableNode& table, IOpenRowset** session);
 
 // Hands the provider's facts of a table's indexes to its index nodes, found by name; an index node
 // the provider does not list (the primary key's, named after its constraint) gets an empty

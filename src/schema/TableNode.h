@@ -20,6 +20,8 @@ public:
     bool IsView() const { return m_bView; }
     // Appends the rows of the provider's facts; only the first call counts.
     void AddFacts(const ObjectFacts& facts);
+    // Whether the facts have arrived.
+    bool HasFacts() const { return m_bFacts; }
 
     // The table's columns in definition order, owned by the node.
     CNodeArray<CColumnNode>& GetColumns() { return m_columns; }

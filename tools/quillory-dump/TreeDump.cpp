@@ -1,5 +1,6 @@
 #include "quillory-dump/TreeDump.h"
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string_view>
@@ -19,7 +20,7 @@
 namespace {
 
 // The tables and then the views as the tree lists them after opening a database: one node per row
-// of the table list, in the reader's order, with the provider's facts.
+// of the table list, in the reader's order, holding its name only.
 std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
 {
     std::vector<std::unique_ptr<CTableNode>> tables;
@@ -28,10 +29,6 @@ std::vector<std::unique_ptr<CTableNode>> ReadTables(IOpenRowset** session)
         ReadTableNames(session, type,
                        [&](std::u16string_view name) { tables.push_back(std::make_unique<CTableNode>(name, view)); });
     }
-    std::vector<CTableNode*> nodes;
-    for (const auto& table : tables)
-        nodes.push_back(table.get());
-    ReadTableFacts(nodes, session);
     return tables;
 }
 
@@ -58,34 +55,50 @@ void AppendItem(std::string& out, int level, const TreeItem& item)
 
 } // namespace
 
-void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string& out)
+void DumpTree(const std::u16string& fileName, IOpenRowset** session, const std::function<bool(std::string_view)>& write)
 {
     std::vector<std::unique_ptr<CTableNode>> tables = ReadTables(session);
 
-    TreeItem root = RootItem(fileName);
-    for (const auto& table : tables) {
+    // One table at a time, as the tree shows it selected and expanded, and let go once written: the
+    // tree of a file of any size costs one table's nodes and text beside the names.
+    std::string text;
+    const TreeItem root = RootItem(fileName);
+    AppendLine(text, 0, EscapeText(root.text));
+    for (std::unique_ptr<CTableNode>& table : tables) {
+        if (!write(text))
+            return;
+        text.clear();
+        ReadTableFacts(*table, session);
         TreeItem item = TableItem(*table);
         // Expanding removes the placeholder; a table whose definition cannot be read keeps no
         // children.
         item.children.clear();
         if (SUCCEEDED(ReadTableDefinition(*table, session)))
             item.children = BuildTableItems(*table);
-        root.children.push_back(std::move(item));
+        AppendItem(text, 1, item);
+        table.reset();
     }
-    AppendItem(out, 0, root);
+    write(text);
+}
+
+void DumpTree(const std::u16string& fileName, IOpenRowset** session, std::string& out)
+{
+    DumpTree(fileName, session, [&](std::string_view text) {
+        out.append(text);
+        return true;
+    });
 }
 
 int RunTreeMode(const std::string& file, const std::u16string& password, bool encrypted, std::ostream& out,
                 std::ostream& err)
 {
-    std::string tree;
-    {
-        CDbConnection connection;
-        if (const int opened = OpenDumpSession(connection, file, password, encrypted, err); opened != kDumpExitSuccess)
-            return opened;
-        DumpTree(FileNameToUtf16(file), connection.GetSession(), tree);
-    }
-    out.write(tree.data(), static_cast<std::streamsize>(tree.size()));
+    CDbConnection connection;
+    if (const int opened = OpenDumpSession(connection, file, password, encrypted, err); opened != kDumpExitSuccess)
+        return opened;
+    DumpTree(FileNameToUtf16(file), connection.GetSession(), [&](std::string_view text) {
+        out.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return static_cast<bool>(out);
+    });
     out.flush();
     return out ? kDumpExitSuccess : kDumpExitFailure;
 }

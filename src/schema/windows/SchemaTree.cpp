@@ -1,7 +1,9 @@
 #include "schema/windows/SchemaTree.h"
 
 #include <new>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WaitCursor.h"
@@ -97,20 +99,24 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
     if (!root)
         return;
 
-    // The tables, then the views after them.
+    // The tables, then the views after them. The names are taken from each list before its items are
+    // made, so that the provider's rows of a list of thousands are gone before the items take memory.
     for (const OLECHAR* type : {u"TABLE", u"VIEW"}) {
         const bool view = std::u16string_view(type) == u"VIEW";
-        ReadTableNames(session, type, [&](std::u16string_view name) { InsertTable(name, view, root); });
+        std::vector<std::u16string> names;
+        ReadTableNames(session, type, [&](std::u16string_view name) {
+            // A name without memory is left out, as an item without one would be.
+            try {
+                names.emplace_back(name);
+            } catch (const std::bad_alloc&) {
+            }
+        });
+        for (const std::u16string& name : names)
+            InsertTable(name, view, root);
     }
+    // A table's facts are read when it is first selected, its definition when it is expanded: until
+    // then the tree keeps only its name.
     Expand(root, TVE_EXPAND);
-    std::vector<CTableNode*> nodes;
-    try {
-        for (const auto& node : m_tableNodes)
-            nodes.push_back(node.get());
-    } catch (const std::bad_alloc&) {
-        return;
-    }
-    ReadTableFacts(nodes, session);
 }
 
 void CSchemaTree::InsertTable(std::u16string_view name, bool view, HTREEITEM root)
@@ -204,6 +210,8 @@ void CSchemaTree::OnSelChanged(NMHDR* header, LRESULT* result)
 {
     auto* notify = reinterpret_cast<NMTREEVIEWW*>(header);
     m_pCurrentNode = notify->itemNew.hItem ? NodeOf(notify->itemNew.lParam) : nullptr;
+    if (m_pCurrentNode && m_pCurrentNode->IsTable())
+        ReadTableFacts(*static_cast<CTableNode*>(m_pCurrentNode), m_ppSession);
     if (m_pPropertyList)
         m_pPropertyList->ShowProperties(m_pCurrentNode ? &m_pCurrentNode->GetProperties() : nullptr);
     *result = 0;

@@ -293,6 +293,25 @@ TEST_F(SchemaTreeTest, TablesWhoseNamesReadAlikeEachShowTheirOwnNameAndColumns)
     }
 }
 
+// A tree of thousands of tables keeps their names only: a table's facts are read when it is first
+// selected, and only its own.
+TEST_F(SchemaTreeTest, ATablesFactsAreReadWhenItIsSelected)
+{
+    rec::RecordingSession recorded;
+    rec::Rec().tables = rec::RowsetFixture{rec::TablesColumns(), {rec::TableRow(u"S"), rec::TableRow(u"T")}};
+    m_tree.Fill(u"recorded.sdf", recorded.Session());
+    Pump();
+    EXPECT_EQ(rec::EventsStartingWith({"GetRowset"}).size(), 2u) << "the tables and the views, nothing more";
+    EXPECT_EQ(rec::Rec().schema, DBSCHEMA_TABLES);
+
+    Select(Find({u"T"}));
+    EXPECT_EQ(rec::EventsStartingWith({"GetRowset"}).size(), 3u);
+    EXPECT_EQ(rec::Rec().schema, DBSCHEMA_PROVIDER_OBJECTS);
+    ASSERT_GE(rec::Rec().restrictions.size(), 2u);
+    EXPECT_EQ(rec::Rec().restrictions[0].text, u"table");
+    EXPECT_EQ(rec::Rec().restrictions[1].text, u"T");
+}
+
 TEST_F(SchemaTreeTest, ATableIsReadOnceHoweverOftenItOpens)
 {
     rec::RecordingSession recorded;
