@@ -126,6 +126,10 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
             !MatchesRestriction(restrictions, kNameRestriction, &row.name) ||
             !MatchesRestriction(restrictions, kTableRestriction, &row.name))
             continue;
+        std::string sql;
+        hr = catalog->ReadSql(db, entry, &sql);
+        if (FAILED(hr))
+            return hr;
         const char* kind = "view";
         bool strict = false;
         std::optional<std::string> module;
@@ -144,7 +148,7 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
             if (FAILED(hr))
                 return hr;
             if (std::string_view(kind) == "virtual") {
-                module = ParseCreateTable(entry.sql).module.value_or(std::string());
+                module = ParseCreateTable(sql).module.value_or(std::string());
                 // Module names match as identifiers do.
                 available = std::any_of(modules.begin(), modules.end(),
                                         [&](const std::string& name) { return SameName(name, *module); });
@@ -157,7 +161,7 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
                       Bool(strict),
                       TextOrNull(module),
                       available ? Bool(*available) : SqlValue::Null(),
-                      SqlValue::Name(entry.sql)};
+                      SqlValue::Name(sql)};
         rows->push_back(std::move(row));
     }
     return S_OK;

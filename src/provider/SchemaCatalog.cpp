@@ -48,12 +48,12 @@ HRESULT SchemaCatalog::Update(const Database& db)
         return S_OK;
 
     Clear();
-    Statement list(db, "SELECT type, name, rootpage, sql FROM sqlite_master WHERE type IN ('table', 'view')");
+    Statement list(db, "SELECT type, name, rootpage, rowid FROM sqlite_master WHERE type IN ('table', 'view')");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
     int rc;
     while ((rc = list.Step()) == SQLITE_ROW)
-        m_entries.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2), list.ColumnText(3)});
+        m_entries.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2), list.ColumnInt(3)});
     list.Reset();
     if (rc != SQLITE_DONE) {
         Clear();
@@ -68,6 +68,23 @@ HRESULT SchemaCatalog::Update(const Database& db)
     m_valid = true;
     m_generation = db.generation();
     m_version = version;
+    return S_OK;
+}
+
+HRESULT SchemaCatalog::ReadSql(const Database& db, const Entry& entry, std::string* sql) const
+{
+    // The schema table is a rowid table: its row is found without reading every entry.
+    Statement row(db, "SELECT type, name, sql FROM sqlite_master WHERE rowid = ?1");
+    if (!row.ok())
+        return EngineFailure(row.prepareResult());
+    if (db.engine().bind_int64(row.get(), 1, entry.row) != SQLITE_OK)
+        return E_FAIL;
+    const int rc = row.Step();
+    if (rc != SQLITE_ROW)
+        return rc == SQLITE_DONE ? E_FAIL : EngineFailure(rc);
+    if (row.ColumnText(0) != entry.type || row.ColumnText(1) != entry.name)
+        return E_FAIL;
+    *sql = row.ColumnText(2);
     return S_OK;
 }
 

@@ -16,12 +16,14 @@ class Database;
 // changed since it was read, so that it always says what the engine's schema says.
 class SchemaCatalog {
 public:
-    // One row of the schema table whose type is "table" or "view". Names are the stored bytes.
+    // One row of the schema table whose type is "table" or "view". Names are the stored bytes. The
+    // CREATE text is not kept (in a file of thousands of wide tables it outweighs everything else
+    // the catalog holds): ReadSql reads it when it is needed.
     struct Entry {
         std::string type;          // "table" or "view"
         std::string name;          // as stored
         std::int64_t rootPage = 0; // 0 for views and virtual tables
-        std::string sql;           // the stored CREATE text
+        std::int64_t row = 0;      // the entry's rowid in the schema table
     };
 
     // Brings the catalog up to date with db's current schema; negative when the engine fails, and the
@@ -30,6 +32,11 @@ public:
 
     // Every entry, in the schema table's order. Valid until the next Update.
     const std::vector<Entry>& Entries() const { return m_entries; }
+
+    // The stored CREATE text of entry (one of Entries()) into *sql, found by its row. E_FAIL when that
+    // row is no longer the entry (the schema changed since the catalog was read); negative when the
+    // engine fails.
+    HRESULT ReadSql(const Database& db, const Entry& entry, std::string* sql) const;
 
     // The entries named exactly name (one in a sound file), in the schema table's order. Valid until
     // the next Update.

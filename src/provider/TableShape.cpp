@@ -14,8 +14,7 @@ HRESULT FindEntry(const Database& db, const std::string& wanted, TableShape* sha
     if (const SchemaCatalog::Entry* entry = catalog->Find(wanted)) {
         shape->name = entry->name;
         shape->kind = KindOfEntry(entry->type, entry->rootPage);
-        shape->sql = entry->sql;
-        return S_OK;
+        return catalog->ReadSql(db, *entry, &shape->sql);
     }
     // The schema table is not listed in itself.
     if (SameName(wanted, "sqlite_master") || SameName(wanted, "sqlite_schema")) {
