@@ -49,6 +49,20 @@ echo "== dump tool's tree, 1,000 and 10,000 tables, whole processes in pairs"
 echo "== main window, 1,000 and 10,000 tables: the table list, then the last table expanded"
 "$build/bench/quillory-schema-window-bench" "$data/tables1000.sdf" "$data/tables10000.sdf"
 
+# One text of 900 MB among short rows (made once and kept), and its twin without it.
+long="create table t(id integer primary key, name text, body text);"
+[ -f "$data/long-text.sdf" ] ||
+  sqlite3 "$data/long-text.sdf" "$long insert into t(name, body) values ('before', 'b'),
+    ('long', printf('%.*c', 900000000, 'q')), ('after', 'a');"
+[ -f "$data/long-text-twin.sdf" ] ||
+  sqlite3 "$data/long-text-twin.sdf" "$long insert into t(name, body) values ('before', 'b'), ('long', 'q'), ('after', 'a');"
+echo "== a text of 900 MB in one cell, against the same table without it"
+"$build/bench/quillory-long-value-bench" "$build/tools/quillory-dump" t "$data/long-text.sdf" "$data/long-text-twin.sdf"
+with=$("$build/bench/quillory-grid-window-bench" --memory "$data/long-text.sdf")
+without=$("$build/bench/quillory-grid-window-bench" --memory "$data/long-text-twin.sdf")
+echo "grid window peak memory: with the long value ${with} kB, without it ${without} kB," \
+  "difference $(( (with - without) / 1024 )) MB (goal <= 50 MB)"
+
 echo "== table cursor, 1,000,000 rows"
 "$build/bench/quillory-cursor-bench" "$data/t1000000.sdf"
 
