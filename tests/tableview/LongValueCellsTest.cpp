@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/kernel/WideString.h"
+#include "db/DbConnection.h"
+#include "db/TableCursor.h"
+#include "provider/Engine.h"
+#include "provider/Provider.h"
+#include "tableview/GridReader.h"
+#include "AllocationCounter.h"
+#include "FixtureDb.h"
+#include "GridCells.h"
+#include "TempDir.h"
+
+// Cells of values far longer than a cell shows: each shows what the whole value would, while the
+// program and the engine hold no more than a cell's worth of it.
+namespace {
+
+// (Made by the engine the provider has loaded, so within its heap bound.)
+constexpr int kLongBytes = 16 << 20;
+constexpr std::size_t kCellChars = kCellTextCapacity - 1;
+
+std::string Long(const char* start)
+{
+    return std::string("'") + start + "' || printf('%.*c', " + std::to_string(kLongBytes) + ", 'x')";
+}
+
+TEST(LongValueCells, ShowWhatTheWholeValueWouldAndHoldLittleOfIt)
+{
+    RegisterProvider();
+    const std::u16string texts = u"start " + std::u16string(kCellChars - 6, u'x');
+    struct Case {
+        const char* name;
+        const char* table;
+        std::string value;
+        std::u16string cell;
+        bool engineReadsInParts; // a rowid table: the engine reads the value in pieces too
+    };
+    const std::vector<Case> cases = {
+        {"text", "t", Long("start "), texts, true},
+        {"text of several-byte characters", "t", Long("\xc3\xa9\xe5\x90\x8d\xf0\x9f\x99\x82 "),
+         u"\u00e9\u540d\U0001F642 " + std::u16string(kCellChars - 5, u'x'), true},
+        {"a blob of text in a text column", "t", "CAST(" + Long("start ") + " AS BLOB)", texts, true},
+        {"a blob in a text column that is no text at its end", "t", "CAST(" + Long("start ") + " || x'ff' AS BLOB)",
+         u"(binary)", true},
+        {"text in a WITHOUT ROWID table", "w", Long("start "), texts, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const std::string path = dir.File("long.sdf");
+        CreateDatabase(path, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT, memo NTEXT);"
+                             "CREATE TABLE w(id INTEGER PRIMARY KEY, v TEXT, memo NTEXT) WITHOUT ROWID;"
+                             "INSERT INTO " + std::string(c.table) + " VALUES (1, 'before', NULL), (2, " + c.value +
+                                 ", NULL), (3, 'after', 'm');"
+                                 "UPDATE " + c.table + " SET memo = v WHERE id = 2;");
+        CDbConnection connection;
+        ASSERT_EQ(connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+        ASSERT_EQ(connection.OpenSession(), S_OK);
+        const SqliteEngine& engine = *PlainEngine();
+        const long long before = engine.memory_used();
+        engine.memory_highwater(1);
+        CTableCursor cursor;
+        CGridReader grid;
+        std::vector<std::u16string> cells;
+        {
+            AllocationCounter counter;
+            ASSERT_EQ(grid.OpenTable(connection.GetSession(), Utf8ToUtf16(c.table).c_str(), cursor), S_OK);
+            HintRows(grid, 0, 2);
+            for (int row = 0; row < 3; ++row)
+                for (int column = 1; column < 3; ++column)
+                    cells.push_back(CellText(grid, row, column));
+            EXPECT_LT(counter.Largest(), 1u << 20) << "the program held a long value";
+        }
+        if (c.engineReadsInParts) {
+            EXPECT_LT(engine.memory_highwater(0) - before, 6LL << 20) << "the engine held a long value";
+        }
+        EXPECT_EQ(cells, (std::vector<std::u16string>{u"before", u"(null)", c.cell, u"(blob)", u"after", u"(blob)"}));
+    }
+}
+
+} // namespace
