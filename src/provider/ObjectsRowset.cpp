@@ -1,7 +1,6 @@
 #include "provider/ObjectsRowset.h"
 
 #include <algorithm>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -17,30 +16,6 @@ constexpr DBLENGTH kDefinitionLength = 1024; // characters; a longer text is rea
 
 enum ObjectsRestriction : std::size_t { kTypeRestriction = 0, kNameRestriction = 1, kTableRestriction = 2 };
 
-// What pragma table_list says of a table.
-struct Listing {
-    bool withoutRowid = false;
-    bool strict = false;
-};
-
-// Every table of the main database as pragma table_list lists it, or the one named table when one
-// is given. An engine without that pragma lists nothing (an unknown pragma is no error), and the
-// tables' kinds then come from their shapes.
-HRESULT ReadTableList(const Database& db, const std::string* table, std::map<std::string, Listing>* listings)
-{
-    // Rows of schema, name, type, ncol, wr, strict.
-    Statement list(db, table ? "PRAGMA main.table_list(" + QuoteIdentifier(*table) + ")" : "PRAGMA table_list");
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW) {
-        if (list.ColumnText(0) == "main")
-            (*listings)[list.ColumnText(1)] = {list.ColumnInt(4) != 0, list.ColumnInt(5) != 0};
-    }
-    list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
-}
-
 // The modules this engine has.
 HRESULT ReadModules(const Database& db, std::vector<std::string>* modules)
 {
@@ -55,10 +30,9 @@ HRESULT ReadModules(const Database& db, std::vector<std::string>* modules)
 }
 
 // A table's kind and whether it is STRICT: the one place that says so. The engine's table_list
-// answers for all tables in one statement; a table it does not list (an older engine) takes its kind
-// from its shape, which costs a few statements of its own.
-HRESULT StorageOf(const Database& db, const SchemaCatalog::Entry& entry, const std::map<std::string, Listing>& listings,
-                  const char** kind, bool* strict)
+// answers for all tables in one statement, read with the catalog; a table it does not list (an older
+// engine) takes its kind from its shape, which costs a few statements of its own.
+HRESULT StorageOf(const Database& db, const SchemaCatalog::Entry& entry, const char** kind, bool* strict)
 {
     *strict = false;
     if (KindOfEntry(entry.type, entry.rootPage) == TableKind::Virtual) {
@@ -66,9 +40,9 @@ HRESULT StorageOf(const Database& db, const SchemaCatalog::Entry& entry, const s
         return S_OK;
     }
     bool withoutRowid = false;
-    if (const auto listed = listings.find(entry.name); listed != listings.end()) {
-        withoutRowid = listed->second.withoutRowid;
-        *strict = listed->second.strict;
+    if (entry.listed) {
+        withoutRowid = entry.withoutRowid;
+        *strict = entry.strict;
     } else {
         TableShape shape;
         const HRESULT hr = ReadTableShape(db, entry.name, &shape);
@@ -99,11 +73,14 @@ struct Row {
 // The table and view rows, from the schema catalog.
 HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions, std::vector<Row>* rows)
 {
+    const std::u16string table = u"table", view = u"view";
+    if (!MatchesRestriction(restrictions, kTypeRestriction, &table) &&
+        !MatchesRestriction(restrictions, kTypeRestriction, &view))
+        return S_OK;
     const SchemaCatalog* catalog = nullptr;
     HRESULT hr = db.Catalog(&catalog);
     if (FAILED(hr))
         return hr;
-    std::map<std::string, Listing> listings;
     std::vector<std::string> modules;
     bool modulesRead = false;
     // One object asked for by name is looked up, not found among all of them: a tree reads the
@@ -137,14 +114,12 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
         if (entry.type == "table") {
             if (!modulesRead) {
                 // Read once, and only when a table is asked for.
-                hr = ReadTableList(db, oneName ? &named : nullptr, &listings);
-                if (SUCCEEDED(hr))
-                    hr = ReadModules(db, &modules);
+                hr = ReadModules(db, &modules);
                 if (FAILED(hr))
                     return hr;
                 modulesRead = true;
             }
-            hr = StorageOf(db, entry, listings, &kind, &strict);
+            hr = StorageOf(db, entry, &kind, &strict);
             if (FAILED(hr))
                 return hr;
             if (std::string_view(kind) == "virtual") {
@@ -167,7 +142,7 @@ HRESULT ReadTableRows(const Database& db, const SchemaRestrictions& restrictions
     return S_OK;
 }
 
-// The index rows, from the schema table (the catalog keeps tables and views only).
+// The index rows, from the catalog: those of one table are found without reading every index.
 HRESULT ReadIndexRows(const Database& db, const SchemaRestrictions& restrictions, std::vector<Row>* rows)
 {
     const std::u16string type = u"index";
@@ -177,35 +152,39 @@ HRESULT ReadIndexRows(const Database& db, const SchemaRestrictions& restrictions
     const bool oneTable = restrictions.size() > kTableRestriction && restrictions[kTableRestriction];
     if (oneTable && !NameToStored(*restrictions[kTableRestriction], &table))
         return S_OK;
-    Statement list(db,
-                   oneTable ? "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ?1"
-                            : "SELECT name, tbl_name, sql FROM sqlite_master WHERE type = 'index'");
-    if (!list.ok())
-        return EngineFailure(list.prepareResult());
-    if (oneTable && !list.BindText(1, table))
-        return E_OUTOFMEMORY;
-    int rc;
-    while ((rc = list.Step()) == SQLITE_ROW) {
+    const SchemaCatalog* catalog = nullptr;
+    HRESULT hr = db.Catalog(&catalog);
+    if (FAILED(hr))
+        return hr;
+    std::vector<const SchemaCatalog::IndexEntry*> indexes;
+    if (oneTable) {
+        indexes = catalog->IndexesOf(table);
+    } else {
+        for (const SchemaCatalog::IndexEntry& index : catalog->Indexes())
+            indexes.push_back(&index);
+    }
+    for (const SchemaCatalog::IndexEntry* index : indexes) {
         Row row;
         row.type = type;
-        row.name = NameToUtf16(list.ColumnText(0));
+        row.name = NameToUtf16(index->name);
         if (!MatchesRestriction(restrictions, kNameRestriction, &row.name))
             continue;
-        std::optional<std::string> definition;
-        if (!list.ColumnIsNull(2))
-            definition = list.ColumnText(2);
+        // The engine's own indexes have no CREATE text.
+        std::string sql;
+        hr = catalog->ReadSql(db, *index, &sql);
+        if (FAILED(hr))
+            return hr;
         row.values = {SqlValue::Text("index"),
-                      SqlValue::Name(list.ColumnText(0)),
-                      SqlValue::Name(list.ColumnText(1)),
+                      SqlValue::Name(index->name),
+                      SqlValue::Name(index->table),
                       SqlValue::Text("index"),
                       Bool(false),
                       SqlValue::Null(),
                       SqlValue::Null(),
-                      TextOrNull(definition)};
+                      sql.empty() ? SqlValue::Null() : SqlValue::Name(sql)};
         rows->push_back(std::move(row));
     }
-    list.Reset();
-    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+    return S_OK;
 }
 
 } // namespace

@@ -48,12 +48,17 @@ HRESULT SchemaCatalog::Update(const Database& db)
         return S_OK;
 
     Clear();
-    Statement list(db, "SELECT type, name, rootpage, rowid FROM sqlite_master WHERE type IN ('table', 'view')");
+    Statement list(db, "SELECT type, name, rootpage, rowid, tbl_name FROM sqlite_master");
     if (!list.ok())
         return EngineFailure(list.prepareResult());
     int rc;
-    while ((rc = list.Step()) == SQLITE_ROW)
-        m_entries.push_back({list.ColumnText(0), list.ColumnText(1), list.ColumnInt(2), list.ColumnInt(3)});
+    while ((rc = list.Step()) == SQLITE_ROW) {
+        const std::string type = list.ColumnText(0);
+        if (type == "table" || type == "view")
+            m_entries.push_back({type, list.ColumnText(1), list.ColumnInt(2), list.ColumnInt(3)});
+        else if (type == "index")
+            m_indexes.push_back({list.ColumnText(1), list.ColumnText(4), list.ColumnInt(3)});
+    }
     list.Reset();
     if (rc != SQLITE_DONE) {
         Clear();
@@ -65,27 +70,85 @@ HRESULT SchemaCatalog::Update(const Database& db)
     std::stable_sort(m_byName.begin(), m_byName.end(), [this](std::size_t a, std::size_t b) {
         return FoldedBefore(m_entries[a].name, m_entries[b].name);
     });
+    m_byTable.resize(m_indexes.size());
+    for (std::size_t i = 0; i < m_byTable.size(); ++i)
+        m_byTable[i] = i;
+    std::stable_sort(m_byTable.begin(), m_byTable.end(),
+                     [this](std::size_t a, std::size_t b) { return m_indexes[a].table < m_indexes[b].table; });
+    hr = ReadTableList(db);
+    if (FAILED(hr)) {
+        Clear();
+        return hr;
+    }
     m_valid = true;
     m_generation = db.generation();
     m_version = version;
     return S_OK;
 }
 
-HRESULT SchemaCatalog::ReadSql(const Database& db, const Entry& entry, std::string* sql) const
+HRESULT SchemaCatalog::ReadTableList(const Database& db)
+{
+    // Rows of schema, name, type, ncol, wr, strict, for every table at once. An engine without the
+    // pragma lists nothing (an unknown pragma is no error), and the tables' kinds then come from their
+    // shapes.
+    Statement list(db, "PRAGMA table_list");
+    if (!list.ok())
+        return EngineFailure(list.prepareResult());
+    int rc;
+    while ((rc = list.Step()) == SQLITE_ROW) {
+        if (list.ColumnText(0) != "main")
+            continue;
+        for (const std::vector<const Entry*> named = FindExactly(list.ColumnText(1)); const Entry* entry : named) {
+            Entry& listed = m_entries[static_cast<std::size_t>(entry - m_entries.data())];
+            listed.listed = true;
+            listed.withoutRowid = list.ColumnInt(4) != 0;
+            listed.strict = list.ColumnInt(5) != 0;
+        }
+    }
+    list.Reset();
+    return rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
+}
+
+HRESULT SchemaCatalog::ReadSqlOf(const Database& db, std::int64_t rowid, std::string_view type,
+                                 std::string_view name, std::string* sql) const
 {
     // The schema table is a rowid table: its row is found without reading every entry.
     Statement row(db, "SELECT type, name, sql FROM sqlite_master WHERE rowid = ?1");
     if (!row.ok())
         return EngineFailure(row.prepareResult());
-    if (db.engine().bind_int64(row.get(), 1, entry.row) != SQLITE_OK)
+    if (db.engine().bind_int64(row.get(), 1, rowid) != SQLITE_OK)
         return E_FAIL;
     const int rc = row.Step();
     if (rc != SQLITE_ROW)
         return rc == SQLITE_DONE ? E_FAIL : EngineFailure(rc);
-    if (row.ColumnText(0) != entry.type || row.ColumnText(1) != entry.name)
+    if (row.ColumnText(0) != type || row.ColumnText(1) != name)
         return E_FAIL;
     *sql = row.ColumnText(2);
     return S_OK;
+}
+
+HRESULT SchemaCatalog::ReadSql(const Database& db, const Entry& entry, std::string* sql) const
+{
+    return ReadSqlOf(db, entry.row, entry.type, entry.name, sql);
+}
+
+HRESULT SchemaCatalog::ReadSql(const Database& db, const IndexEntry& entry, std::string* sql) const
+{
+    return ReadSqlOf(db, entry.row, "index", entry.name, sql);
+}
+
+std::vector<const SchemaCatalog::IndexEntry*> SchemaCatalog::IndexesOf(std::string_view table) const
+{
+    struct Less {
+        const std::vector<IndexEntry>& indexes;
+        bool operator()(std::size_t a, std::string_view b) const { return indexes[a].table < b; }
+        bool operator()(std::string_view a, std::size_t b) const { return a < indexes[b].table; }
+    };
+    std::vector<const IndexEntry*> found;
+    const auto [first, last] = std::equal_range(m_byTable.begin(), m_byTable.end(), table, Less{m_indexes});
+    for (auto it = first; it != last; ++it)
+        found.push_back(&m_indexes[*it]);
+    return found;
 }
 
 void SchemaCatalog::Clear()
@@ -93,6 +156,8 @@ void SchemaCatalog::Clear()
     m_valid = false;
     m_entries.clear();
     m_byName.clear();
+    m_indexes.clear();
+    m_byTable.clear();
 }
 
 std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>

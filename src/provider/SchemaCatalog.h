@@ -24,6 +24,17 @@ public:
         std::string name;          // as stored
         std::int64_t rootPage = 0; // 0 for views and virtual tables
         std::int64_t row = 0;      // the entry's rowid in the schema table
+        // What pragma table_list says of a table (read with the entries): whether it lists it (an
+        // older engine lists nothing), a WITHOUT ROWID table, a STRICT one.
+        bool listed = false;
+        bool withoutRowid = false;
+        bool strict = false;
+    };
+    // One index of the schema table, found by its table without a scan.
+    struct IndexEntry {
+        std::string name;     // as stored
+        std::string table;    // its table's name, as stored
+        std::int64_t row = 0; // the entry's rowid in the schema table
     };
 
     // Brings the catalog up to date with db's current schema; negative when the engine fails, and the
@@ -37,6 +48,12 @@ public:
     // row is no longer the entry (the schema changed since the catalog was read); negative when the
     // engine fails.
     HRESULT ReadSql(const Database& db, const Entry& entry, std::string* sql) const;
+    HRESULT ReadSql(const Database& db, const IndexEntry& entry, std::string* sql) const;
+
+    // Every index, in the schema table's order, and the indexes of the table named exactly table.
+    // Valid until the next Update.
+    const std::vector<IndexEntry>& Indexes() const { return m_indexes; }
+    std::vector<const IndexEntry*> IndexesOf(std::string_view table) const;
 
     // The entries named exactly name (one in a sound file), in the schema table's order. Valid until
     // the next Update.
@@ -48,6 +65,10 @@ public:
 
 private:
     void Clear();
+    // Marks each entry as pragma table_list lists it.
+    HRESULT ReadTableList(const Database& db);
+    HRESULT ReadSqlOf(const Database& db, std::int64_t rowid, std::string_view type, std::string_view name,
+                      std::string* sql) const;
 
     // The positions in m_entries whose names fold to name.
     std::pair<std::vector<std::size_t>::const_iterator, std::vector<std::size_t>::const_iterator>
@@ -55,6 +76,8 @@ private:
 
     std::vector<Entry> m_entries;      // in the schema table's order
     std::vector<std::size_t> m_byName; // positions in m_entries, sorted by folded name, then position
+    std::vector<IndexEntry> m_indexes;   // in the schema table's order
+    std::vector<std::size_t> m_byTable;  // positions in m_indexes, sorted by table name, then position
     bool m_valid = false;
     std::uint64_t m_generation = 0; // the connection's generation when read
     std::int64_t m_version = 0;     // the schema version when read
