@@ -5,6 +5,10 @@
 // include the engine's reading of the schema, which grows with the file.
 //
 //   quillory-schema-window-bench FILE...
+//
+// With --memory FILE: the peak memory, in kB, after the file opened and its last table expanded.
+//
+//   quillory-schema-window-bench --memory FILE
 
 #include <algorithm>
 #include <chrono>
@@ -131,9 +135,17 @@ bool MeasureFiles(int argc, char** argv)
 int main(int argc, char** argv)
 {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: quillory-schema-window-bench FILE...\n");
+        std::fprintf(stderr, "usage: quillory-schema-window-bench FILE... | --memory FILE\n");
         return 2;
     }
+    const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     // The windows as the tests set them up: a settings folder of the run's own, not the user's.
-    return RunWithWindows(argc, argv, "offscreen", [&] { return MeasureFiles(argc, argv) ? 0 : 1; });
+    return RunWithWindows(argc, argv, "offscreen", [&] {
+        if (!memory)
+            return MeasureFiles(argc, argv) ? 0 : 1;
+        if (OpenAndExpandLast(argv[2]).open < 0)
+            return 1;
+        std::printf("%ld\n", PeakResidentKb());
+        return 0;
+    });
 }

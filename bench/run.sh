@@ -49,6 +49,15 @@ echo "== dump tool's tree, 1,000 and 10,000 tables, whole processes in pairs"
 echo "== main window, 1,000 and 10,000 tables: the table list, then the last table expanded"
 "$build/bench/quillory-schema-window-bench" "$data/tables1000.sdf" "$data/tables10000.sdf"
 
+# 30,000 tables, and 60,000 of 40 columns (made once in about 20 minutes and kept), for the memory
+# the tree takes.
+[ -f "$data/tables30000.sdf" ] || bench/make-many-tables.sh 30000 "$data/tables30000.sdf"
+[ -f "$data/tables60000x40.sdf" ] || bench/make-many-tables.sh 60000 "$data/tables60000x40.sdf" 40
+echo "== the tree's memory: the dump's of 60,000 tables of 40 columns, the window's of 30,000 tables"
+"$build/bench/quillory-dump-memory-bench" "$build/tools/quillory-dump" --tree "$data/tables60000x40.sdf"
+peak=$("$build/bench/quillory-schema-window-bench" --memory "$data/tables30000.sdf")
+echo "window with the tree of 30,000 tables peak memory: ${peak} kB (goal <= 100 MB)"
+
 # One text of 900 MB among short rows (made once and kept), and its twin without it.
 long="create table t(id integer primary key, name text, body text);"
 [ -f "$data/long-text.sdf" ] ||
@@ -57,7 +66,8 @@ long="create table t(id integer primary key, name text, body text);"
 [ -f "$data/long-text-twin.sdf" ] ||
   sqlite3 "$data/long-text-twin.sdf" "$long insert into t(name, body) values ('before', 'b'), ('long', 'q'), ('after', 'a');"
 echo "== a text of 900 MB in one cell, against the same table without it"
-"$build/bench/quillory-long-value-bench" "$build/tools/quillory-dump" t "$data/long-text.sdf" "$data/long-text-twin.sdf"
+"$build/bench/quillory-dump-memory-bench" "$build/tools/quillory-dump" --rows t "$data/long-text.sdf" \
+  "$data/long-text-twin.sdf"
 with=$("$build/bench/quillory-grid-window-bench" --memory "$data/long-text.sdf")
 without=$("$build/bench/quillory-grid-window-bench" --memory "$data/long-text-twin.sdf")
 echo "grid window peak memory: with the long value ${with} kB, without it ${without} kB," \
