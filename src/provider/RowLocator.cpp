@@ -285,7 +285,7 @@ HRESULT RowLocator::Open(const DatabasePtr& db, const std::string& table, std::u
         if (FAILED(hr))
             return hr;
         made->m_wholeValue.resize(columns->size());
-        made->m_valuePiece.resize(columns->size());
+        made->m_valueSize.resize(columns->size());
         *locator = std::move(made);
         return S_OK;
     });
@@ -423,6 +423,9 @@ HRESULT RowLocator::PrepareStatements()
             return from;
         };
         const std::string atOrAfter = keyFrom(true);
+        m_whereAtOrAfter = atOrAfter;
+        m_whereAfter = keyFrom(false);
+        m_orderBy = orderBy;
         const std::string keyHead = "SELECT " + Join(keyTerms, ", ") + " " + m_from;
         std::vector<std::string> kinds, equal;
         for (const ValueColumn& value : m_values)
@@ -434,7 +437,7 @@ HRESULT RowLocator::PrepareStatements()
             Prepare(m_keyFromStart, keyHead + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyFromKey, keyHead + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyAfterKey, keyHead + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_kinds, "SELECT " + Join(kinds, ", ") + " " + m_from + " WHERE " + Join(equal, " AND ")) &&
+            Prepare(m_kinds, "SELECT " + (m_kindsOf = Join(kinds, ", ")) + " " + m_from + " WHERE " + Join(equal, " AND ")) &&
             Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_batchAfterKey, head + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
             Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
@@ -511,7 +514,7 @@ HRESULT RowLocator::FollowConnection()
         slot->reset();
     for (std::unique_ptr<Statement>& slot : m_wholeValue)
         slot.reset();
-    for (std::unique_ptr<Statement>& slot : m_valuePiece)
+    for (std::unique_ptr<Statement>& slot : m_valueSize)
         slot.reset();
     m_generation = m_db->generation();
     return PrepareStatements();
@@ -541,6 +544,7 @@ void RowLocator::ForgetTable()
     m_countKnown = false;
     m_density = Density::Unknown;
     ForgetKeys();
+    m_keysTooLong = false;
     m_batchCount = 0;
     // A place kept mid-step stays: its statement still reads the version it began on. (Only a new
     // connection ends it, in FollowConnection.)
@@ -713,6 +717,8 @@ HRESULT RowLocator::RememberKeys()
     if (from && !BindKey(scan, 3, *from))
         return E_FAIL;
     const std::uint64_t resumedAt = position;
+    // A key too long to remember ends the scan: such a table's rows are found by their places.
+    LengthLimit limit(*m_db, kMaxInlineBytes);
     int rc;
     while ((rc = scan.Step()) == SQLITE_ROW) {
         if ((!from || position != resumedAt) && m_keys.Wants(position)) {
@@ -729,6 +735,11 @@ HRESULT RowLocator::RememberKeys()
     if (rc == SQLITE_INTERRUPT) {
         m_keysScanned = position;
         return EngineFailure(rc);
+    }
+    if (rc == SQLITE_TOOBIG) {
+        ForgetKeys();
+        m_keysTooLong = true;
+        return S_OK;
     }
     if (rc != SQLITE_DONE) {
         ForgetKeys();
@@ -771,41 +782,48 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
 HRESULT RowLocator::ReadRowAlone(const Anchor& anchor, std::uint64_t position)
 {
     const SqliteEngine& e = m_db->engine();
+    // The anchor may be the key of the batch's first row, which this row takes the place of.
+    const std::vector<SqlValue> anchorKey = anchor.key ? *anchor.key : std::vector<SqlValue>();
     m_batchCount = 0;
     if (m_batch.empty())
         m_batch.emplace_back();
     BatchRow& row = m_batch[0];
-    // The key is read whole, however long (it names the row); a long one lifts the limit for the rest
-    // of the row too, since every statement that follows binds it.
-    auto lifted = std::make_unique<LengthLimit>(*m_db, static_cast<std::size_t>(INT_MAX));
+    row.byPlace = false;
+    row.anchorKey.clear();
     {
         Statement& keyAt = !anchor.key ? *m_keyFromStart : anchor.after ? *m_keyAfterKey : *m_keyFromKey;
         ResetGuard reset(keyAt);
         if (e.bind_int64(keyAt.get(), 1, 1) != SQLITE_OK ||
             e.bind_int64(keyAt.get(), 2, static_cast<std::int64_t>(position - anchor.position)) != SQLITE_OK ||
-            (anchor.key && !BindKey(keyAt, 3, *anchor.key)))
+            (anchor.key && !BindKey(keyAt, 3, anchorKey)))
             return E_FAIL;
         const int rc = keyAt.Step();
-        if (rc != SQLITE_ROW)
+        if (rc == SQLITE_TOOBIG) {
+            // A key too long to hold: the row is found again by its place after the anchor, as here.
+            row.key.clear();
+            row.byPlace = true;
+            row.anchored = anchor.key != nullptr;
+            row.anchorAfter = anchor.after;
+            row.anchorKey = anchorKey;
+            row.offset = position - anchor.position;
+        } else if (rc != SQLITE_ROW) {
             return EngineFailure(rc);
-        const HRESULT hr = ReadKey(keyAt, &row.key);
-        if (FAILED(hr))
-            return hr;
+        } else {
+            const HRESULT hr = ReadKey(keyAt, &row.key);
+            if (FAILED(hr))
+                return hr;
+        }
     }
-    if (HeapBytes(row.key) <= kMaxInlineBytes)
-        lifted.reset();
-    ResetGuard resetKinds(*m_kinds);
-    if (!BindKey(*m_kinds, 1, row.key))
-        return E_FAIL;
-    int rc = m_kinds->Step();
-    if (rc != SQLITE_ROW)
-        return EngineFailure(rc);
+    OnRow kinds;
+    StepOnRow(row, m_kinds, m_kindsOf, kinds);
+    if (kinds.rc != SQLITE_ROW)
+        return EngineFailure(kinds.rc == SQLITE_DONE ? SQLITE_ERROR : kinds.rc);
     const std::size_t valueColumns = m_values.size();
     row.data.values.assign(valueColumns, SqlValue());
     row.data.deferred.assign(valueColumns, 0);
     for (std::size_t i = 0; i < valueColumns; ++i) {
         SqlValue& value = row.data.values[i];
-        value.kind = KindNamed(e.column_text(m_kinds->get(), static_cast<int>(i)));
+        value.kind = KindNamed(e.column_text(kinds.statement->get(), static_cast<int>(i)));
         if (i == m_aliasValue) {
             value = row.key[0];
             continue;
@@ -816,29 +834,57 @@ HRESULT RowLocator::ReadRowAlone(const Anchor& anchor, std::uint64_t position)
             row.data.deferred[i] = 1;
             continue;
         }
-        std::unique_ptr<Statement>& slot = m_wholeValue[i];
-        if (!slot && FAILED(PrepareWholeValue(i)))
-            return E_FAIL;
-        ResetGuard reset(*slot);
-        if (!BindKey(*slot, 1, row.key))
-            return E_FAIL;
-        rc = slot->Step();
-        if (rc == SQLITE_TOOBIG) {
+        OnRow one;
+        StepOnRow(row, m_wholeValue[i], m_values[i].term, one);
+        if (one.rc == SQLITE_TOOBIG) {
             row.data.deferred[i] = 1;
             continue;
         }
-        if (rc != SQLITE_ROW)
-            return EngineFailure(rc);
-        const HRESULT hr = ReadSelectedValue(*slot, 0, i, &value);
+        if (one.rc != SQLITE_ROW)
+            return EngineFailure(one.rc == SQLITE_DONE ? SQLITE_ERROR : one.rc);
+        const HRESULT hr = ReadSelectedValue(*one.statement, 0, i, &value);
         if (FAILED(hr))
             return hr;
     }
-    row.bytes = HeapBytes(row.key) + HeapBytes(row.data.values);
+    row.bytes = HeapBytes(row.key) + HeapBytes(row.anchorKey) + HeapBytes(row.data.values);
     ReleaseBatchRows(1);
     m_batchCount = 1;
     m_batchStart = position;
     m_batchEpoch = m_epoch;
     return S_OK;
+}
+
+RowLocator::OnRow::~OnRow()
+{
+    if (statement) {
+        statement->Reset();
+        statement->engine().clear_bindings(statement->get());
+    }
+}
+
+void RowLocator::StepOnRow(const BatchRow& row, std::unique_ptr<Statement>& keyed, const std::string& what, OnRow& on)
+{
+    const SqliteEngine& e = m_db->engine();
+    if (!row.byPlace) {
+        if (!keyed) {
+            std::vector<std::string> equal;
+            for (std::size_t i = 0; i < m_key.size(); ++i)
+                equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
+            if (!Prepare(keyed, "SELECT " + what + " " + m_from + " WHERE " + Join(equal, " AND ")))
+                return;
+        }
+        on.statement = keyed.get();
+        on.rc = BindKey(*keyed, 1, row.key) ? keyed->Step() : SQLITE_ERROR;
+        return;
+    }
+    // Rows found by place are rare: their statement is made for the one use.
+    const std::string where = !row.anchored ? "" : " WHERE " + (row.anchorAfter ? m_whereAfter : m_whereAtOrAfter);
+    if (!Prepare(on.placed, "SELECT " + what + " " + m_from + where + m_orderBy + " LIMIT 1 OFFSET ?2"))
+        return;
+    on.statement = on.placed.get();
+    const bool bound = e.bind_int64(on.placed->get(), 2, static_cast<std::int64_t>(row.offset)) == SQLITE_OK &&
+        (!row.anchored || BindKey(*on.placed, 3, row.anchorKey));
+    on.rc = bound ? on.placed->Step() : SQLITE_ERROR;
 }
 
 HRESULT RowLocator::ReadFromPlace(std::uint64_t position)
@@ -1042,7 +1088,12 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
     };
     if (m_batchCount > 0 && m_batchStart <= position) {
         const std::uint64_t i = std::min<std::uint64_t>(position - m_batchStart, m_batchCount - 1);
-        consider({m_batchStart + i, &m_batch[static_cast<std::size_t>(i)].key});
+        const BatchRow& row = m_batch[static_cast<std::size_t>(i)];
+        // A row found by its place offers the place it was found from.
+        if (row.byPlace)
+            consider({m_batchStart + i - row.offset, row.anchored ? &row.anchorKey : nullptr, row.anchorAfter});
+        else
+            consider({m_batchStart + i, &row.key});
     }
     considerKeys();
 
@@ -1063,7 +1114,7 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
             SqlValue::Int(static_cast<std::int64_t>(static_cast<std::uint64_t>(m_minRowidValue) + position)));
         best = {position, &denseKey};
     }
-    if (position - best.position > kShortSkip && !KeysReach(position)) {
+    if (position - best.position > kShortSkip && !KeysReach(position) && !m_keysTooLong) {
         hr = RememberKeys();
         if (FAILED(hr))
             return hr;
@@ -1153,9 +1204,13 @@ void RowLocator::KeepResumeKey()
     // the batch, which a change of the file drops.
     if (m_keyKind == KeyKind::None || m_lastGiven == kNoPosition || !InBatch(m_lastGiven))
         return;
-    m_resumeKey = m_batch[static_cast<std::size_t>(m_lastGiven - m_batchStart)].key;
+    const BatchRow& row = m_batch[static_cast<std::size_t>(m_lastGiven - m_batchStart)];
+    // A row without a key to read on from is read on from by place, which a writer can shift.
+    m_haveResume = !row.byPlace;
+    if (!m_haveResume)
+        return;
+    m_resumeKey = row.key;
     m_resumePosition = m_lastGiven;
-    m_haveResume = true;
 }
 
 HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlValue* value)
@@ -1166,35 +1221,19 @@ HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlVa
         // The key names the row that was read only while the file is as it was then.
         if (!InBatch(position))
             return DB_E_DELETEDROW;
-        return ReadWholeValue(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, value);
+        return ReadWholeValue(m_batch[static_cast<std::size_t>(position - m_batchStart)], column, value);
     });
 }
 
-HRESULT RowLocator::PrepareWholeValue(std::size_t column)
+HRESULT RowLocator::ReadWholeValue(const BatchRow& row, std::size_t column, SqlValue* value)
 {
-    std::vector<std::string> equal;
-    for (std::size_t i = 0; i < m_key.size(); ++i)
-        equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
-    return Prepare(m_wholeValue[column], "SELECT " + m_values[column].term + " " + m_from + " WHERE " +
-                                             Join(equal, " AND "))
-        ? S_OK
-        : E_FAIL;
-}
-
-HRESULT RowLocator::ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value)
-{
-    std::unique_ptr<Statement>& slot = m_wholeValue[column];
-    if (!slot && FAILED(PrepareWholeValue(column)))
-        return E_FAIL;
-    ResetGuard reset(*slot);
-    if (!BindKey(*slot, 1, key))
-        return E_FAIL;
-    const int rc = slot->Step();
-    if (rc == SQLITE_DONE)
+    OnRow on;
+    StepOnRow(row, m_wholeValue[column], m_values[column].term, on);
+    if (on.rc == SQLITE_DONE)
         return DB_E_DELETEDROW;
-    if (rc != SQLITE_ROW)
-        return EngineFailure(rc);
-    if (!ReadValue(m_db->engine(), slot->get(), 0, value))
+    if (on.rc != SQLITE_ROW)
+        return EngineFailure(on.rc);
+    if (!ReadValue(m_db->engine(), on.statement->get(), 0, value))
         return E_OUTOFMEMORY;
     return S_OK;
 }
@@ -1208,79 +1247,79 @@ HRESULT RowLocator::ValuePiece(std::uint64_t position, std::size_t column, std::
         // The key names the row that was read only while the file is as it was then.
         if (!InBatch(position))
             return DB_E_DELETEDROW;
-        return ReadPiece(m_batch[static_cast<std::size_t>(position - m_batchStart)].key, column, offset, length, piece,
+        return ReadPiece(m_batch[static_cast<std::size_t>(position - m_batchStart)], column, offset, length, piece,
                          size);
     });
 }
 
-HRESULT RowLocator::ReadPiece(const std::vector<SqlValue>& key, std::size_t column, std::uint64_t offset,
-                              std::size_t length, std::string* piece, std::uint64_t* size)
+HRESULT RowLocator::ReadPiece(const BatchRow& row, std::size_t column, std::uint64_t offset, std::size_t length,
+                              std::string* piece, std::uint64_t* size)
 {
     piece->clear();
+    std::uint64_t unused = 0;
+    if (!size)
+        size = &unused;
     *size = 0;
     if (m_keyKind == KeyKind::Rowid && m_utf8 && column != m_aliasValue) {
-        const HRESULT hr = ReadPieceInPlace(key[0].integer, column, offset, length, piece, size);
+        const HRESULT hr = ReadPieceInPlace(row.key[0].integer, column, offset, length, piece, size);
         if (hr != S_FALSE)
             return hr;
     }
     if (!m_utf8) {
         // A UTF-16 file's text becomes UTF-8 only whole: the engine converts it, the piece is cut here.
-        return UseWholeValue(key, column, [&](std::string_view bytes) {
+        return UseWholeValue(row, column, [&](std::string_view bytes) {
             *size = bytes.size();
             if (offset < bytes.size())
                 piece->assign(bytes.substr(static_cast<std::size_t>(offset), length));
             return S_OK;
         });
     }
-    // Without incremental reading the engine holds the value while it cuts the piece; the provider
-    // never does.
-    std::unique_ptr<Statement>& slot = m_valuePiece[column];
-    if (!slot) {
-        std::vector<std::string> equal;
-        for (std::size_t i = 0; i < m_key.size(); ++i)
-            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 3));
-        const std::string bytes = "CAST(" + m_values[column].term + " AS BLOB)";
-        if (!Prepare(slot, "SELECT substr(" + bytes + ", ?1, ?2), length(" + bytes + ") " + m_from + " WHERE " +
-                               Join(equal, " AND ")))
-            return E_FAIL;
-    }
+    // Without incremental reading the engine takes the value into memory to cut the piece (the
+    // provider never holds it), once for the piece and once for the size, each statement on its own,
+    // so that it never holds it twice.
     const SqliteEngine& e = m_db->engine();
-    ResetGuard reset(*slot);
-    const std::uint64_t first = std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(INT64_MAX - 1)) + 1;
-    if (e.bind_int64(slot->get(), 1, static_cast<std::int64_t>(first)) != SQLITE_OK ||
-        e.bind_int64(slot->get(), 2, static_cast<std::int64_t>(length)) != SQLITE_OK || !BindKey(*slot, 3, key))
-        return E_FAIL;
-    const int rc = slot->Step();
-    if (rc == SQLITE_DONE)
+    const std::string bytes = "CAST(" + m_values[column].term + " AS BLOB)";
+    if (length > 0) {
+        const std::uint64_t first = std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(INT64_MAX - 1)) + 1;
+        std::unique_ptr<Statement> once; // the numbers are the piece's: the statement serves this read
+        OnRow on;
+        StepOnRow(row, once, "substr(" + bytes + ", " + std::to_string(first) + ", " + std::to_string(length) + ")",
+                  on);
+        if (on.rc == SQLITE_DONE)
+            return DB_E_DELETEDROW;
+        if (on.rc != SQLITE_ROW)
+            return EngineFailure(on.rc);
+        const void* got = e.column_blob(on.statement->get(), 0);
+        const int count = e.column_bytes(on.statement->get(), 0);
+        if (!got && count > 0)
+            return E_OUTOFMEMORY;
+        piece->assign(static_cast<const char*>(got), got ? static_cast<std::size_t>(count) : 0);
+    }
+    if (!size)
+        return S_OK;
+    OnRow on;
+    StepOnRow(row, m_valueSize[column], "length(" + bytes + ")", on);
+    if (on.rc == SQLITE_DONE)
         return DB_E_DELETEDROW;
-    if (rc != SQLITE_ROW)
-        return EngineFailure(rc);
-    const void* bytes = e.column_blob(slot->get(), 0);
-    const int got = e.column_bytes(slot->get(), 0);
-    if (!bytes && got > 0)
-        return E_OUTOFMEMORY;
-    piece->assign(static_cast<const char*>(bytes), bytes ? static_cast<std::size_t>(got) : 0);
-    const std::int64_t whole = e.column_int64(slot->get(), 1);
+    if (on.rc != SQLITE_ROW)
+        return EngineFailure(on.rc);
+    const std::int64_t whole = e.column_int64(on.statement->get(), 0);
     *size = whole > 0 ? static_cast<std::uint64_t>(whole) : 0;
     return S_OK;
 }
 
-HRESULT RowLocator::UseWholeValue(const std::vector<SqlValue>& key, std::size_t column,
+
+HRESULT RowLocator::UseWholeValue(const BatchRow& row, std::size_t column,
                                   const std::function<HRESULT(std::string_view)>& use)
 {
-    std::unique_ptr<Statement>& slot = m_wholeValue[column];
-    if (!slot && FAILED(PrepareWholeValue(column)))
-        return E_FAIL;
-    ResetGuard reset(*slot);
-    if (!BindKey(*slot, 1, key))
-        return E_FAIL;
-    const int rc = slot->Step();
-    if (rc == SQLITE_DONE)
+    OnRow on;
+    StepOnRow(row, m_wholeValue[column], m_values[column].term, on);
+    if (on.rc == SQLITE_DONE)
         return DB_E_DELETEDROW;
-    if (rc != SQLITE_ROW)
-        return EngineFailure(rc);
+    if (on.rc != SQLITE_ROW)
+        return EngineFailure(on.rc);
     const SqliteEngine& e = m_db->engine();
-    sqlite3_value* value = e.column_value(slot->get(), 0);
+    sqlite3_value* value = e.column_value(on.statement->get(), 0);
     const bool blob = e.value_type(value) == SQLITE_BLOB;
     const void* bytes = blob ? e.value_blob(value) : e.value_text(value);
     const int count = e.value_bytes(value);
@@ -1297,13 +1336,13 @@ HRESULT RowLocator::ScanValue(std::uint64_t position, std::size_t column, std::s
     return ReadInSnapshot([&] {
         if (!InBatch(position))
             return DB_E_DELETEDROW;
-        const std::vector<SqlValue>& key = m_batch[static_cast<std::size_t>(position - m_batchStart)].key;
+        const BatchRow& row = m_batch[static_cast<std::size_t>(position - m_batchStart)];
         if (m_keyKind == KeyKind::Rowid && m_utf8 && column != m_aliasValue) {
             // One incremental reading for the whole scan: each read goes on where the last ended.
             const SqliteEngine& e = m_db->engine();
             BlobGuard blob(e);
             int rc = e.blob_open(m_db->handle(), "main", m_table.c_str(), m_values[column].name.c_str(),
-                                 key[0].integer, 0, blob.out());
+                                 row.key[0].integer, 0, blob.out());
             if (rc == SQLITE_OK) {
                 const int size = e.blob_bytes(blob.get());
                 std::string piece;
@@ -1322,7 +1361,7 @@ HRESULT RowLocator::ScanValue(std::uint64_t position, std::size_t column, std::s
             if (rc != SQLITE_ERROR)
                 return EngineFailure(rc);
         }
-        return UseWholeValue(key, column, [&](std::string_view bytes) {
+        return UseWholeValue(row, column, [&](std::string_view bytes) {
             for (std::size_t offset = 0; offset < bytes.size() && take(bytes.substr(offset, pieceBytes));)
                 offset += pieceBytes;
             return S_OK;

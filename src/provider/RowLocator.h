@@ -67,7 +67,7 @@ public:
 
     // A piece of a deferred value of the row that the last Row call gave: at most length bytes of it
     // from offset on (text: its stored UTF-8 bytes) into *piece, and the whole value's size in bytes
-    // into *size. Only the piece is read where the engine can read a value in parts (a text or blob
+    // into *size unless size is null. Only the piece is read where the engine can read a value in parts (a text or blob
     // of a rowid table in a UTF-8 file); elsewhere the engine reads the value and the provider keeps
     // only the piece. DB_E_DELETEDROW as WholeValue.
     HRESULT ValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset, std::size_t length,
@@ -95,6 +95,21 @@ private:
         RowData data;
         std::vector<SqlValue> key; // the row's key: its rowid, or its primary-key values in key order
         std::size_t bytes = 0;     // bytes held on the heap by the key and the values
+        // A row whose key is too long to keep or bind (over kMaxInlineBytes; empty key) is found again
+        // by its place: offset rows on from the first row (anchored false), the row whose key is
+        // anchorKey, or the rows after it (anchorAfter), as the anchor it was read from said.
+        bool byPlace = false;
+        bool anchored = false;
+        bool anchorAfter = false;
+        std::vector<SqlValue> anchorKey;
+        std::uint64_t offset = 0;
+    };
+    // A statement stepped onto one row of the batch (StepOnRow), reset when this goes.
+    struct OnRow {
+        ~OnRow();
+        Statement* statement = nullptr;    // the statement stepped; null when it could not be made
+        std::unique_ptr<Statement> placed; // made for a row found by its place
+        int rc = SQLITE_ERROR;             // its step's result
     };
 
     // A known row to start a batch from: its position and key (null: the first row). after: the
@@ -135,14 +150,14 @@ private:
     // Whether the row read ahead at position (InBatch) left a value of an ordinary column in the
     // file because it was too long.
     bool HoldsLongValue(std::uint64_t position) const;
-    HRESULT ReadWholeValue(const std::vector<SqlValue>& key, std::size_t column, SqlValue* value);
-    // Prepares the statement that reads column's value of the row whose key is bound from ?1 on.
-    HRESULT PrepareWholeValue(std::size_t column);
-    HRESULT ReadPiece(const std::vector<SqlValue>& key, std::size_t column, std::uint64_t offset, std::size_t length,
+    // Steps a statement selecting what (SQL of quoted names) of row onto it: by the row's key through
+    // keyed (prepared from what on first use), or, for a row found by its place, through one made now.
+    void StepOnRow(const BatchRow& row, std::unique_ptr<Statement>& keyed, const std::string& what, OnRow& on);
+    HRESULT ReadWholeValue(const BatchRow& row, std::size_t column, SqlValue* value);
+    HRESULT ReadPiece(const BatchRow& row, std::size_t column, std::uint64_t offset, std::size_t length,
                       std::string* piece, std::uint64_t* size);
     // Runs use on the bytes of the value (text as UTF-8) as the engine holds them, with no copy.
-    HRESULT UseWholeValue(const std::vector<SqlValue>& key, std::size_t column,
-                          const std::function<HRESULT(std::string_view)>& use);
+    HRESULT UseWholeValue(const BatchRow& row, std::size_t column, const std::function<HRESULT(std::string_view)>& use);
     // ReadPiece through the engine's incremental reading; S_FALSE when the engine cannot read this
     // value so (a generated column, a value that is no text or blob), and the statement must.
     HRESULT ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,
@@ -195,6 +210,10 @@ private:
     std::string m_scanFrom; // m_from for reading a table in the order it is stored
     KeyKind m_keyKind = KeyKind::None;
     std::vector<KeyTerm> m_key;
+    std::string m_whereAtOrAfter; // the rows at or after the key bound to ?3, ?4, ...
+    std::string m_whereAfter;     // the rows after it
+    std::string m_orderBy;        // " ORDER BY" the key
+    std::string m_kindsOf;        // typeof() of every data column
     std::vector<ValueColumn> m_values;
     static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_aliasValue = kNoColumn; // the data column that is the rowid alias, or kNoColumn
@@ -219,7 +238,7 @@ private:
     std::unique_ptr<Statement> m_keyAfterKey;  // as m_batchAfterKey
     std::unique_ptr<Statement> m_kinds;        // typeof() of every data column of the row whose key is ?1, ...
     std::vector<std::unique_ptr<Statement>> m_wholeValue; // per data column, prepared on first use
-    std::vector<std::unique_ptr<Statement>> m_valuePiece; // per data column, prepared on first use
+    std::vector<std::unique_ptr<Statement>> m_valueSize;  // per data column, prepared on first use
     std::uint64_t m_generation;                           // the database's connection the statements are on
 
     // What is known of the table, for the data version m_version.
@@ -230,6 +249,7 @@ private:
     Density m_density = Density::Unknown;
     std::int64_t m_minRowidValue = 0;
     bool m_keysRemembered = false;   // m_keys holds the keys of one whole scan
+    bool m_keysTooLong = false;      // the table holds keys too long to remember: rows are found by place
     std::uint64_t m_keysScanned = 0; // rows a scan cut short had passed; m_keys holds their keys
     KeySamples m_keys;
 

@@ -252,8 +252,7 @@ HRESULT RowsetCore::ReadValuePiece(HROW hRow, DBORDINAL iOrdinal, ULONGLONG ullV
         std::string piece;
         std::string_view bytes;
         if (IsDeferred(*row, index) && HasBytes(value.kind)) {
-            std::uint64_t size = 0;
-            hr = LoadValuePiece(position, index, ullOffset, cbPiece, &piece, &size);
+            hr = LoadValuePiece(position, index, ullOffset, cbPiece, &piece, nullptr);
             bytes = piece;
         } else if (HasBytes(value.kind)) {
             bytes = value.bytes;

@@ -90,7 +90,8 @@ protected:
     virtual HRESULT LoadFullValue(std::uint64_t position, std::size_t column, SqlValue* value);
 
     // A piece of a deferred value of the row at position: at most length bytes of it from offset on
-    // (text: its UTF-8 bytes) into *piece, and the whole value's size in bytes into *size. The row
+    // (text: its UTF-8 bytes) into *piece, and the whole value's size in bytes into *size (unless
+    // size is null: the size may cost a reading of its own). The row
     // LoadRow gave stays valid. DB_E_DELETEDROW when the row is gone.
     virtual HRESULT LoadValuePiece(std::uint64_t position, std::size_t column, std::uint64_t offset,
                                    std::size_t length, std::string* piece, std::uint64_t* size);

@@ -6,6 +6,7 @@
 #include "platform/kernel/WideString.h"
 #include "db/DbConnection.h"
 #include "db/TableCursor.h"
+#include "db/ValuePieces.h"
 #include "provider/Engine.h"
 #include "provider/Provider.h"
 #include "tableview/GridReader.h"
@@ -78,6 +79,65 @@ TEST(LongValueCells, ShowWhatTheWholeValueWouldAndHoldLittleOfIt)
             EXPECT_LT(engine.memory_highwater(0) - before, 6LL << 20) << "the engine held a long value";
         }
         EXPECT_EQ(cells, (std::vector<std::u16string>{u"before", u"(null)", c.cell, u"(blob)", u"after", u"(blob)"}));
+    }
+}
+
+// Keys too long to keep: their rows are found by their places, whichever way the grid goes, and each
+// shows its own values; no key is held whole by the program.
+TEST(LongValueCells, RowsOfLongKeysAreFoundByTheirPlaces)
+{
+    RegisterProvider();
+    constexpr int kKeyBytes = 1 << 20;
+    TempDir dir;
+    const std::string path = dir.File("keys.sdf");
+    std::string sql = "CREATE TABLE k(name TEXT PRIMARY KEY, n INTEGER) WITHOUT ROWID;"
+                      "INSERT INTO k VALUES ('a short one', 0), ('zz short', 9);";
+    for (int i = 1; i <= 5; ++i)
+        sql += "INSERT INTO k VALUES ('key " + std::to_string(i) + " ' || printf('%.*c', " +
+            std::to_string(kKeyBytes) + ", 'k'), " + std::to_string(i) + ");";
+    CreateDatabase(path, sql);
+    CDbConnection connection;
+    ASSERT_EQ(connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+    ASSERT_EQ(connection.OpenSession(), S_OK);
+    const auto expected = [](int row) {
+        if (row == 0)
+            return std::vector<std::u16string>{u"a short one", u"0"};
+        if (row == 6)
+            return std::vector<std::u16string>{u"zz short", u"9"};
+        const std::u16string start = u"key " + Utf8ToUtf16(std::to_string(row)) + u" ";
+        return std::vector<std::u16string>{start + std::u16string(kCellChars - start.size(), u'k'),
+                                           Utf8ToUtf16(std::to_string(row))};
+    };
+    struct Order {
+        const char* name;
+        std::vector<int> rows;
+    };
+    const std::vector<Order> orders = {
+        {"in order", {0, 1, 2, 3, 4, 5, 6}},
+        {"from the end back", {6, 5, 4, 3, 2, 1, 0}},
+        {"by jumps", {3, 0, 5, 1, 6, 2, 4}},
+    };
+    for (const Order& order : orders) {
+        SCOPED_TRACE(order.name);
+        CTableCursor cursor;
+        CGridReader grid;
+        ASSERT_EQ(grid.OpenTable(connection.GetSession(), u"k", cursor), S_OK);
+        ASSERT_EQ(grid.GetRowCount(), 7);
+        AllocationCounter counter;
+        for (int row : order.rows) {
+            HintRows(grid, row, row);
+            EXPECT_EQ((std::vector<std::u16string>{CellText(grid, row, 0), CellText(grid, row, 1)}), expected(row))
+                << "row " << row;
+        }
+        // The viewer's pieces of a long key, read by the row's place.
+        CValueShape shape;
+        ASSERT_EQ(grid.ReadValueShape(2, 0, shape), S_OK);
+        EXPECT_EQ(shape.kind, CWholeValue::Kind::Text);
+        EXPECT_EQ(shape.size, static_cast<std::uint64_t>(kKeyBytes + 6));
+        std::string piece;
+        ASSERT_EQ(grid.ReadValuePiece(2, 0, shape, 0, 8, piece), S_OK);
+        EXPECT_EQ(piece, "key 2 kk");
+        EXPECT_LT(counter.Largest(), 1u << 20) << "the program held a key whole";
     }
 }
 
