@@ -5,6 +5,7 @@
 #include <chrono>
 #include <climits>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "platform/kernel/WideString.h"
@@ -343,8 +344,10 @@ HRESULT RowLocator::Describe(const std::string& table, std::vector<RowsetColumn>
             column.flags |= DBCOLUMNFLAGS_ISFIXEDLENGTH;
         if (column.type.isLong)
             column.flags |= DBCOLUMNFLAGS_ISLONG;
-        m_values.push_back({names[i], QuoteIdentifier(names[i]), column.type.isLong, column.type.type == DBTYPE_WSTR});
+        m_values.push_back({names[i], QuoteIdentifier(names[i]), column.type.isLong, column.type.type == DBTYPE_WSTR,
+                            declared && declared->computed});
     }
+    m_hasComputed = std::any_of(m_values.begin(), m_values.end(), [](const ValueColumn& v) { return v.computed; });
     // A file's text is UTF-8 or UTF-16; only UTF-8 text can be read in pieces as it is stored.
     Statement encoding(*m_db, "PRAGMA encoding");
     m_utf8 = encoding.ok() && encoding.Step() == SQLITE_ROW && SameName(encoding.ColumnText(0), "UTF-8");
@@ -770,8 +773,11 @@ HRESULT RowLocator::RunBatch(const Anchor& anchor, std::uint64_t position)
         (anchor.key && !BindKey(statement, 3, *anchor.key)))
         return E_FAIL;
     // The engine refuses to take a value longer than the batch reads ahead into memory; the row that
-    // holds one is read alone, the long value left in the file.
-    LengthLimit limit(*m_db, kMaxInlineBytes);
+    // holds one is read alone, the long value left in the file. Not where a computed column is
+    // selected: the limit would silently change what it works out (printf gives NULL past it).
+    std::optional<LengthLimit> limit;
+    if (!m_hasComputed)
+        limit.emplace(*m_db, kMaxInlineBytes);
     StatementEnd end;
     const HRESULT hr = ReadBatchRows(statement, position, &end);
     if (FAILED(hr) || end != StatementEnd::TooLong || m_batchCount > 0)
@@ -814,10 +820,13 @@ HRESULT RowLocator::ReadRowAlone(const Anchor& anchor, std::uint64_t position)
                 return hr;
         }
     }
+    // typeof() takes no stored value into memory, but works a computed column out: without the limit.
+    std::optional<LengthLimit> lifted(std::in_place, *m_db, static_cast<std::size_t>(INT_MAX));
     OnRow kinds;
     StepOnRow(row, m_kinds, m_kindsOf, kinds);
     if (kinds.rc != SQLITE_ROW)
         return EngineFailure(kinds.rc == SQLITE_DONE ? SQLITE_ERROR : kinds.rc);
+    lifted.reset();
     const std::size_t valueColumns = m_values.size();
     row.data.values.assign(valueColumns, SqlValue());
     row.data.deferred.assign(valueColumns, 0);
@@ -834,6 +843,10 @@ HRESULT RowLocator::ReadRowAlone(const Anchor& anchor, std::uint64_t position)
             row.data.deferred[i] = 1;
             continue;
         }
+        // A stored value too long to read with its row stays in the file; a computed one is read whole.
+        std::optional<LengthLimit> whole;
+        if (m_values[i].computed)
+            whole.emplace(*m_db, static_cast<std::size_t>(INT_MAX));
         OnRow one;
         StepOnRow(row, m_wholeValue[i], m_values[i].term, one);
         if (one.rc == SQLITE_TOOBIG) {
@@ -1003,6 +1016,12 @@ HRESULT RowLocator::ReadBatchRows(Statement& statement, std::uint64_t position, 
             const HRESULT hr = ReadSelectedValue(statement, thisColumn, i, &value);
             if (FAILED(hr))
                 return hr;
+            // Without a length limit (a table with computed columns) a long value is read, then let go.
+            if (mayDefer && value.kind != SqlValue::Kind::Real && value.bytes.size() > kMaxInlineBytes) {
+                value.bytes.clear();
+                value.bytes.shrink_to_fit();
+                defer(i);
+            }
         }
         row.bytes = HeapBytes(row.key) + HeapBytes(row.data.values);
         // A row that would take the batch past its bytes starts the next batch instead, alone if it

@@ -202,6 +202,9 @@ private:
         std::string term;            // its quoted name
         bool deferredByType = false; // a long column: a batch selects only its typeof()
         bool textReals = false;      // a string column, whose reals need the engine's text
+        // Worked out as it is read (a VIRTUAL generated column): a statement's length limit would stop
+        // its working, not a long value, so it is read without one.
+        bool computed = false;
     };
 
     // What the SQL is built from; every name in it is a quoted identifier.
@@ -218,6 +221,7 @@ private:
     static constexpr std::size_t kNoColumn = static_cast<std::size_t>(-1);
     std::size_t m_aliasValue = kNoColumn; // the data column that is the rowid alias, or kNoColumn
     bool m_utf8 = true;                   // the file keeps its text as UTF-8, so a text's bytes are ours
+    bool m_hasComputed = false;           // a data column is computed (ValueColumn::computed)
 
     std::unique_ptr<Statement> m_begin;
     std::unique_ptr<Statement> m_commit;

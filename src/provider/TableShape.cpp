@@ -44,6 +44,7 @@ HRESULT ReadColumns(const Database& db, TableShape* shape)
         column.declaredType = columns.ColumnText(2);
         column.notNull = columns.ColumnInt(3) != 0;
         column.keyPosition = static_cast<int>(columns.ColumnInt(5));
+        column.computed = extended && columns.ColumnInt(6) == 2;
         shape->columns.push_back(std::move(column));
     }
     columns.Reset();

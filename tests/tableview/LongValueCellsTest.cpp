@@ -82,6 +82,28 @@ TEST(LongValueCells, ShowWhatTheWholeValueWouldAndHoldLittleOfIt)
     }
 }
 
+// A computed column works its value out as it is read, through strings longer than a row's reading
+// ahead takes: it shows what it works out, beside a long stored value.
+TEST(LongValueCells, ComputedColumnsShowWhatTheyWorkOut)
+{
+    RegisterProvider();
+    TempDir dir;
+    const std::string path = dir.File("computed.sdf");
+    CreateDatabase(path, "CREATE TABLE c(id INTEGER PRIMARY KEY, v TEXT,"
+                         " n AS (length(printf('%.*c', 1000000 + id, 'a'))));"
+                         "INSERT INTO c(id, v) VALUES (1, 'short'), (2, " + Long("start ") + ");");
+    CDbConnection connection;
+    ASSERT_EQ(connection.Open(Utf8ToUtf16(path).c_str(), nullptr, FALSE), S_OK);
+    ASSERT_EQ(connection.OpenSession(), S_OK);
+    CTableCursor cursor;
+    CGridReader grid;
+    ASSERT_EQ(grid.OpenTable(connection.GetSession(), u"c", cursor), S_OK);
+    HintRows(grid, 0, 1);
+    EXPECT_EQ((std::vector<std::u16string>{CellText(grid, 0, 1), CellText(grid, 0, 2), CellText(grid, 1, 2)}),
+              (std::vector<std::u16string>{u"short", u"1000001", u"1000002"}));
+    EXPECT_EQ(CellText(grid, 1, 1), u"start " + std::u16string(kCellChars - 6, u'x'));
+}
+
 // Keys too long to keep: their rows are found by their places, whichever way the grid goes, and each
 // shows its own values; no key is held whole by the program.
 TEST(LongValueCells, RowsOfLongKeysAreFoundByTheirPlaces)
