@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "platform/kernel/WorkerThread.h"
@@ -24,9 +25,10 @@ public:
         DBCOUNTITEM rows = 0;       // rows counted; 0 when the count was not made
     };
 
-    CBackgroundCount() = default;
-    // Waits for a count under way to end, then closes the cursor and the connection.
-    ~CBackgroundCount() = default;
+    CBackgroundCount();
+    // Abandons a count under way: it goes on alone and closes its cursor and connection when its
+    // step ends, so that closing the page never waits for it.
+    ~CBackgroundCount();
     CBackgroundCount(const CBackgroundCount&) = delete;
     CBackgroundCount& operator=(const CBackgroundCount&) = delete;
 
@@ -40,14 +42,19 @@ public:
     const Result& Wait()
     {
         m_thread.Join();
-        return m_result;
+        return m_pState->result;
     }
     // The cursor the rows were counted with, on the second connection; only once Wait returned.
-    CTableCursor& GetCursor() { return m_cursor; }
+    CTableCursor& GetCursor() { return m_pState->cursor; }
 
 private:
-    Result m_result;            // written by the counting thread only, before it ends
-    CDbConnection m_connection; // the second connection; goes after the cursor
-    CTableCursor m_cursor;      // the counted table's rowset on it
-    CWorkerThread m_thread;     // goes first, so nothing above is in use when it goes
+    // What the counting thread uses; shared with it, so that an abandoned count keeps it.
+    struct State {
+        Result result;            // written by the counting thread only, before it ends
+        CDbConnection connection; // the second connection; goes after the cursor
+        CTableCursor cursor;      // the counted table's rowset on it
+    };
+
+    std::shared_ptr<State> m_pState;
+    CWorkerThread m_thread;
 };
