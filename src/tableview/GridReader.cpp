@@ -8,6 +8,7 @@
 
 #include "db/TableCursor.h"
 #include "tableview/CellText.h"
+#include "tableview/PageReader.h"
 #include "format/DateFormatter.h"
 
 namespace {
@@ -89,13 +90,78 @@ int CGridReader::ReadFirstRows()
     int rows = 0;
     while (rows < CRowCache::kWindowRows && m_cache.Lookup(rows) != nullptr)
         ++rows;
+    // Rows the page reader has not read yet may well be there: the head window shows them as being
+    // read until they are in.
+    if (rows < CRowCache::kWindowRows && IsReading(rows))
+        return CRowCache::kWindowRows;
     return rows;
 }
 
 void CGridReader::AttachCursor(CTableCursor* cursor, bool standsOnFirstRow)
 {
     m_cursor = cursor;
+    m_pPageReader = nullptr;
+    m_binder = cursor ? &cursor->GetBinder() : nullptr;
     m_currentRow = standsOnFirstRow ? 0 : kUnknownRow;
+}
+
+void CGridReader::AttachPageReader(CPageReader* reader)
+{
+    m_cursor = nullptr;
+    m_pPageReader = reader;
+    m_binder = reader ? reader->GetBinder() : nullptr;
+    m_currentRow = kUnknownRow;
+    ++m_generation;
+}
+
+void CGridReader::ForgetRows()
+{
+    ++m_generation;
+    m_cache.SetRowCount(m_cache.GetRowCount());
+    m_firstRowPastEnd = INT_MAX;
+    if (m_pPageReader)
+        m_pPageReader->TakeRows();
+}
+
+bool CGridReader::TakeArrivedRows()
+{
+    if (m_pPageReader == nullptr)
+        return false;
+    bool stored = false;
+    for (const CPageReader::ReadRow& read : m_pPageReader->TakeRows()) {
+        if (read.generation != m_generation)
+            continue;
+        if (Landed(read.result))
+            stored |= m_cache.StoreCopy(read.row, read.copy.data(), read.copy.size()) != FALSE;
+        else if (read.result == DB_S_ENDOFROWSET || read.result == DB_E_DELETEDROW)
+            m_firstRowPastEnd = std::min(m_firstRowPastEnd, read.row);
+        else
+            m_bUnreadRows = true;
+    }
+    return stored;
+}
+
+bool CGridReader::IsReading(int row) const
+{
+    return m_pPageReader != nullptr && m_pPageReader->IsReading(row);
+}
+
+HRESULT CGridReader::ReadRowCopy(int row, std::vector<BYTE>& copy)
+{
+    copy.clear();
+    if (!SeekRow(row))
+        return FAILED(m_lastMove) || m_lastMove != S_OK ? m_lastMove : E_FAIL;
+    const BYTE* data = nullptr;
+    std::size_t size = 0;
+    try {
+        LearnStoredColumns();
+        if (!MakeRowCopy(data, size))
+            return E_OUTOFMEMORY;
+        copy.assign(data, data + size);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+    return m_lastMove;
 }
 
 bool CGridReader::SeekRow(int row)
@@ -157,12 +223,16 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
 {
     m_firstMissedRow = kUnknownRow;
     m_firstMissedResult = S_OK;
-    if (m_cursor == nullptr || !m_cursor->IsOpen())
+    if (m_pPageReader == nullptr && (m_cursor == nullptr || !m_cursor->IsOpen()))
         return 0;
     int from = std::max(hint.iFrom, 0);
     int to = std::min(hint.iTo, GetRowCount() - 1);
     if (from > to || !m_cache.PrepareRange(from, to))
         return 0;
+    if (m_pPageReader) {
+        ReadThroughPageReader(from, to);
+        return 0;
+    }
     // The layout stays while the cursor does; a hint is the place to see that it still does.
     try {
         LearnStoredColumns();
@@ -184,6 +254,21 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
             break;
     }
     return 0;
+}
+
+void CGridReader::ReadThroughPageReader(int from, int to)
+{
+    // What came in since the last hint may be what this one needs.
+    TakeArrivedRows();
+    while (from <= to && m_cache.Lookup(from) != nullptr)
+        ++from;
+    while (to >= from && m_cache.Lookup(to) != nullptr)
+        --to;
+    if (from > to)
+        return;
+    m_pPageReader->Request(from, to, m_generation);
+    m_pPageReader->WaitForRows(from, to, std::chrono::steady_clock::now() + CPageReader::WindowWait());
+    TakeArrivedRows();
 }
 
 void CGridReader::LearnStoredColumns()
@@ -208,12 +293,20 @@ void CGridReader::LearnStoredColumns()
 
 void CGridReader::StoreRow(int row)
 {
+    const BYTE* copy = nullptr;
+    std::size_t size = 0;
+    // A refused or failed copy leaves the row uncached.
+    if (MakeRowCopy(copy, size))
+        m_cache.StoreCopy(row, copy, size);
+}
+
+bool CGridReader::MakeRowCopy(const BYTE*& copy, std::size_t& size)
+{
     const CColumnBinder& binder = m_cursor->GetBinder();
     const BYTE* buffer = binder.GetRowBufferData();
-    const DBLENGTH size = binder.GetRowBufferSize();
-    // Most rows hold only values that fit: the buffer itself is copied (a refused or failed copy
-    // leaves the row uncached). Only the statuses a value its type could not hold is given ask for a
-    // closer look; a null, the commonest other status, does not.
+    // Most rows hold only values that fit: the buffer itself is the copy. Only the statuses a value
+    // its type could not hold is given ask for a closer look; a null, the commonest other status,
+    // does not.
     bool mayNeedStoredText = false;
     for (DBBYTEOFFSET offset : m_storedStatusOffsets) {
         DBSTATUS status;
@@ -224,13 +317,19 @@ void CGridReader::StoreRow(int row)
     bool needsStoredText = false;
     for (std::size_t i = 0; mayNeedStoredText && i < m_storedColumns.size() && !needsStoredText; ++i)
         needsStoredText = NeedsStoredText(binder, buffer, m_storedColumns[i]);
-    if (needsStoredText)
-        StoreRowWithStoredTexts(row);
-    else
-        m_cache.StoreCopy(row, buffer, size);
+    if (!needsStoredText) {
+        copy = buffer;
+        size = static_cast<std::size_t>(binder.GetRowBufferSize());
+        return true;
+    }
+    if (!CopyRowWithStoredTexts())
+        return false;
+    copy = m_storedCopy.data();
+    size = m_storedCopy.size();
+    return true;
 }
 
-void CGridReader::StoreRowWithStoredTexts(int row)
+bool CGridReader::CopyRowWithStoredTexts()
 {
     const CColumnBinder& binder = m_cursor->GetBinder();
     const BYTE* buffer = binder.GetRowBufferData();
@@ -256,15 +355,15 @@ void CGridReader::StoreRowWithStoredTexts(int row)
             std::memcpy(&m_storedCopy[at + sizeof record], text, static_cast<std::size_t>(characters) * sizeof(WCHAR));
         }
     } catch (const std::bad_alloc&) {
-        return;
+        return false;
     }
-    m_cache.StoreCopy(row, m_storedCopy.data(), m_storedCopy.size());
+    return true;
 }
 
 const WCHAR* CGridReader::FindStoredText(int row, const BYTE* copy, DBORDINAL index, ULONG& characters)
 {
     const std::size_t end = m_cache.GetCopySize(row);
-    std::size_t at = m_cursor->GetBinder().GetRowBufferSize();
+    std::size_t at = m_binder->GetRowBufferSize();
     while (at + sizeof(StoredTextRecord) <= end) {
         StoredTextRecord record;
         std::memcpy(&record, copy + at, sizeof record);
@@ -283,12 +382,17 @@ const WCHAR* CGridReader::FindStoredText(int row, const BYTE* copy, DBORDINAL in
 LRESULT CGridReader::OnGetDispInfo(NMLVDISPINFOW& info)
 {
     LVITEMW& item = info.item;
-    if ((item.mask & LVIF_TEXT) == 0 || m_cursor == nullptr || item.iSubItem < 0)
+    if ((item.mask & LVIF_TEXT) == 0 || m_binder == nullptr || item.iSubItem < 0)
         return 0;
     const BYTE* row = m_cache.Lookup(item.iItem);
-    if (row == nullptr)
+    if (row == nullptr) {
+        if (IsReading(item.iItem))
+            WriteCellText({DBTYPE_WSTR, reinterpret_cast<const BYTE*>(kReadingText), sizeof kReadingText - sizeof(WCHAR),
+                           sizeof kReadingText - sizeof(WCHAR), DBSTATUS_S_OK},
+                          item.pszText, item.cchTextMax);
         return 0;
-    const CColumnBinder& binder = m_cursor->GetBinder();
+    }
+    const CColumnBinder& binder = *m_binder;
     DBORDINAL index = 0;
     if (!binder.GetColumnIndex(static_cast<DBORDINAL>(item.iSubItem) + 1, index))
         return 0;

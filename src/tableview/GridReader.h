@@ -1,5 +1,6 @@
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -11,6 +12,8 @@
 #include "platform/oledb/OleDb.h"
 #include "tableview/RowCache.h"
 
+class CColumnBinder;
+class CPageReader;
 class CTableCursor;
 struct CellValue;
 struct CValueShape;
@@ -21,10 +24,16 @@ struct CWholeValue;
 // hinted rows into the cache; a text request writes one cell from the cached copy and never goes
 // to the provider. The grid window holds one and hands it the list's notifications; the dump tool
 // and the benchmarks run it without a window.
+//
+// Instead of a cursor, the reader may read through a page reader (AttachPageReader), whose thread
+// reads the rows: a hint then waits for them only up to the page reader's window wait, and a row
+// not read by then is written as kReadingText until it arrives (TakeArrivedRows).
 class CGridReader {
 public:
     // The position of a cursor whose row is not known: the next seek restarts the rowset.
     static constexpr int kUnknownRow = -1;
+    // What each cell of a row shows while the page reader reads it.
+    static constexpr WCHAR kReadingText[] = u"...";
 
     CGridReader();
     // Releases every cached row; the cursor is not the reader's.
@@ -53,8 +62,32 @@ public:
     // Reads from cursor from now on (not owned; null detaches). standsOnFirstRow: the cursor holds
     // row 0 in its buffer, as a successful count leaves it; otherwise the first seek restarts.
     void AttachCursor(CTableCursor* cursor, bool standsOnFirstRow = true);
+    // Reads through reader from now on (not owned; null detaches), whose binder gives the rows'
+    // layout; no cursor is used. Rows read before for another file version (ForgetRows) are dropped.
+    void AttachPageReader(CPageReader* reader);
     // Releases every cached row and makes the cache ready for rowCount rows (negative counts as 0).
     void SetRowCount(int rowCount) { m_cache.SetRowCount(rowCount < 0 ? 0 : rowCount); }
+    // Drops every cached row, and every row the page reader read before now, keeping the row count:
+    // the file changed, and no row read before may show beside one read after.
+    void ForgetRows();
+
+    // Stores the rows the page reader has read since the last call into the cache (those no window
+    // holds are dropped). True when a row was stored.
+    bool TakeArrivedRows();
+    // The first row the page reader found past the last row (INT_MAX when none), and whether a row
+    // could not be read for another reason (a damaged table, a call over its budget).
+    int GetFirstRowPastEnd() const { return m_firstRowPastEnd; }
+    bool HasUnreadRows() const { return m_bUnreadRows; }
+    // Whether row is asked of the page reader and not in yet.
+    bool IsReading(int row) const;
+    // Whether rows can be read: a cursor or a page reader is attached.
+    bool IsAttached() const { return m_binder != nullptr; }
+    // The layout of the rows read; null when nothing is attached.
+    const CColumnBinder* GetBinder() const { return m_binder; }
+
+    // For the page reader's own thread: moves the cursor to row (SeekRow) and copies the row, with the
+    // stored texts it needs, into copy. The move's result: the copy holds the row when it landed.
+    HRESULT ReadRowCopy(int row, std::vector<BYTE>& copy);
 
     // Moves the cursor to row and reads it into the row buffer: nothing when it already stands there,
     // one skip forward to a later row, a restart and a skip to an earlier one. True when the buffer
@@ -116,9 +149,14 @@ private:
     HRESULT ReachValue(int row, int column, DBORDINAL& index);
     // Copies the row buffer, which holds row, into the cache, with the stored texts it needs.
     void StoreRow(int row);
-    // StoreRow for a row holding values that need their stored texts: reads them and keeps them
-    // after the copy. Rare, and with a large frame, so out of line.
-    [[gnu::noinline]] void StoreRowWithStoredTexts(int row);
+    // The copy to keep of the row in the row buffer: the buffer itself, or m_storedCopy with the
+    // stored texts it needs. False when memory ran out.
+    bool MakeRowCopy(const BYTE*& copy, std::size_t& size);
+    // MakeRowCopy for a row holding values that need their stored texts: reads them and keeps them
+    // after the copy in m_storedCopy. Rare, and with a large frame, so out of line.
+    [[gnu::noinline]] bool CopyRowWithStoredTexts();
+    // OnCacheHint's reading through the page reader, for rows from to to that the cache lacks.
+    void ReadThroughPageReader(int from, int to);
     // Works out m_storedColumns for the binder's layout when it is not the one they were made for.
     void LearnStoredColumns();
     // The stored text kept with row's copy for column index, or null when there is none.
@@ -138,6 +176,11 @@ private:
     DBLENGTH m_cbStoredLayout = 0;
     int m_currentRow = 0;             // the row the cursor stands on; kUnknownRow when not known
     CTableCursor* m_cursor = nullptr; // not owned
+    CPageReader* m_pPageReader = nullptr;  // not owned; reads instead of m_cursor when set
+    const CColumnBinder* m_binder = nullptr; // the layout of the copies: m_cursor's or the page reader's
+    unsigned m_generation = 0;             // rows read for another generation are not stored
+    int m_firstRowPastEnd = INT_MAX;
+    bool m_bUnreadRows = false;
     HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made
     int m_firstMissedRow = kUnknownRow;
     HRESULT m_firstMissedResult = S_OK;

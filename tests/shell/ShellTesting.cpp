@@ -1,5 +1,7 @@
 #include "ShellTesting.h"
 
+#include <chrono>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -9,9 +11,13 @@
 #include <QTreeWidget>
 
 #include "res/Resource.h"
+#include "tableview/PageReader.h"
 
 void AppTest::SetUp()
 {
+    // A table page's rows of these sound files are looked at as soon as it shows, however slow the
+    // machine; the window's own wait is the table page tests' business.
+    CPageReader::SetWindowWaitForTesting(std::chrono::minutes(1));
     ClearProfile();
     ASSERT_TRUE(m_app.StartUp());
     m_pFrame = static_cast<CMainFrame*>(m_app.m_pMainWnd);
@@ -26,6 +32,8 @@ void AppTest::TearDown()
         m_app.m_pMainWnd->SendMessage(WM_CLOSE);
     Pump();
     m_app.ShutDown();
+    CPageReader::WaitForAbandonedReaders(std::chrono::minutes(1));
+    CPageReader::SetWindowWaitForTesting(std::chrono::milliseconds(0));
 }
 
 QMenu* AppTest::OpenMenu(const QString& caption)

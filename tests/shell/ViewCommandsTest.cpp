@@ -66,7 +66,7 @@ TEST_F(ViewCommandsTest, DataOnALargeTableShowsItsFirstRowsBeforeItsCountIsIn)
     OpenDatabase(path);
     TapItem(Child(Tree().GetRootItem(), u"Big"));
     // The page's count, on a connection of its own, is in only after the first screen.
-    ConnectionGate gate;
+    ConnectionGate gate(1);
     ASSERT_TRUE(gate.added());
     int rowsWhenShown = 0;
     QString firstRow;

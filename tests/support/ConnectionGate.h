@@ -11,7 +11,9 @@ struct FixtureEngine;
 // after a minute, so that a test that never releases cannot hang the run. One gate at a time.
 class ConnectionGate {
 public:
-    ConnectionGate();
+    // passing: how many connections of other threads open at once before the gate holds the rest;
+    // a table page's reader opens its connection before its count does, so 1 holds the count only.
+    explicit ConnectionGate(int passing = 0);
     // Releases the connections held, then stops holding new ones.
     ~ConnectionGate();
     ConnectionGate(const ConnectionGate&) = delete;

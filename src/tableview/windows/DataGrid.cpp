@@ -1,5 +1,7 @@
 #include "tableview/windows/DataGrid.h"
 
+#include "platform/classlib/Messages.h"
+
 CDataGrid::CDataGrid() = default;
 
 CDataGrid::~CDataGrid()
@@ -15,4 +17,13 @@ BOOL CDataGrid::OnReflectedNotify(NMHDR* header, LRESULT* result)
     case LVN_ODCACHEHINT: *result = OnCacheHint(*reinterpret_cast<const NMLVCACHEHINT*>(header)); return TRUE;
     default: return CListCtrl::OnReflectedNotify(header, result);
     }
+}
+
+BOOL CDataGrid::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message == WM_KEYDOWN && m_keyFilter && m_keyFilter(wParam)) {
+        *result = 0;
+        return TRUE;
+    }
+    return CListCtrl::OnWndMsg(message, wParam, lParam, result);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "platform/classlib/ListCtrl.h"
 #include "tableview/GridReader.h"
 
@@ -26,13 +28,18 @@ public:
     // LVN_ODCACHEHINT: reads the hinted rows the cache lacks.
     LRESULT OnCacheHint(const NMLVCACHEHINT& hint) { return m_reader.OnCacheHint(hint); }
 
+    // Lets filter see each key before the list acts on it; when it returns true, the list does not.
+    void SetKeyFilter(std::function<bool(WPARAM key)> filter) { m_keyFilter = std::move(filter); }
+
     // The reading half: cache, cursor and position; owned by the grid.
     CGridReader& GetReader() { return m_reader; }
     const CGridReader& GetReader() const { return m_reader; }
 
 protected:
     BOOL OnReflectedNotify(NMHDR* header, LRESULT* result) override;
+    BOOL OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     CGridReader m_reader;
+    std::function<bool(WPARAM key)> m_keyFilter;
 };

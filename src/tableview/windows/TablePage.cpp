@@ -20,8 +20,10 @@
 #include "presentation/FontCommand.h"
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
+#include "db/WholeValue.h"
 #include "tableview/BackgroundCount.h"
 #include "tableview/CopyText.h"
+#include "tableview/PageReader.h"
 #include "tableview/windows/GoToRowDlg.h"
 #include "tableview/RowNumber.h"
 
@@ -33,9 +35,12 @@ constexpr int kColumnWidth = 80;
 // After the table's name in the caption strip when its count failed: the list then holds the rows
 // counted before the failure, and the note keeps them from passing for the whole table.
 constexpr char16_t kNotReadWholeNote[] = u" (not read whole)";
+// After it when a row could not be read: its cells are drawn empty, and the note keeps them from
+// passing for empty values.
+constexpr char16_t kRowsNotReadNote[] = u" (rows not read)";
 
-// The wait for a count made beside, in milliseconds: CTablePage::kCountWaitMs unless a test set it.
-std::atomic<long long> g_countWaitMs{CTablePage::kCountWaitMs};
+// The wait for a count made beside, in milliseconds: none unless a test set it.
+std::atomic<long long> g_countWaitMs{0};
 
 // The position stands this far from the strip's right edge and at least this far after the name.
 constexpr int kPositionMargin = 6;
@@ -60,13 +65,17 @@ CTablePage::CTablePage(IOpenRowset** session, const std::u16string& tableName, C
     m_nMenuBarId = IDR_TABLEPAGE;
     const LOGFONTW logFont = CaptionLogFont(FW_NORMAL);
     m_positionFont.CreateFontIndirect(&logFont);
+    m_pAlive = std::make_shared<CTablePage*>(this);
+    m_grid.SetKeyFilter([this](WPARAM key) { return OnGridKey(key); });
 }
 
 CTablePage::~CTablePage()
 {
-    // A count that ends from now on finds no page to tell; its cursor goes once nothing reads it.
+    // What the reader and the count say from now on finds no page to tell; neither is waited for,
+    // and their connections go once their threads are done with them.
     m_pAlive.reset();
     m_grid.GetReader().AttachCursor(nullptr);
+    m_pReader.reset();
     m_pCount.reset();
     m_font.DeleteObject();
     m_positionFont.DeleteObject();
@@ -105,12 +114,18 @@ BOOL CTablePage::OnInitDialog()
         CWaitCursor wait;
         OpenTable();
     }
-    // Only an open that failed leaves the grid without a cursor; a count that failed leaves the rows
-    // before the failure to show.
-    if (!m_grid.GetReader().GetCursor())
-        return TRUE;
-    // The columns of the cursor the grid reads through: the page's own, or the one counted beside.
-    const CColumnBinder& binder = m_grid.GetReader().GetCursor()->GetBinder();
+    InsertColumns();
+    return TRUE;
+}
+
+void CTablePage::InsertColumns()
+{
+    // Only an open that failed (or is still under way) leaves the grid without rows to read; a count
+    // that failed leaves the rows before the failure to show.
+    const CColumnBinder* rows = m_grid.GetReader().GetBinder();
+    if (!rows || !m_grid.GetSafeHwnd() || m_grid.GetColumnCount() > 0)
+        return;
+    const CColumnBinder& binder = *rows;
     for (DBORDINAL ordinal = 1; ordinal < binder.GetColumnCount(); ++ordinal) {
         DBORDINAL index = 0;
         const WCHAR* heading = nullptr;
@@ -119,7 +134,6 @@ BOOL CTablePage::OnInitDialog()
         const int column = static_cast<int>(ordinal - 1);
         m_grid.InsertColumn(column, heading ? heading : u"", LVCFMT_LEFT, kColumnWidth, column == 0 ? -1 : column);
     }
-    return TRUE;
 }
 
 HRESULT CTablePage::OpenTable()
@@ -128,6 +142,85 @@ HRESULT CTablePage::OpenTable()
     if (!m_pDatabase || !m_pDatabase->GetFileForSecondConnection(fileName))
         return OpenAndCountTable();
     m_bCounted = false;
+    m_strFileName = fileName;
+    if (!StartReader(fileName))
+        return OpenHereCountBeside(fileName);
+    if (m_pReader->WaitForOpen(CPageReader::WindowWait()))
+        return TakeOpenedReader();
+    // Opening takes longer than the window waits (a lock, a slow schema): the page shows when it is in.
+    m_bOpening = true;
+    return S_OK;
+}
+
+bool CTablePage::StartReader(const std::u16string& fileName)
+{
+    m_pReader = std::make_unique<CPageReader>();
+    const std::weak_ptr<CTablePage*> page = m_pAlive;
+    const bool started = m_pReader->Start(fileName, m_strTableName, [page] {
+        AfxPostToWindowThread([page] {
+            if (const std::shared_ptr<CTablePage*> alive = page.lock())
+                (*alive)->OnReaderNews();
+        });
+    });
+    if (!started)
+        m_pReader.reset();
+    return started;
+}
+
+HRESULT CTablePage::TakeOpenedReader()
+{
+    m_bOpening = false;
+    // A second connection that could not open the table (the file was replaced, or the table is
+    // gone there) leaves the reading to the page's own cursor.
+    if (m_pReader->GetOpenResult() != S_OK) {
+        m_pReader.reset();
+        return OpenHereCountBeside(m_strFileName);
+    }
+    m_grid.GetReader().AttachPageReader(m_pReader.get());
+    if (!StartCount(m_strFileName)) {
+        // Without a count the list holds the first rows only, and says so.
+        m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
+        MarkNotReadWhole();
+        return E_FAIL;
+    }
+    if (g_countWaitMs.load() > 0 && m_pCount->WaitFor(std::chrono::milliseconds(g_countWaitMs.load())))
+        return TakeCount();
+    // The first rows show now, and the scroll bar grows when the count arrives.
+    m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
+    return S_OK;
+}
+
+void CTablePage::OnReaderNews()
+{
+    if (!m_pReader)
+        return;
+    if (m_bOpening) {
+        if (!m_pReader->WaitForOpen(std::chrono::milliseconds(0)))
+            return;
+        TakeOpenedReader();
+        InsertColumns();
+        InvalidateCaption();
+        return;
+    }
+    CGridReader& reader = m_grid.GetReader();
+    const bool stored = reader.TakeArrivedRows();
+    if (reader.HasUnreadRows())
+        MarkRowsNotRead();
+    // Before the count, the rows read so far may show that the table ends sooner than the head
+    // window the list was given.
+    if (!m_bCounted && reader.GetFirstRowPastEnd() < m_grid.GetItemCount()) {
+        const int focused = m_grid.GetNextItem(-1, LVNI_FOCUSED);
+        m_grid.SetItemCount(reader.GetFirstRowPastEnd(), 0);
+        if (focused >= 0 && focused < m_grid.GetItemCount())
+            m_grid.SetItemState(focused, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+        InvalidateCaption();
+    }
+    if (stored && m_grid.GetSafeHwnd())
+        m_grid.Invalidate(FALSE);
+}
+
+HRESULT CTablePage::OpenHereCountBeside(const std::u16string& fileName)
+{
     const HRESULT hr = m_grid.GetReader().OpenTableUncounted(m_session, m_strTableName.c_str(), m_cursor);
     if (hr != S_OK)
         return hr;
@@ -142,7 +235,7 @@ HRESULT CTablePage::OpenTable()
 
 void CTablePage::SetCountWaitForTesting(std::chrono::milliseconds wait)
 {
-    g_countWaitMs = wait.count() > 0 ? wait.count() : kCountWaitMs;
+    g_countWaitMs = wait.count() > 0 ? wait.count() : 0;
 }
 
 HRESULT CTablePage::OpenAndCountTable()
@@ -160,7 +253,6 @@ HRESULT CTablePage::OpenAndCountTable()
 
 bool CTablePage::StartCount(const std::u16string& fileName)
 {
-    m_pAlive = std::make_shared<CTablePage*>(this);
     m_pCount = std::make_unique<CBackgroundCount>();
     const std::weak_ptr<CTablePage*> page = m_pAlive;
     const bool started = m_pCount->Start(fileName, m_strTableName, [page] {
@@ -200,9 +292,12 @@ HRESULT CTablePage::TakeCount()
     if (FAILED(result.counted))
         rows = std::max(rows, static_cast<DBCOUNTITEM>(std::max(m_grid.GetItemCount(), 0)));
     TakeRowCount(rows);
-    m_grid.GetReader().AttachCursor(&m_pCount->GetCursor(),
-                                    SUCCEEDED(result.counted) && result.counted != DB_S_ENDOFROWSET);
-    m_cursor.Close();
+    // The page reader reads on; without one, the counted cursor reads from now on.
+    if (!m_pReader) {
+        m_grid.GetReader().AttachCursor(&m_pCount->GetCursor(),
+                                        SUCCEEDED(result.counted) && result.counted != DB_S_ENDOFROWSET);
+        m_cursor.Close();
+    }
     if (FAILED(result.counted))
         MarkNotReadWhole();
     return result.counted;
@@ -223,8 +318,12 @@ HRESULT CTablePage::CountHere()
 void CTablePage::TakeRowCount(DBCOUNTITEM rowCount)
 {
     const int rows = rowCount > static_cast<DBCOUNTITEM>(INT_MAX) ? INT_MAX : static_cast<int>(rowCount);
+    // The current row stays current: the count changes how far the list goes, not where the user is.
+    const int focused = m_grid.GetSafeHwnd() ? m_grid.GetNextItem(-1, LVNI_FOCUSED) : -1;
     m_grid.GetReader().SetRowCount(rows);
     m_grid.SetItemCount(rows, 0);
+    if (focused >= 0 && focused < rows)
+        m_grid.SetItemState(focused, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     m_bCounted = true;
     InvalidateCaption();
 }
@@ -234,7 +333,20 @@ void CTablePage::MarkNotReadWhole()
     if (m_bNotReadWhole)
         return;
     m_bNotReadWhole = true;
-    m_strCaption += kNotReadWholeNote;
+    AddCaptionNote(kNotReadWholeNote);
+}
+
+void CTablePage::MarkRowsNotRead()
+{
+    if (m_bRowsNotRead)
+        return;
+    m_bRowsNotRead = true;
+    AddCaptionNote(kRowsNotReadNote);
+}
+
+void CTablePage::AddCaptionNote(const char16_t* note)
+{
+    m_strCaption += note;
     SetTitle(m_strCaption);
     InvalidateCaption();
 }
@@ -258,16 +370,46 @@ void CTablePage::OnViewGoToRow()
 
 void CTablePage::OnUpdateViewGoToRow(CCmdUI* cmdUI)
 {
-    cmdUI->Enable(m_grid.GetReader().GetCursor() && (!m_bCounted || m_grid.GetItemCount() > 0));
+    cmdUI->Enable(m_grid.GetReader().IsAttached() && (!m_bCounted || m_grid.GetItemCount() > 0));
+}
+
+void CTablePage::ReadWholeValues(int row, std::vector<int> columns, bool needClass,
+                                 std::function<void(std::vector<CWholeValue>&)> done)
+{
+    // A value that cannot be read leaves done uncalled rather than hand it another.
+    const auto read = [row, columns, needClass](CGridReader& source, std::vector<CWholeValue>& values) {
+        values.resize(columns.size());
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            if (source.ReadWholeValue(row, columns[i], needClass, values[i]) != S_OK)
+                return false;
+        return true;
+    };
+    if (!m_pReader) {
+        std::vector<CWholeValue> values;
+        if (read(m_grid.GetReader(), values))
+            done(values);
+        return;
+    }
+    // The reader reads the values in its turn; the page, if it is still there, gets them then.
+    const std::weak_ptr<CTablePage*> page = m_pAlive;
+    m_pReader->Post([page, read, done = std::move(done)](CGridReader& source) {
+        auto values = std::make_shared<std::vector<CWholeValue>>();
+        if (!read(source, *values))
+            return;
+        AfxPostToWindowThread([page, values, done] {
+            if (page.lock())
+                done(*values);
+        });
+    });
 }
 
 void CTablePage::OnEditCopy()
 {
     const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
-    CWholeValue value;
-    // A value that cannot be read leaves the clipboard as it was rather than put another there.
-    if (row >= 0 && m_grid.GetReader().ReadWholeValue(row, std::max(m_grid.GetCurrentColumn(), 0), true, value) == S_OK)
-        AfxSetClipboardText(CopyTextOf(value));
+    if (row < 0)
+        return;
+    ReadWholeValues(row, {std::max(m_grid.GetCurrentColumn(), 0)}, true,
+                    [](std::vector<CWholeValue>& values) { AfxSetClipboardText(CopyTextOf(values.front())); });
 }
 
 void CTablePage::OnEditCopyRow()
@@ -275,16 +417,39 @@ void CTablePage::OnEditCopyRow()
     const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
     if (row < 0)
         return;
-    std::vector<CWholeValue> values(static_cast<std::size_t>(m_grid.GetColumnCount()));
+    std::vector<int> columns(static_cast<std::size_t>(m_grid.GetColumnCount()));
     for (int column = 0; column < m_grid.GetColumnCount(); ++column)
-        if (m_grid.GetReader().ReadWholeValue(row, column, false, values[column]) != S_OK)
-            return;
-    AfxSetClipboardText(CopyRowTextOf(values));
+        columns[column] = column;
+    ReadWholeValues(row, std::move(columns), false,
+                    [](std::vector<CWholeValue>& values) { AfxSetClipboardText(CopyRowTextOf(values)); });
 }
 
 void CTablePage::OnUpdateEditCopy(CCmdUI* cmdUI)
 {
-    cmdUI->Enable(m_grid.GetReader().GetCursor() && m_grid.GetNextItem(-1, LVNI_FOCUSED) >= 0);
+    cmdUI->Enable(m_grid.GetReader().IsAttached() && m_grid.GetNextItem(-1, LVNI_FOCUSED) >= 0);
+}
+
+bool CTablePage::OnGridKey(WPARAM key)
+{
+    if (m_bCounted || !m_pCount || !m_grid.GetReader().IsAttached())
+        return false;
+    const int rows = m_grid.GetItemCount();
+    // Numbers from 1; a move held already goes on from where it will land.
+    const long long from = m_nPendingRowNumber != 0 ? m_nPendingRowNumber
+                                                    : static_cast<long long>(std::max(m_grid.GetNextItem(-1, LVNI_FOCUSED), 0)) + 1;
+    long long target = 0;
+    switch (key) {
+    case VK_END: target = LLONG_MAX; break;
+    case VK_NEXT: target = from + std::max(m_grid.GetCountPerPage(), 1); break;
+    case VK_DOWN: target = from + 1; break;
+    default: return false;
+    }
+    // Within the rows known, the list moves as it always does.
+    if (m_nPendingRowNumber == 0 && target <= rows)
+        return false;
+    m_nPendingRowNumber = std::min(target, LLONG_MAX - 1);
+    InvalidateCaption();
+    return true;
 }
 
 void CTablePage::GoToRowNumber(long long number)
@@ -312,7 +477,7 @@ void CTablePage::ShowRow(int row)
 
 std::vector<std::u16string> CTablePage::PositionTexts() const
 {
-    if (!m_grid.GetReader().GetCursor())
+    if (!m_grid.GetReader().IsAttached())
         return {};
     const int rows = m_grid.GetItemCount();
     if (m_bCounted && rows == 0)

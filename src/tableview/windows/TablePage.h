@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,16 +15,22 @@
 class CBackgroundCount;
 class CCmdUI;
 class CDbConnection;
+class CPageReader;
 class IOpenRowset;
+struct CWholeValue;
 
 // The modal page that shows the rows of one table in the data grid, below the caption strip, one
 // 80-pixel list column per table column, in the table font. Its menu bar has View, Font.
+//
+// Given the connection of a file opened without a password, the page reads on connections and
+// threads of its own: its rows through a page reader (the window waits for rows at most the reader's
+// window wait, then draws what it has and the rest as being read), its count through a background
+// count that nothing waits for. Otherwise it reads through its own cursor on the window's thread.
 class CTablePage : public CPpcDialog {
 public:
-    // How long opening the page waits for a count made beside it before it shows the first rows.
-    static constexpr int kCountWaitMs = 30;
-    // Makes every page opened from now on wait up to wait instead (0 restores kCountWaitMs): for a
-    // test whose count must be in before the page shows, however slow the machine.
+    // Makes every page opened from now on wait up to wait for a count made beside it before it shows
+    // its first rows (0: no wait, as pages do): for a test whose count must be in before the page
+    // shows, however slow the machine.
     static void SetCountWaitForTesting(std::chrono::milliseconds wait);
 
     // session: the address of the connection's session member, read when the table is opened; not
@@ -37,14 +44,19 @@ public:
     ~CTablePage() override;
 
     BOOL OnInitDialog() override;
-    // Opens the table, counts it, then sizes the list and the cache and attaches the cursor. Counted
-    // beside the window's thread, the page takes the count when it is in within kCountWaitMs (or the
-    // wait a test set); otherwise the list shows the first rows read until the count arrives
+    // Opens the table, counts it, then sizes the list and the cache and attaches what reads the rows.
+    // Counted beside the window's thread, the page takes the count when it is in (within the wait a
+    // test set); otherwise the list shows the first rows read until the count arrives
     // (OnCountEnded). A count that fails leaves the rows counted before the failure in the list and
     // the caption saying the table was not read whole. The count's result, or the open's when the
-    // open did not succeed or the count is not in yet; the grid has no cursor exactly when the open
-    // did not succeed.
+    // open did not succeed or the count is not in yet; the grid has nothing attached exactly when the
+    // open did not succeed (or is still under way on the page reader: IsOpening).
     HRESULT OpenTable();
+    // Whether the page reader is still opening the table: the page shows it when it is in.
+    bool IsOpening() const { return m_bOpening; }
+    // The page reader has news (posted from its thread): the open is in, or rows are, which the grid
+    // then draws.
+    void OnReaderNews();
     // The count made beside the window's thread is in (or about to be: this waits for its end): the
     // list and the cache take it, as if the table had been counted before it was shown. Nothing
     // when there is no such count or it was taken already.
@@ -55,14 +67,17 @@ public:
     // False once a count failed: the list then holds only the rows before the failure, and the
     // caption says so.
     bool IsReadWhole() const { return !m_bNotReadWhole; }
+    // False once a row could not be read (it is drawn empty), which the caption then says.
+    bool AreRowsRead() const { return !m_bRowsNotRead; }
     // Lets the user choose the table font; on OK it is applied and stored under "TableFont".
     void OnViewFont();
     // Asks for a row number and goes to that row (GoToRowNumber).
     void OnViewGoToRow();
-    // Copies the current cell's whole stored value (CopyTextOf) to the clipboard.
+    // Copies the current cell's whole stored value (CopyTextOf) to the clipboard; through the page
+    // reader, once it has read the value.
     void OnEditCopy();
     // Copies the current row's stored values, tab-separated as the sqlite3 shell's tabs mode writes
-    // them (CopyRowTextOf), to the clipboard.
+    // them (CopyRowTextOf), to the clipboard; through the page reader, once it has read them.
     void OnEditCopyRow();
     // Makes the row of number (from 1) the current one and scrolls it into view: 0 goes to the
     // first row, a number past the end to the last. Before the count is in, a row past the rows
@@ -96,6 +111,23 @@ private:
     void ApplyFont();
     // Opens and counts the table here, on the window's thread, through the page's own cursor.
     HRESULT OpenAndCountTable();
+    // Opens the table here through the page's own cursor and counts it beside on fileName.
+    HRESULT OpenHereCountBeside(const std::u16string& fileName);
+    // Starts the page reader on fileName; false when no thread could be started.
+    bool StartReader(const std::u16string& fileName);
+    // The page reader's open is in: reads through it, starts the count and shows the first rows; when
+    // it could not open the table, reads here instead.
+    HRESULT TakeOpenedReader();
+    // Inserts one list column per column of the rows read, once they are known.
+    void InsertColumns();
+    // Reads the values of columns of row (the current one) and hands them to done, on the window's
+    // thread; through the page reader once it has read them, else here. Nothing when one cannot
+    // be read.
+    void ReadWholeValues(int row, std::vector<int> columns, bool needClass,
+                         std::function<void(std::vector<CWholeValue>&)> done);
+    // A key the grid is about to act on: before the count is in, a move past the rows known so far
+    // (End, Page Down, Down) is held and made once the count arrives. True when the page took it.
+    bool OnGridKey(WPARAM key);
     // Starts counting on a second connection on fileName; false when no count could be started.
     bool StartCount(const std::u16string& fileName);
     // Takes the count made beside the window's thread, waiting for its end; when the second
@@ -108,6 +140,10 @@ private:
     // After a failed count: notes that the list holds only part of the table, in the caption strip
     // and the window's title. Once.
     void MarkNotReadWhole();
+    // After a row that could not be read: notes it in the caption strip and the title. Once.
+    void MarkRowsNotRead();
+    // Appends note to the caption strip and the window's title.
+    void AddCaptionNote(const char16_t* note);
     // Makes row (from 0) the current one and brings it into view.
     void ShowRow(int row);
     // The position's texts, longest first, for the room the strip leaves.
@@ -120,10 +156,14 @@ private:
     CTableCursor m_cursor;            // owned; closed before the grid releases its cached rows, or once a count
                                       // made beside brings its own cursor
     const CDbConnection* m_pDatabase; // not owned; see the constructor
+    std::unique_ptr<CPageReader> m_pReader;     // reads the rows beside the window's thread, or null
     std::unique_ptr<CBackgroundCount> m_pCount; // the count beside the window's thread, or null
-    std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the count's message; reset first
+    std::shared_ptr<CTablePage*> m_pAlive;      // this page, for the messages of the threads; reset first
+    std::u16string m_strFileName;               // the file the threads read, when they do
+    bool m_bOpening = false;                    // the page reader is still opening the table
     bool m_bCounted = false;                    // the list holds the table's count
     bool m_bNotReadWhole = false;               // a count failed; the caption carries its note
+    bool m_bRowsNotRead = false;                // a row could not be read; the caption carries its note
     long long m_nPendingRowNumber = 0;          // a row number to go to once the count is in; 0: none
     CFont m_positionFont;                       // the position's font: the caption's, not bold
     std::u16string m_strTableName;

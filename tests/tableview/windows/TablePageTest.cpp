@@ -40,6 +40,7 @@
 #include "db/DbConnection.h"
 #include "presentation/FontSettings.h"
 #include "res/Resource.h"
+#include "tableview/PageReader.h"
 #include "tableview/windows/TablePage.h"
 
 #include <gtest/gtest.h>
@@ -89,11 +90,16 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         ProfileFixture::SetUp();
+        // The rows of a sound file are looked at as soon as the page shows, however slow the machine;
+        // the tests of the window's own wait set it back.
+        CPageReader::SetWindowWaitForTesting(std::chrono::minutes(1));
     }
     void TearDown() override
     {
         m_connection.reset();
         Pump();
+        ASSERT_TRUE(CPageReader::WaitForAbandonedReaders(std::chrono::minutes(1)));
+        CPageReader::SetWindowWaitForTesting(std::chrono::milliseconds(0));
         CTablePage::SetCountWaitForTesting(std::chrono::milliseconds(0));
         CoUninitialize();
         ProfileFixture::TearDown();
@@ -492,7 +498,7 @@ TEST_F(TablePageTest, APageShowsItsFirstRowsWithoutWaitingForALongCount)
         SCOPED_TRACE(Utf16ToUtf8(c.table));
         std::optional<ConnectionGate> gate;
         if (c.countHeld) {
-            gate.emplace();
+            gate.emplace(1);
             ASSERT_TRUE(gate->added());
         }
         // A count left to go on is in long before a minute, however slow or loaded the machine.
@@ -597,7 +603,7 @@ TEST_F(TablePageTest, ACountThatFailsLateKeepsTheRowsShown)
                  " INSERT INTO t SELECT i FROM n;"
                  "CREATE VIEW big AS SELECT id AS a, id * 2 AS v FROM t"
                  " WHERE CASE WHEN id > 100 THEN abs(-9223372036854775807 - 1) ELSE 1 END;");
-    ConnectionGate gate;
+    ConnectionGate gate(1);
     ASSERT_TRUE(gate.added());
     RunPage(
         u"big",
@@ -704,7 +710,7 @@ TEST_F(TablePageTest, ACountMadeWhileAWriterChangesTheTableNeverMixesRows)
             }
             return writer.commits() > before;
         };
-        ConnectionGate gate;
+        ConnectionGate gate(1);
         ASSERT_TRUE(gate.added());
         int rowsChecked = 0;
         RunPage(
@@ -1034,16 +1040,16 @@ TEST_F(TablePageTest, ThePositionFollowsTheCurrentRowAndTheCount)
     };
     const Case cases[] = {
         {"English", QLocale(QLocale::English, QLocale::UnitedStates), u"Row 1 of ...", u"Row 2 of ...",
-         u"Row 64 of ...", u"Row 64 of ...", u"Row 5,000 of 10,000", u"Row 10,000 of 10,000"},
-        {"German", QLocale(QLocale::German, QLocale::Germany), u"Row 1 of ...", u"Row 2 of ...", u"Row 64 of ...",
-         u"Row 64 of ...", u"Row 5.000 of 10.000", u"Row 10.000 of 10.000"},
-        {"C", QLocale::c(), u"Row 1 of ...", u"Row 2 of ...", u"Row 64 of ...", u"Row 64 of ...",
+         u"Row 2 of ...", u"Row 2 of ...", u"Row 5,000 of 10,000", u"Row 10,000 of 10,000"},
+        {"German", QLocale(QLocale::German, QLocale::Germany), u"Row 1 of ...", u"Row 2 of ...", u"Row 2 of ...",
+         u"Row 2 of ...", u"Row 5.000 of 10.000", u"Row 10.000 of 10.000"},
+        {"C", QLocale::c(), u"Row 1 of ...", u"Row 2 of ...", u"Row 2 of ...", u"Row 2 of ...",
          u"Row 5000 of 10000", u"Row 10000 of 10000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const LocaleForTest locale(c.locale);
-        ConnectionGate gate;
+        ConnectionGate gate(1);
         ASSERT_TRUE(gate.added());
         RunPage(
             u"pairs",
