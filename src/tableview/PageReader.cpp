@@ -19,6 +19,11 @@ int g_running = 0;
 
 std::atomic<long long> g_windowWaitMs{CPageReader::kWindowWait.count()};
 
+// Rows that could not be read are tried again when asked for again, but not sooner than this after
+// the failure: a provider call right after one that was cut short fails at once, so a retry on every
+// repaint would never get through.
+constexpr std::chrono::milliseconds kRetryPause{500};
+
 // A move that ran past the last row: every later row of the request is past it too.
 bool PastEnd(HRESULT hr)
 {
@@ -43,6 +48,7 @@ struct CPageReader::State {
     int to = -1;
     unsigned generation = 0;
     int next = 0; // the next row of the request to read; rows before it are read
+    std::chrono::steady_clock::time_point lastFailure; // of a row that could not be read
     std::vector<ReadRow> read;
     std::deque<std::function<void(CGridReader&)>> jobs;
     bool abandoned = false;
@@ -108,9 +114,10 @@ void CPageReader::State::ReadRows()
         row.result = source.ReadRowCopy(row.row, row.copy);
         lock.lock();
         // A request made meanwhile starts where it starts; this row still counts as read.
-        if (row.row == next && row.generation == generation) {
+        if (row.row == next && row.generation == generation)
             next = PastEnd(row.result) ? to + 1 : next + 1;
-        }
+        if (FAILED(row.result) && !PastEnd(row.result))
+            lastFailure = std::chrono::steady_clock::now();
         read.push_back(std::move(row));
         lock.unlock();
         changed.notify_all();
@@ -191,8 +198,10 @@ void CPageReader::Request(int from, int to, unsigned generation)
     {
         std::lock_guard<std::mutex> lock(m_pState->mutex);
         State& state = *m_pState;
-        // The same rows asked for again (a repaint while they are read) go on where they are.
-        if (from == state.from && to == state.to && generation == state.generation)
+        // The same rows asked for again while they are read (a repaint) go on where they are; asked
+        // for once read, they are rows that could not be read, tried again.
+        if (from == state.from && to == state.to && generation == state.generation &&
+            (state.next <= state.to || std::chrono::steady_clock::now() - state.lastFailure < kRetryPause))
             return;
         state.from = from;
         state.to = to;

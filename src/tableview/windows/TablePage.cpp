@@ -170,11 +170,13 @@ bool CTablePage::StartReader(const std::u16string& fileName)
 HRESULT CTablePage::TakeOpenedReader()
 {
     m_bOpening = false;
-    // A second connection that could not open the table (the file was replaced, or the table is
-    // gone there) leaves the reading to the page's own cursor.
-    if (m_pReader->GetOpenResult() != S_OK) {
+    // The reader reads the file as it is now; a table it cannot open (gone from a file replaced
+    // since, or kept from it by a lock) shows as a table that did not open, rather than have the
+    // window's thread wait for the same file.
+    const HRESULT opened = m_pReader->GetOpenResult();
+    if (opened != S_OK) {
         m_pReader.reset();
-        return OpenHereCountBeside(m_strFileName);
+        return opened;
     }
     m_grid.GetReader().AttachPageReader(m_pReader.get());
     if (!StartCount(m_strFileName)) {
