@@ -3,6 +3,8 @@
 #include <new>
 #include <string>
 
+#include "platform/com/ComPtr.h"
+#include "platform/oledb/OwnedResults.h"
 #include "db/PropSetBuilder.h"
 #include "db/ValuePieces.h"
 #include "db/WholeValue.h"
@@ -150,4 +152,25 @@ HRESULT OpenTableForPage(IOpenRowset** session, const OLECHAR* tableName, CTable
     if (hr == S_OK)
         hr = cursor.CountRows(count);
     return hr;
+}
+
+bool CTableCursor::GetDataVersion(ULONGLONG& version) const
+{
+    IRowset* rowset = m_walker.GetRowset();
+    if (!rowset)
+        return false;
+    ComPtr<IRowsetInfo> info;
+    if (FAILED(rowset->QueryInterface(IID_IRowsetInfo, info.OutVoid())))
+        return false;
+    DBPROPID id = DBPROP_PROVIDER_DATAVERSION;
+    DBPROPIDSET ids = {&id, 1, DBPROPSET_PROVIDERROWSET};
+    ULONG count = 0;
+    DBPROPSET* sets = nullptr;
+    const HRESULT hr = info->GetProperties(1, &ids, &count, &sets);
+    const bool known = hr == S_OK && count == 1 && sets[0].cProperties == 1 &&
+        sets[0].rgProperties[0].vValue.vt == VT_UI8;
+    if (known)
+        version = sets[0].rgProperties[0].vValue.ullVal;
+    FreePropertySets(count, sets);
+    return known;
 }

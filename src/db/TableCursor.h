@@ -58,6 +58,10 @@ public:
     HRESULT GetValuePiece(DBORDINAL index, const CValueShape& shape, std::uint64_t offset, std::size_t length,
                           std::string& piece);
 
+    // The version of the file's data the row fetched last was read from (DBPROP_PROVIDER_DATAVERSION):
+    // rows of one version are of one state of the file. False when the rowset does not say.
+    bool GetDataVersion(ULONGLONG& version) const;
+
     bool IsOpen() const { return m_walker.GetRowset() != nullptr; }
     // The column table, offsets and row buffer of the open table.
     const CColumnBinder& GetBinder() const { return m_binder; }

@@ -108,6 +108,8 @@ HRESULT RowsetCore::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IColumnsInfo*>(this);
     else if (riid == IID_IRowsetValuePieces)
         *ppv = static_cast<IRowsetValuePieces*>(this);
+    else if (riid == IID_IRowsetInfo)
+        *ppv = static_cast<IRowsetInfo*>(this);
     else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -296,6 +298,53 @@ HRESULT RowsetCore::CreateAccessor(DBACCESSORFLAGS dwAccessorFlags, DBCOUNTITEM 
 HRESULT RowsetCore::ReleaseAccessor(HACCESSOR hAccessor, DBREFCOUNT* pcRefCount)
 {
     return m_accessors.Release(hAccessor, pcRefCount);
+}
+
+HRESULT RowsetCore::GetProperties(ULONG cPropertyIDSets, const DBPROPIDSET rgPropertyIDSets[], ULONG* pcPropertySets,
+                                  DBPROPSET** prgPropertySets)
+{
+    if (!pcPropertySets || !prgPropertySets || (cPropertyIDSets > 0 && !rgPropertyIDSets))
+        return E_INVALIDARG;
+    *pcPropertySets = 0;
+    *prgPropertySets = nullptr;
+    // Asked for everything, the rowset has its one property of its own.
+    DBPROPID version = DBPROP_PROVIDER_DATAVERSION;
+    const DBPROPIDSET all = {&version, 1, DBPROPSET_PROVIDERROWSET};
+    const ULONG setCount = cPropertyIDSets > 0 ? cPropertyIDSets : 1;
+    const DBPROPIDSET* asked = cPropertyIDSets > 0 ? rgPropertyIDSets : &all;
+    TaskMemArray<DBPROPSET> sets = AllocTaskMemArray<DBPROPSET>(setCount);
+    if (!sets)
+        return E_OUTOFMEMORY;
+    ULONG found = 0, missing = 0;
+    for (ULONG i = 0; i < setCount; ++i) {
+        const DBPROPIDSET& ids = asked[i];
+        DBPROPSET& set = sets.get()[i];
+        set.guidPropertySet = ids.guidPropertySet;
+        if (ids.cPropertyIDs == 0)
+            continue;
+        set.rgProperties = AllocTaskMemArray<DBPROP>(ids.cPropertyIDs).release();
+        if (!set.rgProperties) {
+            FreePropertySets(i, sets.release());
+            return E_OUTOFMEMORY;
+        }
+        set.cProperties = ids.cPropertyIDs;
+        for (ULONG k = 0; k < ids.cPropertyIDs; ++k) {
+            DBPROP& property = set.rgProperties[k];
+            property.dwPropertyID = ids.rgPropertyIDs ? ids.rgPropertyIDs[k] : 0;
+            if (ids.guidPropertySet == DBPROPSET_PROVIDERROWSET && property.dwPropertyID == DBPROP_PROVIDER_DATAVERSION) {
+                property.vValue.vt = VT_UI8;
+                property.vValue.ullVal = LoadedRowVersion();
+                property.dwStatus = DBPROPSTATUS_OK;
+                ++found;
+            } else {
+                property.dwStatus = DBPROPSTATUS_NOTSUPPORTED;
+                ++missing;
+            }
+        }
+    }
+    *pcPropertySets = setCount;
+    *prgPropertySets = sets.release();
+    return missing == 0 ? S_OK : found > 0 ? DB_S_ERRORSOCCURRED : DB_E_ERRORSOCCURRED;
 }
 
 HRESULT RowsetCore::GetColumnInfo(DBORDINAL* pcColumns, DBCOLUMNINFO** prgInfo, OLECHAR** ppStringsBuffer)

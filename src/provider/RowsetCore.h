@@ -38,10 +38,10 @@ struct LoadedValue {
     bool cleanText = true;        // a blob's bytes are all text a string converts from (checked when asked)
 };
 
-// What both kinds of rowset share: IRowset, IAccessor and IColumnsInfo over rows that a subclass
-// finds by position. Row handles stand for positions; values are converted to the bound types at
-// GetData. Fetching is forward only.
-class RowsetCore : public ComObject<IRowset, IAccessor, IColumnsInfo, IRowsetValuePieces> {
+// What both kinds of rowset share: IRowset, IAccessor, IColumnsInfo, IRowsetValuePieces and
+// IRowsetInfo over rows that a subclass finds by position. Row handles stand for positions; values are
+// converted to the bound types at GetData. Fetching is forward only.
+class RowsetCore : public ComObject<IRowset, IAccessor, IColumnsInfo, IRowsetValuePieces, IRowsetInfo> {
 public:
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
 
@@ -62,6 +62,10 @@ public:
                           ULONGLONG* pullVersion) override;
     HRESULT ReadValuePiece(HROW hRow, DBORDINAL iOrdinal, ULONGLONG ullVersion, ULONGLONG ullOffset, ULONG cbPiece,
                            BYTE* pPiece, ULONG* pcbRead) override;
+
+    // The provider's own rowset properties (DBPROPSET_PROVIDERROWSET): the data version.
+    HRESULT GetProperties(ULONG cPropertyIDSets, const DBPROPIDSET rgPropertyIDSets[], ULONG* pcPropertySets,
+                          DBPROPSET** prgPropertySets) override;
 
 protected:
     // columns: in ordinal order; when hasBookmark the first is the bookmark column (ordinal 0, its

@@ -17,11 +17,14 @@ extern const IID IID_IColumnsInfo;
 extern const IID IID_IAccessor;
 extern const IID IID_IRowset;
 extern const IID IID_IRowsetValuePieces; // the provider's own
+extern const IID IID_IRowsetInfo;
 
 extern const GUID DBPROPSET_DBINIT;
 extern const GUID DBPROPSET_PROVIDERINIT; // the provider's own initialisation properties
 extern const GUID DBPROPSET_ROWSET;
 extern const GUID DBPROPSET_COLUMN;
+// The provider's own rowset properties, read through IRowsetInfo.
+extern const GUID DBPROPSET_PROVIDERROWSET;
 extern const GUID DBSCHEMA_TABLES;
 extern const GUID DBSCHEMA_INDEXES;
 // The provider's own schema rowset: what the engine says of each table, view and index beyond the
@@ -161,4 +164,18 @@ public:
 
 protected:
     ~IRowsetValuePieces() = default;
+};
+
+class IRowsetInfo : public IUnknown {
+public:
+    // The values of the properties named in the id sets (every property the rowset has when
+    // cPropertyIDSets is 0), one output set per id set, in their order. The caller frees each set's
+    // array, the values in it (VariantClear) and *prgPropertySets with CoTaskMemFree. S_OK when every
+    // property was there, DB_S_ERRORSOCCURRED when some were, DB_E_ERRORSOCCURRED when none were (each
+    // missing one with DBPROPSTATUS_NOTSUPPORTED).
+    virtual HRESULT GetProperties(ULONG cPropertyIDSets, const DBPROPIDSET rgPropertyIDSets[], ULONG* pcPropertySets,
+                                  DBPROPSET** prgPropertySets) = 0;
+
+protected:
+    ~IRowsetInfo() = default;
 };

@@ -118,6 +118,13 @@ struct DBPROPSET {
     GUID guidPropertySet;
 };
 
+// The properties of one property-set GUID that a caller asks for; the caller keeps the array.
+struct DBPROPIDSET {
+    DBPROPID* rgPropertyIDs;
+    ULONG cPropertyIDs;
+    GUID guidPropertySet;
+};
+
 constexpr DBPROPOPTIONS DBPROPOPTIONS_REQUIRED = 0;
 constexpr DBPROPOPTIONS DBPROPOPTIONS_OPTIONAL = 1;
 
@@ -138,6 +145,12 @@ constexpr DBPROPID DBPROP_INIT_DATASOURCE = 0x3B;
 // The provider's own initialisation properties, in DBPROPSET_PROVIDERINIT.
 constexpr DBPROPID DBPROP_PROVIDER_PASSWORD = 0x71;
 constexpr DBPROPID DBPROP_PROVIDER_ENCRYPT = 0x72;
+// The provider's own rowset properties, in DBPROPSET_PROVIDERROWSET.
+// VT_UI8, read only: the version of the file's data that the row fetched last was read from. It
+// changes when the provider found the file changed (another program wrote it, or it was replaced)
+// and forgot what it had learnt of it: rows fetched before and after then come from different data,
+// and their positions and the count may no longer agree.
+constexpr DBPROPID DBPROP_PROVIDER_DATAVERSION = 0x75;
 
 // Rowset properties.
 constexpr DBPROPID DBPROP_BOOKMARKS = 0x0E;
