@@ -111,16 +111,8 @@ void CGridReader::AttachPageReader(CPageReader* reader)
     m_pPageReader = reader;
     m_binder = reader ? reader->GetBinder() : nullptr;
     m_currentRow = kUnknownRow;
+    m_fileVersion = 0;
     ++m_generation;
-}
-
-void CGridReader::ForgetRows()
-{
-    ++m_generation;
-    m_cache.SetRowCount(m_cache.GetRowCount());
-    m_firstRowPastEnd = INT_MAX;
-    if (m_pPageReader)
-        m_pPageReader->TakeRows();
 }
 
 bool CGridReader::TakeArrivedRows()
@@ -131,6 +123,16 @@ bool CGridReader::TakeArrivedRows()
     for (const CPageReader::ReadRow& read : m_pPageReader->TakeRows()) {
         if (read.generation != m_generation)
             continue;
+        if (Landed(read.result) && read.version != 0 && read.version != m_fileVersion) {
+            if (read.version < m_fileVersion)
+                continue;
+            if (m_fileVersion != 0) {
+                m_cache.SetRowCount(m_cache.GetRowCount());
+                m_firstRowPastEnd = INT_MAX;
+                m_bFileChanged = true;
+            }
+            m_fileVersion = read.version;
+        }
         if (Landed(read.result))
             stored |= m_cache.StoreCopy(read.row, read.copy.data(), read.copy.size()) != FALSE;
         else if (read.result == DB_S_ENDOFROWSET || read.result == DB_E_DELETEDROW)

@@ -67,13 +67,14 @@ public:
     void AttachPageReader(CPageReader* reader);
     // Releases every cached row and makes the cache ready for rowCount rows (negative counts as 0).
     void SetRowCount(int rowCount) { m_cache.SetRowCount(rowCount < 0 ? 0 : rowCount); }
-    // Drops every cached row, and every row the page reader read before now, keeping the row count:
-    // the file changed, and no row read before may show beside one read after.
-    void ForgetRows();
-
     // Stores the rows the page reader has read since the last call into the cache (those no window
-    // holds are dropped). True when a row was stored.
+    // holds are dropped). A row read from a later version of the file's data than the rows cached
+    // drops them all first (keeping the row count), so that no row read before the file changed shows
+    // beside one read after; one from an earlier version is dropped. True when a row was stored.
     bool TakeArrivedRows();
+    // Whether the rows read show that the file changed since the last call: the cache then holds
+    // only rows of the file as it is now, but the row count is the one from before.
+    bool TakeFileChanged() { return std::exchange(m_bFileChanged, false); }
     // The first row the page reader found past the last row (INT_MAX when none), and whether a row
     // could not be read for another reason (a damaged table, a call over its budget).
     int GetFirstRowPastEnd() const { return m_firstRowPastEnd; }
@@ -179,6 +180,8 @@ private:
     CPageReader* m_pPageReader = nullptr;  // not owned; reads instead of m_cursor when set
     const CColumnBinder* m_binder = nullptr; // the layout of the copies: m_cursor's or the page reader's
     unsigned m_generation = 0;             // rows read for another generation are not stored
+    ULONGLONG m_fileVersion = 0;           // the data version of the rows cached; 0 before the first
+    bool m_bFileChanged = false;
     int m_firstRowPastEnd = INT_MAX;
     bool m_bUnreadRows = false;
     HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made

@@ -49,6 +49,7 @@ struct CPageReader::State {
     unsigned generation = 0;
     int next = 0; // the next row of the request to read; rows before it are read
     std::chrono::steady_clock::time_point lastFailure; // of a row that could not be read
+    ULONGLONG lastVersion = 0; // of the last row read; used by the reader's thread only
     std::vector<ReadRow> read;
     std::deque<std::function<void(CGridReader&)>> jobs;
     bool abandoned = false;
@@ -71,6 +72,11 @@ struct CPageReader::State {
 
     void Open(const std::u16string& fileName, const std::u16string& tableName);
     void ReadRows();
+    // Reads row into a ReadRow, with the version it was read from.
+    ReadRow Read(int row, unsigned generation);
+    // Reads the first row again from a restart, which makes the provider look at the file; true when
+    // its data changed since the last row read, and row then holds the first row.
+    bool FileChanged(ReadRow& row);
 };
 
 void CPageReader::State::Open(const std::u16string& fileName, const std::u16string& tableName)
@@ -92,11 +98,45 @@ void CPageReader::State::Open(const std::u16string& fileName, const std::u16stri
     Tell();
 }
 
+CPageReader::ReadRow CPageReader::State::Read(int row, unsigned generation)
+{
+    ReadRow read;
+    read.row = row;
+    read.generation = generation;
+    read.result = source.ReadRowCopy(row, read.copy);
+    if (SUCCEEDED(read.result) && read.result != DB_S_ENDOFROWSET && cursor.GetDataVersion(read.version))
+        lastVersion = read.version;
+    return read;
+}
+
+bool CPageReader::State::FileChanged(ReadRow& row)
+{
+    const ULONGLONG before = lastVersion;
+    source.AttachCursor(&cursor, false);
+    row = Read(0, row.generation);
+    return before != 0 && row.version != 0 && row.version != before;
+}
+
 void CPageReader::State::ReadRows()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        changed.wait(lock, [this] { return abandoned || !jobs.empty() || next <= to; });
+        const auto work = [this] { return abandoned || !jobs.empty() || next <= to; };
+        if (!changed.wait_for(lock, kFollowInterval, work)) {
+            ReadRow first;
+            first.generation = generation;
+            lock.unlock();
+            const bool changedFile = FileChanged(first);
+            lock.lock();
+            if (changedFile && !abandoned) {
+                read.push_back(std::move(first));
+                lock.unlock();
+                changed.notify_all();
+                Tell();
+                lock.lock();
+            }
+            continue;
+        }
         if (abandoned)
             return;
         if (!jobs.empty()) {
@@ -107,11 +147,10 @@ void CPageReader::State::ReadRows()
             lock.lock();
             continue;
         }
-        ReadRow row;
-        row.row = next;
-        row.generation = generation;
+        const int wanted = next;
+        const unsigned wantedFor = generation;
         lock.unlock();
-        row.result = source.ReadRowCopy(row.row, row.copy);
+        ReadRow row = Read(wanted, wantedFor);
         lock.lock();
         // A request made meanwhile starts where it starts; this row still counts as read.
         if (row.row == next && row.generation == generation)

@@ -23,12 +23,18 @@ class CGridReader;
 // before: the rows the window no longer shows are not read. Other work on the table (a whole value
 // for Copy) goes in as a job (Post) and runs on the reader's thread between two rows.
 //
+// The reader follows the file: with nothing asked of it, it looks at the first row again now and
+// then, and hands it in when the provider says the file's data changed since the last row read
+// (ReadRow::version), so that the window learns of the change.
+//
 // The reader never makes the window wait for it to go: the destructor abandons a thread that is
 // still in an engine step, which then closes its connection once the step ends.
 class CPageReader {
 public:
     // How long the window waits at most for rows it is about to draw, before it draws what it has.
     static constexpr std::chrono::milliseconds kWindowWait{50};
+    // How often an idle reader looks whether the file changed.
+    static constexpr std::chrono::milliseconds kFollowInterval{1000};
 
     // The window's wait: kWindowWait unless a test set another.
     static std::chrono::milliseconds WindowWait();
@@ -42,6 +48,7 @@ public:
         HRESULT result = E_FAIL; // the move's result; the copy holds the row when it landed
         std::vector<BYTE> copy;  // the row buffer, with the stored texts CGridReader keeps after it
         unsigned generation = 0; // the request's generation (Request)
+        ULONGLONG version = 0;   // the file's data version it was read from; 0 when not known
     };
 
     CPageReader();

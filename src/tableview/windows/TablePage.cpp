@@ -206,6 +206,8 @@ void CTablePage::OnReaderNews()
     }
     CGridReader& reader = m_grid.GetReader();
     const bool stored = reader.TakeArrivedRows();
+    if (reader.TakeFileChanged())
+        OnFileChanged();
     if (reader.HasUnreadRows())
         MarkRowsNotRead();
     // Before the count, the rows read so far may show that the table ends sooner than the head
@@ -268,9 +270,23 @@ bool CTablePage::StartCount(const std::u16string& fileName)
     return started;
 }
 
+void CTablePage::OnFileChanged()
+{
+    // The rows are read again as they are drawn; the count is made again, and until it is in the
+    // list keeps the old one, as the count of a page just opened is provisional.
+    m_pCount.reset();
+    m_bCounted = false;
+    if (!StartCount(m_strFileName))
+        MarkNotReadWhole();
+    InvalidateCaption();
+    if (m_grid.GetSafeHwnd())
+        m_grid.Invalidate(FALSE);
+}
+
 void CTablePage::OnCountEnded()
 {
-    if (m_bCounted || !m_pCount)
+    // A count abandoned for a later one may still say it ended: only the current one's end counts.
+    if (m_bCounted || !m_pCount || !m_pCount->WaitFor(std::chrono::milliseconds(0)))
         return;
     TakeCount();
     if (m_nPendingRowNumber != 0) {

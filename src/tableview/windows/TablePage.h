@@ -118,6 +118,8 @@ private:
     // The page reader's open is in: reads through it, starts the count and shows the first rows; when
     // it could not open the table, reads here instead.
     HRESULT TakeOpenedReader();
+    // The page reader found the file changed: its rows are read again and the table counted again.
+    void OnFileChanged();
     // Inserts one list column per column of the rows read, once they are known.
     void InsertColumns();
     // Reads the values of columns of row (the current one) and hands them to done, on the window's

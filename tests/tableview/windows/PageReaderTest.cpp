@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -332,6 +333,73 @@ TEST_F(PageReaderTest, TheCountKeepsTheCurrentRow)
         EXPECT_EQ(grid->verticalScrollBar()->value(), top);
         EXPECT_EQ(page.GetPositionText().rfind(u"Row 13 of ", 0), 0u);
     });
+}
+
+// The rows of one state of a file: "<tag><id>" in column 1 of each of rows rows.
+std::string FileRowsSql(const std::string& journal, char tag, int rows)
+{
+    return "PRAGMA journal_mode=" + journal + ";"
+           "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(rows) + ")"
+           " INSERT INTO t SELECT i, '" + tag + "' || i FROM n;";
+}
+
+// When the file changes under an open page (another program writes it, or renames another file over
+// it), the page follows it: the rows it shows and its count become the file's as it is now, and at
+// no time does it show rows of both states side by side.
+TEST_F(PageReaderTest, ThePageFollowsTheFileWhenItChanges)
+{
+    struct Case {
+        const char* name;
+        const char* journal; // "wal": closed after it was made, so read without locks
+        bool renamedOver;    // another file is renamed over it, rather than the file written
+    };
+    const Case cases[] = {
+        {"rollback journal, written", "delete", false},
+        {"WAL, written", "wal", false},
+        {"WAL, renamed over", "wal", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = m_dir.File(std::string("follow-") + c.journal + (c.renamedOver ? "-r" : "") + ".sdf");
+        CreateDatabase(path, FileRowsSql(c.journal, 'a', 30));
+        Connect(path);
+        ResponsivenessProbe probe;
+        RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+            QAbstractItemView* grid = GridOf(window);
+            ASSERT_TRUE(ServeUntil([&] { return page.IsCounted() && Cell(grid, 0, 1) == u"a1"; }));
+            ASSERT_EQ(grid->model()->rowCount(), 30);
+            if (c.renamedOver) {
+                const std::string other = path + ".new";
+                CreateDatabase(other, FileRowsSql(c.journal, 'b', 45));
+                std::filesystem::rename(other, path);
+            } else {
+                ExecSql(path, "UPDATE t SET v = 'b' || id;"
+                              "WITH RECURSIVE n(i) AS (SELECT 31 UNION ALL SELECT i + 1 FROM n WHERE i < 45)"
+                              " INSERT INTO t SELECT i, 'b' || i FROM n;");
+            }
+            // Every row drawn on the way is of one state of the file.
+            const auto oneState = [&] {
+                grid->viewport()->update();
+                QChar seen;
+                for (int row = 0; row < std::min(grid->model()->rowCount(), 12); ++row) {
+                    const QString text = grid->model()->index(row, 1).data().toString();
+                    if (text.isEmpty() || text == "...")
+                        continue;
+                    if (seen.isNull())
+                        seen = text[0];
+                    EXPECT_EQ(text[0], seen) << "row " << row;
+                    EXPECT_EQ(text.mid(1), QString::number(row + 1)) << "row " << row;
+                }
+                return page.IsCounted() && grid->model()->rowCount() == 45 && seen == QChar('b');
+            };
+            ASSERT_TRUE(ServeUntil(oneState));
+            QTest::keyClick(grid, Qt::Key_End, Qt::ControlModifier);
+            ASSERT_TRUE(ServeUntil([&] { return Cell(grid, 44, 1) == u"b45"; }));
+        });
+        EXPECT_LE(probe.Stop().count(), kResponsive.count());
+        m_connection.reset();
+    }
 }
 
 } // namespace
