@@ -3,7 +3,9 @@
 // rows to /dev/null. With --memory: the peak memory after the page opened and showed its first,
 // middle and last screens. With --steps: the time of each scroll step (a line, a page, a jump of the
 // thumb to a random place) from the input to the painted screen, maximised at 1920 x 1080 and at
-// the device's 240 x 320.
+// the device's 240 x 320. With --first-screen: the time from opening the page maximised to its
+// first screen painted whole, against sqlite3 printing the same rows. The page reads as the
+// program's does, on a connection and a thread of its own, its count beside.
 
 #include <algorithm>
 #include <array>
@@ -44,7 +46,7 @@ bool WithPage(const std::string& file, const std::function<void(QAbstractItemVie
     CDbConnection connection;
     if (FAILED(connection.Open(Utf8ToUtf16(file).c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
         return false;
-    CTablePage page(connection.GetSession(), u"t");
+    CTablePage page(connection.GetSession(), u"t", nullptr, &connection);
     page.SetCaption(u"t");
     bool shown = false;
     QTimer::singleShot(0, [&] {
@@ -64,11 +66,29 @@ bool WithPage(const std::string& file, const std::function<void(QAbstractItemVie
     return shown;
 }
 
-// Shows the screen whose top row is top, painted now.
+// Whether every cell of the screen is drawn from its row, none as being read.
+bool ScreenRead(QAbstractItemView* grid)
+{
+    const QRect area = grid->viewport()->rect();
+    const int first = grid->indexAt(area.topLeft()).row();
+    int last = grid->indexAt(QPoint(0, area.bottom())).row();
+    if (last < 0)
+        last = grid->model()->rowCount() - 1;
+    for (int row = std::max(first, 0); row <= last; ++row)
+        if (grid->model()->data(grid->model()->index(row, 0)).toString() == "...")
+            return false;
+    return true;
+}
+
+// Shows the screen whose top row is top, painted now with every row read.
 void ShowScreen(QAbstractItemView* grid, int top)
 {
     grid->verticalScrollBar()->setValue(top);
     grid->viewport()->repaint();
+    while (!ScreenRead(grid)) {
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+        grid->viewport()->repaint();
+    }
 }
 
 int RunRatio(const std::string& file, const std::string& dump)
@@ -236,6 +256,57 @@ int RunSteps(const std::string& file)
     return 0;
 }
 
+// From the Data command to the first screen painted whole, the page maximised at 1920 x 1080 (the
+// frame was maximised before the page opened), against sqlite3 printing the same rows and columns.
+int RunFirstScreen(const std::string& file)
+{
+    int rows = 0;
+    int columns = 0;
+    bool read = true;
+    const QSize maximised(1920, 1080);
+    const double ours = MedianSeconds(kRuns * 3, [&] {
+        CDbConnection connection;
+        if (FAILED(connection.Open(Utf8ToUtf16(file).c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession())) {
+            read = false;
+            return;
+        }
+        CTablePage page(connection.GetSession(), u"t", nullptr, &connection);
+        page.SetCaption(u"t");
+        QTimer::singleShot(0, [&] {
+            QWidget* window = QApplication::activeModalWidget();
+            QAbstractItemView* grid = window ? window->findChild<QAbstractItemView*>() : nullptr;
+            if (!grid) {
+                read = false;
+            } else {
+                window->resize(maximised);
+                QApplication::processEvents();
+                grid->viewport()->repaint();
+                while (grid->model()->rowCount() == 0 || !ScreenRead(grid)) {
+                    QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+                    grid->viewport()->repaint();
+                }
+                const QRect area = grid->viewport()->rect();
+                const int last = grid->indexAt(QPoint(0, area.bottom())).row();
+                rows = last >= 0 ? last + 1 : grid->model()->rowCount();
+                columns = grid->model()->columnCount();
+            }
+            page.EndDialog(IDCANCEL);
+        });
+        page.DoModal();
+    });
+    if (!read || rows <= 0) {
+        std::fprintf(stderr, "cannot open table t of %s\n", file.c_str());
+        return 1;
+    }
+    const double sqlite =
+        MedianCommandSeconds(kRuns * 3, {"sqlite3", file, "select * from t limit " + std::to_string(rows)});
+    std::printf("  %-50s ours %8.2f ms  sqlite3 %8.2f ms  ratio %6.2f  goal: ours < 50 ms  %s\n",
+                "grid window: open maximised, first screen painted", ours * 1000, sqlite * 1000,
+                sqlite > 0 ? ours / sqlite : 0.0, ours < 0.05 ? "met" : "NOT MET");
+    std::printf("  (%d rows of %d columns at %d x %d)\n", rows, columns, maximised.width(), maximised.height());
+    return 0;
+}
+
 // The page at the middle of the table with one row selected, grabbed to a PNG file: what a user
 // sees, for a look at the drawing.
 int RunPicture(const std::string& file, const std::string& picture)
@@ -257,11 +328,12 @@ int main(int argc, char** argv)
 {
     const bool memory = argc == 3 && std::string(argv[1]) == "--memory";
     const bool steps = argc == 3 && std::string(argv[1]) == "--steps";
+    const bool firstScreen = argc == 3 && std::string(argv[1]) == "--first-screen";
     const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
-    if (!memory && !steps && !picture && argc != 3) {
+    if (!memory && !steps && !firstScreen && !picture && argc != 3) {
         std::fprintf(stderr,
                      "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --steps FILE | "
-                     "--picture FILE PNG\n");
+                     "--first-screen FILE | --picture FILE PNG\n");
         return 2;
     }
     // The windows as the tests set them up: a settings folder of the run's own, not the user's.
@@ -270,6 +342,7 @@ int main(int argc, char** argv)
         const int result = picture ? RunPicture(argv[2], argv[3])
             : memory               ? RunMemory(argv[2])
             : steps                ? RunSteps(argv[2])
+            : firstScreen          ? RunFirstScreen(argv[2])
                                    : RunRatio(argv[1], argv[2]);
         CoUninitialize();
         return result;

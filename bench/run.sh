@@ -97,6 +97,9 @@ large=$("$build/bench/quillory-grid-bench" --big --memory "$data/narrow100000000
 echo "grid peak memory after the open and 202 jumps: 10,000 rows ${small} kB, 100,000,000 rows ${large} kB," \
   "difference $(( (large - small) / 1024 )) MB (goal <= 5 MB)"
 
+echo "== grid window, 1,000,000 rows of 40 columns: the first screen, maximised"
+"$build/bench/quillory-grid-window-bench" --first-screen "$data/wide1000000.sdf"
+
 echo "== grid window, 1,000,000 rows of 40 columns: scroll steps from the input to the painted screen"
 "$build/bench/quillory-grid-window-bench" --steps "$data/wide1000000.sdf"
 
