@@ -337,13 +337,30 @@ void CTablePage::TakeRowCount(DBCOUNTITEM rowCount)
 {
     const int rows = rowCount > static_cast<DBCOUNTITEM>(INT_MAX) ? INT_MAX : static_cast<int>(rowCount);
     // The current row stays current: the count changes how far the list goes, not where the user is.
+    // A list scrolled to the end of the rows known (the thumb dragged to the bottom) was on its way
+    // to the end of the table, and goes there.
     const int focused = m_grid.GetSafeHwnd() ? m_grid.GetNextItem(-1, LVNI_FOCUSED) : -1;
+    const bool toEnd = !m_bCounted && ScrolledToEnd();
     m_grid.GetReader().SetRowCount(rows);
     m_grid.SetItemCount(rows, 0);
     if (focused >= 0 && focused < rows)
         m_grid.SetItemState(focused, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    if (toEnd && rows > 0)
+        m_grid.EnsureVisible(rows - 1, FALSE);
     m_bCounted = true;
     InvalidateCaption();
+}
+
+bool CTablePage::ScrolledToEnd() const
+{
+    const int rows = m_grid.GetItemCount();
+    RECT first{}, last{}, client{};
+    if (!m_grid.GetSafeHwnd() || rows <= 1 || !m_grid.GetItemRect(rows - 1, &last, 0))
+        return false;
+    m_grid.GetClientRect(&client);
+    // A row out of view has no rectangle, or one above the client area.
+    const bool firstGone = !m_grid.GetItemRect(0, &first, 0) || first.top < 0;
+    return firstGone && last.top >= 0 && last.top < client.bottom;
 }
 
 void CTablePage::MarkNotReadWhole()

@@ -137,6 +137,8 @@ private:
     HRESULT TakeCount();
     // Counts the open table here through the page's own cursor and takes the count.
     HRESULT CountHere();
+    // Whether the list is scrolled away from its first row to show its last.
+    bool ScrolledToEnd() const;
     // Gives the cache and the list rowCount rows (negative counts as 0).
     void TakeRowCount(DBCOUNTITEM rowCount);
     // After a failed count: notes that the list holds only part of the table, in the caption strip

@@ -306,6 +306,33 @@ TEST_F(PageReaderTest, KeysBeforeTheCountLeadWhereTheyLeadInTheWholeTable)
     }
 }
 
+// The thumb dragged to the bottom before the count is in was on its way to the last rows of the table:
+// they show once the count is in, and the current row stays what it was.
+TEST_F(PageReaderTest, TheThumbAtTheBottomBeforeTheCountLeadsToTheLastRows)
+{
+    const std::string path = m_dir.File("rows.sdf");
+    CreateDatabase(path, kRowsSql);
+    Connect(path);
+    ConnectionGate gate(1);
+    ASSERT_TRUE(gate.added());
+    RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+        const ConnectionGate::ReleaseOnExit release(gate);
+        QAbstractItemView* grid = GridOf(window);
+        ASSERT_FALSE(page.IsCounted());
+        QScrollBar* bar = grid->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        Pump();
+        ASSERT_GT(bar->value(), 0);
+        gate.Release();
+        ASSERT_TRUE(ServeUntil([&] { return page.IsCounted(); }));
+        Pump();
+        EXPECT_EQ(bar->value(), bar->maximum());
+        EXPECT_TRUE(grid->visualRect(grid->model()->index(3999, 0)).intersects(grid->viewport()->rect()));
+        EXPECT_LE(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 0);
+        ASSERT_TRUE(ServeUntil([&] { return Cell(grid, 3999, 1) == u"v4000"; }));
+    });
+}
+
 // The count arrives while the user is on a row of the first screen: that row stays the current one,
 // where it was.
 TEST_F(PageReaderTest, TheCountKeepsTheCurrentRow)
