@@ -824,6 +824,97 @@ TEST_F(TableRowsetTest, AWriterIsNeverBlockedBetweenCalls)
     EXPECT_EQ(CountHandles(), 201u) << "a restart counts the rows as they are now";
 }
 
+// The data version of the row read last, as IRowsetInfo gives it; 0 when it could not be read.
+ULONGLONG DataVersion(IRowset* rowset)
+{
+    ComPtr<IRowsetInfo> info;
+    if (FAILED(rowset->QueryInterface(IID_IRowsetInfo, info.OutVoid())))
+        return 0;
+    DBPROPID id = DBPROP_PROVIDER_DATAVERSION;
+    DBPROPIDSET ids = {&id, 1, DBPROPSET_PROVIDERROWSET};
+    ULONG count = 0;
+    DBPROPSET* sets = nullptr;
+    const HRESULT hr = info->GetProperties(1, &ids, &count, &sets);
+    ULONGLONG version = 0;
+    if (hr == S_OK && count == 1 && sets[0].cProperties == 1 && sets[0].rgProperties[0].vValue.vt == VT_UI8)
+        version = sets[0].rgProperties[0].vValue.ullVal;
+    FreePropertySets(count, sets);
+    return version;
+}
+
+// A row's data version says which state of the file it was read from: it stays while nobody writes,
+// and rows read after another program wrote have a later one.
+TEST_F(TableRowsetTest, ARowsDataVersionChangesWhenTheFileDoes)
+{
+    Create("CREATE TABLE t (id INTEGER PRIMARY KEY, v); INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+           "SELECT i + 1 FROM n WHERE i < 300) SELECT i, 'v' || i FROM n;");
+    OpenTable(u"t");
+    HROW row = Next(0);
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(Cells(row)[2], "v1");
+    Release(row);
+    const ULONGLONG first = DataVersion(m_rowset.Get());
+    EXPECT_NE(first, 0u);
+    row = Next(150);
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(Cells(row)[2], "v152");
+    Release(row);
+    EXPECT_EQ(DataVersion(m_rowset.Get()), first) << "nobody wrote";
+
+    ExecSql(m_path, "UPDATE t SET v = 'changed' WHERE id = 2;");
+    ASSERT_EQ(m_rowset->RestartPosition(DB_NULL_HCHAPTER), S_OK);
+    row = Next(1);
+    ASSERT_NE(row, 0u);
+    EXPECT_EQ(Cells(row)[2], "changed");
+    Release(row);
+    EXPECT_GT(DataVersion(m_rowset.Get()), first);
+}
+
+// IRowsetInfo gives the rowset's one property of its own when asked for everything, and says which
+// properties asked for it does not have.
+TEST_F(TableRowsetTest, RowsetInfoGivesTheDataVersionAndNothingElse)
+{
+    Create("CREATE TABLE t (id INTEGER PRIMARY KEY); INSERT INTO t VALUES (1);");
+    OpenTable(u"t");
+    ComPtr<IRowsetInfo> info;
+    ASSERT_EQ(m_rowset->QueryInterface(IID_IRowsetInfo, info.OutVoid()), S_OK);
+    struct Case {
+        const char* name;
+        ULONG idSets;
+        GUID set;
+        std::vector<DBPROPID> ids;
+        HRESULT result;
+        std::vector<DBPROPSTATUS> statuses;
+    };
+    const Case cases[] = {
+        {"everything", 0, GUID{}, {}, S_OK, {DBPROPSTATUS_OK}},
+        {"the data version", 1, DBPROPSET_PROVIDERROWSET, {DBPROP_PROVIDER_DATAVERSION}, S_OK, {DBPROPSTATUS_OK}},
+        {"it and another", 1, DBPROPSET_PROVIDERROWSET, {DBPROP_PROVIDER_DATAVERSION, 0x76}, DB_S_ERRORSOCCURRED,
+         {DBPROPSTATUS_OK, DBPROPSTATUS_NOTSUPPORTED}},
+        {"a standard property", 1, DBPROPSET_ROWSET, {DBPROP_BOOKMARKS}, DB_E_ERRORSOCCURRED,
+         {DBPROPSTATUS_NOTSUPPORTED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DBPROPID> ids = c.ids;
+        DBPROPIDSET idSet = {ids.data(), static_cast<ULONG>(ids.size()), c.set};
+        ULONG count = 99;
+        DBPROPSET* sets = nullptr;
+        EXPECT_EQ(info->GetProperties(c.idSets, c.idSets ? &idSet : nullptr, &count, &sets), c.result);
+        ASSERT_EQ(count, 1u);
+        ASSERT_EQ(sets[0].cProperties, c.statuses.size());
+        for (std::size_t i = 0; i < c.statuses.size(); ++i) {
+            EXPECT_EQ(sets[0].rgProperties[i].dwStatus, c.statuses[i]) << i;
+            EXPECT_EQ(sets[0].rgProperties[i].vValue.vt, c.statuses[i] == DBPROPSTATUS_OK ? VT_UI8 : VT_EMPTY) << i;
+        }
+        FreePropertySets(count, sets);
+    }
+    ULONG count = 0;
+    DBPROPSET* sets = nullptr;
+    EXPECT_EQ(info->GetProperties(0, nullptr, nullptr, &sets), E_INVALIDARG);
+    EXPECT_EQ(info->GetProperties(1, nullptr, &count, &sets), E_INVALIDARG);
+}
+
 TEST_F(TableRowsetTest, RowsDeletedByAnotherProgramAreGoneNotReplaced)
 {
     Create("CREATE TABLE t (id INTEGER PRIMARY KEY, v); INSERT INTO t WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
