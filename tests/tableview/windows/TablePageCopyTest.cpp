@@ -1,3 +1,4 @@
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -18,11 +19,22 @@
 #include "platform/kernel/Utf8Codec.h"
 #include "db/DbConnection.h"
 #include "res/Resource.h"
+#include "tableview/PageReader.h"
 #include "tableview/windows/TablePage.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+std::u16string Clipboard();
+
+// The clipboard once it holds expected, or what it holds after a long while.
+std::u16string ClipboardOnceItIs(const std::u16string& expected)
+{
+    for (int i = 0; i < 2000 && Clipboard() != expected; ++i)
+        QTest::qWait(5);
+    return Clipboard();
+}
 
 std::u16string Clipboard()
 {
@@ -48,6 +60,8 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         ProfileFixture::SetUp();
+        // The cells are tapped as soon as the page shows, however slow the machine.
+        CPageReader::SetWindowWaitForTesting(std::chrono::minutes(1));
         m_path = m_dir.File("copy.sdf");
         CreateDatabase(m_path, kValues);
         ASSERT_EQ(m_connection->Open(Utf8ToUtf16(m_path).c_str(), nullptr, FALSE), S_OK);
@@ -57,17 +71,32 @@ protected:
     {
         m_connection.reset();
         Pump();
+        EXPECT_TRUE(CPageReader::WaitForAbandonedReaders(std::chrono::minutes(1)));
+        CPageReader::SetWindowWaitForTesting(std::chrono::milliseconds(0));
         CoUninitialize();
         ProfileFixture::TearDown();
     }
 
+    // Runs the page on v, reading on the window's thread, then as the program's page reads, beside
+    // it: there the value is copied once the page's reader has read it.
     void RunPage(const std::function<void(CTablePage&, QAbstractItemView*, QWidget*)>& action)
     {
-        CTablePage page(m_connection->GetSession(), u"v", nullptr, nullptr);
+        for (const bool beside : {false, true}) {
+            SCOPED_TRACE(beside ? "read beside" : "read here");
+            RunPage(action, beside);
+        }
+    }
+    void RunPage(const std::function<void(CTablePage&, QAbstractItemView*, QWidget*)>& action, bool beside)
+    {
+        CTablePage page(m_connection->GetSession(), u"v", nullptr, beside ? m_connection.get() : nullptr);
         page.SetCaption(u"v");
         RunDialog(page, [&](QWidget* window) {
             auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
             ASSERT_NE(grid, nullptr);
+            // The count's arrival sets the list's rows anew, which leaves the current cell's column.
+            for (int i = 0; i < 12000 && !page.IsCounted(); ++i)
+                QTest::qWait(5);
+            ASSERT_TRUE(page.IsCounted());
             action(page, grid, window);
             QTest::keyClick(window, Qt::Key_Escape);
         });
@@ -111,7 +140,7 @@ TEST_F(TablePageCopyTest, CtrlCCopiesTheWholeStoredValueOfTheCurrentCell)
                 ASSERT_EQ(grid->currentIndex().row(), row);
                 QTest::keyClick(window, Qt::Key_C, Qt::ControlModifier);
                 Pump();
-                EXPECT_EQ(Clipboard(), EngineCopy(row, kColumns[column]));
+                EXPECT_EQ(ClipboardOnceItIs(EngineCopy(row, kColumns[column])), EngineCopy(row, kColumns[column]));
             }
         }
     });
@@ -149,7 +178,7 @@ TEST_F(TablePageCopyTest, TheViewMenuCopiesTheCellAndTheRow)
                                                  std::to_string(row + 1))
                                 .at(0);
             }
-            EXPECT_EQ(Clipboard(), Utf8ToUtf16(expected));
+            EXPECT_EQ(ClipboardOnceItIs(Utf8ToUtf16(expected)), Utf8ToUtf16(expected));
             QMenu* again = OpenBarMenu(window, "View");
             ASSERT_NE(again, nullptr);
             for (QAction* action : again->actions())
@@ -157,7 +186,7 @@ TEST_F(TablePageCopyTest, TheViewMenuCopiesTheCellAndTheRow)
                     action->trigger();
             again->close();
             Pump();
-            EXPECT_EQ(Clipboard(), EngineCopy(row, "b"));
+            EXPECT_EQ(ClipboardOnceItIs(EngineCopy(row, "b")), EngineCopy(row, "b"));
         }
     });
 }
