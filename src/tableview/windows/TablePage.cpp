@@ -152,16 +152,21 @@ HRESULT CTablePage::OpenTable()
     return S_OK;
 }
 
+std::function<void()> CTablePage::Messenger(void (CTablePage::*handler)()) const
+{
+    const std::weak_ptr<CTablePage*> page = m_pAlive;
+    return [page, handler] {
+        AfxPostToWindowThread([page, handler] {
+            if (const std::shared_ptr<CTablePage*> alive = page.lock())
+                ((*alive)->*handler)();
+        });
+    };
+}
+
 bool CTablePage::StartReader(const std::u16string& fileName)
 {
     m_pReader = std::make_unique<CPageReader>();
-    const std::weak_ptr<CTablePage*> page = m_pAlive;
-    const bool started = m_pReader->Start(fileName, m_strTableName, [page] {
-        AfxPostToWindowThread([page] {
-            if (const std::shared_ptr<CTablePage*> alive = page.lock())
-                (*alive)->OnReaderNews();
-        });
-    });
+    const bool started = m_pReader->Start(fileName, m_strTableName, Messenger(&CTablePage::OnReaderNews));
     if (!started)
         m_pReader.reset();
     return started;
@@ -258,13 +263,7 @@ HRESULT CTablePage::OpenAndCountTable()
 bool CTablePage::StartCount(const std::u16string& fileName)
 {
     m_pCount = std::make_unique<CBackgroundCount>();
-    const std::weak_ptr<CTablePage*> page = m_pAlive;
-    const bool started = m_pCount->Start(fileName, m_strTableName, [page] {
-        AfxPostToWindowThread([page] {
-            if (const std::shared_ptr<CTablePage*> alive = page.lock())
-                (*alive)->OnCountEnded();
-        });
-    });
+    const bool started = m_pCount->Start(fileName, m_strTableName, Messenger(&CTablePage::OnCountEnded));
     if (!started)
         m_pCount.reset();
     return started;

@@ -113,6 +113,9 @@ private:
     HRESULT OpenAndCountTable();
     // Opens the table here through the page's own cursor and counts it beside on fileName.
     HRESULT OpenHereCountBeside(const std::u16string& fileName);
+    // A call for another thread to make: it has handler run on the window's thread, if the page is
+    // still there then.
+    std::function<void()> Messenger(void (CTablePage::*handler)()) const;
     // Starts the page reader on fileName; false when no thread could be started.
     bool StartReader(const std::u16string& fileName);
     // The page reader's open is in: reads through it, starts the count and shows the first rows; when

@@ -238,19 +238,51 @@ TEST_F(PageReaderTest, AHeldLockNeverHoldsUpTheWindow)
     EXPECT_LE(probe.Stop().count(), kResponsive.count());
 }
 
-// A 4000-row table whose count is held at its connection until the test lets it go.
+// A 4000-row table: far more rows than the page reads before its count.
 constexpr const char* kRowsSql = "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
                                  " INSERT INTO t SELECT i, 'v' || i FROM n;";
 
+class CountHeldTest : public PageReaderTest {
+protected:
+    void SetUp() override
+    {
+        PageReaderTest::SetUp();
+        const std::string path = m_dir.File("rows.sdf");
+        CreateDatabase(path, kRowsSql);
+        Connect(path);
+    }
+
+    // Runs the page on t with its count held at its connection: before sees the page with the first
+    // rows only, then the count goes on, and after sees the page once it is in.
+    void RunPageCountHeld(const std::function<void(CTablePage&, QAbstractItemView*)>& before,
+                          const std::function<void(CTablePage&, QAbstractItemView*)>& after)
+    {
+        ConnectionGate gate(1);
+        ASSERT_TRUE(gate.added());
+        RunPage(u"t", [&](CTablePage& page, QWidget* window) {
+            const ConnectionGate::ReleaseOnExit release(gate);
+            QAbstractItemView* grid = GridOf(window);
+            ASSERT_FALSE(page.IsCounted());
+            ASSERT_EQ(grid->model()->rowCount(), 64);
+            grid->setFocus();
+            before(page, grid);
+            Pump();
+            ASSERT_FALSE(page.IsCounted());
+            gate.Release();
+            ASSERT_TRUE(ServeUntil([&] { return page.IsCounted(); }));
+            Pump();
+            ASSERT_EQ(grid->model()->rowCount(), 4000);
+            after(page, grid);
+        });
+    }
+};
+
 // The keys that move past the rows read before the count (Ctrl+End, End, Page Down at the end)
 // are never taken for a move to the end of the table: they are made once the count is in, where they
-// lead in the whole table. The count's arrival keeps the current row.
-TEST_F(PageReaderTest, KeysBeforeTheCountLeadWhereTheyLeadInTheWholeTable)
+// lead in the whole table.
+TEST_F(CountHeldTest, KeysBeforeTheCountLeadWhereTheyLeadInTheWholeTable)
 {
-    const std::string path = m_dir.File("rows.sdf");
-    CreateDatabase(path, kRowsSql);
-    Connect(path);
     struct Case {
         const char* name;
         Qt::Key key;
@@ -266,6 +298,10 @@ TEST_F(PageReaderTest, KeysBeforeTheCountLeadWhereTheyLeadInTheWholeTable)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        const auto press = [&](QAbstractItemView* grid) {
+            for (int i = 0; i < c.presses; ++i)
+                QTest::keyClick(grid, c.key, c.modifiers);
+        };
         // Where the keys lead on a page whose count is in.
         int reference = -1;
         CTablePage::SetCountWaitForTesting(std::chrono::minutes(1));
@@ -273,93 +309,61 @@ TEST_F(PageReaderTest, KeysBeforeTheCountLeadWhereTheyLeadInTheWholeTable)
             QAbstractItemView* grid = GridOf(window);
             ASSERT_TRUE(page.IsCounted());
             grid->setFocus();
-            for (int i = 0; i < c.presses; ++i)
-                QTest::keyClick(grid, c.key, c.modifiers);
+            press(grid);
             Pump();
             reference = page.GetGrid().GetNextItem(-1, LVNI_FOCUSED);
         });
         CTablePage::SetCountWaitForTesting(milliseconds(0));
         ASSERT_GE(reference, 0);
 
-        ConnectionGate gate(1);
-        ASSERT_TRUE(gate.added());
-        RunPage(u"t", [&](CTablePage& page, QWidget* window) {
-            const ConnectionGate::ReleaseOnExit release(gate);
-            QAbstractItemView* grid = GridOf(window);
-            ASSERT_FALSE(page.IsCounted());
-            ASSERT_EQ(grid->model()->rowCount(), 64);
-            grid->setFocus();
-            for (int i = 0; i < c.presses; ++i)
-                QTest::keyClick(grid, c.key, c.modifiers);
-            Pump();
-            EXPECT_FALSE(page.IsCounted());
-            gate.Release();
-            ASSERT_TRUE(ServeUntil([&] { return page.IsCounted(); }));
-            Pump();
-            EXPECT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), reference);
-            const int top = grid->indexAt(QPoint(0, 0)).row();
-            const int bottom = grid->indexAt(QPoint(0, grid->viewport()->height() - 1)).row();
-            EXPECT_LE(top, reference);
-            EXPECT_TRUE(bottom < 0 || reference <= bottom);
-            ASSERT_TRUE(ServeUntil([&] { return Cell(grid, reference, 1) == u"v" + FormatDecimal(reference + 1); }));
-        });
+        RunPageCountHeld([&](CTablePage&, QAbstractItemView* grid) { press(grid); },
+                         [&](CTablePage& page, QAbstractItemView* grid) {
+                             EXPECT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), reference);
+                             EXPECT_TRUE(grid->visualRect(grid->model()->index(reference, 0))
+                                             .intersects(grid->viewport()->rect()));
+                             ASSERT_TRUE(ServeUntil(
+                                 [&] { return Cell(grid, reference, 1) == u"v" + FormatDecimal(reference + 1); }));
+                         });
     }
 }
 
 // The thumb dragged to the bottom before the count is in was on its way to the last rows of the table:
 // they show once the count is in, and the current row stays what it was.
-TEST_F(PageReaderTest, TheThumbAtTheBottomBeforeTheCountLeadsToTheLastRows)
+TEST_F(CountHeldTest, TheThumbAtTheBottomBeforeTheCountLeadsToTheLastRows)
 {
-    const std::string path = m_dir.File("rows.sdf");
-    CreateDatabase(path, kRowsSql);
-    Connect(path);
-    ConnectionGate gate(1);
-    ASSERT_TRUE(gate.added());
-    RunPage(u"t", [&](CTablePage& page, QWidget* window) {
-        const ConnectionGate::ReleaseOnExit release(gate);
-        QAbstractItemView* grid = GridOf(window);
-        ASSERT_FALSE(page.IsCounted());
-        QScrollBar* bar = grid->verticalScrollBar();
-        bar->setValue(bar->maximum());
-        Pump();
-        ASSERT_GT(bar->value(), 0);
-        gate.Release();
-        ASSERT_TRUE(ServeUntil([&] { return page.IsCounted(); }));
-        Pump();
-        EXPECT_EQ(bar->value(), bar->maximum());
-        EXPECT_TRUE(grid->visualRect(grid->model()->index(3999, 0)).intersects(grid->viewport()->rect()));
-        EXPECT_LE(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 0);
-        ASSERT_TRUE(ServeUntil([&] { return Cell(grid, 3999, 1) == u"v4000"; }));
-    });
+    RunPageCountHeld(
+        [](CTablePage&, QAbstractItemView* grid) {
+            QScrollBar* bar = grid->verticalScrollBar();
+            bar->setValue(bar->maximum());
+            Pump();
+            ASSERT_GT(bar->value(), 0);
+        },
+        [](CTablePage& page, QAbstractItemView* grid) {
+            EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+            EXPECT_TRUE(grid->visualRect(grid->model()->index(3999, 0)).intersects(grid->viewport()->rect()));
+            EXPECT_LE(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 0);
+            ASSERT_TRUE(ServeUntil([&] { return Cell(grid, 3999, 1) == u"v4000"; }));
+        });
 }
 
 // The count arrives while the user is on a row of the first screen: that row stays the current one,
 // where it was.
-TEST_F(PageReaderTest, TheCountKeepsTheCurrentRow)
+TEST_F(CountHeldTest, TheCountKeepsTheCurrentRow)
 {
-    const std::string path = m_dir.File("rows.sdf");
-    CreateDatabase(path, kRowsSql);
-    Connect(path);
-    ConnectionGate gate(1);
-    ASSERT_TRUE(gate.added());
-    RunPage(u"t", [&](CTablePage& page, QWidget* window) {
-        const ConnectionGate::ReleaseOnExit release(gate);
-        QAbstractItemView* grid = GridOf(window);
-        ASSERT_FALSE(page.IsCounted());
-        grid->setFocus();
-        for (int i = 0; i < 12; ++i)
-            QTest::keyClick(grid, Qt::Key_Down);
-        Pump();
-        const int top = grid->verticalScrollBar()->value();
-        ASSERT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 12);
-        gate.Release();
-        ASSERT_TRUE(ServeUntil([&] { return page.IsCounted(); }));
-        Pump();
-        EXPECT_EQ(grid->model()->rowCount(), 4000);
-        EXPECT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 12);
-        EXPECT_EQ(grid->verticalScrollBar()->value(), top);
-        EXPECT_EQ(page.GetPositionText().rfind(u"Row 13 of ", 0), 0u);
-    });
+    int top = -1;
+    RunPageCountHeld(
+        [&](CTablePage& page, QAbstractItemView* grid) {
+            for (int i = 0; i < 12; ++i)
+                QTest::keyClick(grid, Qt::Key_Down);
+            Pump();
+            top = grid->verticalScrollBar()->value();
+            ASSERT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 12);
+        },
+        [&](CTablePage& page, QAbstractItemView* grid) {
+            EXPECT_EQ(page.GetGrid().GetNextItem(-1, LVNI_FOCUSED), 12);
+            EXPECT_EQ(grid->verticalScrollBar()->value(), top);
+            EXPECT_EQ(page.GetPositionText().rfind(u"Row 13 of ", 0), 0u);
+        });
 }
 
 // The rows of one state of a file: "<tag><id>" in column 1 of each of rows rows.
