@@ -83,10 +83,12 @@ HRESULT CGridReader::OpenTableUncounted(IOpenRowset** session, const OLECHAR* ta
     return hr;
 }
 
-int CGridReader::ReadFirstRows()
+int CGridReader::ReadFirstRows(std::chrono::steady_clock::time_point deadline)
 {
     SetRowCount(CRowCache::kWindowRows);
+    m_deadline = deadline;
     OnCacheHint(NMLVCACHEHINT{{}, 0, CRowCache::kWindowRows - 1});
+    m_deadline = std::chrono::steady_clock::time_point::max();
     int rows = 0;
     while (rows < CRowCache::kWindowRows && m_cache.Lookup(rows) != nullptr)
         ++rows;
@@ -269,7 +271,7 @@ void CGridReader::ReadThroughPageReader(int from, int to)
     if (from > to)
         return;
     m_pPageReader->Request(from, to, m_generation);
-    m_pPageReader->WaitForRows(from, to, std::chrono::steady_clock::now() + CPageReader::WindowWait());
+    m_pPageReader->WaitForRows(from, to, std::min(m_deadline, std::chrono::steady_clock::now() + CPageReader::WindowWait()));
     TakeArrivedRows();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -57,7 +58,9 @@ public:
     HRESULT OpenTableUncounted(IOpenRowset** session, const OLECHAR* tableName, CTableCursor& cursor);
     // For a table whose count is not in yet: makes the cache ready for the head window's rows, reads
     // as many of them as the table has into it, and returns how many rows from the first were read.
-    int ReadFirstRows();
+    // Through the page reader it waits for them until deadline at most (or its window wait), and
+    // counts the rows still being read as there.
+    int ReadFirstRows(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
 
     // Reads from cursor from now on (not owned; null detaches). standsOnFirstRow: the cursor holds
     // row 0 in its buffer, as a successful count leaves it; otherwise the first seek restarts.
@@ -156,7 +159,8 @@ private:
     // MakeRowCopy for a row holding values that need their stored texts: reads them and keeps them
     // after the copy in m_storedCopy. Rare, and with a large frame, so out of line.
     [[gnu::noinline]] bool CopyRowWithStoredTexts();
-    // OnCacheHint's reading through the page reader, for rows from to to that the cache lacks.
+    // OnCacheHint's reading through the page reader, for rows from to to that the cache lacks; it
+    // waits for them until m_deadline, or the page reader's window wait from now.
     void ReadThroughPageReader(int from, int to);
     // Works out m_storedColumns for the binder's layout when it is not the one they were made for.
     void LearnStoredColumns();
@@ -182,6 +186,7 @@ private:
     unsigned m_generation = 0;             // rows read for another generation are not stored
     ULONGLONG m_fileVersion = 0;           // the data version of the rows cached; 0 before the first
     bool m_bFileChanged = false;
+    std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     int m_firstRowPastEnd = INT_MAX;
     bool m_bUnreadRows = false;
     HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made

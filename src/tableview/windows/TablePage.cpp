@@ -145,8 +145,10 @@ HRESULT CTablePage::OpenTable()
     m_strFileName = fileName;
     if (!StartReader(fileName))
         return OpenHereCountBeside(fileName);
+    // The open and the first rows together keep to the window's wait.
+    const auto deadline = std::chrono::steady_clock::now() + CPageReader::WindowWait();
     if (m_pReader->WaitForOpen(CPageReader::WindowWait()))
-        return TakeOpenedReader();
+        return TakeOpenedReader(deadline);
     // Opening takes longer than the window waits (a lock, a slow schema): the page shows when it is in.
     m_bOpening = true;
     return S_OK;
@@ -172,7 +174,7 @@ bool CTablePage::StartReader(const std::u16string& fileName)
     return started;
 }
 
-HRESULT CTablePage::TakeOpenedReader()
+HRESULT CTablePage::TakeOpenedReader(std::chrono::steady_clock::time_point deadline)
 {
     m_bOpening = false;
     // The reader reads the file as it is now; a table it cannot open (gone from a file replaced
@@ -186,14 +188,14 @@ HRESULT CTablePage::TakeOpenedReader()
     m_grid.GetReader().AttachPageReader(m_pReader.get());
     if (!StartCount(m_strFileName)) {
         // Without a count the list holds the first rows only, and says so.
-        m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
+        m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(deadline), 0);
         MarkNotReadWhole();
         return E_FAIL;
     }
     if (g_countWaitMs.load() > 0 && m_pCount->WaitFor(std::chrono::milliseconds(g_countWaitMs.load())))
         return TakeCount();
     // The first rows show now, and the scroll bar grows when the count arrives.
-    m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(), 0);
+    m_grid.SetItemCount(m_grid.GetReader().ReadFirstRows(deadline), 0);
     return S_OK;
 }
 

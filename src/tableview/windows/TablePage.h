@@ -118,9 +118,10 @@ private:
     std::function<void()> Messenger(void (CTablePage::*handler)()) const;
     // Starts the page reader on fileName; false when no thread could be started.
     bool StartReader(const std::u16string& fileName);
-    // The page reader's open is in: reads through it, starts the count and shows the first rows; when
-    // it could not open the table, reads here instead.
-    HRESULT TakeOpenedReader();
+    // The page reader's open is in: reads through it, starts the count and shows the first rows,
+    // waiting for them until deadline at most. When it could not open the table, the page shows a
+    // table that did not open.
+    HRESULT TakeOpenedReader(std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max());
     // The page reader found the file changed: its rows are read again and the table counted again.
     void OnFileChanged();
     // Inserts one list column per column of the rows read, once they are known.
