@@ -238,6 +238,31 @@ TEST_F(PageReaderTest, AHeldLockNeverHoldsUpTheWindow)
     EXPECT_LE(probe.Stop().count(), kResponsive.count());
 }
 
+// A lock held while the page opens keeps the table's columns and rows from it only until it goes: the
+// page shows at once, empty, and fills in once its reader has opened the table.
+TEST_F(PageReaderTest, APageOpenedUnderAHeldLockShowsOnceTheLockGoes)
+{
+    const std::string path = m_dir.File("held.sdf");
+    WriterProcess writer("delete", path, 5, 600);
+    ASSERT_TRUE(writer.ready());
+    Connect(path);
+    ASSERT_TRUE(writer.Hold());
+    ResponsivenessProbe probe;
+    RunPage(u"items", [&](CTablePage& page, QWidget* window) {
+        QAbstractItemView* grid = GridOf(window);
+        // The reader's open waits for the lock, longer than the window waits for it.
+        EXPECT_TRUE(page.IsOpening());
+        EXPECT_EQ(grid->model()->columnCount(), 0);
+        EXPECT_EQ(page.GetPositionText(), u"");
+        ASSERT_TRUE(writer.Release());
+        ASSERT_TRUE(ServeUntil([&] { return !page.IsOpening() && page.IsCounted(); }));
+        EXPECT_EQ(grid->model()->rowCount(), 600);
+        EXPECT_GT(grid->model()->columnCount(), 0);
+        ASSERT_TRUE(ServeUntil([&] { return !Cell(grid, 0, 0).empty() && Cell(grid, 0, 0) != u"..."; }));
+    });
+    EXPECT_LE(probe.Stop().count(), kResponsive.count());
+}
+
 // A 4000-row table: far more rows than the page reads before its count.
 constexpr const char* kRowsSql = "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
                                  "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 4000)"
