@@ -55,8 +55,11 @@ bool WithPage(const std::string& file, const std::function<void(QAbstractItemVie
             window->resize(size);
             QApplication::processEvents();
         }
+        // The whole table is what is measured: its count is in first.
+        while (!page.IsCounted() && (page.IsOpening() || page.GetGrid().GetReader().IsAttached()))
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
         QAbstractItemView* grid = window ? window->findChild<QAbstractItemView*>() : nullptr;
-        if (grid && grid->model()->rowCount() > 0) {
+        if (grid && page.IsCounted() && grid->model()->rowCount() > 0) {
             shown = true;
             work(grid);
         }
@@ -208,6 +211,9 @@ int RunSteps(const std::string& file)
                     const double processorStart = ThreadSeconds();
                     input();
                     QApplication::processEvents();
+                    // Rows still being read are painted when they arrive: that paint ends the step.
+                    while (!ScreenRead(grid))
+                        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
                     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
                     times.processor.push_back(ThreadSeconds() - processorStart);
                     times.wall.push_back(took.count());

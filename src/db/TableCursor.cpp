@@ -106,6 +106,7 @@ HRESULT CTableCursor::GetValuePiece(DBORDINAL index, const CValueShape& shape, s
 
 void CTableCursor::Close()
 {
+    m_info.Reset();
     if (IRowset* rowset = m_walker.GetRowset()) {
         m_stored.Release(rowset);
         m_binder.ReleaseAccessors(rowset);
@@ -159,14 +160,14 @@ bool CTableCursor::GetDataVersion(ULONGLONG& version) const
     IRowset* rowset = m_walker.GetRowset();
     if (!rowset)
         return false;
-    ComPtr<IRowsetInfo> info;
-    if (FAILED(rowset->QueryInterface(IID_IRowsetInfo, info.OutVoid())))
+    // Asked for after every row the page reads, so the interface is kept.
+    if (!m_info && FAILED(rowset->QueryInterface(IID_IRowsetInfo, m_info.OutVoid())))
         return false;
     DBPROPID id = DBPROP_PROVIDER_DATAVERSION;
     DBPROPIDSET ids = {&id, 1, DBPROPSET_PROVIDERROWSET};
     ULONG count = 0;
     DBPROPSET* sets = nullptr;
-    const HRESULT hr = info->GetProperties(1, &ids, &count, &sets);
+    const HRESULT hr = m_info->GetProperties(1, &ids, &count, &sets);
     const bool known = hr == S_OK && count == 1 && sets[0].cProperties == 1 &&
         sets[0].rgProperties[0].vValue.vt == VT_UI8;
     if (known)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/com/ComPtr.h"
 #include "platform/oledb/OleDb.h"
 #include "db/ColumnBinder.h"
 #include "db/RowWalker.h"
@@ -70,6 +71,7 @@ private:
     CColumnBinder m_binder;
     CRowWalker m_walker; // on m_binder
     CStoredValueReader m_stored;
+    mutable ComPtr<IRowsetInfo> m_info; // the rowset's, asked for on the first GetDataVersion
 };
 
 // Adds the rowset properties the table page asks for to set (a DBPROPSET_ROWSET builder): bookmarks,

@@ -122,7 +122,12 @@ bool CGridReader::TakeArrivedRows()
     if (m_pPageReader == nullptr)
         return false;
     bool stored = false;
-    for (const CPageReader::ReadRow& read : m_pPageReader->TakeRows()) {
+    // Rows read ahead that no window held when they came may be held now.
+    std::vector<CPageReader::ReadRow> rows;
+    rows.swap(m_aheadRows);
+    for (CPageReader::ReadRow& read : m_pPageReader->TakeRows())
+        rows.push_back(std::move(read));
+    for (CPageReader::ReadRow& read : rows) {
         if (read.generation != m_generation)
             continue;
         if (Landed(read.result) && read.version != 0 && read.version != m_fileVersion) {
@@ -130,18 +135,25 @@ bool CGridReader::TakeArrivedRows()
                 continue;
             if (m_fileVersion != 0) {
                 m_cache.SetRowCount(m_cache.GetRowCount());
+                m_aheadRows.clear();
                 m_firstRowPastEnd = INT_MAX;
                 m_bFileChanged = true;
+                stored = true;
             }
             m_fileVersion = read.version;
         }
-        if (Landed(read.result))
-            stored |= m_cache.StoreCopy(read.row, read.copy.data(), read.copy.size()) != FALSE;
-        else if (read.result == DB_S_ENDOFROWSET || read.result == DB_E_DELETEDROW)
+        if (Landed(read.result)) {
+            const bool held = m_cache.StoreCopy(read.row, read.copy.data(), read.copy.size()) != FALSE;
+            stored |= held && m_hintFrom <= read.row && read.row <= m_hintTo;
+            // A row after the screen comes before the window that will hold it: it waits for it.
+            if (!held && read.row > m_hintTo && m_aheadRows.size() < static_cast<std::size_t>(CRowCache::kWindowRows))
+                m_aheadRows.push_back(std::move(read));
+        } else if (read.result == DB_S_ENDOFROWSET || read.result == DB_E_DELETEDROW)
             m_firstRowPastEnd = std::min(m_firstRowPastEnd, read.row);
         else
             m_bUnreadRows = true;
     }
+    m_pPageReader->GiveBack(rows);
     return stored;
 }
 
@@ -231,6 +243,8 @@ LRESULT CGridReader::OnCacheHint(const NMLVCACHEHINT& hint)
         return 0;
     int from = std::max(hint.iFrom, 0);
     int to = std::min(hint.iTo, GetRowCount() - 1);
+    m_hintFrom = from;
+    m_hintTo = to;
     if (from > to || !m_cache.PrepareRange(from, to))
         return 0;
     if (m_pPageReader) {

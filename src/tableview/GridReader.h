@@ -11,10 +11,10 @@
 
 #include "platform/controls/ListViewNotify.h"
 #include "platform/oledb/OleDb.h"
+#include "tableview/PageReader.h"
 #include "tableview/RowCache.h"
 
 class CColumnBinder;
-class CPageReader;
 class CTableCursor;
 struct CellValue;
 struct CValueShape;
@@ -73,7 +73,8 @@ public:
     // Stores the rows the page reader has read since the last call into the cache (those no window
     // holds are dropped). A row read from a later version of the file's data than the rows cached
     // drops them all first (keeping the row count), so that no row read before the file changed shows
-    // beside one read after; one from an earlier version is dropped. True when a row was stored.
+    // beside one read after; one from an earlier version is dropped. True when a row of the last
+    // hint was stored, or the cache was dropped: what the list shows then changed.
     bool TakeArrivedRows();
     // Whether the rows read show that the file changed since the last call: the cache then holds
     // only rows of the file as it is now, but the row count is the one from before.
@@ -188,6 +189,9 @@ private:
     bool m_bFileChanged = false;
     std::chrono::steady_clock::time_point m_deadline = std::chrono::steady_clock::time_point::max();
     int m_firstRowPastEnd = INT_MAX;
+    std::vector<CPageReader::ReadRow> m_aheadRows; // read ahead of the list, for its next window
+    int m_hintFrom = 0; // the rows of the last hint, which the list shows
+    int m_hintTo = -1;
     bool m_bUnreadRows = false;
     HRESULT m_lastMove = S_OK;        // the result of the last move SeekRow made
     int m_firstMissedRow = kUnknownRow;

@@ -1,5 +1,6 @@
 #include "tableview/PageReader.h"
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -23,6 +24,9 @@ std::atomic<long long> g_windowWaitMs{CPageReader::kWindowWait.count()};
 // the failure: a provider call right after one that was cut short fails at once, so a retry on every
 // repaint would never get through.
 constexpr std::chrono::milliseconds kRetryPause{500};
+
+// The most rows read ahead of a request.
+constexpr int kAheadRows = 64;
 
 // A move that ran past the last row: every later row of the request is past it too.
 bool PastEnd(HRESULT hr)
@@ -48,12 +52,16 @@ struct CPageReader::State {
     int to = -1;
     unsigned generation = 0;
     int next = 0; // the next row of the request to read; rows before it are read
+    // Rows after the request, read when it is done: one more screen of them, for a list scrolled on.
+    int aheadNext = 0;
+    int aheadEnd = -1;
     std::chrono::steady_clock::time_point lastFailure; // of a row that could not be read
     ULONGLONG lastVersion = 0; // of the last row read; used by the reader's thread only
     std::vector<ReadRow> read;
+    std::vector<std::vector<BYTE>> spare; // copies the window is done with, for the next rows read
     std::deque<std::function<void(CGridReader&)>> jobs;
     bool abandoned = false;
-    bool newsPending = false; // news ran and the window has not taken what it announced
+    bool newsPending = false; // news ran and the window has not served it yet (NewsServed)
     std::function<void()> news;
 
     // Runs news unless the window has yet to take the last; called without the lock.
@@ -103,6 +111,14 @@ CPageReader::ReadRow CPageReader::State::Read(int row, unsigned generation)
     ReadRow read;
     read.row = row;
     read.generation = generation;
+    {
+        // A copy's block from before saves an allocation a row.
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!spare.empty()) {
+            read.copy = std::move(spare.back());
+            spare.pop_back();
+        }
+    }
     read.result = source.ReadRowCopy(row, read.copy);
     if (SUCCEEDED(read.result) && read.result != DB_S_ENDOFROWSET && cursor.GetDataVersion(read.version))
         lastVersion = read.version;
@@ -121,7 +137,7 @@ void CPageReader::State::ReadRows()
 {
     std::unique_lock<std::mutex> lock(mutex);
     for (;;) {
-        const auto work = [this] { return abandoned || !jobs.empty() || next <= to; };
+        const auto work = [this] { return abandoned || !jobs.empty() || next <= to || aheadNext <= aheadEnd; };
         if (!changed.wait_for(lock, kFollowInterval, work)) {
             ReadRow first;
             first.generation = generation;
@@ -147,19 +163,31 @@ void CPageReader::State::ReadRows()
             lock.lock();
             continue;
         }
-        const int wanted = next;
+        const bool ahead = next > to;
+        const int wanted = ahead ? aheadNext : next;
         const unsigned wantedFor = generation;
         lock.unlock();
         ReadRow row = Read(wanted, wantedFor);
         lock.lock();
         // A request made meanwhile starts where it starts; this row still counts as read.
-        if (row.row == next && row.generation == generation)
+        const bool current = row.generation == generation;
+        const bool landed = SUCCEEDED(row.result) && row.result != DB_S_ENDOFROWSET;
+        if (current && !ahead && row.row == next)
             next = PastEnd(row.result) ? to + 1 : next + 1;
+        // Reading ahead stops at the end, and at a row that cannot be read, which nobody asked for.
+        if (current && (PastEnd(row.result) || (ahead && row.row == aheadNext)))
+            aheadNext = landed ? aheadNext + 1 : aheadEnd + 1;
+        if (ahead && !landed)
+            continue;
         if (FAILED(row.result) && !PastEnd(row.result))
             lastFailure = std::chrono::steady_clock::now();
         read.push_back(std::move(row));
+        // The window waits for a request's last row (WaitForRows); rows before it and rows ahead
+        // wake nobody.
+        const bool requestDone = current && !ahead && next > to;
         lock.unlock();
-        changed.notify_all();
+        if (requestDone)
+            changed.notify_all();
         Tell();
         lock.lock();
     }
@@ -245,6 +273,8 @@ void CPageReader::Request(int from, int to, unsigned generation)
         state.from = from;
         state.to = to;
         state.next = from;
+        state.aheadNext = to + 1;
+        state.aheadEnd = std::max(to + std::min(to - from + 1, kAheadRows), from + kAheadRows - 1);
         state.generation = generation;
     }
     m_pState->changed.notify_all();
@@ -263,10 +293,26 @@ bool CPageReader::WaitForRows(int from, int to, std::chrono::steady_clock::time_
 std::vector<CPageReader::ReadRow> CPageReader::TakeRows()
 {
     std::lock_guard<std::mutex> lock(m_pState->mutex);
-    m_pState->newsPending = false;
     std::vector<ReadRow> rows;
     rows.swap(m_pState->read);
     return rows;
+}
+
+void CPageReader::NewsServed()
+{
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    m_pState->newsPending = false;
+}
+
+void CPageReader::GiveBack(std::vector<ReadRow>& rows)
+{
+    std::lock_guard<std::mutex> lock(m_pState->mutex);
+    for (ReadRow& row : rows) {
+        if (m_pState->spare.size() >= static_cast<std::size_t>(kAheadRows))
+            break;
+        m_pState->spare.push_back(std::move(row.copy));
+    }
+    rows.clear();
 }
 
 bool CPageReader::IsReading(int row) const

@@ -20,7 +20,8 @@ class CGridReader;
 // The window asks for a range of rows (Request), waits for them as long as it likes (WaitForRows)
 // and takes what was read (TakeRows); the reader reads the range in order and says when something
 // new is in through the callback given to Start, on its own thread. A new request replaces the one
-// before: the rows the window no longer shows are not read. Other work on the table (a whole value
+// before: the rows the window no longer shows are not read. Once a request is read, the reader
+// reads on as many rows again after it (at most 64), for a list scrolled on. Other work on the table (a whole value
 // for Copy) goes in as a job (Post) and runs on the reader's thread between two rows.
 //
 // The reader follows the file: with nothing asked of it, it looks at the first row again now and
@@ -58,9 +59,9 @@ public:
     CPageReader& operator=(const CPageReader&) = delete;
 
     // Opens tableName's rowset in the database file fileName (without a password) on a thread of its
-    // own, as the page opens it, uncounted. news, when given, runs on the reader's thread whenever
-    // something new is in (the open, rows, a job done) and the window has not taken it yet. False
-    // when no thread could be started.
+    // own, as the page opens it, uncounted. news, when given, runs on the reader's thread when
+    // something new is in (the open, rows) and the news before it has been served (NewsServed), so
+    // that one message at a time is on its way to the window. False when no thread could be started.
     bool Start(const std::u16string& fileName, const std::u16string& tableName, std::function<void()> news);
     // Waits up to timeout for the open; true when it is done (successful or not).
     bool WaitForOpen(std::chrono::milliseconds timeout);
@@ -78,6 +79,11 @@ public:
     bool WaitForRows(int from, int to, std::chrono::steady_clock::time_point deadline);
     // The rows read since the last call, in the order they were read.
     std::vector<ReadRow> TakeRows();
+    // The window is about to look at what the last news announced: the next row read sends news
+    // again.
+    void NewsServed();
+    // Hands rows taken back once their copies are stored, so that their memory serves again.
+    void GiveBack(std::vector<ReadRow>& rows);
     // Whether row is asked for and not read yet.
     bool IsReading(int row) const;
 

@@ -203,6 +203,7 @@ void CTablePage::OnReaderNews()
 {
     if (!m_pReader)
         return;
+    m_pReader->NewsServed();
     if (m_bOpening) {
         if (!m_pReader->WaitForOpen(std::chrono::milliseconds(0)))
             return;
