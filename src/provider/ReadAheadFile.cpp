@@ -6,6 +6,7 @@
 #include <memory>
 #include <new>
 
+#include "provider/FileLayer.h"
 #include "provider/PrivateWalIndex.h"
 
 namespace {
@@ -16,8 +17,7 @@ constexpr int kMostAsked = kAheadBytes / 4; // larger reads (pages of 32 or 64 K
 // The wrapper, at the start of the space the engine reserves for a file; the engine's own file
 // follows at kReadAheadFileSize.
 struct AheadFile {
-    sqlite3_file outer;          // first: the engine's sqlite3_file* of ours is an AheadFile*
-    sqlite3_io_methods methods;  // ours, of the inner file's version at most
+    FileLayer layer;             // first: the engine's sqlite3_file* of ours is an AheadFile*
     bool unchanging = false;     // opened immutable: the provider replaces the connection on a change
     int lock = SQLITE_LOCK_NONE; // the lock this connection holds on the file
     bool sharedMemory = false;   // the engine reads the file through shared memory (WAL)
@@ -40,24 +40,14 @@ struct AheadFile {
     bool MayReadAhead() const { return (unchanging || lock >= SQLITE_LOCK_SHARED) && !sharedMemory; }
 };
 
-constexpr std::size_t RoundUp(std::size_t bytes)
-{
-    return (bytes + 15) / 16 * 16;
-}
-
 AheadFile* Self(sqlite3_file* file)
 {
     return reinterpret_cast<AheadFile*>(file);
 }
 
-sqlite3_file* Inner(sqlite3_file* file)
-{
-    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kReadAheadFileSize);
-}
-
 int Close(sqlite3_file* file)
 {
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     const int rc = inner->pMethods->xClose(inner);
     Self(file)->~AheadFile();
     return rc;
@@ -66,7 +56,7 @@ int Close(sqlite3_file* file)
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     AheadFile* self = Self(file);
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     if (!self->MayReadAhead())
         return inner->pMethods->xRead(inner, buffer, amount, offset);
     if (self->aheadLength > 0 && offset >= self->aheadStart &&
@@ -100,28 +90,18 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
     Self(file)->Forget();
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xWrite(inner, buffer, amount, offset);
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size)
 {
     Self(file)->Forget();
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xTruncate(inner, size);
 }
 
-int Sync(sqlite3_file* file, int flags)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xSync(inner, flags);
-}
 
-int FileSize(sqlite3_file* file, sqlite3_int64* size)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xFileSize(inner, size);
-}
 
 // Taking or giving up a lock ends what was read under the one before: another connection may have
 // written the file in between.
@@ -133,7 +113,7 @@ int Lock(sqlite3_file* file, int level)
         self->lock = std::max(self->lock, level);
         return SQLITE_OK;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     const int rc = inner->pMethods->xLock(inner, level);
     if (rc == SQLITE_OK)
         self->lock = std::max(self->lock, level);
@@ -148,7 +128,7 @@ int Unlock(sqlite3_file* file, int level)
         self->lock = std::min(self->lock, level);
         return SQLITE_OK;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     const int rc = inner->pMethods->xUnlock(inner, level);
     // Whatever the result, the lock may be lower now: read as if it were.
     self->lock = std::min(self->lock, level);
@@ -163,27 +143,12 @@ int CheckReservedLock(sqlite3_file* file, int* reserved)
         *reserved = 0;
         return SQLITE_OK;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xCheckReservedLock(inner, reserved);
 }
 
-int FileControl(sqlite3_file* file, int operation, void* argument)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xFileControl(inner, operation, argument);
-}
 
-int SectorSize(sqlite3_file* file)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xSectorSize(inner);
-}
 
-int DeviceCharacteristics(sqlite3_file* file)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xDeviceCharacteristics(inner);
-}
 
 // A checkpoint of another connection writes the file while this one holds its lock: from the first
 // use of shared memory on, nothing is read ahead.
@@ -196,7 +161,7 @@ int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void vola
         return self->privateIndex->Map(region, regionSize, extend != 0, memory);
     self->sharedMemory = true;
     self->Forget();
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xShmMap(inner, region, regionSize, extend, memory);
 }
 
@@ -204,7 +169,7 @@ int ShmLock(sqlite3_file* file, int offset, int count, int flags)
 {
     if (PrivateWalIndex* index = Self(file)->privateIndex.get())
         return index->Lock(offset, count, flags);
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xShmLock(inner, offset, count, flags);
 }
 
@@ -214,7 +179,7 @@ void ShmBarrier(sqlite3_file* file)
         index->Barrier();
         return;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     inner->pMethods->xShmBarrier(inner);
 }
 
@@ -224,58 +189,38 @@ int ShmUnmap(sqlite3_file* file, int deleteFlag)
         index->Unmap();
         return SQLITE_OK;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xShmUnmap(inner, deleteFlag);
 }
 
-int Fetch(sqlite3_file* file, sqlite3_int64 offset, int amount, void** pointer)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xFetch(inner, offset, amount, pointer);
-}
 
-int Unfetch(sqlite3_file* file, sqlite3_int64 offset, void* pointer)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xUnfetch(inner, offset, pointer);
-}
 
 // Our methods, of the inner file's version: the engine calls only what that version has. A private
 // index needs the shared-memory calls, whatever the inner file offers.
 sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner, bool privateIndex)
 {
-    sqlite3_io_methods methods{};
-    methods.iVersion = std::min(inner.iVersion, 3);
+    sqlite3_io_methods methods = ForwardingMethods(inner, 3);
     if (privateIndex)
         methods.iVersion = std::max(methods.iVersion, 2);
     methods.xClose = Close;
     methods.xRead = Read;
     methods.xWrite = Write;
     methods.xTruncate = Truncate;
-    methods.xSync = Sync;
-    methods.xFileSize = FileSize;
     methods.xLock = Lock;
     methods.xUnlock = Unlock;
     methods.xCheckReservedLock = CheckReservedLock;
-    methods.xFileControl = FileControl;
-    methods.xSectorSize = SectorSize;
-    methods.xDeviceCharacteristics = DeviceCharacteristics;
     if (methods.iVersion >= 2) {
         methods.xShmMap = inner.xShmMap || privateIndex ? ShmMap : nullptr;
         methods.xShmLock = inner.xShmLock || privateIndex ? ShmLock : nullptr;
         methods.xShmBarrier = inner.xShmBarrier || privateIndex ? ShmBarrier : nullptr;
         methods.xShmUnmap = inner.xShmUnmap || privateIndex ? ShmUnmap : nullptr;
     }
-    if (methods.iVersion >= 3) {
-        methods.xFetch = inner.xFetch ? Fetch : nullptr;
-        methods.xUnfetch = inner.xUnfetch ? Unfetch : nullptr;
-    }
     return methods;
 }
 
 } // namespace
 
-const std::size_t kReadAheadFileSize = RoundUp(sizeof(AheadFile));
+const std::size_t kReadAheadFileSize = LayerSpace(sizeof(AheadFile));
 
 int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, bool privateIndex, sqlite3_file* file,
                   int flags, int* outFlags)
@@ -291,16 +236,14 @@ int OpenReadAhead(sqlite3_vfs* base, sqlite3_filename name, bool unchanging, boo
             return SQLITE_NOMEM;
         }
     }
-    sqlite3_file* inner = Inner(file);
-    inner->pMethods = nullptr;
-    const int rc = base->xOpen(base, name, inner, flags, outFlags);
+    const int rc = OpenInner(base, name, &self->layer, kReadAheadFileSize, flags, outFlags);
     // The engine closes a file whose methods are set even when opening failed; ours pass that on.
-    if (!inner->pMethods) {
+    if (!self->layer.inner->pMethods) {
         self->~AheadFile();
         file->pMethods = nullptr;
         return rc;
     }
-    self->methods = MethodsLike(*inner->pMethods, privateIndex);
-    file->pMethods = &self->methods;
+    self->layer.methods = MethodsLike(*self->layer.inner->pMethods, privateIndex);
+    file->pMethods = &self->layer.methods;
     return rc;
 }
