@@ -8,6 +8,9 @@
 #include <new>
 
 #include "provider/CipherKeys.h"
+#include "provider/CipherReadAhead.h"
+#include "provider/FileLayer.h"
+#include "provider/FileStamp.h"
 #include "provider/PageCipher.h"
 #include "provider/ReadOnlyVfs.h"
 
@@ -22,40 +25,44 @@ struct CipherVfs {
     sqlite3_vfs vfs;                       // first, so that a sqlite3_vfs* of ours is a CipherVfs*
     sqlite3_vfs* under;                    // the read-only layer; owned by the engine
     decltype(&sqlite3_uri_int64) uriInt64; // the engine's, for the parameters of a file's name
+    decltype(&sqlite3_uri_boolean) uriBoolean;
 };
 
 // The wrapper, at the start of the space the engine reserves for a file; the file of the layer under
 // it follows at kCipherFileSize.
 struct CipherFile {
-    sqlite3_file outer;         // first: the engine's sqlite3_file* of ours is a CipherFile*
-    sqlite3_io_methods methods; // ours: version 2 at most, so the engine never maps the file
+    FileLayer layer; // first: the engine's sqlite3_file* of ours is a CipherFile*; version 2 at most,
+                     // so that the engine never maps the file
     std::shared_ptr<const CipherKeys> keys;
     PageCipher cipher;
     bool clear = false;            // not encrypted (a journal, a temporary file): passed on as it is
     bool wal = false;              // a -wal: pages sit in frames behind frame headers
     std::unique_ptr<unsigned char[]> page; // one page's room for reads of part of a page; null until needed
+    // The database file's pages read ahead (never a -wal's), and what tells whether they are still the
+    // file's: read under this connection's lock, or since then with the file's stamp unchanged.
+    std::unique_ptr<CipherReadAhead> readAhead;
+    std::string path;              // the database file's, for its stamp
+    bool unchanging = false;       // opened immutable or through a private index: the provider
+                                   // replaces the connection when the file changes
+    int lock = SQLITE_LOCK_NONE;   // the lock this connection holds on the file
+    bool sharedMemory = false;     // read through a writer's shared memory (WAL): a checkpoint may write
+                                   // the file under the lock
+    FileStamp stamp;               // taken when the lock was taken, before the pages read ahead were read
+    bool stamped = false;
+
+    bool MayReadAhead() const { return readAhead && (unchanging || lock >= SQLITE_LOCK_SHARED) && !sharedMemory; }
 };
 
-constexpr std::size_t RoundUp(std::size_t bytes)
-{
-    return (bytes + 15) / 16 * 16;
-}
-
-constexpr std::size_t kCipherFileSize = RoundUp(sizeof(CipherFile));
+constexpr std::size_t kCipherFileSize = LayerSpace(sizeof(CipherFile));
 
 CipherFile* Self(sqlite3_file* file)
 {
     return reinterpret_cast<CipherFile*>(file);
 }
 
-sqlite3_file* Inner(sqlite3_file* file)
-{
-    return reinterpret_cast<sqlite3_file*>(reinterpret_cast<char*>(file) + kCipherFileSize);
-}
-
 int Close(sqlite3_file* file)
 {
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     const int rc = inner->pMethods->xClose(inner);
     Self(file)->~CipherFile();
     return rc;
@@ -81,18 +88,29 @@ int ReadPage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_
     return pgno != 0 && self->cipher.Open(out, pgno) ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
+// Reads page pgno (pageBytes at pageOffset) into out, for a read of all of it or part: from what was
+// read ahead when that may be used.
+int ReadWholePage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_int64 pageOffset, bool asked,
+                  unsigned char* out)
+{
+    int rc = SQLITE_OK;
+    if (!self->wal && self->MayReadAhead() && self->readAhead->Read(inner, pageOffset, asked, out, &rc))
+        return rc;
+    return ReadPage(self, inner, pgno, pageOffset, out);
+}
+
 // Reads amount bytes from within one page (pageBytes at pageOffset, page pgno) at offset.
 int ReadWithinPage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_int64 pageOffset,
                    unsigned char* buffer, int amount, sqlite3_int64 offset)
 {
     const unsigned pageBytes = self->cipher.settings().pageBytes;
     if (offset == pageOffset && static_cast<unsigned>(amount) == pageBytes)
-        return ReadPage(self, inner, pgno, pageOffset, buffer);
+        return ReadWholePage(self, inner, pgno, pageOffset, true, buffer);
     if (!self->page)
         self->page.reset(new (std::nothrow) unsigned char[pageBytes]);
     if (!self->page)
         return SQLITE_IOERR_NOMEM;
-    const int rc = ReadPage(self, inner, pgno, pageOffset, self->page.get());
+    const int rc = ReadWholePage(self, inner, pgno, pageOffset, false, self->page.get());
     if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
         std::memcpy(buffer, self->page.get() + (offset - pageOffset), static_cast<std::size_t>(amount));
     return rc;
@@ -151,7 +169,7 @@ int ReadWal(CipherFile* self, sqlite3_file* inner, unsigned char* buffer, int am
 int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 {
     CipherFile* self = Self(file);
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     auto* bytes = static_cast<unsigned char*>(buffer);
     if (self->clear || amount <= 0 || offset < 0)
         return inner->pMethods->xRead(inner, buffer, amount, offset);
@@ -162,44 +180,58 @@ int Read(sqlite3_file* file, void* buffer, int amount, sqlite3_int64 offset)
 // are written as usual.
 int Write(sqlite3_file* file, const void* buffer, int amount, sqlite3_int64 offset)
 {
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return Self(file)->clear ? inner->pMethods->xWrite(inner, buffer, amount, offset) : SQLITE_READONLY;
 }
 
 int Truncate(sqlite3_file* file, sqlite3_int64 size)
 {
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return Self(file)->clear ? inner->pMethods->xTruncate(inner, size) : SQLITE_READONLY;
 }
 
-int Sync(sqlite3_file* file, int flags)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xSync(inner, flags);
-}
 
-int FileSize(sqlite3_file* file, sqlite3_int64* size)
+
+
+
+
+// Taking the lock from none: a writer may have changed the file since the pages read ahead were read,
+// under an earlier lock. They are still the file's when its stamp is as it was then, and that stamp was
+// taken a clock tick after the file's last change (FileStamp.h): every later write changes its times.
+void OnLockTaken(CipherFile* self)
 {
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xFileSize(inner, size);
+    if (!self->readAhead || self->unchanging || self->sharedMemory)
+        return;
+    FileStamp now;
+    const bool stamped = TakeStamp(self->path, &now);
+    if (stamped && self->stamped && SameStamp(now, self->stamp) && !MayHideAChange(self->stamp))
+        return;
+    self->readAhead->Forget();
+    self->stamp = now;
+    self->stamped = stamped;
 }
 
 int Lock(sqlite3_file* file, int level)
 {
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xLock(inner, level);
+    CipherFile* self = Self(file);
+    sqlite3_file* inner = InnerOf(file);
+    const int rc = inner->pMethods->xLock(inner, level);
+    if (rc != SQLITE_OK)
+        return rc;
+    if (self->lock == SQLITE_LOCK_NONE && level >= SQLITE_LOCK_SHARED)
+        OnLockTaken(self);
+    self->lock = std::max(self->lock, level);
+    return rc;
 }
 
 int Unlock(sqlite3_file* file, int level)
 {
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xUnlock(inner, level);
-}
-
-int CheckReservedLock(sqlite3_file* file, int* reserved)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xCheckReservedLock(inner, reserved);
+    CipherFile* self = Self(file);
+    sqlite3_file* inner = InnerOf(file);
+    const int rc = inner->pMethods->xUnlock(inner, level);
+    // Whatever the result, the lock may be lower now: read as if it were.
+    self->lock = std::min(self->lock, level);
+    return rc;
 }
 
 // The file is never mapped: asked for the mapping's size, it has none.
@@ -209,78 +241,42 @@ int FileControl(sqlite3_file* file, int operation, void* argument)
         *static_cast<sqlite3_int64*>(argument) = 0;
         return SQLITE_OK;
     }
-    sqlite3_file* inner = Inner(file);
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xFileControl(inner, operation, argument);
 }
 
-int SectorSize(sqlite3_file* file)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xSectorSize(inner);
-}
-
-int DeviceCharacteristics(sqlite3_file* file)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xDeviceCharacteristics(inner);
-}
-
+// From the first use of a writer's shared memory on, nothing is read ahead: its checkpoints write the
+// file while this connection holds its lock.
 int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** memory)
 {
-    sqlite3_file* inner = Inner(file);
+    CipherFile* self = Self(file);
+    self->sharedMemory = true;
+    if (self->readAhead)
+        self->readAhead->Forget();
+    sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xShmMap(inner, region, regionSize, extend, memory);
-}
-
-int ShmLock(sqlite3_file* file, int offset, int count, int flags)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xShmLock(inner, offset, count, flags);
-}
-
-void ShmBarrier(sqlite3_file* file)
-{
-    sqlite3_file* inner = Inner(file);
-    inner->pMethods->xShmBarrier(inner);
-}
-
-int ShmUnmap(sqlite3_file* file, int deleteFlag)
-{
-    sqlite3_file* inner = Inner(file);
-    return inner->pMethods->xShmUnmap(inner, deleteFlag);
 }
 
 // Our methods, of the inner file's version but never beyond 2: without xFetch the engine reads every
 // page through xRead, which decrypts it.
 sqlite3_io_methods MethodsLike(const sqlite3_io_methods& inner)
 {
-    sqlite3_io_methods methods{};
-    methods.iVersion = std::min(inner.iVersion, 2);
+    sqlite3_io_methods methods = ForwardingMethods(inner, 2);
     methods.xClose = Close;
     methods.xRead = Read;
     methods.xWrite = Write;
     methods.xTruncate = Truncate;
-    methods.xSync = Sync;
-    methods.xFileSize = FileSize;
     methods.xLock = Lock;
     methods.xUnlock = Unlock;
-    methods.xCheckReservedLock = CheckReservedLock;
     methods.xFileControl = FileControl;
-    methods.xSectorSize = SectorSize;
-    methods.xDeviceCharacteristics = DeviceCharacteristics;
-    if (methods.iVersion >= 2) {
-        methods.xShmMap = inner.xShmMap ? ShmMap : nullptr;
-        methods.xShmLock = inner.xShmLock ? ShmLock : nullptr;
-        methods.xShmBarrier = inner.xShmBarrier ? ShmBarrier : nullptr;
-        methods.xShmUnmap = inner.xShmUnmap ? ShmUnmap : nullptr;
-    }
+    if (methods.iVersion >= 2 && methods.xShmMap)
+        methods.xShmMap = ShmMap;
     return methods;
 }
 
 int OpenCipher(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags)
 {
     auto* self = reinterpret_cast<CipherVfs*>(vfs);
-    sqlite3_vfs* under = self->under;
-    sqlite3_file* inner = Inner(file);
     file->pMethods = nullptr;
     CipherFile* cipherFile = new (file) CipherFile{};
     cipherFile->clear = !name || !(flags & (SQLITE_OPEN_MAIN_DB | SQLITE_OPEN_WAL));
@@ -293,17 +289,23 @@ int OpenCipher(sqlite3_vfs* vfs, sqlite3_filename name, sqlite3_file* file, int 
             file->pMethods = nullptr;
             return SQLITE_CANTOPEN;
         }
+        // Without room to read ahead, every page is read as asked.
+        if (!cipherFile->wal) {
+            cipherFile->readAhead.reset(new (std::nothrow) CipherReadAhead(*keys));
+            cipherFile->path = name;
+            cipherFile->unchanging = self->uriBoolean(name, "immutable", 0) != 0 ||
+                self->uriBoolean(name, kPrivateIndexParameter, 0) != 0;
+        }
     }
-    inner->pMethods = nullptr;
-    const int rc = under->xOpen(under, name, inner, flags, outFlags);
+    const int rc = OpenInner(self->under, name, &cipherFile->layer, kCipherFileSize, flags, outFlags);
     // The engine closes a file whose methods are set even when opening failed; ours pass that on.
-    if (!inner->pMethods) {
+    if (!cipherFile->layer.inner->pMethods) {
         cipherFile->~CipherFile();
         file->pMethods = nullptr;
         return rc;
     }
-    cipherFile->methods = MethodsLike(*inner->pMethods);
-    file->pMethods = &cipherFile->methods;
+    cipherFile->layer.methods = MethodsLike(*cipherFile->layer.inner->pMethods);
+    file->pMethods = &cipherFile->layer.methods;
     return rc;
 }
 
@@ -329,6 +331,7 @@ const char* CipherVfsName(const SqliteEngine& engine)
     layer->vfs.szOsFile = static_cast<int>(kCipherFileSize) + under->szOsFile;
     layer->under = under;
     layer->uriInt64 = engine.uri_int64;
+    layer->uriBoolean = engine.uri_boolean;
     if (engine.vfs_register(&layer->vfs, 0) != SQLITE_OK)
         return nullptr;
     registered->emplace(&engine, layer.release());

@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -561,6 +563,78 @@ TEST(EncryptedDatabase, ClosedWalDatabaseIsReadAgainAfterItsFileChanged)
     EncryptDatabaseFile(twin, path, writer);
     EXPECT_EQ(TryTableDefinition(session.Get(), u"u"), S_OK);
     EXPECT_EQ(TryTableDefinition(session.Get(), u"t"), S_OK);
+}
+
+// Rows of 200 times letter among the rows from..to (by id) of table t, as one provider call reads them;
+// -1 when the call fails.
+std::int64_t RowsOf(Database& db, char letter, int from, int to)
+{
+    std::int64_t rows = -1;
+    const HRESULT hr = db.Read([&] {
+        Statement count(db, "SELECT count(*) FROM t WHERE id BETWEEN " + std::to_string(from) + " AND " +
+                                std::to_string(to) + " AND v = printf('%.*c', 200, '" + letter + "')");
+        if (!count.ok() || count.Step() != SQLITE_ROW)
+            return E_FAIL;
+        rows = count.ColumnInt(0);
+        return S_OK;
+    });
+    return SUCCEEDED(hr) ? rows : -1;
+}
+
+// The pages of an encrypted file in rollback mode are read ahead and kept from one call to the next
+// only while the file is as it was: a program that writes the file between two calls (here the whole
+// file over in place, under the same keys) is seen whole by the second, and a page it left damaged
+// fails as damaged, never as the page that was there before. Whether the file was written less than a
+// clock tick before the first read or well before, the pages read ahead never outlive the change.
+TEST(EncryptedDatabase, PagesReadAheadNeverOutliveAChangeOfTheFile)
+{
+    constexpr int kRows = 3000; // of about 200 bytes each: some 150 pages, more than two windows ahead
+    constexpr int kLastRows = 200;
+    struct Case {
+        const char* name;
+        bool pauseFirst; // the file was last written well before it is read
+        bool damage;     // the writer leaves one page in the middle damaged
+        std::int64_t changedRows; // rows of 'b' among the last kLastRows; -1: the read fails
+    };
+    const Case cases[] = {
+        {"changed at once", false, false, kLastRows},
+        {"changed a while after it was written", true, false, kLastRows},
+        {"changed and a page damaged, at once", false, true, -1},
+        {"changed and a page damaged, a while after", true, true, -1},
+    };
+    for (const Case& c : cases) {
+        TempDir dir, plainDir;
+        const std::string path = dir.File("rollback.sdf");
+        const std::string twin = plainDir.File("twin.db");
+        CreatePlainTwin(twin, "CREATE TABLE t(id INTEGER PRIMARY KEY, v TEXT);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                  std::to_string(kRows) + ") INSERT INTO t SELECT i, printf('%.*c', 200, 'a') FROM n;");
+        CipherWriterKey key;
+        key.password = Utf8(kPassword);
+        const CipherWriter writer(key);
+        EncryptDatabaseFile(twin, path, writer);
+        if (c.pauseFirst)
+            std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        DatabasePtr db;
+        ASSERT_EQ(OpenEncryptedDatabase(path, Utf8(kPassword), &db), S_OK) << c.name;
+        // Two calls, so that the second finds what the first read ahead; the last pages read ahead are
+        // those of the last rows.
+        EXPECT_EQ(RowsOf(*db, 'a', 1, kRows / 2), kRows / 2) << c.name;
+        EXPECT_EQ(RowsOf(*db, 'a', 1, kRows), kRows) << c.name;
+
+        ExecSql(twin, "UPDATE t SET v = printf('%.*c', 200, 'b');");
+        EncryptDatabaseFile(twin, path, writer);
+        if (c.damage) {
+            std::string bytes = ReadFileBytes(path);
+            // A page of the last rows, which the first reads read ahead.
+            const std::size_t page = 4096, nearEnd = bytes.size() / page - 3;
+            bytes[nearEnd * page + 1000] ^= 0x01;
+            WriteFileBytes(path, bytes);
+        }
+        EXPECT_EQ(RowsOf(*db, 'b', kRows - kLastRows + 1, kRows), c.changedRows) << c.name;
+        EXPECT_EQ(RowsOf(*db, 'b', 1, kRows), c.damage ? -1 : kRows) << c.name;
+        EXPECT_EQ(RowsOf(*db, 'a', 1, kRows), c.damage ? -1 : 0) << c.name;
+    }
 }
 
 // The plain engine cannot read an encrypted file, whatever the password: only the keyed engine can.
