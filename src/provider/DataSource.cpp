@@ -128,7 +128,7 @@ HRESULT DataSource::Initialize()
     HRESULT hr = E_FAIL;
     try {
         const SqliteEngine* engine = PlainEngine();
-        const bool mayBeEncrypted = engine && Database::MayBeEncrypted(*engine, m_fileName);
+        const bool mayBeEncrypted = engine && Database::MayBeEncrypted(*engine, m_fileName, !m_password.empty());
         if (engine && (m_password.empty() || !mayBeEncrypted || Database::IsPlainFile(*engine, m_fileName)))
             hr = Database::Open(*engine, m_fileName, &m_db);
         if (FAILED(hr) && hr != E_OUTOFMEMORY && mayBeEncrypted)

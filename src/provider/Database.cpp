@@ -435,21 +435,24 @@ bool Database::IsPlainFile(const SqliteEngine& engine, std::u16string_view fileN
         std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0;
 }
 
-bool Database::MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName)
+bool Database::MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName, bool passwordGiven)
 {
     // Every page size is a power of two from 512 bytes.
     constexpr long long kSmallestPage = 512;
     // An encrypted page keeps back at least its IV.
     constexpr unsigned kSmallestCipherReserve = 16;
     std::string path;
-    unsigned char header[kHeaderBytes] = {};
-    long long fileSize = 0;
-    if (!AbsolutePath(fileName, &path) || !ReadHeader(engine, path, header, &fileSize) ||
-        fileSize < kEncryptedPageBytes)
+    FileStart start;
+    if (!AbsolutePath(fileName, &path) || !ReadFileStart(engine, path, kEncryptedPageBytes, &start) ||
+        start.size < kEncryptedPageBytes)
         return false;
-    if (std::memcmp(header, kPlainMagic, sizeof kPlainMagic) == 0)
-        return IsSoundHeader(header, fileSize) && header[20] >= kSmallestCipherReserve;
-    return fileSize % kSmallestPage == 0;
+    const unsigned char* first = start.bytes.data();
+    if (std::memcmp(first, kPlainMagic, sizeof kPlainMagic) == 0)
+        return IsSoundHeader(first, start.size) && first[20] >= kSmallestCipherReserve;
+    // A salt and ciphertext are random bytes: 1 KiB of them without one byte from 0x80 up does not
+    // happen. A text file (or any 7-bit one) is not encrypted, whatever its size.
+    const bool sevenBit = std::all_of(start.bytes.begin(), start.bytes.end(), [](unsigned char c) { return c < 0x80; });
+    return !sevenBit && (passwordGiven || start.size % kSmallestPage == 0);
 }
 
 namespace {

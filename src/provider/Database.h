@@ -62,11 +62,14 @@ public:
     // an encrypted file starts with random bytes instead. False for a name that Open refuses, a file
     // that cannot be read or one shorter than that.
     static bool IsPlainFile(const SqliteEngine& engine, std::u16string_view fileName);
-    // Whether the file could be an encrypted database: a readable regular file that does not start
-    // as a plain one and holds whole pages of at least the smallest size, or one that keeps a plain
-    // header in clear and reserves room at the end of its pages for an IV. Random bytes cannot be told
-    // from an encrypted file, so only the password can settle it.
-    static bool MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName);
+    // Whether the file could be an encrypted database: a readable regular file of at least two of the
+    // smallest pages that does not start as a plain one and whose first bytes look random (not all
+    // 7-bit), or one that keeps a plain header in clear and reserves room at the end of its pages for
+    // an IV. Without a password it must also hold whole pages: a file of another size is taken for an
+    // encrypted one only when a password comes, since a file cut short or with bytes after its end
+    // opens with its password as its plain twin would (a page that is not all there is damaged). Random
+    // bytes cannot be told from an encrypted file, so only the password can settle it.
+    static bool MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName, bool passwordGiven);
 
     const SqliteEngine& engine() const { return m_engine; }
     // The current connection; replaced only inside Read, outside the work it runs.

@@ -311,6 +311,89 @@ TEST(EncryptedDatabase, OnlyAFileThatMayBeEncryptedFailsForWantOfAPassword)
     }
 }
 
+// Rows of table t as one provider call counts them; -1 when the call fails.
+std::int64_t CountOfT(Database& db)
+{
+    std::int64_t rows = -1;
+    const HRESULT hr = db.Read([&] {
+        Statement count(db, "SELECT count(*) FROM t");
+        if (!count.ok() || count.Step() != SQLITE_ROW)
+            return E_FAIL;
+        rows = count.ColumnInt(0);
+        return S_OK;
+    });
+    return SUCCEEDED(hr) ? rows : -1;
+}
+
+// A file that is not whole pages (cut short by a byte, or with bytes after its end) opens with its
+// password when it is an encrypted database, as its plain twin opens: the engine reads only the pages
+// the header counts, and a page that is not all there cannot be checked, so it fails as damaged. Without
+// a password such a file is no database, as is a file that cannot be encrypted (7-bit bytes, shorter
+// than two pages) whatever is typed; random bytes with a password are a key that does not fit.
+TEST(EncryptedDatabase, FilesThatAreNotWholePagesOpenWithTheirPassword)
+{
+    enum class Shape { Whole, CutByAByte, BytesAfterItsEnd };
+    struct Case {
+        const char* name;
+        MakeFile make;
+        Shape shape;
+        std::optional<std::u16string> password;
+        HRESULT result;
+        std::int64_t rows; // of t, read once opened: -1 when the read fails as damaged
+    };
+    const auto bytes = [](std::string content) {
+        return [content](const TempDir& dir) {
+            WriteFileBytes(dir.File("file.sdf"), content);
+            return dir.File("file.sdf");
+        };
+    };
+    const std::string text = std::string(4096, 'x').replace(0, 30, "CREATE TABLE t(a);\nnot a db\n\n\n");
+    const Case cases[] = {
+        {"encrypted, whole, no password", Encrypted(kPassword), Shape::Whole, std::nullopt, DB_SEC_E_AUTH_FAILED, 0},
+        {"encrypted, cut by a byte", Encrypted(kPassword), Shape::CutByAByte, kPassword, S_OK, -1},
+        {"encrypted, cut by a byte, no password", Encrypted(kPassword), Shape::CutByAByte, std::nullopt,
+         STG_E_INVALIDHEADER, 0},
+        {"encrypted, cut by a byte, wrong password", Encrypted(kPassword), Shape::CutByAByte, u"wrong password",
+         DB_SEC_E_WRONGKEY, 0},
+        {"encrypted, bytes after its end", Encrypted(kPassword), Shape::BytesAfterItsEnd, kPassword, S_OK, 2},
+        {"encrypted, bytes after its end, no password", Encrypted(kPassword), Shape::BytesAfterItsEnd, std::nullopt,
+         STG_E_INVALIDHEADER, 0},
+        {"plain, cut by a byte, with a password", Plain, Shape::CutByAByte, kPassword, S_OK, 2},
+        {"plain, bytes after its end", Plain, Shape::BytesAfterItsEnd, std::nullopt, S_OK, 2},
+        {"random bytes, not whole pages", bytes(RandomBytes(4000)), Shape::Whole, kPassword, DB_SEC_E_WRONGKEY, 0},
+        {"random bytes, not whole pages, no password", bytes(RandomBytes(4000)), Shape::Whole, std::nullopt,
+         STG_E_INVALIDHEADER, 0},
+        {"random bytes shorter than two pages", bytes(RandomBytes(1000)), Shape::Whole, kPassword,
+         STG_E_INVALIDHEADER, 0},
+        {"text of whole pages", bytes(text), Shape::Whole, kPassword, STG_E_INVALIDHEADER, 0},
+        {"text of whole pages, no password", bytes(text), Shape::Whole, std::nullopt, STG_E_INVALIDHEADER, 0},
+        {"text, not whole pages", bytes(text), Shape::CutByAByte, kPassword, STG_E_INVALIDHEADER, 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const std::string path = c.make(dir);
+        std::string content = ReadFileBytes(path);
+        if (c.shape == Shape::CutByAByte)
+            content.pop_back();
+        else if (c.shape == Shape::BytesAfterItsEnd)
+            content += RandomBytes(100);
+        WriteFileBytes(path, content);
+        const auto before = SnapshotFolder(dir.path());
+        ComPtr<IDBInitialize> source;
+        EXPECT_EQ(OpenWith(path, {c.password, std::nullopt}, source), c.result) << c.name;
+        source.Reset();
+        if (c.result == S_OK) {
+            DatabasePtr db;
+            const HRESULT hr = Database::IsPlainFile(*PlainEngine(), U16(path))
+                ? Database::Open(*PlainEngine(), U16(path), &db)
+                : OpenEncryptedDatabase(path, Utf8(*c.password), &db);
+            ASSERT_EQ(hr, S_OK) << c.name;
+            EXPECT_EQ(CountOfT(*db), c.rows) << c.name;
+        }
+        EXPECT_EQ(SnapshotFolder(dir.path()), before) << c.name;
+    }
+}
+
 // A schema with every kind of object the readers report: a rowid alias, a WITHOUT ROWID table with a
 // composite key, named and unnamed constraints, foreign keys with and without target columns, unique
 // and descending indexes, a view, and enough rows that reading goes through more than one batch.
