@@ -1,6 +1,8 @@
 #include "provider/CipherReadAhead.h"
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 
@@ -10,47 +12,62 @@ namespace {
 
 // What one window holds: 64 pages of the common 4 KiB, a few of the largest. Two windows per open file.
 constexpr int kWindowBytes = 256 << 10;
-// A window is checked in up to this many parts, one per thread.
-constexpr int kMostParts = 4;
+// Worker threads that check one window's pages beside the reading thread.
+constexpr int kMostHelpers = 3;
 // Reads in order, one after the other, before the next starts a window: a read that only passes through
 // (page 1, then the root of a table) reads no window it would not use.
 constexpr int kRunBeforeWindow = 2;
+// How long the reading thread waits for a page that a worker is checking, about the time one check
+// takes, before it reads and checks the page itself: a worker the system has set aside never holds
+// the engine up.
+constexpr auto kLongestWaitForAPage = std::chrono::microseconds(20);
+
+enum PageState : unsigned char { kUnchecked, kSound, kDamaged };
 
 } // namespace
 
-// One part of a window, checked and decrypted by one thread with a cipher of its own.
-struct CipherReadAheadPart final : CipherWorkers::Job {
-    PageCipher cipher;
-    unsigned char* pages = nullptr; // the part's first page in the window's bytes
-    unsigned char* sound = nullptr; // per page: 1 when it passed its check and was decrypted
-    int count = 0;
-    std::uint32_t firstPgno = 0;
-    bool checked = false; // known to have run, by the thread that reads the window
-
-    void Run() override
-    {
-        const unsigned pageBytes = cipher.settings().pageBytes;
-        for (int i = 0; i < count; ++i)
-            sound[i] = cipher.Open(pages + static_cast<std::size_t>(i) * pageBytes, firstPgno + i) ? 1 : 0;
-    }
-};
-
 struct CipherReadAhead::Window {
-    std::unique_ptr<unsigned char[]> bytes; // windowPages pages
-    std::unique_ptr<unsigned char[]> sound; // per page
-    std::unique_ptr<CipherReadAheadPart[]> parts;
-    int partCount = 0;      // of the parts, those in use
-    bool held = false;      // holds pages read from the file
-    std::int64_t start = 0; // of the first page, in bytes
+    // A worker's share of the window: it checks the pages it claims, one at a time, until none is left.
+    struct Helper final : CipherWorkers::Job {
+        Window* window = nullptr;
+        PageCipher cipher;
+        void Run() override { window->CheckClaimed(cipher); }
+        // Once the workers are done with the job: the window may be filled again, or go.
+        void Ended() override { window->running.fetch_sub(1, std::memory_order_acq_rel); }
+    };
+
+    std::unique_ptr<unsigned char[]> bytes;              // windowPages pages
+    std::unique_ptr<std::atomic<unsigned char>[]> state; // per page: a PageState
+    std::unique_ptr<Helper[]> helpers;
+    int helperCount = 0;
+    std::atomic<int> nextClaim{0}; // the first page nobody has claimed yet
+    std::atomic<int> running{0};   // helpers posted that have not ended
+    bool held = false;             // holds pages read from the file
+    std::int64_t start = 0;        // of the first page, in bytes
     int pages = 0;
+    std::uint32_t firstPgno = 0;
+    unsigned pageBytes = 0;
 
-    std::int64_t End(unsigned pageBytes) const { return start + std::int64_t(pages) * pageBytes; }
+    std::int64_t End() const { return start + std::int64_t(pages) * pageBytes; }
 
-    // Returns once no part is being checked: the window's memory is free to fill again, or to go.
-    void Settle()
+    void Check(int index, PageCipher& cipher)
     {
-        for (int p = 0; p < partCount; ++p)
-            CipherWorkers::Instance().Wait(&parts[p]);
+        const bool sound = cipher.Open(bytes.get() + std::size_t(index) * pageBytes, firstPgno + index);
+        state[index].store(sound ? kSound : kDamaged, std::memory_order_release);
+    }
+
+    void CheckClaimed(PageCipher& cipher)
+    {
+        for (int index; (index = nextClaim.fetch_add(1, std::memory_order_acq_rel)) < pages;)
+            Check(index, cipher);
+    }
+
+    // Stops the helpers from claiming more pages; true once none is at work, and the window's memory
+    // is free to fill again.
+    bool Release()
+    {
+        nextClaim.store(pages, std::memory_order_release);
+        return running.load(std::memory_order_acquire) == 0;
     }
 };
 
@@ -58,16 +75,23 @@ CipherReadAhead::CipherReadAhead(const CipherKeys& keys) : m_keys(keys) {}
 
 CipherReadAhead::~CipherReadAhead()
 {
-    if (m_windows)
-        for (int w = 0; w < 2; ++w)
-            m_windows[w].Settle();
+    if (!m_windows)
+        return;
+    for (int w = 0; w < 2; ++w) {
+        Window& window = m_windows[w];
+        window.Release();
+        for (int h = 0; h < window.helperCount; ++h)
+            CipherWorkers::Instance().Wait(&window.helpers[h]);
+    }
 }
 
 void CipherReadAhead::Forget()
 {
     if (m_windows)
-        for (int w = 0; w < 2; ++w)
+        for (int w = 0; w < 2; ++w) {
+            m_windows[w].Release();
             m_windows[w].held = false;
+        }
     m_nextInOrder = -1;
     m_run = 0;
     m_noWindowFrom = INT64_MAX;
@@ -83,34 +107,39 @@ bool CipherReadAhead::Prepare()
     m_failed = true;
     const CipherSettings& settings = m_keys.settings();
     m_pageBytes = settings.pageBytes;
-    if (m_pageBytes == 0)
+    if (m_pageBytes == 0 || !m_own.Start(m_keys.key(), m_keys.hmacKey(), settings))
         return false;
     m_windowPages = std::max<int>(1, kWindowBytes / static_cast<int>(m_pageBytes));
-    m_parts = std::min({CipherWorkers::Instance().threads() + 1, kMostParts, m_windowPages});
+    const int helpers = std::min(CipherWorkers::Instance().threads(), kMostHelpers);
     std::unique_ptr<Window[]> windows(new (std::nothrow) Window[2]);
     if (!windows)
         return false;
     for (int w = 0; w < 2; ++w) {
         Window& window = windows[w];
+        window.pageBytes = m_pageBytes;
         window.bytes.reset(new (std::nothrow) unsigned char[std::size_t(m_windowPages) * m_pageBytes]);
-        window.sound.reset(new (std::nothrow) unsigned char[std::size_t(m_windowPages)]);
-        window.parts.reset(new (std::nothrow) CipherReadAheadPart[std::size_t(m_parts)]);
-        if (!window.bytes || !window.sound || !window.parts)
+        window.state.reset(new (std::nothrow) std::atomic<unsigned char>[std::size_t(m_windowPages)]);
+        window.helpers.reset(new (std::nothrow) Window::Helper[std::size_t(helpers)]);
+        if (!window.bytes || !window.state || !window.helpers)
             return false;
-        for (int p = 0; p < m_parts; ++p)
-            if (!window.parts[p].cipher.Start(m_keys.key(), m_keys.hmacKey(), settings))
+        window.helperCount = helpers;
+        for (int h = 0; h < helpers; ++h) {
+            window.helpers[h].window = &window;
+            if (!window.helpers[h].cipher.Start(m_keys.key(), m_keys.hmacKey(), settings))
                 return false;
+        }
     }
     m_windows = std::move(windows);
     m_failed = false;
     return true;
 }
 
-// Reads the window of whole pages from start into window and hands its parts to the workers; false
-// when not even one whole page lies there or the read fails.
+// Reads the window of whole pages from start into window and hands it to the helpers; false when
+// helpers are still at work in it, not even one whole page lies there, or the read fails.
 bool CipherReadAhead::Fill(Window& window, sqlite3_file* inner, std::int64_t start)
 {
-    window.Settle();
+    if (!window.Release())
+        return false;
     window.held = false;
     if (start >= m_noWindowFrom)
         return false;
@@ -125,22 +154,17 @@ bool CipherReadAhead::Fill(Window& window, sqlite3_file* inner, std::int64_t sta
     }
     window.start = start;
     window.pages = pages;
+    window.firstPgno = static_cast<std::uint32_t>(start / m_pageBytes + 1);
     window.held = true;
-    window.partCount = std::min(m_parts, pages);
-    const auto firstPgno = static_cast<std::uint32_t>(start / m_pageBytes + 1);
-    CipherWorkers::Job* jobs[kMostParts];
-    for (int p = 0, from = 0; p < window.partCount; ++p) {
-        const int count = (pages - from) / (window.partCount - p);
-        CipherReadAheadPart& part = window.parts[p];
-        part.pages = window.bytes.get() + std::size_t(from) * m_pageBytes;
-        part.sound = window.sound.get() + from;
-        part.count = count;
-        part.firstPgno = firstPgno + static_cast<std::uint32_t>(from);
-        part.checked = false;
-        jobs[p] = &part;
-        from += count;
-    }
-    CipherWorkers::Instance().Post(jobs, window.partCount);
+    for (int i = 0; i < pages; ++i)
+        window.state[i].store(kUnchecked, std::memory_order_relaxed);
+    const int helpers = std::min(window.helperCount, pages);
+    CipherWorkers::Job* jobs[kMostHelpers];
+    for (int h = 0; h < helpers; ++h)
+        jobs[h] = &window.helpers[h];
+    window.running.store(helpers, std::memory_order_relaxed);
+    window.nextClaim.store(0, std::memory_order_release);
+    CipherWorkers::Instance().Post(jobs, helpers);
     return true;
 }
 
@@ -148,10 +172,32 @@ CipherReadAhead::Window* CipherReadAhead::Holding(std::int64_t pageOffset)
 {
     for (int w = 0; w < 2; ++w) {
         Window& window = m_windows[w];
-        if (window.held && pageOffset >= window.start && pageOffset < window.End(m_pageBytes))
+        if (window.held && pageOffset >= window.start && pageOffset < window.End())
             return &window;
     }
     return nullptr;
+}
+
+// The state of page index of window once checked: by this thread when nobody has claimed it yet, or
+// by the helper that did within about one check's time; kUnchecked otherwise.
+unsigned char CipherReadAhead::Checked(Window& window, int index)
+{
+    unsigned char state = window.state[index].load(std::memory_order_acquire);
+    if (state != kUnchecked)
+        return state;
+    int next = index;
+    if (window.nextClaim.compare_exchange_strong(next, index + 1, std::memory_order_acq_rel)) {
+        window.Check(index, m_own);
+        return window.state[index].load(std::memory_order_relaxed);
+    }
+    // Claimed already, or pages before it are still unclaimed (the engine skipped them).
+    if (next <= index)
+        return kUnchecked;
+    const auto until = std::chrono::steady_clock::now() + kLongestWaitForAPage;
+    while ((state = window.state[index].load(std::memory_order_acquire)) == kUnchecked &&
+           std::chrono::steady_clock::now() < until) {
+    }
+    return state;
 }
 
 bool CipherReadAhead::Read(sqlite3_file* inner, std::int64_t pageOffset, bool wholePage, unsigned char* page,
@@ -169,24 +215,24 @@ bool CipherReadAhead::Read(sqlite3_file* inner, std::int64_t pageOffset, bool wh
     }
     Window* window = Holding(pageOffset);
     if (!window) {
-        if (!startsWindow || !Fill(m_windows[0], inner, pageOffset))
+        if (!startsWindow)
             return false;
-        window = &m_windows[0];
+        if (Fill(m_windows[0], inner, pageOffset))
+            window = &m_windows[0];
+        else if (Fill(m_windows[1], inner, pageOffset))
+            window = &m_windows[1];
+        else
+            return false;
     }
     Window& other = window == &m_windows[0] ? m_windows[1] : m_windows[0];
     // Reading in the later window: the one after it is read and checked while the engine goes on here.
     if (!(other.held && other.start > window->start))
-        Fill(other, inner, window->End(m_pageBytes));
+        Fill(other, inner, window->End());
     const int index = static_cast<int>((pageOffset - window->start) / m_pageBytes);
-    int part = 0;
-    for (int first = 0; part + 1 < window->partCount && index >= first + window->parts[part].count; ++part)
-        first += window->parts[part].count;
-    CipherReadAheadPart& holding = window->parts[part];
-    if (!holding.checked) {
-        CipherWorkers::Instance().Wait(&holding);
-        holding.checked = true;
-    }
-    if (!window->sound[index]) {
+    const unsigned char state = Checked(*window, index);
+    if (state == kUnchecked)
+        return false;
+    if (state == kDamaged) {
         *rc = SQLITE_CORRUPT;
         return true;
     }

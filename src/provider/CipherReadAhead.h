@@ -10,10 +10,13 @@
 class CipherKeys;
 
 // The pages of one encrypted database file read ahead a window at a time and checked and decrypted on
-// the worker threads (CipherWorkers.h) while the engine goes through the pages before them: one read of
-// the system per window, and the HMAC, the larger part of the cost of an encrypted page, off the
-// engine's thread. A page comes from here exactly as CipherFile.h's own reading would give it: its HMAC
-// checked against the bytes read, then decrypted, or refused as damaged when the check fails.
+// worker threads (CipherWorkers.h) while the engine goes through the pages before them: one read of the
+// system per window, and the HMAC, the larger part of the cost of an encrypted page, off the engine's
+// thread. The reading thread checks a page itself when no worker has come to it yet, and leaves a page
+// that a worker is still checking to the caller after about one check's time, so a busy machine is no
+// slower than reading page by page. A page comes from here exactly as CipherFile.h's own reading would
+// give it: its HMAC checked against the bytes read, then decrypted, or refused as damaged when the
+// check fails.
 //
 // Nothing here knows whether the bytes read are still the file's: the file (CipherFile.cpp) asks only
 // while they are (its lock held, the file unchanged since) and calls Forget when they may not be.
@@ -42,11 +45,12 @@ private:
     bool Prepare();
     bool Fill(Window& window, sqlite3_file* inner, std::int64_t start);
     Window* Holding(std::int64_t pageOffset);
+    unsigned char Checked(Window& window, int index);
 
     const CipherKeys& m_keys;
+    PageCipher m_own; // the reading thread's, for the pages it checks itself
     unsigned m_pageBytes = 0;
     int m_windowPages = 0;
-    int m_parts = 0;
     bool m_failed = false;                // no windows could be made: every page is read as asked
     std::unique_ptr<Window[]> m_windows;  // two: the one read from and the one after it; null until needed
     std::int64_t m_nextInOrder = -1;      // where a read that goes on from the last one starts

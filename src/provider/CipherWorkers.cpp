@@ -7,7 +7,7 @@
 
 namespace {
 
-// Three threads and the one that waits check pages about as fast as the engine counts them; more gain
+// Three threads and the reading one check pages about as fast as the engine counts them; more gained
 // nothing measurable and take processors from the rest of the machine.
 constexpr unsigned kMostThreads = 3;
 
@@ -50,8 +50,11 @@ void CipherWorkers::Post(Job* const* jobs, int count)
     // One thread per job at most: the one that waits takes the rest.
     for (int i = 0; i < std::min(queued, m_threads); ++i)
         m_queued.notify_one();
-    for (int i = queued; i < count; ++i)
+    for (int i = queued; i < count; ++i) {
         jobs[i]->Run();
+        std::lock_guard<std::mutex> guard(m_mutex);
+        jobs[i]->Ended();
+    }
 }
 
 void CipherWorkers::RunLocked(std::unique_lock<std::mutex>& lock)
@@ -61,6 +64,7 @@ void CipherWorkers::RunLocked(std::unique_lock<std::mutex>& lock)
     lock.unlock();
     next->Run();
     lock.lock();
+    next->Ended();
     next->m_pending = false;
     m_ran.notify_all();
 }

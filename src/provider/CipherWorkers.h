@@ -10,10 +10,13 @@
 // stopped; with none (one processor, or no thread could start) the thread that waits does the work.
 class CipherWorkers {
 public:
-    // A piece of work; Run is called once per Post, on some thread, and must not throw.
+    // A piece of work; Run is called once per Post, on some thread, and must not throw. Ended follows,
+    // with the workers' lock held (so it must not post or wait), before Wait sees the job done and
+    // before it may be posted again.
     class Job {
     public:
         virtual void Run() = 0;
+        virtual void Ended() {}
 
     protected:
         ~Job() = default;
