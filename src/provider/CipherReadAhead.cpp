@@ -164,7 +164,9 @@ bool CipherReadAhead::Fill(Window& window, sqlite3_file* inner, std::int64_t sta
         jobs[h] = &window.helpers[h];
     window.running.store(helpers, std::memory_order_relaxed);
     window.nextClaim.store(0, std::memory_order_release);
-    CipherWorkers::Instance().Post(jobs, helpers);
+    // Without helpers this time, the reading thread checks the window's pages as it reads them.
+    if (!CipherWorkers::Instance().TryPost(jobs, helpers))
+        window.running.store(0, std::memory_order_release);
     return true;
 }
 
@@ -179,7 +181,8 @@ CipherReadAhead::Window* CipherReadAhead::Holding(std::int64_t pageOffset)
 }
 
 // The state of page index of window once checked: by this thread when nobody has claimed it yet, or
-// by the helper that did within about one check's time; kUnchecked otherwise.
+// by the helper that did within about one check's time, meanwhile checking the pages after it that
+// nobody has claimed; kUnchecked otherwise.
 unsigned char CipherReadAhead::Checked(Window& window, int index)
 {
     unsigned char state = window.state[index].load(std::memory_order_acquire);
@@ -194,8 +197,12 @@ unsigned char CipherReadAhead::Checked(Window& window, int index)
     if (next <= index)
         return kUnchecked;
     const auto until = std::chrono::steady_clock::now() + kLongestWaitForAPage;
-    while ((state = window.state[index].load(std::memory_order_acquire)) == kUnchecked &&
-           std::chrono::steady_clock::now() < until) {
+    while ((state = window.state[index].load(std::memory_order_acquire)) == kUnchecked) {
+        next = window.nextClaim.load(std::memory_order_acquire);
+        if (next < window.pages && window.nextClaim.compare_exchange_strong(next, next + 1, std::memory_order_acq_rel))
+            window.Check(next, m_own);
+        else if (std::chrono::steady_clock::now() >= until)
+            break;
     }
     return state;
 }

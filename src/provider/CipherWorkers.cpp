@@ -34,27 +34,27 @@ CipherWorkers::CipherWorkers()
     }
 }
 
-void CipherWorkers::Post(Job* const* jobs, int count)
+bool CipherWorkers::TryPost(Job* const* jobs, int count)
 {
-    int queued = 0;
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
+        if (!lock.owns_lock())
+            return false;
+        const std::size_t before = m_queue.size();
         try {
-            for (; queued < count; ++queued) {
-                m_queue.push_back(jobs[queued]);
-                jobs[queued]->m_pending = true;
-            }
+            for (int i = 0; i < count; ++i)
+                m_queue.push_back(jobs[i]);
         } catch (const std::bad_alloc&) {
+            m_queue.resize(before);
+            return false;
         }
+        for (int i = 0; i < count; ++i)
+            jobs[i]->m_pending = true;
     }
-    // One thread per job at most: the one that waits takes the rest.
-    for (int i = 0; i < std::min(queued, m_threads); ++i)
+    // One thread per job at most; with none, the job waits for Wait.
+    for (int i = 0; i < std::min(count, m_threads); ++i)
         m_queued.notify_one();
-    for (int i = queued; i < count; ++i) {
-        jobs[i]->Run();
-        std::lock_guard<std::mutex> guard(m_mutex);
-        jobs[i]->Ended();
-    }
+    return true;
 }
 
 void CipherWorkers::RunLocked(std::unique_lock<std::mutex>& lock)

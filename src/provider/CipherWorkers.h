@@ -31,9 +31,11 @@ public:
     // Threads beside the callers'; 0 when none could start.
     int threads() const { return m_threads; }
 
-    // Hands the count jobs at jobs, none of them pending, to the threads (or runs them at once when out
-    // of memory). Each lives until it has run.
-    void Post(Job* const* jobs, int count);
+    // Hands the count jobs at jobs, none of them pending, to the threads, each to live until it has
+    // run; false, with none handed over, when another thread holds the workers' lock just now or memory
+    // runs out. The caller then does the work itself: waiting for the lock could mean waiting for a
+    // worker that the system has set aside while it held it.
+    bool TryPost(Job* const* jobs, int count);
 
     // Returns once job is not pending, running queued jobs meanwhile.
     void Wait(Job* job);
