@@ -36,6 +36,8 @@ CipherWorkers::CipherWorkers()
 
 bool CipherWorkers::TryPost(Job* const* jobs, int count)
 {
+    if (m_threads == 0)
+        return false;
     {
         std::unique_lock<std::mutex> lock(m_mutex, std::try_to_lock);
         if (!lock.owns_lock())
@@ -51,7 +53,7 @@ bool CipherWorkers::TryPost(Job* const* jobs, int count)
         for (int i = 0; i < count; ++i)
             jobs[i]->m_pending = true;
     }
-    // One thread per job at most; with none, the job waits for Wait.
+    // One thread per job at most.
     for (int i = 0; i < std::min(count, m_threads); ++i)
         m_queued.notify_one();
     return true;

@@ -7,12 +7,13 @@
 // Threads of the process that check and decrypt pages read ahead (CipherReadAhead.h), so that the
 // HMAC of the next pages is worked out while the engine goes through the pages before them, and many
 // pages at once while it only counts them. One set for the process, started on first use and never
-// stopped; with none (one processor, or no thread could start) the thread that waits does the work.
+// stopped; with none (one processor, or no thread could start) nothing is handed over, and the reading
+// thread does the work.
 class CipherWorkers {
 public:
-    // A piece of work; Run is called once per Post, on some thread, and must not throw. Ended follows,
-    // with the workers' lock held (so it must not post or wait), before Wait sees the job done and
-    // before it may be posted again.
+    // A piece of work; Run is called once per TryPost that hands it over, on some thread, and must not
+    // throw. Ended follows, with the workers' lock held (so it must not post or wait), before Wait sees
+    // the job done and before it may be posted again.
     class Job {
     public:
         virtual void Run() = 0;
@@ -37,7 +38,7 @@ public:
     // worker that the system has set aside while it held it.
     bool TryPost(Job* const* jobs, int count);
 
-    // Returns once job is not pending, running queued jobs meanwhile.
+    // Returns once job is not pending, running queued jobs meanwhile (the jobs of other callers too).
     void Wait(Job* job);
 
 private:
