@@ -88,13 +88,13 @@ int ReadPage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_
     return pgno != 0 && self->cipher.Open(out, pgno) ? SQLITE_OK : SQLITE_CORRUPT;
 }
 
-// Reads page pgno (pageBytes at pageOffset) into out, for a read of all of it or part: from what was
-// read ahead when that may be used.
-int ReadWholePage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_int64 pageOffset, bool asked,
-                  unsigned char* out)
+// Reads page pgno (pageBytes at pageOffset) into out, for a read of all of it (wholeAsked) or of part:
+// from what was read ahead when that may be used.
+int ReadPageFor(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sqlite3_int64 pageOffset, bool wholeAsked,
+                unsigned char* out)
 {
     int rc = SQLITE_OK;
-    if (!self->wal && self->MayReadAhead() && self->readAhead->Read(inner, pageOffset, asked, out, &rc))
+    if (!self->wal && self->MayReadAhead() && self->readAhead->Read(inner, pageOffset, wholeAsked, out, &rc))
         return rc;
     return ReadPage(self, inner, pgno, pageOffset, out);
 }
@@ -105,12 +105,12 @@ int ReadWithinPage(CipherFile* self, sqlite3_file* inner, std::uint32_t pgno, sq
 {
     const unsigned pageBytes = self->cipher.settings().pageBytes;
     if (offset == pageOffset && static_cast<unsigned>(amount) == pageBytes)
-        return ReadWholePage(self, inner, pgno, pageOffset, true, buffer);
+        return ReadPageFor(self, inner, pgno, pageOffset, true, buffer);
     if (!self->page)
         self->page.reset(new (std::nothrow) unsigned char[pageBytes]);
     if (!self->page)
         return SQLITE_IOERR_NOMEM;
-    const int rc = ReadWholePage(self, inner, pgno, pageOffset, false, self->page.get());
+    const int rc = ReadPageFor(self, inner, pgno, pageOffset, false, self->page.get());
     if (rc == SQLITE_OK || rc == SQLITE_IOERR_SHORT_READ)
         std::memcpy(buffer, self->page.get() + (offset - pageOffset), static_cast<std::size_t>(amount));
     return rc;
@@ -189,11 +189,6 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size)
     sqlite3_file* inner = InnerOf(file);
     return Self(file)->clear ? inner->pMethods->xTruncate(inner, size) : SQLITE_READONLY;
 }
-
-
-
-
-
 
 // Taking the lock from none: a writer may have changed the file since the pages read ahead were read,
 // under an earlier lock. They are still the file's when its stamp is as it was then, and that stamp was

@@ -101,8 +101,6 @@ int Truncate(sqlite3_file* file, sqlite3_int64 size)
     return inner->pMethods->xTruncate(inner, size);
 }
 
-
-
 // Taking or giving up a lock ends what was read under the one before: another connection may have
 // written the file in between.
 int Lock(sqlite3_file* file, int level)
@@ -147,9 +145,6 @@ int CheckReservedLock(sqlite3_file* file, int* reserved)
     return inner->pMethods->xCheckReservedLock(inner, reserved);
 }
 
-
-
-
 // A checkpoint of another connection writes the file while this one holds its lock: from the first
 // use of shared memory on, nothing is read ahead.
 int ShmMap(sqlite3_file* file, int region, int regionSize, int extend, void volatile** memory)
@@ -192,8 +187,6 @@ int ShmUnmap(sqlite3_file* file, int deleteFlag)
     sqlite3_file* inner = InnerOf(file);
     return inner->pMethods->xShmUnmap(inner, deleteFlag);
 }
-
-
 
 // Our methods, of the inner file's version: the engine calls only what that version has. A private
 // index needs the shared-memory calls, whatever the inner file offers.
