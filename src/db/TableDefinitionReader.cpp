@@ -8,6 +8,7 @@
 
 #include "platform/com/ComPtr.h"
 #include "platform/oledb/OwnedResults.h"
+#include "db/ColumnFactsReader.h"
 #include "db/IndexReader.h"
 #include "db/ObjectFactsReader.h"
 #include "schema/ColumnRecord.h"
@@ -146,6 +147,7 @@ HRESULT ReadTableDefinition(CTableNode& tableNode, IOpenRowset** session)
             }
             ReadIndexes(tableNode, session);
             ReadIndexFacts(tableNode, session);
+            ReadColumnFacts(tableNode, session);
         }
         // The definition is freed here, whatever the outcome; no node points into it.
     }

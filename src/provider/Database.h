@@ -72,6 +72,8 @@ public:
     static bool MayBeEncrypted(const SqliteEngine& engine, std::u16string_view fileName, bool passwordGiven);
 
     const SqliteEngine& engine() const { return m_engine; }
+    // The database file's absolute name, as the engine opened it.
+    const std::string& path() const { return m_path; }
     // The current connection; replaced only inside Read, outside the work it runs.
     sqlite3* handle() const { return m_handle; }
 

@@ -63,7 +63,8 @@ SqliteEngine* LoadEngine(const char* library)
         Resolve(handle, "sqlite3_memory_highwater", e->memory_highwater) &&
         Resolve(handle, "sqlite3_blob_open", e->blob_open) && Resolve(handle, "sqlite3_blob_bytes", e->blob_bytes) &&
         Resolve(handle, "sqlite3_blob_read", e->blob_read) && Resolve(handle, "sqlite3_blob_close", e->blob_close) &&
-        Resolve(handle, "sqlite3_limit", e->limit);
+        Resolve(handle, "sqlite3_limit", e->limit) &&
+        Resolve(handle, "sqlite3_table_column_metadata", e->table_column_metadata);
     if (!ok) {
         // A library without what we call is no engine for us; leave it loaded, it is harmless.
         delete e;

@@ -66,6 +66,8 @@ struct SqliteEngine {
     // The connection's limits; SQLITE_LIMIT_LENGTH keeps a statement from taking a value longer than
     // it into memory (it fails with SQLITE_TOOBIG before reading it).
     decltype(&sqlite3_limit) limit = nullptr;
+    // A table column's declared type, collation and constraints, as the engine's schema holds them.
+    decltype(&sqlite3_table_column_metadata) table_column_metadata = nullptr;
 };
 
 // The most the engine's own heap may hold, in bytes, all its connections together: page caches,

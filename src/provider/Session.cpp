@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/kernel/WideString.h"
+#include "provider/ColumnFactsRowset.h"
+#include "provider/DatabaseFactsRowset.h"
 #include "provider/MemoryRowset.h"
 #include "provider/ObjectsRowset.h"
 #include "provider/SchemaRowsets.h"
@@ -80,7 +82,7 @@ HRESULT RefuseProperties(ULONG cPropertySets, DBPROPSET rgPropertySets[])
     return any ? DB_S_ERRORSOCCURRED : S_OK;
 }
 
-enum class SchemaKind { Tables, Indexes, Objects };
+enum class SchemaKind { Tables, Indexes, Objects, ColumnFacts, DatabaseFacts };
 
 ULONG RestrictionCount(SchemaKind schema)
 {
@@ -88,8 +90,22 @@ ULONG RestrictionCount(SchemaKind schema)
     case SchemaKind::Tables: return kTablesRestrictions;
     case SchemaKind::Indexes: return kIndexesRestrictions;
     case SchemaKind::Objects: return kObjectsRestrictions;
+    case SchemaKind::ColumnFacts: return kColumnFactsRestrictions;
+    case SchemaKind::DatabaseFacts: return kDatabaseFactsRestrictions;
     }
     return 0;
+}
+
+std::vector<MemoryColumn> ColumnsOf(SchemaKind schema)
+{
+    switch (schema) {
+    case SchemaKind::Tables: return TablesColumns();
+    case SchemaKind::Indexes: return IndexesColumns();
+    case SchemaKind::Objects: return ObjectsColumns();
+    case SchemaKind::ColumnFacts: return ColumnFactsColumns();
+    case SchemaKind::DatabaseFacts: return DatabaseFactsColumns();
+    }
+    return {};
 }
 
 // GetRowset once the schema is known.
@@ -115,15 +131,14 @@ HRESULT ReadSchemaRowset(Database& db, SchemaKind schema, ULONG cRestrictions, c
         case SchemaKind::Tables: return ReadTablesRows(db, restrictions, &rows);
         case SchemaKind::Indexes: return ReadIndexesRows(db, restrictions, &rows);
         case SchemaKind::Objects: return ReadObjectsRows(db, restrictions, &rows);
+        case SchemaKind::ColumnFacts: return ReadColumnFactsRows(db, restrictions, &rows);
+        case SchemaKind::DatabaseFacts: return ReadDatabaseFactsRows(db, restrictions, &rows);
         }
         return E_UNEXPECTED;
     });
     if (FAILED(hr))
         return hr;
-    std::vector<MemoryColumn> columns = schema == SchemaKind::Tables ? TablesColumns()
-        : indexes                                                    ? IndexesColumns()
-                                                                     : ObjectsColumns();
-    hr = CreateMemoryRowset(std::move(columns), std::move(rows), riid, ppRowset);
+    hr = CreateMemoryRowset(ColumnsOf(schema), std::move(rows), riid, ppRowset);
     if (FAILED(hr))
         return hr;
     return properties;
@@ -198,6 +213,10 @@ HRESULT Session::GetRowset(IUnknown* outer, REFGUID rguidSchema, ULONG cRestrict
         schema = SchemaKind::Indexes;
     else if (rguidSchema == DBSCHEMA_PROVIDER_OBJECTS)
         schema = SchemaKind::Objects;
+    else if (rguidSchema == DBSCHEMA_PROVIDER_COLUMNS)
+        schema = SchemaKind::ColumnFacts;
+    else if (rguidSchema == DBSCHEMA_PROVIDER_DATABASE)
+        schema = SchemaKind::DatabaseFacts;
     else
         return E_INVALIDARG;
     try {

@@ -43,6 +43,8 @@ HRESULT ReadColumns(const Database& db, TableShape* shape)
         column.name = columns.ColumnText(1);
         column.declaredType = columns.ColumnText(2);
         column.notNull = columns.ColumnInt(3) != 0;
+        if (!columns.ColumnIsNull(4))
+            column.defaultText = columns.ColumnText(4);
         column.keyPosition = static_cast<int>(columns.ColumnInt(5));
         column.computed = extended && columns.ColumnInt(6) == 2;
         shape->columns.push_back(std::move(column));

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@ struct ColumnShape {
     std::string name;
     std::string declaredType; // as written in CREATE TABLE; empty when none
     bool notNull = false;     // the engine's NOT NULL, and always for the rowid alias and a WITHOUT ROWID key
+    std::optional<std::string> defaultText; // the DEFAULT clause's SQL text as written; none without one
     int keyPosition = 0;      // place in the primary key, from 1; 0 when not in it
     bool computed = false;    // a VIRTUAL generated column: worked out whenever it is read
 };

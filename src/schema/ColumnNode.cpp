@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string_view>
 
+#include "schema/ColumnFacts.h"
 #include "schema/ColumnRecord.h"
 #include "schema/IntPropertyItem.h"
+#include "schema/StringPropertyItem.h"
 #include "schema/TypePropertyItem.h"
 #include "schema/YesNoPropertyItem.h"
 
@@ -36,4 +39,21 @@ CColumnNode::CColumnNode(const ColumnRecord& column)
     AddProperty<CTypePropertyItem>(u"OLE DB Type", &m_wType);
     AddProperty<CIntPropertyItem>(u"Size", &m_nSize);
     AddProperty<CYesNoPropertyItem>(u"Nullable", &m_bNullable);
+}
+
+void CColumnNode::AddFacts(const ColumnFacts& facts)
+{
+    if (m_bFacts)
+        return;
+    m_bFacts = true;
+    try {
+        m_strDeclaredType = facts.declaredType;
+        m_strDefault = facts.defaultText;
+        m_strCollation = facts.collation;
+    } catch (const std::bad_alloc&) {
+        return;
+    }
+    AddProperty<CStringPropertyItem>(u"Declared type", &m_strDeclaredType);
+    AddProperty<CStringPropertyItem>(u"Default", &m_strDefault);
+    AddProperty<CStringPropertyItem>(u"Collation", &m_strCollation);
 }

@@ -4,6 +4,7 @@
 #include "platform/oledb/OleDbTypes.h"
 #include "schema/SchemaNode.h"
 
+struct ColumnFacts;
 struct ColumnRecord;
 
 // A column of a table: its type, size, nullability and identity. The primary-key flag is set after
@@ -14,6 +15,10 @@ public:
     // "Primary key", "Identity", "Seed" and "Increment" (identity columns only), "OLE DB Type",
     // "Size", "Nullable".
     explicit CColumnNode(const ColumnRecord& column);
+
+    // Appends "Declared type", "Default" and "Collation" from the provider's facts, after the rows
+    // above; only the first call counts.
+    void AddFacts(const ColumnFacts& facts);
 
     LONG GetSize() const { return m_nSize; }
     LONG GetSeed() const { return m_nSeed; }
@@ -33,4 +38,8 @@ private:
     bool m_bNullable;
     bool m_bPrimaryKey;
     DBTYPE m_wType;
+    bool m_bFacts = false;
+    std::u16string m_strDeclaredType;
+    std::u16string m_strDefault;
+    std::u16string m_strCollation;
 };

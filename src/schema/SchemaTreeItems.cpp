@@ -1,5 +1,6 @@
 #include "schema/SchemaTreeItems.h"
 
+#include "schema/DatabaseNode.h"
 #include "schema/TableNode.h"
 
 namespace {
@@ -28,9 +29,9 @@ TreeItem KeyColumnItem(Node& column)
 
 } // namespace
 
-TreeItem RootItem(const std::u16string& fileName)
+TreeItem RootItem(const std::u16string& fileName, CDatabaseNode* database)
 {
-    return MakeItem(fileName, kImageDatabase, kImageDatabase, nullptr);
+    return MakeItem(fileName, kImageDatabase, kImageDatabase, database);
 }
 
 TreeItem TableItem(CTableNode& table)

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+class CDatabaseNode;
 class CSchemaNode;
 class CTableNode;
 
@@ -43,12 +44,13 @@ struct TreeItem {
     int image = 0;                  // image list position, normal
     int selectedImage = 0;          // image list position, selected
     CSchemaNode* node = nullptr;    // the item data: not owned (the tree owns table nodes, they own the
-                                    // rest); null for the root, the groups and the placeholder
+                                    // rest); null for the groups and the placeholder
     std::vector<TreeItem> children; // owned by this item
 };
 
-// The root item: the database file name exactly as given, no item data, no children.
-TreeItem RootItem(const std::u16string& fileName);
+// The root item: the database file name exactly as given, the database's node (not owned; null for
+// none) as its item data, no children.
+TreeItem RootItem(const std::u16string& fileName, CDatabaseNode* database = nullptr);
 
 // A table or view item before its first expansion: its name, its node, and the placeholder below it.
 TreeItem TableItem(CTableNode& table);

@@ -25,6 +25,7 @@
 #include "DumpEscapes.h"
 #include "FixtureDb.h"
 #include "GridPage.h"
+#include "SchemaFactsRows.h"
 #include "TempDir.h"
 
 namespace {
@@ -73,6 +74,13 @@ public:
         m_text += std::string(static_cast<std::size_t>(level) * 2, ' ') + DumpEscaped(text) + "\n";
         return *this;
     }
+    // Each of rows at level.
+    Lines& rows(int level, const std::vector<std::string>& rows)
+    {
+        for (const std::string& row : rows)
+            (*this)(level, row);
+        return *this;
+    }
     const std::string& text() const { return m_text; }
 
 private:
@@ -113,9 +121,10 @@ void HostileTableItems(Lines& lines, const std::string& name)
     lines(1, table)(2, "- Name: " + table)(2, "- Kind: rowid")(2, "- Definition: " + HostileCreateTable(name));
     lines(2, "Columns");
     lines(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
-    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes").rows(4, ColumnFactsRows("TEXT"));
     lines(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
     lines(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+    lines.rows(4, ColumnFactsRows("INTEGER"));
     lines(2, "Indexes");
     lines(3, "pk" + name)(4, "- Name: pk" + name)(4, "- Primary key: Yes")(4, "- Unique: Yes")(4, "- Definition: ");
     lines(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
@@ -137,7 +146,7 @@ void DecoyItems(Lines& lines)
 {
     lines(1, "other")(2, "- Name: other")(2, "- Kind: rowid")(2, "- Definition: CREATE TABLE other(a)")(2, "Columns");
     lines(3, "a")(4, "- Name: a")(4, "- Primary key: No")(4, "- Identity: No");
-    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+    lines(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes").rows(4, ColumnFactsRows(""));
 }
 
 std::string Tree(const std::string& path, CDbConnection& connection)
@@ -224,7 +233,7 @@ TEST_P(HostileNames, AreShownExactlyAndReadTheirOwnTable)
         listed.push_back(kDecoyTable);
         std::sort(listed.begin(), listed.end(), ListedBefore);
         Lines expected;
-        expected(0, path);
+        expected(0, path).rows(1, DatabaseFactsRows(path));
         for (const std::string& table : listed) {
             if (table == kDecoyTable)
                 DecoyItems(expected);
@@ -280,14 +289,16 @@ TEST(HostileNames, NamesOfTenThousandCharactersAreShownWholeAndReachTheirObjects
         CDbConnection connection;
         ASSERT_TRUE(OpenDatabase(connection, path));
         Lines expected;
-        expected(0, path);
+        expected(0, path).rows(1, DatabaseFactsRows(path));
         // The empty name is listed, but no definition is found under it.
         expected(1, "")(2, "- Name: ")(2, "- Kind: rowid")(2, "- Definition: CREATE TABLE \"\"(a)");
         expected(1, "t")(2, "- Name: t")(2, "- Kind: rowid")(2, "- Definition: " + createT)(2, "Columns");
         expected(3, column)(4, "- Name: " + column)(4, "- Primary key: No")(4, "- Identity: No");
         expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+        expected.rows(4, ColumnFactsRows("TEXT"));
         expected(3, "id")(4, "- Name: id")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
         expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+        expected.rows(4, ColumnFactsRows("INTEGER"));
         expected(2, "Indexes");
         expected(3, primaryKey)(4, "- Name: " + primaryKey)(4, "- Primary key: Yes")(4, "- Unique: Yes");
         expected(4, "- Definition: ")(4, "id")(5, "- Name: id")(5, "- Collation: ASC");
@@ -301,6 +312,7 @@ TEST(HostileNames, NamesOfTenThousandCharactersAreShownWholeAndReachTheirObjects
         expected(1, huge)(2, "- Name: " + huge)(2, "- Kind: rowid")(2, "- Definition: " + createHuge)(2, "Columns");
         expected(3, target)(4, "- Name: " + target)(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
         expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+        expected.rows(4, ColumnFactsRows("INTEGER"));
         expected(2, "Indexes");
         expected(3, "PK_" + huge)(4, "- Name: PK_" + huge)(4, "- Primary key: Yes")(4, "- Unique: Yes");
         expected(4, "- Definition: ");
@@ -352,13 +364,15 @@ TEST(HostileNames, IndexesWhoseNamesShareTheFieldStayApart)
     CDbConnection connection;
     ASSERT_TRUE(OpenDatabase(connection, path));
     Lines expected;
-    expected(0, path)(1, "t")(2, "- Name: t")(2, "- Kind: rowid");
+    expected(0, path).rows(1, DatabaseFactsRows(path))(1, "t")(2, "- Name: t")(2, "- Kind: rowid");
     expected(2, "- Definition: CREATE TABLE t(a INTEGER PRIMARY KEY, x, y)")(2, "Columns");
     expected(3, "a")(4, "- Name: a")(4, "- Primary key: Yes")(4, "- Identity: Yes")(4, "- Seed: 1");
     expected(4, "- Increment: 1")(4, "- OLE DB Type: DBTYPE_I8")(4, "- Size: 8")(4, "- Nullable: No");
+    expected.rows(4, ColumnFactsRows("INTEGER"));
     for (const char* column : {"x", "y"}) {
         expected(3, column)(4, std::string("- Name: ") + column)(4, "- Primary key: No")(4, "- Identity: No");
         expected(4, "- OLE DB Type: DBTYPE_WSTR")(4, "- Size: 1024")(4, "- Nullable: Yes");
+        expected.rows(4, ColumnFactsRows(""));
     }
     expected(2, "Indexes");
     // The key's node, named as the index is, shows nothing of the index.
@@ -490,8 +504,9 @@ TEST(HostileValues, ATableOfTwoThousandColumnsIsShownWhole)
         ASSERT_TRUE(OpenDatabase(connection, path));
         const std::string tree = Tree(path, connection);
         EXPECT_NE(tree.find("\n      c1999\n        - Name: c1999\n"), std::string::npos);
-        // The root, the table, its Name, Kind and Definition rows, the group, then seven lines a column.
-        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 6 + 7 * kColumns);
+        // The root and its seven rows, the table, its Name, Kind and Definition rows, the group, then ten
+        // lines a column.
+        EXPECT_EQ(std::count(tree.begin(), tree.end(), '\n'), 13 + 10 * kColumns);
 
         GridPage page(connection.GetSession(), u"wide");
         ASSERT_TRUE(page.opened());

@@ -149,7 +149,9 @@ TEST_F(OpenCommandTest, OpeningAnotherDatabaseReplacesTheTreeAndClearsTheSelecti
 
     OpenDatabase(second);
     EXPECT_EQ(TopLevelTexts(), (std::vector<std::u16string>{Utf8ToUtf16(second), u"Beta"}));
-    EXPECT_EQ(Properties().GetItemCount(), 0);
+    // The new root is the current item: the list shows the new file's rows, and no table is selected.
+    ASSERT_GT(Properties().GetItemCount(), 0);
+    EXPECT_EQ(Properties().GetItemText(0, 1), Utf8ToUtf16(second));
     EXPECT_FALSE(MenuItemState("View", "Data").enabled);
 }
 

@@ -11,6 +11,7 @@
 #include "EncryptedFixtureDb.h"
 #include "FixtureDb.h"
 #include "RunProgram.h"
+#include "SchemaFactsRows.h"
 #include "StoredValueCases.h"
 #include "TempDir.h"
 
@@ -53,6 +54,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
     return text;
 }
 
+// A reference tree with the file's name for @FILE@ and the root's rows for @ROOT@.
+std::string TreeOf(const char* reference, const std::string& file)
+{
+    return ReplaceAll(ReplaceAll(reference, "@ROOT@\n", IndentedRows(DatabaseFactsRows(file), 1)), "@FILE@", file);
+}
+
 // Every node kind: a rowid alias, a composite key declared in another order than the columns, a
 // unique index with a descending column, a plain index, a foreign key with rules, a table with
 // columns only, and a view, listed after the tables with its columns.
@@ -73,6 +80,7 @@ INSERT INTO Parent VALUES (1, 'a', NULL);
 )sql";
 
 constexpr const char* kSmallTree = R"(@FILE@
+@ROOT@
   Child
     - Name: Child
     - Kind: rowid
@@ -85,6 +93,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_I4
         - Size: 4
         - Nullable: No
+        - Declared type: INT
+        - Default: 
+        - Collation: BINARY
       Line
         - Name: Line
         - Primary key: Yes
@@ -92,6 +103,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_I2
         - Size: 2
         - Nullable: No
+        - Declared type: SMALLINT
+        - Default: 
+        - Collation: BINARY
       Amount
         - Name: Amount
         - Primary key: No
@@ -99,6 +113,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_CY
         - Size: 8
         - Nullable: Yes
+        - Declared type: MONEY
+        - Default: 
+        - Collation: BINARY
     Indexes
       PK_Child
         - Name: PK_Child
@@ -140,6 +157,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_WSTR
         - Size: 1024
         - Nullable: Yes
+        - Declared type: 
+        - Default: 
+        - Collation: BINARY
   Parent
     - Name: Parent
     - Kind: rowid
@@ -154,6 +174,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_I8
         - Size: 8
         - Nullable: No
+        - Declared type: INTEGER
+        - Default: 
+        - Collation: BINARY
       Code
         - Name: Code
         - Primary key: No
@@ -161,6 +184,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_WSTR
         - Size: 10
         - Nullable: No
+        - Declared type: NVARCHAR(10)
+        - Default: 
+        - Collation: BINARY
       Note
         - Name: Note
         - Primary key: No
@@ -168,6 +194,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_WSTR
         - Size: 1024
         - Nullable: Yes
+        - Declared type: TEXT
+        - Default: 
+        - Collation: BINARY
     Indexes
       PK_Parent
         - Name: PK_Parent
@@ -199,6 +228,9 @@ constexpr const char* kSmallTree = R"(@FILE@
         - OLE DB Type: DBTYPE_I8
         - Size: 8
         - Nullable: Yes
+        - Declared type: INTEGER
+        - Default: 
+        - Collation: 
 )";
 
 TEST(DumpTest, WholeTreeOfASmallDatabase)
@@ -211,7 +243,7 @@ TEST(DumpTest, WholeTreeOfASmallDatabase)
     const ProgramResult result = Dump({file});
     EXPECT_EQ(result.exitCode, 0) << result.err;
     EXPECT_EQ(result.err, "");
-    EXPECT_EQ(result.out, ReplaceAll(kSmallTree, "@FILE@", file));
+    EXPECT_EQ(result.out, TreeOf(kSmallTree, file));
     EXPECT_EQ(SnapshotFolder(dir.path()), before);
 }
 
@@ -224,7 +256,7 @@ TEST(DumpTest, RootIsTheNameAsGivenAndAnEmptyDatabaseShowsItAlone)
 
     const ProgramResult result = Dump({relative});
     EXPECT_EQ(result.exitCode, 0) << result.err;
-    EXPECT_EQ(result.out, relative + "\n");
+    EXPECT_EQ(result.out, relative + "\n" + IndentedRows(DatabaseFactsRows(relative, "delete", "1"), 1));
 }
 
 // Options that a plain file does not need change nothing, and a password never reaches the output.
@@ -233,7 +265,7 @@ TEST(DumpTest, PasswordAndEncryptionOptionsOnAPlainFile)
     TempDir dir;
     const std::string file = dir.File("small.sdf");
     CreateDatabase(file, kSmallSchema);
-    const std::string expected = ReplaceAll(kSmallTree, "@FILE@", file);
+    const std::string expected = TreeOf(kSmallTree, file);
 
     struct Case {
         const char* name;
@@ -270,7 +302,7 @@ TEST(DumpTest, EncryptedFile)
     const std::string file = dir.File("secret.sdf");
     CreateEncryptedDatabase(file, password, kSmallSchema);
     const auto before = SnapshotFolder(dir.path());
-    const std::string tree = ReplaceAll(kSmallTree, "@FILE@", file);
+    const std::string tree = TreeOf(kSmallTree, file);
     const std::string rows = "Id\tCode\tNote\n1\ta\t(null)\n";
     const std::string refused = "Cannot open database file: " + file + "\n";
     const std::string noPassword = refused + "The file is encrypted, and no password was given.\n";
@@ -464,9 +496,11 @@ TEST(DumpTest, HostileNames)
     const std::string text = R"(- OLE DB Type: DBTYPE_WSTR
         - Size: 1024
         - Nullable: Yes
+        - Declared type: TEXT
+        - Default: 
+        - Collation: BINARY
 )";
-    const std::string expected = file +
-        "\n"
+    const std::string expected = file + "\n" + IndentedRows(DatabaseFactsRows(file), 1) +
         // A table name longer than a name field is shown whole and reaches its own definition.
         "  " +
         tooLongTable +
@@ -481,6 +515,9 @@ TEST(DumpTest, HostileNames)
         "        - OLE DB Type: DBTYPE_I4\n"
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
+        "        - Declared type: INT\n"
+        "        - Default: \n"
+        "        - Collation: BINARY\n"
         "  we\"ird [name]; DROP TABLE x; --\n"
         "    - Name: we\"ird [name]; DROP TABLE x; --\n" +
         kind + definition(2, 0) +
@@ -492,6 +529,9 @@ TEST(DumpTest, HostileNames)
         "        - OLE DB Type: DBTYPE_I4\n"
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
+        "        - Declared type: INT\n"
+        "        - Default: \n"
+        "        - Collation: BINARY\n"
         "      line1\\nline2\n"
         "        - Name: line1\\nline2\n"
         "        - Primary key: No\n"
@@ -552,6 +592,9 @@ TEST(DumpTest, HostileNames)
         "        - OLE DB Type: DBTYPE_I4\n"
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
+        "        - Declared type: INT\n"
+        "        - Default: \n"
+        "        - Collation: BINARY\n"
         // So is a column name longer than its field.
         "      " +
         tooLongColumn +
@@ -574,6 +617,9 @@ TEST(DumpTest, HostileNames)
         "        - OLE DB Type: DBTYPE_I4\n"
         "        - Size: 4\n"
         "        - Nullable: Yes\n"
+        "        - Declared type: INT\n"
+        "        - Default: \n"
+        "        - Collation: BINARY\n"
         "    Foreign Keys\n"
         "      fk\\ttab\n"
         "        - Name: fk\\ttab\n"
@@ -762,7 +808,7 @@ TEST(DumpTest, PasswordLinesThatAreRefused)
     TempDir dir;
     const std::string file = dir.File("small.sdf");
     CreateDatabase(file, kSmallSchema);
-    const std::string tree = ReplaceAll(kSmallTree, "@FILE@", file);
+    const std::string tree = TreeOf(kSmallTree, file);
     const std::string tooLong = "The password line is longer than 65536 bytes.\n";
     const std::string withNul = "The password line holds a NUL byte.\n";
     const std::string longest(65536, 'p');
@@ -841,7 +887,8 @@ TEST(DumpTest, RowsThatCouldNotBeReadAreCountedAndTheDumpFails)
 
 namespace {
 
-// The dump's tree without its root line, which names the file, and the rows of every table.
+// The dump's tree without its root line and the root's rows, which name the file and tell its size
+// and pages (an encrypted file's differ from its twin's), and the rows of every table.
 std::string TreeAndRows(const std::string& file, const std::string& password)
 {
     const std::string input = password.empty() ? "" : password + "\n";
@@ -851,7 +898,10 @@ std::string TreeAndRows(const std::string& file, const std::string& password)
     std::vector<std::string> args = options;
     args.push_back(file);
     const ProgramResult tree = Dump(args, input);
-    std::string out = std::to_string(tree.exitCode) + tree.err + tree.out.substr(tree.out.find('\n') + 1);
+    std::size_t items = tree.out.find('\n') + 1;
+    while (items < tree.out.size() && tree.out.compare(items, 4, "  - ") == 0)
+        items = tree.out.find('\n', items) + 1;
+    std::string out = std::to_string(tree.exitCode) + tree.err + tree.out.substr(items);
     for (const char* table : {"people", "big", "people_v", "s"}) {
         args = options;
         args.insert(args.end(), {"--rows", table, file});
@@ -969,6 +1019,8 @@ TEST(DumpTest, TablesAndViewsShowTheirKindModuleAndDefinition)
          "    - Definition: CREATE VIEW named AS SELECT id, upper(name) AS loud FROM plain\n"
          "    Columns\n      id\n        - Name: id\n        - Primary key: No\n        - Identity: No\n"
          "        - OLE DB Type: DBTYPE_I8\n        - Size: 8\n        - Nullable: Yes\n"
+         // A view's column has its origin's declared type; the engine names no collation for it.
+         "        - Declared type: INTEGER\n        - Default: \n        - Collation: \n"
          "      loud\n        - Name: loud\n"},
         {"view of a missing function",
          "  no_function\n    - Name: no_function\n"
@@ -989,4 +1041,157 @@ TEST(DumpTest, TablesAndViewsShowTheirKindModuleAndDefinition)
     const ProgramResult view = Dump({"--rows", "named", file});
     EXPECT_EQ(view.exitCode, 0) << view.err;
     EXPECT_EQ(view.out, "id\tloud\n");
+}
+
+namespace {
+
+// The root's rows of the dump of file, each as "Label: Value".
+std::vector<std::string> RootRows(const std::string& file)
+{
+    const ProgramResult tree = Dump({file});
+    std::vector<std::string> rows;
+    std::size_t at = tree.out.find('\n') + 1;
+    while (at < tree.out.size() && tree.out.compare(at, 4, "  - ") == 0) {
+        const std::size_t end = tree.out.find('\n', at);
+        rows.push_back(tree.out.substr(at + 4, end - at - 4));
+        at = end + 1;
+    }
+    return rows;
+}
+
+bool Installed(const std::string& program)
+{
+    return RunProgram({"/bin/sh", "-c", "command -v " + program}).exitCode == 0;
+}
+
+} // namespace
+
+// The root shows the file's size, page size, encoding, journal mode, user version and application
+// id, naming the formats it knows, on files made as their programs make them where those programs
+// are installed.
+TEST(DumpTest, TheRootShowsTheFilesFactsInSqlitesWords)
+{
+    TempDir dir;
+    struct Case {
+        const char* name;
+        std::string file;
+        std::vector<std::string> rows; // after Name and File size
+    };
+    std::vector<Case> cases;
+    const auto made = [&](const char* name, const std::string& sql, std::vector<std::string> rows) {
+        const std::string file = dir.File(std::string(name) + ".db");
+        CreateDatabase(file, sql);
+        cases.push_back({name, file, std::move(rows)});
+    };
+    made("plain", "CREATE TABLE t(a);",
+         {"Page size: 4096 bytes", "Encoding: UTF-8", "Journal mode: delete", "User version: 0", "Application id: 0"});
+    made("settings", "PRAGMA page_size = 8192; PRAGMA encoding = 'UTF-16le'; PRAGMA user_version = -7; CREATE TABLE t(a);",
+         {"Page size: 8192 bytes", "Encoding: UTF-16le", "Journal mode: delete", "User version: -7",
+          "Application id: 0"});
+    // Closed by its last writer, so the connection is immutable and only the header says WAL.
+    made("wal", "PRAGMA journal_mode = WAL; CREATE TABLE t(a);",
+         {"Page size: 4096 bytes", "Encoding: UTF-8", "Journal mode: wal", "User version: 0", "Application id: 0"});
+    made("mbtiles", "PRAGMA application_id = 0x4d504258; CREATE TABLE metadata(name text, value text);",
+         {"Page size: 4096 bytes", "Encoding: UTF-8", "Journal mode: delete", "User version: 0",
+          "Application id: 0x4D504258 (MBTiles)"});
+    made("unknown id", "PRAGMA application_id = 305419896; CREATE TABLE t(a);",
+         {"Page size: 4096 bytes", "Encoding: UTF-8", "Journal mode: delete", "User version: 0",
+          "Application id: 0x12345678"});
+    made("negative id", "PRAGMA application_id = -1; CREATE TABLE t(a);",
+         {"Page size: 4096 bytes", "Encoding: UTF-8", "Journal mode: delete", "User version: 0",
+          "Application id: 0xFFFFFFFF"});
+
+    // A GeoPackage as GDAL writes one, else its id set by hand.
+    const std::string geopackage = dir.File("points.gpkg");
+    if (Installed("ogr2ogr")) {
+        const std::string csv = dir.File("points.csv");
+        WriteFileBytes(csv, "WKT,name\n\"POINT (1 2)\",a\n");
+        ASSERT_EQ(RunProgram({"ogr2ogr", "-f", "GPKG", geopackage, csv}).exitCode, 0);
+    } else {
+        CreateDatabase(geopackage, "PRAGMA application_id = 0x47504B47; PRAGMA user_version = 10300;"
+                                   "CREATE TABLE gpkg_contents(table_name TEXT);");
+    }
+    const std::vector<std::string> geopackageRows = RootRows(geopackage);
+    ASSERT_EQ(geopackageRows.size(), 7u);
+    EXPECT_EQ(geopackageRows[6], "Application id: 0x47504B47 (GeoPackage)");
+
+    // A Fossil repository and its checkout as Fossil makes them, else their ids set by hand.
+    const std::string repository = dir.File("project.fossil");
+    const std::string checkout = dir.File("work/.fslckout");
+    std::filesystem::create_directories(dir.File("work"));
+    if (Installed("fossil")) {
+        const std::string env = "HOME=" + dir.path() + " USER=tester ";
+        ASSERT_EQ(RunProgram({"/bin/sh", "-c", env + "fossil init --admin-user tester '" + repository + "'"}).exitCode, 0);
+        ASSERT_EQ(RunProgram({"/bin/sh", "-c",
+                              "cd '" + dir.File("work") + "' && " + env + "fossil open --user tester '" + repository + "'"})
+                      .exitCode,
+                  0);
+    } else {
+        CreateDatabase(repository, "PRAGMA application_id = 252006673; CREATE TABLE blob(rid INTEGER PRIMARY KEY);");
+        CreateDatabase(checkout, "PRAGMA application_id = 252006674; CREATE TABLE vvar(name TEXT);");
+    }
+    for (const auto& [file, named] : {std::pair<std::string, std::string>{repository, "0x0F055111 (Fossil repository)"},
+                                      std::pair<std::string, std::string>{checkout, "0x0F055112 (Fossil checkout)"}}) {
+        const std::vector<std::string> rows = RootRows(file);
+        ASSERT_EQ(rows.size(), 7u) << file;
+        EXPECT_EQ(rows[6], "Application id: " + named) << file;
+    }
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto before = SnapshotFolder(dir.path());
+        std::vector<std::string> expected = {"Name: " + c.file,
+                                             "File size: " + std::to_string(std::filesystem::file_size(c.file)) + " bytes"};
+        expected.insert(expected.end(), c.rows.begin(), c.rows.end());
+        EXPECT_EQ(RootRows(c.file), expected);
+        EXPECT_EQ(SnapshotFolder(dir.path()), before);
+    }
+}
+
+// A column's declared type, default and collation read as the CREATE text and the engine give them,
+// as in PROJ's proj.db, whose codes are INTEGER_OR_TEXT and whose views pass them on.
+TEST(DumpTest, AColumnShowsItsDeclaredTypeDefaultAndCollation)
+{
+    TempDir dir;
+    const std::string file = dir.File("columns.db");
+    CreateDatabase(file,
+                   "CREATE TABLE unit_of_measure(auth_name TEXT NOT NULL CHECK (length(auth_name) >= 1),"
+                   " code INTEGER_OR_TEXT NOT NULL, name TEXT NOT NULL COLLATE NOCASE,"
+                   " type TEXT NOT NULL DEFAULT 'length', conv_factor FLOAT DEFAULT (1.0 / 3),"
+                   " added DATETIME DEFAULT CURRENT_TIMESTAMP, untyped, note NVARCHAR(20) DEFAULT '',"
+                   " CONSTRAINT pk_unit_of_measure PRIMARY KEY (auth_name, code));"
+                   "CREATE VIEW object_view AS SELECT auth_name, code, name FROM unit_of_measure;");
+    const ProgramResult tree = Dump({file});
+    ASSERT_EQ(tree.exitCode, 0) << tree.err;
+    struct Case {
+        const char* column;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"auth_name", ColumnFactsRows("TEXT")},
+        {"code", ColumnFactsRows("INTEGER_OR_TEXT")},
+        {"name", ColumnFactsRows("TEXT", "", "NOCASE")},
+        {"type", ColumnFactsRows("TEXT", "'length'")},
+        {"conv_factor", ColumnFactsRows("FLOAT", "1.0 / 3")},
+        {"added", ColumnFactsRows("DATETIME", "CURRENT_TIMESTAMP")},
+        {"untyped", ColumnFactsRows("")},
+        {"note", ColumnFactsRows("NVARCHAR(20)", "''")},
+    };
+    for (const Case& c : cases) {
+        const std::string item = std::string("      ") + c.column + "\n        - Name: " + c.column + "\n";
+        const std::size_t at = tree.out.find(item);
+        ASSERT_NE(at, std::string::npos) << c.column;
+        // The three rows follow the column's Nullable row.
+        const std::size_t nullable = tree.out.find("        - Nullable: ", at);
+        ASSERT_NE(nullable, std::string::npos) << c.column;
+        const std::size_t facts = tree.out.find('\n', nullable) + 1;
+        const std::string expected = IndentedRows(c.rows, 4);
+        EXPECT_EQ(tree.out.substr(facts, expected.size()), expected) << c.column;
+    }
+    // The view's columns carry their origin's declared types; the engine names no collation for them.
+    EXPECT_NE(tree.out.find("      code\n        - Name: code\n        - Primary key: No\n        - Identity: No\n"
+                            "        - OLE DB Type: DBTYPE_I8\n        - Size: 8\n        - Nullable: Yes\n" +
+                            IndentedRows(ColumnFactsRows("INTEGER_OR_TEXT", "", ""), 4)),
+              std::string::npos)
+        << tree.out;
 }

@@ -65,10 +65,11 @@ TEST(SampleTest, RowsModeReplacesAnOldFileAndLeavesNothingBeside)
     const ProgramResult dump = RunProgram({QUILLORY_DUMP, file});
     EXPECT_EQ(dump.exitCode, 0) << dump.err;
     const std::vector<std::string> lines = Lines(dump.out);
-    ASSERT_GE(lines.size(), 4u);
-    EXPECT_EQ(lines[1], "  t");
-    EXPECT_EQ(lines[2], "    - Name: t");
-    EXPECT_EQ(lines[5], "    Columns");
+    // The root's seven rows come first.
+    ASSERT_GE(lines.size(), 11u);
+    EXPECT_EQ(lines[8], "  t");
+    EXPECT_EQ(lines[9], "    - Name: t");
+    EXPECT_EQ(lines[12], "    Columns");
 }
 
 TEST(SampleTest, RowsModeWithNoRows)
@@ -191,7 +192,8 @@ TEST_F(TheSample, TheSampleDatabase)
     const std::vector<std::string> lines = Lines(dump.out);
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ') {
+        // A table's item; the root's rows ("  - ") are not.
+        if (line.size() > 2 && line.compare(0, 2, "  ") == 0 && line[2] != ' ' && line[2] != '-') {
             tables.push_back(line.substr(2));
             // Its rows, then the first group.
             std::size_t group = i + 1;
@@ -232,8 +234,16 @@ TEST_F(TheSample, TheEncryptedSample)
     const ProgramResult encryptedTree = RunProgram({QUILLORY_DUMP, "--password-stdin", Encrypted()}, password);
     ASSERT_EQ(plainTree.exitCode, 0) << plainTree.err;
     ASSERT_EQ(encryptedTree.exitCode, 0) << encryptedTree.err;
-    // The same tree under another root.
-    EXPECT_EQ(encryptedTree.out.substr(encryptedTree.out.find('\n')), plainTree.out.substr(plainTree.out.find('\n')));
+    // The same tree under another root, whose name and size (the root line and its first two rows)
+    // are the file's own.
+    const auto belowNameAndSize = [](const std::string& tree) {
+        std::size_t at = 0;
+        for (int line = 0; line < 3 && at != std::string::npos; ++line)
+            at = tree.find('\n', at + 1);
+        return at == std::string::npos ? std::string() : tree.substr(at);
+    };
+    EXPECT_EQ(belowNameAndSize(encryptedTree.out), belowNameAndSize(plainTree.out));
+    EXPECT_NE(belowNameAndSize(plainTree.out), "");
 
     for (const std::vector<std::string>& window : std::vector<std::vector<std::string>>{
              {"--rows", "AllTypes"},

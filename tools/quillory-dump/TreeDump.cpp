@@ -9,9 +9,11 @@
 #include "platform/kernel/FileName.h"
 #include "platform/oledb/OleDb.h"
 #include "db/DbConnection.h"
+#include "db/DatabaseFactsReader.h"
 #include "db/ObjectFactsReader.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
+#include "schema/DatabaseNode.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
 #include "quillory-dump/DumpSession.h"
@@ -60,10 +62,12 @@ void DumpTree(const std::u16string& fileName, IOpenRowset** session, const std::
     std::vector<std::unique_ptr<CTableNode>> tables = ReadTables(session);
 
     // One table at a time, as the tree shows it selected and expanded, and let go once written: the
-    // tree of a file of any size costs one table's nodes and text beside the names.
+    // tree of a file of any size costs one table's nodes and text beside the names. The root comes
+    // first, with the database's rows.
     std::string text;
-    const TreeItem root = RootItem(fileName);
-    AppendLine(text, 0, EscapeText(root.text));
+    CDatabaseNode database(fileName);
+    ReadDatabaseFacts(database, session);
+    AppendItem(text, 0, RootItem(fileName, &database));
     for (std::unique_ptr<CTableNode>& table : tables) {
         if (!write(text))
             return;

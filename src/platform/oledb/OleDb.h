@@ -30,6 +30,11 @@ extern const GUID DBSCHEMA_INDEXES;
 // The provider's own schema rowset: what the engine says of each table, view and index beyond the
 // standard rowsets' columns (its kind, its module, its CREATE text).
 extern const GUID DBSCHEMA_PROVIDER_OBJECTS;
+// The provider's own schema rowsets of each column in the engine's words (declared type, default,
+// collation) and of the database as a whole (its file size, page size, encoding, journal mode,
+// user version and application id).
+extern const GUID DBSCHEMA_PROVIDER_COLUMNS;
+extern const GUID DBSCHEMA_PROVIDER_DATABASE;
 
 // The database provider's class id.
 extern const CLSID CLSID_QuilloryProvider;

@@ -7,11 +7,13 @@
 
 #include "platform/classlib/ResourceTable.h"
 #include "platform/classlib/WaitCursor.h"
+#include "db/DatabaseFactsReader.h"
 #include "db/ObjectFactsReader.h"
 #include "db/TableDefinitionReader.h"
 #include "db/TableListReader.h"
 #include "res/Resource.h"
 #include "schema/windows/PropertyList.h"
+#include "schema/DatabaseNode.h"
 #include "schema/SchemaTreeItems.h"
 #include "schema/TableNode.h"
 
@@ -94,7 +96,13 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
     DeleteAllItems();
     DeleteNodes();
 
-    const TreeItem rootItem = RootItem(fileName);
+    try {
+        m_pDatabaseNode = std::make_unique<CDatabaseNode>(fileName);
+    } catch (const std::bad_alloc&) {
+    }
+    if (m_pDatabaseNode)
+        ReadDatabaseFacts(*m_pDatabaseNode, session);
+    const TreeItem rootItem = RootItem(fileName, m_pDatabaseNode.get());
     HTREEITEM root = InsertTreeItem(rootItem, TVI_ROOT);
     if (!root)
         return;
@@ -158,6 +166,7 @@ const CTableNode* CSchemaTree::GetSelectedTable() const
 void CSchemaTree::DeleteNodes()
 {
     m_tableNodes.clear();
+    m_pDatabaseNode.reset();
 }
 
 HTREEITEM CSchemaTree::InsertTreeItem(const TreeItem& treeItem, HTREEITEM parent)

@@ -8,6 +8,7 @@
 #include "platform/classlib/ImageList.h"
 #include "platform/classlib/TreeCtrl.h"
 
+class CDatabaseNode;
 class CPropertyList;
 class CSchemaNode;
 class CTableNode;
@@ -33,7 +34,8 @@ public:
     const CTableNode* GetSelectedTable() const;
     // The list that shows the selected node's rows; not owned.
     void SetPropertyList(CPropertyList* propertyList) { m_pPropertyList = propertyList; }
-    // Destroys every table node (each destroys its children) and empties the list of them.
+    // Destroys the database's node and every table node (each destroys its children) and empties the
+    // list of them.
     void DeleteNodes();
 
 protected:
@@ -56,6 +58,7 @@ private:
 
     CImageList m_imageList;
     IOpenRowset** m_ppSession = nullptr;                   // not owned; null until the first Fill
+    std::unique_ptr<CDatabaseNode> m_pDatabaseNode;        // the root's; owned, or null
     std::vector<std::unique_ptr<CTableNode>> m_tableNodes; // owned, in insertion order
     CSchemaNode* m_pCurrentNode = nullptr;                 // not owned
     CPropertyList* m_pPropertyList = nullptr;              // not owned

@@ -226,10 +226,10 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
     };
     const std::vector<Case> cases = {
         {"table", {u"T"}, 3, true},
-        {"root", {}, 0, false},
+        {"root", {}, 7, false},
         {"group", {u"T", u"Columns"}, 0, false},
-        {"column", {u"T", u"Columns", u"Name"}, 6, false},
-        {"identity column", {u"T", u"Columns", u"Id"}, 8, false},
+        {"column", {u"T", u"Columns", u"Name"}, 9, false},
+        {"identity column", {u"T", u"Columns", u"Id"}, 11, false},
     };
     for (const Case& c : cases) {
         Select(Find(c.path));
@@ -241,6 +241,14 @@ TEST_F(SchemaTreeTest, SelectingAnItemShowsItsNodesRows)
               (RowTexts{{u"Name", u"T"},
                         {u"Kind", u"rowid"},
                         {u"Definition", u"CREATE TABLE T (Id INTEGER PRIMARY KEY, Name NVARCHAR(20) NOT NULL)"}}));
+    // A column's rows in the engine's words come after the others.
+    Select(Find({u"T", u"Columns", u"Name"}));
+    const RowTexts column = ReportRows(m_list);
+    ASSERT_EQ(column.size(), 9u);
+    EXPECT_EQ(RowTexts(column.begin() + 6, column.end()),
+              (RowTexts{{u"Declared type", u"NVARCHAR(20)"}, {u"Default", u""}, {u"Collation", u"BINARY"}}));
+    Select(Find({}));
+    EXPECT_EQ(ReportRows(m_list).at(6), (std::pair<std::u16string, std::u16string>{u"Application id", u"0"}));
 }
 
 TEST_F(SchemaTreeTest, NamesAreShownExactlyAsStored)
