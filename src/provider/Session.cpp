@@ -7,7 +7,9 @@
 #include "provider/ColumnFactsRowset.h"
 #include "provider/DatabaseFactsRowset.h"
 #include "provider/MemoryRowset.h"
+#include "provider/ObjectName.h"
 #include "provider/ObjectsRowset.h"
+#include "provider/RowFind.h"
 #include "provider/SchemaRowsets.h"
 #include "provider/TableDefinition.h"
 #include "provider/TableRowset.h"
@@ -166,6 +168,8 @@ HRESULT Session::QueryInterface(REFIID riid, void** ppv)
         *ppv = static_cast<IDBSchemaRowset*>(this);
     else if (riid == IID_ITableCreation)
         *ppv = static_cast<ITableCreation*>(this);
+    else if (riid == IID_IFindRows)
+        *ppv = static_cast<IFindRows*>(this);
     else {
         *ppv = nullptr;
         return E_NOINTERFACE;
@@ -263,6 +267,24 @@ HRESULT Session::GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DB
             return hr;
         return PackTableDefinition(definition, pcColumnDescs, prgColumnDescs, pcPropertySets, prgPropertySets,
                                    pcConstraintDescs, prgConstraintDescs, ppwszStringBuffer);
+    } catch (const std::bad_alloc&) {
+        return E_OUTOFMEMORY;
+    }
+}
+
+HRESULT Session::StartFind(DBID* pTableID, const OLECHAR* pwszText, DBORDINAL iOrdinal, DWORD dwFlags,
+                           DBCOUNTITEM iFrom, IFindStep** ppFind)
+{
+    if (ppFind)
+        *ppFind = nullptr;
+    if (!ppFind || !pTableID || !pwszText || (dwFlags & ~FINDROWS_BACKWARD) != 0)
+        return E_INVALIDARG;
+    try {
+        std::u16string table;
+        std::string stored;
+        if (!NameOf(pTableID, &table) || !NameToStored(table, &stored))
+            return DB_E_NOTABLE;
+        return RowFind::Create(m_db, stored, pwszText, iOrdinal, (dwFlags & FINDROWS_BACKWARD) != 0, iFrom, ppFind);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "platform/oledb/OleDb.h"
+#include "platform/oledb/OleDbFind.h"
 #include "provider/ComObject.h"
 #include "provider/Database.h"
 
 // A session on an initialised data source: opens table rowsets, the TABLES and INDEXES schema
 // rowsets and table definitions. It keeps the connection alive (shared) for as long as it lives, and
 // so does every rowset it opens.
-class Session final : public ComObject<IOpenRowset, IDBSchemaRowset, ITableCreation> {
+class Session final : public ComObject<IOpenRowset, IDBSchemaRowset, ITableCreation, IFindRows> {
 public:
     // Creates a session over db; *ppSession receives an owned reference to its interface riid, or null
     // with E_NOINTERFACE for an interface it does not have.
@@ -31,6 +32,11 @@ public:
     HRESULT GetTableDefinition(DBID* pTableID, DBORDINAL* pcColumnDescs, DBCOLUMNDESC* prgColumnDescs[],
                                ULONG* pcPropertySets, DBPROPSET* prgPropertySets[], ULONG* pcConstraintDescs,
                                DBCONSTRAINTDESC* prgConstraintDescs[], OLECHAR** ppwszStringBuffer) override;
+
+    // IFindRows: the table id must be DBKIND_NAME with a name; DB_E_NOTABLE for no such table. The
+    // search shares the session's connection, so it is stepped by the thread that uses the session.
+    HRESULT StartFind(DBID* pTableID, const OLECHAR* pwszText, DBORDINAL iOrdinal, DWORD dwFlags, DBCOUNTITEM iFrom,
+                      IFindStep** ppFind) override;
 
 private:
     explicit Session(DatabasePtr db) : m_db(std::move(db)) {}

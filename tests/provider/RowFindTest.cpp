@@ -1,0 +1,158 @@
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "../support/FixtureDb.h"
+#include "../support/TempDir.h"
+#include "platform/kernel/WideString.h"
+#include "provider/Database.h"
+#include "provider/RowFind.h"
+
+namespace {
+
+// What a search ended with, and the rows each step said it had reached.
+struct Outcome {
+    HRESULT result = E_FAIL;
+    DBCOUNTITEM row = 0;
+    std::vector<DBCOUNTITEM> reached; // after each step that went on
+};
+
+Outcome Search(const DatabasePtr& db, const std::string& table, const std::u16string& text, DBORDINAL ordinal,
+               bool backward, DBCOUNTITEM from)
+{
+    Outcome outcome;
+    ComPtr<IFindStep> find;
+    outcome.result = RowFind::Create(db, table, text, ordinal, backward, from, find.Out());
+    if (FAILED(outcome.result))
+        return outcome;
+    for (int step = 0; step < 100000; ++step) {
+        outcome.result = find->Step(&outcome.row);
+        if (outcome.result != DB_S_STOPLIMITREACHED)
+            break;
+        outcome.reached.push_back(outcome.row);
+    }
+    return outcome;
+}
+
+constexpr int kRows = 3000;
+
+// Rows 0 to 2999 with sparse rowids (3, 6, 9...), texts in the second and third columns, a blob
+// that holds the text but shows none; the view and the WITHOUT ROWID twin hold the same rows in the
+// same order.
+const std::string kSchema =
+    "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB);"
+    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+    " INSERT INTO t SELECT 3 * (i + 1), 'row ' || i, NULL, CAST('needle' AS BLOB) FROM n;"
+    "UPDATE t SET b = 'a NeEdLe here' WHERE id / 3 - 1 IN (10, 1500, 2990);"
+    "UPDATE t SET a = 'it''s 50%_off' WHERE id / 3 - 1 = 700;"
+    "UPDATE t SET a = '100% sure' WHERE id / 3 - 1 = 701;"
+    "UPDATE t SET b = 'Stra' || char(223) || 'e ?1 :x' WHERE id / 3 - 1 = 702;"
+    "UPDATE t SET a = 'under_score' WHERE id / 3 - 1 = 703;"
+    "CREATE TABLE w(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB) WITHOUT ROWID;"
+    "INSERT INTO w SELECT * FROM t;"
+    "CREATE VIEW v AS SELECT * FROM t ORDER BY id;";
+
+class RowFindTest : public testing::TestWithParam<const char*> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_dir = new TempDir;
+        CreateDatabase(s_dir->File("f.db"), kSchema);
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_dir;
+        s_dir = nullptr;
+    }
+    void SetUp() override { ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(s_dir->File("f.db")), &m_db), S_OK); }
+
+    static TempDir* s_dir;
+    DatabasePtr m_db;
+};
+
+TempDir* RowFindTest::s_dir = nullptr;
+
+} // namespace
+
+// Forward and backward, in every column or one, from any row, and hostile texts that are data, never
+// SQL or a pattern: each search ends on the row a scan of the values would name, in a rowid table, a
+// WITHOUT ROWID table and a view alike.
+TEST_P(RowFindTest, FindsTheRowAScanWouldFind)
+{
+    struct Case {
+        const char* name;
+        std::u16string text;
+        DBORDINAL ordinal;
+        bool backward;
+        DBCOUNTITEM from;
+        HRESULT result;
+        DBCOUNTITEM row;
+    };
+    const Case cases[] = {
+        {"forward, any case", u"needle", 0, false, 0, S_OK, 10},
+        {"the start row is examined first", u"NEEDLE", 0, false, 10, S_OK, 10},
+        {"forward after a hit", u"needle", 0, false, 11, S_OK, 1500},
+        {"forward to the last hit", u"needle", 0, false, 1501, S_OK, 2990},
+        {"forward past the last hit", u"needle", 0, false, 2991, DB_S_ENDOFROWSET, kRows},
+        {"backward from the last row", u"needle", 0, true, kRows - 1, S_OK, 2990},
+        {"backward after a hit", u"needle", 0, true, 2989, S_OK, 1500},
+        {"backward before the first hit", u"needle", 0, true, 9, DB_S_ENDOFROWSET, 0},
+        {"one column without it", u"needle", 2, false, 0, DB_S_ENDOFROWSET, kRows},
+        {"one column with it", u"needle", 3, false, 0, S_OK, 10},
+        {"a blob is never searched", u"needle", 4, false, 0, DB_S_ENDOFROWSET, kRows},
+        {"a number's text", u"row 2345", 0, false, 0, S_OK, 2345},
+        {"the last row", u"row 2999", 0, false, 0, S_OK, 2999},
+        {"the first row, backward", u"row 0", 0, true, kRows - 1, S_OK, 0},
+        {"a quote", u"it's", 0, false, 0, S_OK, 700},
+        {"percent is no wildcard", u"0%_", 0, false, 0, S_OK, 700},
+        {"underscore is no wildcard", u"row_1", 0, false, 0, DB_S_ENDOFROWSET, kRows},
+        {"underscore itself", u"r_s", 0, false, 0, S_OK, 703},
+        {"percent itself", u"0% s", 0, false, 0, S_OK, 701},
+        {"a parameter's name", u"?1 :x", 0, false, 0, S_OK, 702},
+        {"non-ASCII letters as they are", u"stra\u00dfe", 0, false, 0, S_OK, 702},
+        {"SQL text", u"') OR 1=1 --", 0, false, 0, DB_S_ENDOFROWSET, kRows},
+        {"a start past the end", u"row", 0, false, kRows + 5, DB_S_ENDOFROWSET, kRows + 5},
+    };
+    for (const Case& c : cases) {
+        const Outcome found = Search(m_db, GetParam(), c.text, c.ordinal, c.backward, c.from);
+        EXPECT_EQ(found.result, c.result) << c.name;
+        EXPECT_EQ(found.row, c.row) << c.name;
+    }
+}
+
+// A search goes on in steps, each saying how far it got, and finds what one long step finds.
+TEST_P(RowFindTest, StepsSayHowFarTheSearchGot)
+{
+    RowFind::SetChunkForTesting(256);
+    const Outcome forward = Search(m_db, GetParam(), u"row 2999", 0, false, 5);
+    const Outcome backward = Search(m_db, GetParam(), u"row 0", 0, true, kRows - 1);
+    RowFind::SetChunkForTesting(0);
+    EXPECT_EQ(forward.result, S_OK);
+    EXPECT_EQ(forward.row, 2999u);
+    EXPECT_EQ(backward.result, S_OK);
+    EXPECT_EQ(backward.row, 0u);
+    for (const Outcome* outcome : {&forward, &backward}) {
+        ASSERT_FALSE(outcome->reached.empty());
+        for (std::size_t i = 1; i < outcome->reached.size(); ++i)
+            EXPECT_NE(outcome->reached[i], outcome->reached[i - 1]);
+    }
+    EXPECT_LT(forward.reached.front(), forward.reached.back());
+    EXPECT_GT(backward.reached.front(), backward.reached.back());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rowsets, RowFindTest, testing::Values("t", "w", "v"));
+
+// What cannot be searched says so before any step.
+TEST(RowFind, RefusesWhatItCannotSearch)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("r.db"), "CREATE TABLE t(a);");
+    DatabasePtr db;
+    ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("r.db")), &db), S_OK);
+    ComPtr<IFindStep> find;
+    EXPECT_EQ(RowFind::Create(db, "t", u"", 0, false, 0, find.Out()), E_INVALIDARG);
+    EXPECT_EQ(RowFind::Create(db, "gone", u"x", 0, false, 0, find.Out()), DB_E_NOTABLE);
+    EXPECT_EQ(RowFind::Create(db, "t", u"x", 2, false, 0, find.Out()), DB_E_BADORDINAL);
+    EXPECT_FALSE(find);
+}
