@@ -110,3 +110,12 @@ small=$("$build/bench/quillory-grid-window-bench" --memory "$data/t10000.sdf")
 large=$("$build/bench/quillory-grid-window-bench" --memory "$data/t1000000.sdf")
 grow=$(( (large - small) / 1024 ))
 echo "grid window peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} kB, difference ${grow} MB (goal <= 5 MB)"
+
+# 10,000,000 rows whose text holds the needle only near the end (made once in a few seconds and kept).
+[ -f "$data/find10000000.sdf" ] ||
+  sqlite3 "$data/find10000000.sdf" "create table t(id integer primary key, n int, c text);
+    with recursive r(i) as (select 1 union all select i + 1 from r where i < 10000000)
+    insert into t select i, i * 3, 'Row number ' || i || ' of the bench' from r;
+    update t set c = 'the NEEDLE is here' where id = 9990000;"
+echo "== find, 10,000,000 rows, the text near the end"
+"$build/bench/quillory-find-bench" "$data/find10000000.sdf" needle

@@ -13,6 +13,7 @@ constexpr unsigned IDD_TABLEPAGE = 154;
 constexpr unsigned IDD_CHOOSEFONT = 155;
 constexpr unsigned IDD_FILEFILTER = 158;
 constexpr unsigned IDD_GOTOROW = 160;
+constexpr unsigned IDD_FIND = 170;
 
 // The table page's menu and menu bar.
 constexpr unsigned IDR_TABLEPAGE = 157;
@@ -49,6 +50,9 @@ constexpr unsigned ID_VIEW_FILES = 59410;
 constexpr unsigned ID_VIEW_FILTER = 32788;
 constexpr unsigned ID_VIEW_GOTOROW = 32790;
 constexpr unsigned ID_EDIT_COPYROW = 32791;
+constexpr unsigned ID_VIEW_FIND = 32800;
+constexpr unsigned ID_VIEW_FINDNEXT = 32801;
+constexpr unsigned ID_VIEW_FINDPREVIOUS = 32802;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
 // The File menu's items for recent files: ID_FILE_MRU_FILE1 and the ones after it.
 constexpr unsigned kRecentFileItems = 8;
@@ -92,3 +96,12 @@ constexpr unsigned IDC_FILTER_ALL = 1020;
 constexpr unsigned IDC_ROW_NUMBER = 1021;
 constexpr unsigned IDC_ROW_NUMBER_LABEL = 1022;
 constexpr unsigned IDC_ROW_MESSAGE = 1023;
+
+// The Find dialog's text field and column choice, their labels and the line that says what is
+// wrong; the Cancel button of the table page's search line.
+constexpr unsigned IDC_FIND_TEXT = 1040;
+constexpr unsigned IDC_FIND_TEXT_LABEL = 1041;
+constexpr unsigned IDC_FIND_COLUMN = 1042;
+constexpr unsigned IDC_FIND_COLUMN_LABEL = 1043;
+constexpr unsigned IDC_FIND_MESSAGE = 1044;
+constexpr unsigned IDC_FIND_CANCEL = 1045;

@@ -1,5 +1,6 @@
 #include "res/Resources.h"
 
+#include "platform/classlib/Messages.h"
 #include "platform/classlib/Styles.h"
 #include "res/Resource.h"
 
@@ -101,7 +102,9 @@ ResourceTable Build()
 
     table.menus[IDR_TABLEPAGE] =
         MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT), Separator(), Item(u"&Go to Row...", ID_VIEW_GOTOROW),
-                                       Separator(), Item(u"&Copy", ID_EDIT_COPY), Item(u"Copy &Row", ID_EDIT_COPYROW)})}};
+                                       Item(u"&Find...", ID_VIEW_FIND), Item(u"Find &Next", ID_VIEW_FINDNEXT),
+                                       Item(u"Find &Previous", ID_VIEW_FINDPREVIOUS), Separator(),
+                                       Item(u"&Copy", ID_EDIT_COPY), Item(u"Copy &Row", ID_EDIT_COPYROW)})}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] =
         MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
@@ -115,7 +118,9 @@ ResourceTable Build()
         Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
     };
 
-    table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW), Ctrl('C', ID_EDIT_COPY)};
+    table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW), Ctrl('C', ID_EDIT_COPY), Ctrl('F', ID_VIEW_FIND),
+                                         {FVIRTKEY, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDNEXT},
+                                         {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDPREVIOUS}};
 
     table.dialogs[IDD_ABOUTBOX] = DialogResource{
         0x80C00040,
@@ -239,6 +244,24 @@ ResourceTable Build()
                            {u"Edit", u"", IDC_ROW_NUMBER, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
                             56, 16, 100, 12},
                            {u"Static", u"", IDC_ROW_MESSAGE, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 33, 152, 24},
+                       }};
+    table.dialogs[IDD_FIND] =
+        DialogResource{0x80C800C0,
+                       0,
+                       0,
+                       160,
+                       95,
+                       u"Find",
+                       8,
+                       u"Tahoma",
+                       {
+                           {u"Static", u"Fi&nd what:", IDC_FIND_TEXT_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 17, 50, 8},
+                           {u"Edit", u"", IDC_FIND_TEXT, WS_CHILD | WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL,
+                            56, 16, 100, 12},
+                           {u"Static", u"&Look in:", IDC_FIND_COLUMN_LABEL, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 33, 50, 8},
+                           {u"ComboBox", u"", IDC_FIND_COLUMN,
+                            WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWN, 56, 32, 100, 60},
+                           {u"Static", u"", IDC_FIND_MESSAGE, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 49, 152, 24},
                        }};
     table.icons = {
         {IDR_MAINFRAME, {icon128, icon128_2x}}, {137, {icon137, icon137_2x}}, {138, {icon138, icon138_2x}},

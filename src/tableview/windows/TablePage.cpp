@@ -114,6 +114,10 @@ BOOL CTablePage::OnInitDialog()
         CWaitCursor wait;
         OpenTable();
     }
+    std::u16string searchFile;
+    if (!m_pDatabase || !m_pDatabase->GetFileForSecondConnection(searchFile))
+        searchFile.clear();
+    m_find.SetTable(m_session, searchFile, m_strTableName);
     InsertColumns();
     return TRUE;
 }
@@ -440,6 +444,50 @@ void CTablePage::ReadWholeValues(int row, std::vector<int> columns, bool needCla
     });
 }
 
+void CTablePage::OnViewFind()
+{
+    m_find.Find();
+}
+
+void CTablePage::OnViewFindNext()
+{
+    m_find.FindAgain(false);
+}
+
+void CTablePage::OnViewFindPrevious()
+{
+    m_find.FindAgain(true);
+}
+
+void CTablePage::OnFindCancel()
+{
+    m_find.Cancel();
+}
+
+void CTablePage::OnUpdateViewFind(CCmdUI* cmdUI)
+{
+    cmdUI->Enable(m_grid.GetReader().IsAttached() && (!m_bCounted || m_grid.GetItemCount() > 0));
+}
+
+void CTablePage::OnCancel()
+{
+    if (m_find.IsRunning()) {
+        m_find.Cancel();
+        return;
+    }
+    CPpcDialog::OnCancel();
+}
+
+void CTablePage::LayOutFindLine()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    OnSize(0, client.Width(), client.Height());
+    InvalidateRect(nullptr, FALSE);
+}
+
 void CTablePage::OnEditCopy()
 {
     const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
@@ -533,10 +581,11 @@ std::u16string CTablePage::GetPositionText() const
 
 void CTablePage::DrawExtras(CDC* dc)
 {
-    if (m_strCaption.empty())
-        return;
     CRect client;
     GetClientRect(&client);
+    m_find.Draw(dc, client, &m_positionFont);
+    if (m_strCaption.empty())
+        return;
     // The name keeps the strip's left; the position takes the longest form that fits after it.
     const int nameEnd = 8 + TextWidth(dc, m_captionFont, m_strCaption);
     const int room = client.right - kPositionMargin - nameEnd - kPositionGap;
@@ -557,6 +606,7 @@ BOOL CTablePage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
     if (header && header->hwndFrom == &m_grid && header->code == LVN_ITEMCHANGED) {
         InvalidateCaption();
+        m_find.OnRowChanged();
         *result = 0;
         return TRUE;
     }
@@ -567,7 +617,8 @@ void CTablePage::OnSize(UINT, int cx, int cy)
 {
     Default();
     if (m_grid.GetSafeHwnd())
-        m_grid.MoveWindow(0, m_nCaptionHeight + 1, cx, cy - m_nCaptionHeight, TRUE);
+        m_grid.MoveWindow(0, m_nCaptionHeight + 1, cx, cy - m_nCaptionHeight - m_find.GetLineHeight(), TRUE);
+    m_find.LayOut(cx, cy);
 }
 
 void CTablePage::OnViewFont()
@@ -592,6 +643,10 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
         {ID_VIEW_GOTOROW, CN_COMMAND, &CTablePage::OnViewGoToRow, &CTablePage::OnUpdateViewGoToRow},
         {ID_EDIT_COPY, CN_COMMAND, &CTablePage::OnEditCopy, &CTablePage::OnUpdateEditCopy},
         {ID_EDIT_COPYROW, CN_COMMAND, &CTablePage::OnEditCopyRow, &CTablePage::OnUpdateEditCopy},
+        {ID_VIEW_FIND, CN_COMMAND, &CTablePage::OnViewFind, &CTablePage::OnUpdateViewFind},
+        {ID_VIEW_FINDNEXT, CN_COMMAND, &CTablePage::OnViewFindNext, &CTablePage::OnUpdateViewFind},
+        {ID_VIEW_FINDPREVIOUS, CN_COMMAND, &CTablePage::OnViewFindPrevious, &CTablePage::OnUpdateViewFind},
+        {IDC_FIND_CANCEL, BN_CLICKED, &CTablePage::OnFindCancel},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);

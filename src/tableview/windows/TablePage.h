@@ -11,6 +11,7 @@
 #include "db/TableCursor.h"
 #include "presentation/PpcDialog.h"
 #include "tableview/windows/DataGrid.h"
+#include "tableview/windows/TableFind.h"
 
 class CBackgroundCount;
 class CCmdUI;
@@ -73,6 +74,17 @@ public:
     void OnViewFont();
     // Asks for a row number and goes to that row (GoToRowNumber).
     void OnViewGoToRow();
+    // Asks for a text and where to look, then finds the next row that holds it from the current row
+    // on (CTableFind).
+    void OnViewFind();
+    // Finds the last text again after the current row, or before it.
+    void OnViewFindNext();
+    void OnViewFindPrevious();
+    // The search line's Cancel button: the search stops.
+    void OnFindCancel();
+    // The grid and the search line take their places again, the line shown or gone.
+    void LayOutFindLine();
+    CTableFind& GetFind() { return m_find; }
     // Copies the current cell's whole stored value (CopyTextOf) to the clipboard; through the page
     // reader, once it has read the value.
     void OnEditCopy();
@@ -101,6 +113,10 @@ protected:
     // The position, at the right of the caption strip.
     void DrawExtras(CDC* dc) override;
     void OnUpdateViewGoToRow(CCmdUI* cmdUI);
+    // Find, Find Next and Find Previous: enabled while there are rows to search.
+    void OnUpdateViewFind(CCmdUI* cmdUI);
+    // Escape stops a search under way; otherwise it closes the page.
+    void OnCancel() override;
     // Copy and Copy Row: enabled while there is a current row.
     void OnUpdateEditCopy(CCmdUI* cmdUI);
 
@@ -177,6 +193,7 @@ private:
     std::u16string m_strTableName;
     LOGFONTW m_logFont{};
     CFont m_font;
+    CTableFind m_find{*this}; // last, so a search under way stops before the rest goes
 };
 
 // Shows the rows of tableName of connection's open database in a table page captioned with the
