@@ -4,8 +4,10 @@
 // middle and last screens. With --steps: the time of each scroll step (a line, a page, a jump of the
 // thumb to a random place) from the input to the painted screen, maximised at 1920 x 1080 and at
 // the device's 240 x 320. With --first-screen: the time from opening the page maximised to its
-// first screen painted whole, against sqlite3 printing the same rows. The page reads as the
-// program's does, on a connection and a thread of its own, its count beside.
+// first screen painted whole, against sqlite3 printing the same rows. With --steps-while-finding
+// FILE TEXT: the steps of --steps while the page's Find searches every column of t for TEXT beside
+// the window's thread, started again whenever it ends. The page reads as the program's does, on a
+// connection and a thread of its own, its count beside.
 
 #include <algorithm>
 #include <array>
@@ -40,8 +42,9 @@ constexpr int kRuns = 3;
 const QSize kDeviceScreen(240, 320);
 
 // Runs the page on table t of file, its window of the given size; while it is shown, work gets the
-// grid's view. False when the database or the table did not open.
-bool WithPage(const std::string& file, const std::function<void(QAbstractItemView*)>& work, QSize size = kDeviceScreen)
+// grid's view and the page. False when the database or the table did not open.
+bool WithPage(const std::string& file, const std::function<void(QAbstractItemView*, CTablePage&)>& work,
+              QSize size = kDeviceScreen)
 {
     CDbConnection connection;
     if (FAILED(connection.Open(Utf8ToUtf16(file).c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
@@ -61,7 +64,7 @@ bool WithPage(const std::string& file, const std::function<void(QAbstractItemVie
         QAbstractItemView* grid = window ? window->findChild<QAbstractItemView*>() : nullptr;
         if (grid && page.IsCounted() && grid->model()->rowCount() > 0) {
             shown = true;
-            work(grid);
+            work(grid, page);
         }
         page.EndDialog(IDCANCEL);
     });
@@ -102,7 +105,7 @@ int RunRatio(const std::string& file, const std::string& dump)
     bool painted = false;
     const double ours = MedianSeconds(kRuns, [&] {
         opened = WithPage(file,
-                          [&](QAbstractItemView* grid) {
+                          [&](QAbstractItemView* grid, CTablePage&) {
                               rows = grid->model()->rowCount();
                               QScrollBar* bar = grid->verticalScrollBar();
                               const int step = std::max(1, bar->pageStep());
@@ -133,7 +136,7 @@ int RunRatio(const std::string& file, const std::string& dump)
 
 int RunMemory(const std::string& file)
 {
-    const bool opened = WithPage(file, [](QAbstractItemView* grid) {
+    const bool opened = WithPage(file, [](QAbstractItemView* grid, CTablePage&) {
         QScrollBar* bar = grid->verticalScrollBar();
         for (int top : {0, bar->maximum() / 2, bar->maximum()})
             ShowScreen(grid, top);
@@ -191,8 +194,8 @@ double ThreadSeconds()
 
 // Each step as the user makes it: the input reaches the scroll bar (an arrow's line, a click
 // beside the thumb for a page, the thumb dragged to a place), then the events run until the screen
-// is painted.
-int RunSteps(const std::string& file)
+// is painted. With a text, the page's Find searches for it all the while.
+int RunSteps(const std::string& file, const std::u16string& findText = {})
 {
     constexpr int kLineSteps = 600;
     constexpr int kPageSteps = 300;
@@ -200,12 +203,21 @@ int RunSteps(const std::string& file)
     for (const QSize size : {QSize(1920, 1080), kDeviceScreen}) {
         const bool opened = WithPage(
             file,
-            [&](QAbstractItemView* grid) {
+            [&](QAbstractItemView* grid, CTablePage& page) {
+                int searches = 0;
+                const auto keepFinding = [&] {
+                    if (!findText.empty() && !page.GetFind().IsRunning()) {
+                        page.GetFind().Start(findText, 0, false, 0);
+                        ++searches;
+                    }
+                };
+                keepFinding();
                 PaintCounter counter;
                 grid->viewport()->installEventFilter(&counter);
                 QScrollBar* bar = grid->verticalScrollBar();
                 int unpainted = 0;
                 const auto step = [&](StepTimes& times, const std::function<void()>& input) {
+                    keepFinding();
                     const int paints = counter.paints;
                     const auto start = std::chrono::steady_clock::now();
                     const double processorStart = ThreadSeconds();
@@ -254,6 +266,9 @@ int RunSteps(const std::string& file)
                 }
                 ReportSteps("thumb to a random place", jumps, unpainted);
                 grid->viewport()->removeEventFilter(&counter);
+                if (!findText.empty())
+                    std::printf("  searches started meanwhile: %d, the last still running: %s\n", searches,
+                                page.GetFind().IsRunning() ? "yes" : "no");
             },
             size);
         if (!opened)
@@ -318,7 +333,7 @@ int RunFirstScreen(const std::string& file)
 int RunPicture(const std::string& file, const std::string& picture)
 {
     bool saved = false;
-    const bool opened = WithPage(file, [&](QAbstractItemView* grid) {
+    const bool opened = WithPage(file, [&](QAbstractItemView* grid, CTablePage&) {
         QScrollBar* bar = grid->verticalScrollBar();
         ShowScreen(grid, bar->maximum() / 2);
         grid->selectionModel()->select(grid->model()->index(bar->maximum() / 2 + 2, 0),
@@ -336,16 +351,18 @@ int main(int argc, char** argv)
     const bool steps = argc == 3 && std::string(argv[1]) == "--steps";
     const bool firstScreen = argc == 3 && std::string(argv[1]) == "--first-screen";
     const bool picture = argc == 4 && std::string(argv[1]) == "--picture";
-    if (!memory && !steps && !firstScreen && !picture && argc != 3) {
+    const bool finding = argc == 4 && std::string(argv[1]) == "--steps-while-finding";
+    if (!memory && !steps && !firstScreen && !picture && !finding && argc != 3) {
         std::fprintf(stderr,
                      "usage: quillory-grid-window-bench FILE QUILLORY-DUMP | --memory FILE | --steps FILE | "
-                     "--first-screen FILE | --picture FILE PNG\n");
+                     "--first-screen FILE | --steps-while-finding FILE TEXT | --picture FILE PNG\n");
         return 2;
     }
     // The windows as the tests set them up: a settings folder of the run's own, not the user's.
     return RunWithWindows(argc, argv, "offscreen", [&] {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         const int result = picture ? RunPicture(argv[2], argv[3])
+            : finding              ? RunSteps(argv[2], Utf8ToUtf16(argv[3]))
             : memory               ? RunMemory(argv[2])
             : steps                ? RunSteps(argv[2])
             : firstScreen          ? RunFirstScreen(argv[2])

@@ -119,3 +119,5 @@ echo "grid window peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} 
     update t set c = 'the NEEDLE is here' where id = 9990000;"
 echo "== find, 10,000,000 rows, the text near the end"
 "$build/bench/quillory-find-bench" "$data/find10000000.sdf" needle
+echo "== grid window, 10,000,000 rows: scroll steps while Find searches every column beside the window's thread"
+"$build/bench/quillory-grid-window-bench" --steps-while-finding "$data/find10000000.sdf" "no such text"
