@@ -156,3 +156,27 @@ TEST(RowFind, RefusesWhatItCannotSearch)
     EXPECT_EQ(RowFind::Create(db, "t", u"x", 2, false, 0, find.Out()), DB_E_BADORDINAL);
     EXPECT_FALSE(find);
 }
+
+// A table whose columns take the rowid's names is searched by its alias, or without one by offset,
+// and still lands on the row a scan names.
+TEST(RowFind, ColumnsNamedAsTheRowidChangeNothing)
+{
+    TempDir dir;
+    CreateDatabase(dir.File("n.db"),
+                   "CREATE TABLE aliased(rowid TEXT, oid TEXT, _rowid_ TEXT, k INTEGER PRIMARY KEY);"
+                   "CREATE TABLE taken(rowid TEXT, oid TEXT, _rowid_ TEXT);"
+                   "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 999)"
+                   " INSERT INTO aliased SELECT 'r' || i, 'o' || i, 'u' || i, 5 * i + 2 FROM n;"
+                   "INSERT INTO taken SELECT rowid, oid, _rowid_ FROM aliased ORDER BY k;");
+    DatabasePtr db;
+    ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("n.db")), &db), S_OK);
+    for (const char* table : {"aliased", "taken"}) {
+        SCOPED_TRACE(table);
+        const Outcome forward = Search(db, table, u"u777", 0, false, 3);
+        EXPECT_EQ(forward.result, S_OK);
+        EXPECT_EQ(forward.row, 777u);
+        const Outcome backward = Search(db, table, u"o12", 2, true, 999);
+        EXPECT_EQ(backward.result, S_OK);
+        EXPECT_EQ(backward.row, 129u);
+    }
+}
