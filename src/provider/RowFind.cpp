@@ -257,7 +257,9 @@ HRESULT RowFind::KeyedChunk()
     }
     p.lastKey = last;
     p.atStart = false;
-    p.next = m_backward ? p.next - m_chunk : p.next + m_chunk;
+    // Backward, a chunk that ended on the first row leaves nothing before it; the next chunk ends the
+    // search there.
+    p.next = m_backward ? (p.next >= m_chunk ? p.next - m_chunk : 0) : p.next + m_chunk;
     return S_OK;
 }
 
