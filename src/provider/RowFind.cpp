@@ -17,6 +17,13 @@ constexpr std::uint64_t kMaxChunk = 1u << 24;
 // Skipping rows to the start row reads no values: its chunks are this many times longer.
 constexpr std::uint64_t kSeekFactor = 16;
 
+// The collations every engine has, whose order row values follow.
+constexpr const char* kBuiltInCollations[] = {"BINARY", "NOCASE", "RTRIM"};
+// Key parameters are numbered from 101 and bounds from 201, so a key has at most this many columns.
+constexpr std::size_t kMostKeyColumns = 99;
+constexpr int kKeyParameters = 101;
+constexpr int kBoundParameters = 201;
+
 std::atomic<std::uint64_t> g_testChunk{0};
 
 std::string TextOrEmpty(const char* text)
@@ -24,15 +31,44 @@ std::string TextOrEmpty(const char* text)
     return text ? text : "";
 }
 
-// Binds ?1 to the text and ?2, ?3 to the integers, each only where the statement has it (the engine
-// answers SQLITE_RANGE for a parameter it lacks). False when the engine fails otherwise.
-bool Bind(Statement& statement, const std::string& text, std::int64_t second, std::int64_t third)
+// Binds value to parameter index. The engine answers SQLITE_RANGE for a parameter the statement
+// lacks, which is no failure here.
+bool BindValue(const Statement& statement, int index, const SqlValue& value)
 {
     const SqliteEngine& e = statement.engine();
     sqlite3_stmt* raw = statement.get();
-    const auto bound = [](int rc) { return rc == SQLITE_OK || rc == SQLITE_RANGE; };
-    return bound(e.bind_text(raw, 1, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT)) &&
-        bound(e.bind_int64(raw, 2, second)) && bound(e.bind_int64(raw, 3, third));
+    int rc = SQLITE_OK;
+    switch (value.kind) {
+    case SqlValue::Kind::Null: rc = e.bind_null(raw, index); break;
+    case SqlValue::Kind::Integer: rc = e.bind_int64(raw, index, value.integer); break;
+    case SqlValue::Kind::Real: rc = e.bind_double(raw, index, value.real); break;
+    case SqlValue::Kind::Text:
+        rc = e.bind_text(raw, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    case SqlValue::Kind::Blob:
+        rc = e.bind_blob(raw, index, value.bytes.data(), static_cast<int>(value.bytes.size()), SQLITE_TRANSIENT);
+        break;
+    }
+    return rc == SQLITE_OK || rc == SQLITE_RANGE;
+}
+
+// The statement's column as a value of its own storage class.
+SqlValue ColumnValue(const Statement& statement, int column)
+{
+    const SqliteEngine& e = statement.engine();
+    sqlite3_stmt* raw = statement.get();
+    switch (e.column_type(raw, column)) {
+    case SQLITE_INTEGER: return SqlValue::Int(e.column_int64(raw, column));
+    case SQLITE_FLOAT: return SqlValue::Real(e.column_double(raw, column));
+    case SQLITE_TEXT: return SqlValue::Text(statement.ColumnText(column));
+    case SQLITE_BLOB: {
+        const void* blob = e.column_blob(raw, column);
+        const int bytes = e.column_bytes(raw, column);
+        return SqlValue::Blob(blob ? std::string(static_cast<const char*>(blob), static_cast<std::size_t>(bytes))
+                                   : std::string());
+    }
+    default: return SqlValue::Null();
+    }
 }
 
 } // namespace
@@ -112,12 +148,26 @@ HRESULT RowFind::Prepare(const std::string& table, DBORDINAL ordinal)
             const bool taken = std::any_of(names.begin(), names.end(),
                                            [&](const std::string& name) { return SameName(name, rowidName); });
             if (!taken) {
-                m_key = rowidName;
+                m_key = {rowidName};
                 break;
             }
         }
         if (m_key.empty() && shape.rowidAlias != TableShape::kNoColumn)
-            m_key = QuoteIdentifier(shape.columns[shape.rowidAlias].name);
+            m_key = {QuoteIdentifier(shape.columns[shape.rowidAlias].name)};
+    }
+    // A WITHOUT ROWID table by its primary key, when row values compare as its b-tree orders them:
+    // every key column ascending, in a collation the engine has.
+    if (shape.kind == TableKind::WithoutRowid && !shape.key.empty() && shape.key.size() <= kMostKeyColumns) {
+        const bool ordered = std::all_of(shape.key.begin(), shape.key.end(), [](const IndexShape::KeyColumn& column) {
+            return !column.descending && std::any_of(std::begin(kBuiltInCollations), std::end(kBuiltInCollations),
+                                                     [&](const char* name) { return SameName(column.collation, name); });
+        });
+        if (ordered)
+            for (const IndexShape::KeyColumn& column : shape.key)
+                m_key.push_back(QuoteIdentifier(column.name));
+        // Its rows are read through the key's own b-tree, which NOT INDEXED would keep from ordering them.
+        if (ordered)
+            m_from = "FROM " + QuoteIdentifier(shape.name);
     }
     m_place.seeking = !m_key.empty();
     return S_OK;
@@ -177,18 +227,62 @@ std::string RowFind::Select(const std::string& what, const std::string& where, c
     return "SELECT " + what + " " + m_from + (where.empty() ? "" : " WHERE " + where) + " " + tail;
 }
 
-HRESULT RowFind::FirstInteger(const std::string& sql, std::int64_t key, std::int64_t third, bool* found,
-                              std::int64_t* value)
+std::string RowFind::KeyColumns() const
 {
+    std::string list;
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        list += (i ? ", " : "") + m_key[i];
+    return list;
+}
+
+std::string RowFind::KeyTuple() const
+{
+    if (m_key.size() == 1)
+        return m_key.front();
+    std::string tuple = "(";
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        tuple += (i ? ", " : "") + m_key[i];
+    return tuple + ")";
+}
+
+std::string RowFind::KeyParameters(int first) const
+{
+    if (m_key.size() == 1)
+        return "?" + std::to_string(first);
+    std::string tuple = "(";
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        tuple += (i ? ", ?" : "?") + std::to_string(first + static_cast<int>(i));
+    return tuple + ")";
+}
+
+std::string RowFind::KeyOrder() const
+{
+    std::string order = "ORDER BY ";
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        order += (i ? ", " : "") + m_key[i] + (m_backward ? " DESC" : "");
+    return order;
+}
+
+HRESULT RowFind::FirstRow(const std::string& sql, std::int64_t number, const std::vector<SqlValue>& key,
+                          const std::vector<SqlValue>& bound, std::vector<SqlValue>* row)
+{
+    row->clear();
     Statement statement(*m_db, sql);
     if (!statement.ok())
         return EngineFailure(statement.prepareResult());
-    if (!Bind(statement, m_text, key, third))
+    bool bound1 = BindValue(statement, 1, SqlValue::Text(m_text)) && BindValue(statement, 3, SqlValue::Int(number));
+    for (std::size_t i = 0; bound1 && i < key.size(); ++i)
+        bound1 = BindValue(statement, kKeyParameters + static_cast<int>(i), key[i]);
+    for (std::size_t i = 0; bound1 && i < bound.size(); ++i)
+        bound1 = BindValue(statement, kBoundParameters + static_cast<int>(i), bound[i]);
+    if (!bound1)
         return E_OUTOFMEMORY;
     const int rc = statement.Step();
-    *found = rc == SQLITE_ROW && !statement.ColumnIsNull(0);
-    if (*found)
-        *value = statement.ColumnInt(0);
+    if (rc == SQLITE_ROW) {
+        const int columns = statement.engine().column_count(statement.get());
+        for (int i = 0; i < columns; ++i)
+            row->push_back(ColumnValue(statement, i));
+    }
     statement.Reset();
     return rc == SQLITE_ROW || rc == SQLITE_DONE ? S_OK : EngineFailure(rc);
 }
@@ -197,22 +291,25 @@ HRESULT RowFind::SeekChunk()
 {
     Place& p = m_place;
     const std::uint64_t most = m_chunk * kSeekFactor;
-    // The start row itself when it is within this chunk, else the last row the chunk skips.
+    // The start row itself when it is within this chunk, else the last row the chunk skips. The seek
+    // goes forward whichever way the search goes.
     const bool reaches = p.seekLeft < most;
     const std::uint64_t offset = reaches ? p.seekLeft : most - 1;
-    bool found = false;
-    std::int64_t key = 0;
-    const HRESULT hr =
-        FirstInteger(Select(m_key, p.haveKey ? m_key + " > ?2" : "", "ORDER BY " + m_key + " LIMIT 1 OFFSET ?3"),
-                     p.lastKey, static_cast<std::int64_t>(offset), &found, &key);
+    std::string order = "ORDER BY ";
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        order += (i ? ", " : "") + m_key[i];
+    std::vector<SqlValue> key;
+    const HRESULT hr = FirstRow(Select(KeyColumns(), p.haveKey ? KeyTuple() + " > " + KeyParameters(kKeyParameters) : "",
+                                       order + " LIMIT 1 OFFSET ?3"),
+                                static_cast<std::int64_t>(offset), p.lastKey, {}, &key);
     if (FAILED(hr))
         return hr;
-    if (!found) {
+    if (key.empty()) {
         // The start row is past the table's end: nothing is there to examine.
         End(DB_S_ENDOFROWSET, p.next);
         return S_OK;
     }
-    p.lastKey = key;
+    p.lastKey = std::move(key);
     p.haveKey = true;
     if (reaches) {
         p.seeking = false;
@@ -226,36 +323,37 @@ HRESULT RowFind::SeekChunk()
 HRESULT RowFind::KeyedChunk()
 {
     Place& p = m_place;
-    const std::string order = m_backward ? " DESC" : "";
-    const std::string from = m_key + (m_backward ? (p.atStart ? " <= ?2" : " < ?2") : (p.atStart ? " >= ?2" : " > ?2"));
+    const std::string key = KeyTuple();
+    const std::string from =
+        key + (m_backward ? (p.atStart ? " <= " : " < ") : (p.atStart ? " >= " : " > ")) + KeyParameters(kKeyParameters);
+    const std::string columns = KeyColumns();
     // The chunk's last row, or none when the chunk runs to the table's end.
-    bool bounded = false;
-    std::int64_t last = 0;
-    HRESULT hr = FirstInteger(Select(m_key, from, "ORDER BY " + m_key + order + " LIMIT 1 OFFSET ?3"), p.lastKey,
-                              static_cast<std::int64_t>(m_chunk - 1), &bounded, &last);
+    std::vector<SqlValue> last;
+    HRESULT hr = FirstRow(Select(columns, from, KeyOrder() + " LIMIT 1 OFFSET ?3"), static_cast<std::int64_t>(m_chunk - 1),
+                          p.lastKey, {}, &last);
     if (FAILED(hr))
         return hr;
-    const std::string within = bounded ? " AND " + m_key + (m_backward ? " >= ?3" : " <= ?3") : "";
-    bool found = false;
-    std::int64_t hit = 0;
-    hr = FirstInteger(Select(m_key, from + within + " AND " + m_predicate, "ORDER BY " + m_key + order + " LIMIT 1"),
-                      p.lastKey, last, &found, &hit);
+    const bool bounded = !last.empty();
+    const std::string within = bounded ? " AND " + key + (m_backward ? " >= " : " <= ") + KeyParameters(kBoundParameters) : "";
+    std::vector<SqlValue> hit;
+    hr = FirstRow(Select(columns, from + within + " AND " + m_predicate, KeyOrder() + " LIMIT 1"), 0, p.lastKey, last, &hit);
     if (FAILED(hr))
         return hr;
+    const bool found = !hit.empty();
     if (found || !bounded) {
         // The rows before the hit, or all the chunk's rows when the table ends in it.
-        const std::string before = found ? " AND " + m_key + (m_backward ? " > ?3" : " < ?3") : "";
-        bool counted = false;
-        std::int64_t rows = 0;
-        hr = FirstInteger(Select("count(*)", from + before, ""), p.lastKey, hit, &counted, &rows);
+        const std::string before = found ? " AND " + key + (m_backward ? " > " : " < ") + KeyParameters(kBoundParameters) : "";
+        std::vector<SqlValue> counted;
+        hr = FirstRow(Select("count(*)", from + before, ""), 0, p.lastKey, hit, &counted);
         if (FAILED(hr))
             return hr;
-        const std::uint64_t passed = static_cast<std::uint64_t>(rows);
+        const std::uint64_t passed =
+            counted.empty() ? 0 : static_cast<std::uint64_t>(std::max<std::int64_t>(counted.front().integer, 0));
         const std::uint64_t row = m_backward ? (p.next >= passed ? p.next - passed : 0) : p.next + passed;
         End(found ? S_OK : DB_S_ENDOFROWSET, found ? row : (m_backward ? 0 : row));
         return S_OK;
     }
-    p.lastKey = last;
+    p.lastKey = std::move(last);
     p.atStart = false;
     // Backward, a chunk that ended on the first row leaves nothing before it; the next chunk ends the
     // search there.
@@ -272,7 +370,9 @@ HRESULT RowFind::OffsetChunk()
     Statement statement(*m_db, Select(m_predicate, "", "LIMIT ?2 OFFSET ?3"));
     if (!statement.ok())
         return EngineFailure(statement.prepareResult());
-    if (!Bind(statement, m_text, static_cast<std::int64_t>(rows), static_cast<std::int64_t>(first)))
+    if (!BindValue(statement, 1, SqlValue::Text(m_text)) ||
+        !BindValue(statement, 2, SqlValue::Int(static_cast<std::int64_t>(rows))) ||
+        !BindValue(statement, 3, SqlValue::Int(static_cast<std::int64_t>(first))))
         return E_OUTOFMEMORY;
     std::uint64_t examined = 0;
     bool found = false;

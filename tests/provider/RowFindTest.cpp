@@ -180,3 +180,50 @@ TEST(RowFind, ColumnsNamedAsTheRowidChangeNothing)
         EXPECT_EQ(backward.row, 129u);
     }
 }
+
+// WITHOUT ROWID tables are searched in the order of their key's b-tree: by the key itself when its
+// columns are ascending in collations the engine has (NOCASE among them), else by offset (a
+// descending column, a collation the engine lacks). Each table's column n is the row's place in
+// that order, so the row found must be the one whose n says so.
+TEST(RowFind, WithoutRowidTablesAreSearchedInTheirKeysOrder)
+{
+    TempDir dir;
+    const std::string rows = "WITH RECURSIVE c(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM c WHERE i < 1999) ";
+    const std::string text = "CASE WHEN i IN (300, 1234, 1777) THEN 'a Hit' ELSE 'v' || i END";
+    CreateDatabaseWithCollations(
+        dir.File("k.db"),
+        "CREATE TABLE composite(g TEXT COLLATE NOCASE, h INT, n INT, v TEXT, PRIMARY KEY (g, h)) WITHOUT ROWID;" + rows +
+            "INSERT INTO composite SELECT printf(CASE i % 2 WHEN 0 THEN 'g%03d' ELSE 'G%03d' END, i / 100), i % 100, i, " +
+            text + " FROM c;"
+                   "CREATE TABLE descending(k INT, n INT, v TEXT, PRIMARY KEY (k DESC)) WITHOUT ROWID;" +
+            rows + "INSERT INTO descending SELECT 5000 - 2 * i, i, " + text +
+            " FROM c;"
+            "CREATE TABLE lacking(k TEXT COLLATE LOCALIZED PRIMARY KEY, n INT, v TEXT) WITHOUT ROWID;" +
+            rows +
+            // The collation orders text backwards: the highest key comes first.
+            "INSERT INTO lacking SELECT printf('%04d', 1999 - i), i, " +
+            text + " FROM c;",
+        {"LOCALIZED"});
+    DatabasePtr db;
+    ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("k.db")), &db), S_OK);
+    struct Case {
+        bool backward;
+        DBCOUNTITEM from;
+        HRESULT result;
+        DBCOUNTITEM row;
+    };
+    const Case cases[] = {
+        {false, 0, S_OK, 300},   {false, 301, S_OK, 1234},          {false, 1778, DB_S_ENDOFROWSET, 2000},
+        {true, 1999, S_OK, 1777}, {true, 1233, S_OK, 300},          {true, 299, DB_S_ENDOFROWSET, 0},
+    };
+    RowFind::SetChunkForTesting(256);
+    for (const char* table : {"composite", "descending", "lacking"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(table) + (c.backward ? " backward from " : " forward from ") + std::to_string(c.from));
+            const Outcome found = Search(db, table, u"HIT", 0, c.backward, c.from);
+            EXPECT_EQ(found.result, c.result);
+            EXPECT_EQ(found.row, c.row);
+        }
+    }
+    RowFind::SetChunkForTesting(0);
+}
