@@ -162,9 +162,10 @@ HRESULT RowFind::Prepare(const std::string& table, DBORDINAL ordinal)
             return !column.descending && std::any_of(std::begin(kBuiltInCollations), std::end(kBuiltInCollations),
                                                      [&](const char* name) { return SameName(column.collation, name); });
         });
+        // Each column with the key's collation, which may be another than the column's own.
         if (ordered)
             for (const IndexShape::KeyColumn& column : shape.key)
-                m_key.push_back(QuoteIdentifier(column.name));
+                m_key.push_back(QuoteIdentifier(column.name) + " COLLATE " + QuoteIdentifier(column.collation));
         // Its rows are read through the key's own b-tree, which NOT INDEXED would keep from ordering them.
         if (ordered)
             m_from = "FROM " + QuoteIdentifier(shape.name);

@@ -192,7 +192,8 @@ TEST(RowFind, WithoutRowidTablesAreSearchedInTheirKeysOrder)
     const std::string text = "CASE WHEN i IN (300, 1234, 1777) THEN 'a Hit' ELSE 'v' || i END";
     CreateDatabaseWithCollations(
         dir.File("k.db"),
-        "CREATE TABLE composite(g TEXT COLLATE NOCASE, h INT, n INT, v TEXT, PRIMARY KEY (g, h)) WITHOUT ROWID;" + rows +
+        // The key's collation is the key's own, not the column's.
+        "CREATE TABLE composite(g TEXT, h INT, n INT, v TEXT, PRIMARY KEY (g COLLATE NOCASE, h)) WITHOUT ROWID;" + rows +
             "INSERT INTO composite SELECT printf(CASE i % 2 WHEN 0 THEN 'g%03d' ELSE 'G%03d' END, i / 100), i % 100, i, " +
             text + " FROM c;"
                    "CREATE TABLE descending(k INT, n INT, v TEXT, PRIMARY KEY (k DESC)) WITHOUT ROWID;" +
