@@ -3,7 +3,7 @@
 #include <new>
 
 HRESULT CRowFinder::Start(IOpenRowset** session, const std::u16string& tableName, const std::u16string& text,
-                          DBORDINAL ordinal, bool backward, DBCOUNTITEM from)
+                          DBORDINAL ordinal, bool backward, DBCOUNTITEM from, bool shortSteps)
 {
     m_step.Reset();
     if (!session || !*session)
@@ -17,7 +17,8 @@ HRESULT CRowFinder::Start(IOpenRowset** session, const std::u16string& tableName
         DBID tableId = {};
         tableId.eKind = DBKIND_NAME;
         tableId.uName.pwszName = name.data();
-        return find->StartFind(&tableId, text.c_str(), ordinal, backward ? FINDROWS_BACKWARD : 0, from, m_step.Out());
+        const DWORD flags = (backward ? FINDROWS_BACKWARD : 0) | (shortSteps ? FINDROWS_SHORTSTEPS : 0);
+        return find->StartFind(&tableId, text.c_str(), ordinal, flags, from, m_step.Out());
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -74,7 +74,7 @@ SqlValue ColumnValue(const Statement& statement, int column)
 } // namespace
 
 HRESULT RowFind::Create(const DatabasePtr& db, const std::string& table, const std::u16string& text,
-                        DBORDINAL ordinal, bool backward, DBCOUNTITEM from, IFindStep** ppFind)
+                        DBORDINAL ordinal, bool backward, DBCOUNTITEM from, bool shortSteps, IFindStep** ppFind)
 {
     *ppFind = nullptr;
     if (text.empty())
@@ -84,6 +84,7 @@ HRESULT RowFind::Create(const DatabasePtr& db, const std::string& table, const s
         return E_OUTOFMEMORY;
     find->m_text = Utf16ToUtf8(text);
     find->m_backward = backward;
+    find->m_stepTime = shortSteps ? kShortStepTime : kStepTime;
     find->m_place.next = from;
     find->m_place.seekLeft = from;
     WorkBudget budget(*db);
@@ -195,11 +196,11 @@ HRESULT RowFind::Step(DBCOUNTITEM* piRow)
                 End(hr, m_place.next);
             const auto now = std::chrono::steady_clock::now();
             const auto spent = now - chunkStart;
-            if (spent < kStepTime / 8)
+            if (spent < m_stepTime / 8)
                 m_chunk = std::min(m_chunk * 2, kMaxChunk);
-            else if (spent > kStepTime / 2)
+            else if (spent > m_stepTime / 2)
                 m_chunk = std::max(m_chunk / 2, kMinChunk);
-            if (now - start >= kStepTime || testChunk != 0)
+            if (now - start >= m_stepTime || testChunk != 0)
                 break;
         }
     } catch (const std::bad_alloc&) {

@@ -21,22 +21,24 @@
 // rowsets (views, virtual tables, keys with a descending column) are examined in their own order
 // from an offset, the engine telling for each row whether it holds the text.
 //
-// Each step works for about kStepTime, the chunks growing or shrinking to fit it, and always within
+// Each step works for about kStepTime (or kShortStepTime), the chunks growing or shrinking to fit it, and always within
 // the call's work budget; between steps no statement is left mid-step and no transaction stays open.
 class RowFind final : public ComObject<IFindStep> {
 public:
     // How long one step works, about: short enough for a caller to show progress and stop between
     // steps, long enough that the statements' own cost is small beside the rows examined.
     static constexpr std::chrono::milliseconds kStepTime{100};
+    // How long one short step works (FINDROWS_SHORTSTEPS).
+    static constexpr std::chrono::milliseconds kShortStepTime{20};
     // Makes every step from now on do exactly one chunk of rows rows (0: work for kStepTime again,
     // in chunks that fit it): for a test that must see a search go step by step, however quick the
     // machine.
     static void SetChunkForTesting(std::uint64_t rows);
 
-    // Starts a search in table (UTF-8 as stored) of db; see IFindRows::StartFind. *ppFind receives an
-    // owned reference.
+    // Starts a search in table (UTF-8 as stored) of db; see IFindRows::StartFind (shortSteps: steps of
+    // kShortStepTime). *ppFind receives an owned reference.
     static HRESULT Create(const DatabasePtr& db, const std::string& table, const std::u16string& text,
-                          DBORDINAL ordinal, bool backward, DBCOUNTITEM from, IFindStep** ppFind);
+                          DBORDINAL ordinal, bool backward, DBCOUNTITEM from, bool shortSteps, IFindStep** ppFind);
 
     HRESULT QueryInterface(REFIID riid, void** ppv) override;
     HRESULT Step(DBCOUNTITEM* piRow) override;
@@ -74,6 +76,7 @@ private:
     std::vector<std::string> m_key; // the key's quoted column names; empty for a rowset searched by offset
     std::string m_predicate; // true for a row that holds ?1, over the searched columns
     bool m_backward = false;
+    std::chrono::milliseconds m_stepTime = kStepTime;
 
     // Where the search stands; a chunk that Database::Read runs again starts from the same place.
     struct Place {

@@ -277,14 +277,15 @@ HRESULT Session::StartFind(DBID* pTableID, const OLECHAR* pwszText, DBORDINAL iO
 {
     if (ppFind)
         *ppFind = nullptr;
-    if (!ppFind || !pTableID || !pwszText || (dwFlags & ~FINDROWS_BACKWARD) != 0)
+    if (!ppFind || !pTableID || !pwszText || (dwFlags & ~(FINDROWS_BACKWARD | FINDROWS_SHORTSTEPS)) != 0)
         return E_INVALIDARG;
     try {
         std::u16string table;
         std::string stored;
         if (!NameOf(pTableID, &table) || !NameToStored(table, &stored))
             return DB_E_NOTABLE;
-        return RowFind::Create(m_db, stored, pwszText, iOrdinal, (dwFlags & FINDROWS_BACKWARD) != 0, iFrom, ppFind);
+        return RowFind::Create(m_db, stored, pwszText, iOrdinal, (dwFlags & FINDROWS_BACKWARD) != 0, iFrom,
+                               (dwFlags & FINDROWS_SHORTSTEPS) != 0, ppFind);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
     }

@@ -23,7 +23,7 @@ Outcome Search(const DatabasePtr& db, const std::string& table, const std::u16st
 {
     Outcome outcome;
     ComPtr<IFindStep> find;
-    outcome.result = RowFind::Create(db, table, text, ordinal, backward, from, find.Out());
+    outcome.result = RowFind::Create(db, table, text, ordinal, backward, from, false, find.Out());
     if (FAILED(outcome.result))
         return outcome;
     for (int step = 0; step < 100000; ++step) {
@@ -151,9 +151,9 @@ TEST(RowFind, RefusesWhatItCannotSearch)
     DatabasePtr db;
     ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("r.db")), &db), S_OK);
     ComPtr<IFindStep> find;
-    EXPECT_EQ(RowFind::Create(db, "t", u"", 0, false, 0, find.Out()), E_INVALIDARG);
-    EXPECT_EQ(RowFind::Create(db, "gone", u"x", 0, false, 0, find.Out()), DB_E_NOTABLE);
-    EXPECT_EQ(RowFind::Create(db, "t", u"x", 2, false, 0, find.Out()), DB_E_BADORDINAL);
+    EXPECT_EQ(RowFind::Create(db, "t", u"", 0, false, 0, false, find.Out()), E_INVALIDARG);
+    EXPECT_EQ(RowFind::Create(db, "gone", u"x", 0, false, 0, false, find.Out()), DB_E_NOTABLE);
+    EXPECT_EQ(RowFind::Create(db, "t", u"x", 2, false, 0, false, find.Out()), DB_E_BADORDINAL);
     EXPECT_FALSE(find);
 }
 

@@ -11,6 +11,9 @@
 
 // Search from the start row towards the first row instead of towards the last.
 constexpr DWORD FINDROWS_BACKWARD = 0x1;
+// Steps of about a fiftieth of a second instead of a tenth: for a search stepped between a window's
+// messages on its own thread, which must not hold up a frame for long.
+constexpr DWORD FINDROWS_SHORTSTEPS = 0x2;
 
 // A step did its share of the work without finding the text; the search goes on at the next step.
 constexpr HRESULT DB_S_STOPLIMITREACHED = 0x00040ED6;
@@ -36,7 +39,7 @@ public:
     // which a value holds when its text contains it, ASCII letters compared without regard to case.
     // iOrdinal: the column, as the table rowset's ordinal (from 1), or 0 for every column; long binary
     // columns are never searched. iFrom: the row examined first (position from 0); dwFlags:
-    // FINDROWS_BACKWARD or 0. *ppFind receives an owned reference to the search, which runs only
+    // FINDROWS_BACKWARD, FINDROWS_SHORTSTEPS, both or 0. *ppFind receives an owned reference to the search, which runs only
     // when stepped. DB_E_NOTABLE for no such table, DB_E_BADORDINAL for no such column, E_INVALIDARG
     // for an empty text or a null argument.
     virtual HRESULT StartFind(DBID* pTableID, const OLECHAR* pwszText, DBORDINAL iOrdinal, DWORD dwFlags,

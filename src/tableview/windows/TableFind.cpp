@@ -117,8 +117,9 @@ void CTableFind::Start(const std::u16string& text, DBORDINAL ordinal, bool backw
             return;
         m_pSearch.reset();
     }
-    // A file opened with a password is searched on the window's own connection, a step at a time.
-    const HRESULT hr = m_here.Start(m_session, m_strTableName, text, ordinal, backward, m_nReached);
+    // A file opened with a password is searched on the window's own connection, a short step at a
+    // time.
+    const HRESULT hr = m_here.Start(m_session, m_strTableName, text, ordinal, backward, m_nReached, true);
     if (FAILED(hr)) {
         OnStep(serial, hr, m_nReached);
         return;
