@@ -11,14 +11,14 @@ class CDatabaseNode;
 // The one row of the provider's DATABASE schema rowset. Each string field holds up to 32 UTF-16
 // characters and the terminating zero.
 struct DatabaseFactsRecord {
-    WCHAR SCHEMA_NAME[33];     // "main"
-    LONGLONG FILE_SIZE;        // bytes
-    LONGLONG PAGE_SIZE;        // bytes
-    LONGLONG PAGE_COUNT;       // pages, the -wal's included
-    WCHAR ENCODING[33];        // "UTF-8", "UTF-16le", "UTF-16be"
-    WCHAR JOURNAL_MODE[33];    // "wal", "delete"...
-    LONG USER_VERSION;         //
-    LONG APPLICATION_ID;       //
+    WCHAR SCHEMA_NAME[33];  // "main"
+    LONGLONG FILE_SIZE;     // bytes
+    LONGLONG PAGE_SIZE;     // bytes
+    LONGLONG PAGE_COUNT;    // pages, the -wal's included
+    WCHAR ENCODING[33];     // "UTF-8", "UTF-16le", "UTF-16be"
+    WCHAR JOURNAL_MODE[33]; // "wal", "delete"...
+    LONG USER_VERSION;      //
+    LONG APPLICATION_ID;    //
 };
 
 inline constexpr SchemaColumn kDatabaseFactsColumns[] = {

@@ -14,8 +14,8 @@ public:
     // rowset's ordinal, from 1; 0 for every column), from row from (from 0) onwards, or backwards;
     // shortSteps: in steps short enough to run between a window's messages. The provider's result:
     // negative when it has no search, the table or column is not there, or the text is empty.
-    HRESULT Start(IOpenRowset** session, const std::u16string& tableName, const std::u16string& text,
-                  DBORDINAL ordinal, bool backward, DBCOUNTITEM from, bool shortSteps = false);
+    HRESULT Start(IOpenRowset** session, const std::u16string& tableName, const std::u16string& text, DBORDINAL ordinal,
+                  bool backward, DBCOUNTITEM from, bool shortSteps = false);
     // One step (IFindStep::Step): S_OK with *row the row found, DB_S_STOPLIMITREACHED with *row the
     // next row to examine, DB_S_ENDOFROWSET at the table's end, negative on failure. E_UNEXPECTED
     // before a search started.

@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr DBLENGTH kNameLength = 128;    // characters
+constexpr DBLENGTH kNameLength = 128;     // characters
 constexpr DBLENGTH kDefaultLength = 1024; // characters; a longer text is read whole on request
 
 enum ColumnFactsRestriction : std::size_t { kTableRestriction = 0, kColumnRestriction = 1 };
@@ -33,8 +33,8 @@ SqlValue TextOrNull(const std::optional<std::string>& text)
 }
 
 // The rows of one table or view.
-HRESULT ReadTableColumns(const Database& db, const SchemaCatalog::Entry& entry,
-                         const SchemaRestrictions& restrictions, SchemaRows* rows)
+HRESULT ReadTableColumns(const Database& db, const SchemaCatalog::Entry& entry, const SchemaRestrictions& restrictions,
+                         SchemaRows* rows)
 {
     TableShape shape;
     const HRESULT hr = ReadTableShape(db, entry.name, &shape);
@@ -60,9 +60,12 @@ HRESULT ReadTableColumns(const Database& db, const SchemaCatalog::Entry& entry,
 std::vector<MemoryColumn> ColumnFactsColumns()
 {
     return {
-        {u"TABLE_NAME", DBTYPE_WSTR, kNameLength},     {u"COLUMN_NAME", DBTYPE_WSTR, kNameLength},
-        {u"ORDINAL_POSITION", DBTYPE_UI4, 4},          {u"DECLARED_TYPE", DBTYPE_WSTR, kNameLength},
-        {u"COLUMN_DEFAULT", DBTYPE_WSTR, kDefaultLength}, {u"COLLATION_NAME", DBTYPE_WSTR, kNameLength},
+        {u"TABLE_NAME", DBTYPE_WSTR, kNameLength},
+        {u"COLUMN_NAME", DBTYPE_WSTR, kNameLength},
+        {u"ORDINAL_POSITION", DBTYPE_UI4, 4},
+        {u"DECLARED_TYPE", DBTYPE_WSTR, kNameLength},
+        {u"COLUMN_DEFAULT", DBTYPE_WSTR, kDefaultLength},
+        {u"COLLATION_NAME", DBTYPE_WSTR, kNameLength},
     };
 }
 

@@ -34,7 +34,8 @@ HRESULT ReadPragma(const Database& db, const char* sql, bool integer, SqlValue* 
 // is not in clear: the engine's answer stands.
 bool HeaderSaysWal(const FileStart& start)
 {
-    return start.bytes.size() >= kHeaderBytes && std::memcmp(start.bytes.data(), kPlainHeader, sizeof kPlainHeader) == 0 &&
+    return start.bytes.size() >= kHeaderBytes &&
+        std::memcmp(start.bytes.data(), kPlainHeader, sizeof kPlainHeader) == 0 &&
         (start.bytes[kWriteVersionOffset] == kWalVersion || start.bytes[kWriteVersionOffset + 1] == kWalVersion);
 }
 
@@ -43,9 +44,13 @@ bool HeaderSaysWal(const FileStart& start)
 std::vector<MemoryColumn> DatabaseFactsColumns()
 {
     return {
-        {u"SCHEMA_NAME", DBTYPE_WSTR, kWordLength}, {u"FILE_SIZE", DBTYPE_I8, 8},           {u"PAGE_SIZE", DBTYPE_I8, 8},
-        {u"PAGE_COUNT", DBTYPE_I8, 8},          {u"ENCODING", DBTYPE_WSTR, kWordLength},
-        {u"JOURNAL_MODE", DBTYPE_WSTR, kWordLength}, {u"USER_VERSION", DBTYPE_I4, 4},
+        {u"SCHEMA_NAME", DBTYPE_WSTR, kWordLength},
+        {u"FILE_SIZE", DBTYPE_I8, 8},
+        {u"PAGE_SIZE", DBTYPE_I8, 8},
+        {u"PAGE_COUNT", DBTYPE_I8, 8},
+        {u"ENCODING", DBTYPE_WSTR, kWordLength},
+        {u"JOURNAL_MODE", DBTYPE_WSTR, kWordLength},
+        {u"USER_VERSION", DBTYPE_I4, 4},
         {u"APPLICATION_ID", DBTYPE_I4, 4},
     };
 }
@@ -67,7 +72,7 @@ HRESULT ReadDatabaseFactsRows(const Database& db, const SchemaRestrictions& rest
         const char* sql;
         bool integer;
     } kPragmas[] = {
-        {"PRAGMA main.page_size", true},   {"PRAGMA main.page_count", true},     {"PRAGMA main.encoding", false},
+        {"PRAGMA main.page_size", true},     {"PRAGMA main.page_count", true},   {"PRAGMA main.encoding", false},
         {"PRAGMA main.journal_mode", false}, {"PRAGMA main.user_version", true}, {"PRAGMA main.application_id", true},
     };
     for (std::size_t i = 0; i < std::size(kPragmas); ++i)

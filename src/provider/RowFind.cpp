@@ -73,8 +73,8 @@ SqlValue ColumnValue(const Statement& statement, int column)
 
 } // namespace
 
-HRESULT RowFind::Create(const DatabasePtr& db, const std::string& table, const std::u16string& text,
-                        DBORDINAL ordinal, bool backward, DBCOUNTITEM from, bool shortSteps, IFindStep** ppFind)
+HRESULT RowFind::Create(const DatabasePtr& db, const std::string& table, const std::u16string& text, DBORDINAL ordinal,
+                        bool backward, DBCOUNTITEM from, bool shortSteps, IFindStep** ppFind)
 {
     *ppFind = nullptr;
     if (text.empty())
@@ -160,8 +160,9 @@ HRESULT RowFind::Prepare(const std::string& table, DBORDINAL ordinal)
     // every key column ascending, in a collation the engine has.
     if (shape.kind == TableKind::WithoutRowid && !shape.key.empty() && shape.key.size() <= kMostKeyColumns) {
         const bool ordered = std::all_of(shape.key.begin(), shape.key.end(), [](const IndexShape::KeyColumn& column) {
-            return !column.descending && std::any_of(std::begin(kBuiltInCollations), std::end(kBuiltInCollations),
-                                                     [&](const char* name) { return SameName(column.collation, name); });
+            return !column.descending &&
+                std::any_of(std::begin(kBuiltInCollations), std::end(kBuiltInCollations),
+                            [&](const char* name) { return SameName(column.collation, name); });
         });
         // Each column with the key's collation, which may be another than the column's own.
         if (ordered)
@@ -301,9 +302,10 @@ HRESULT RowFind::SeekChunk()
     for (std::size_t i = 0; i < m_key.size(); ++i)
         order += (i ? ", " : "") + m_key[i];
     std::vector<SqlValue> key;
-    const HRESULT hr = FirstRow(Select(KeyColumns(), p.haveKey ? KeyTuple() + " > " + KeyParameters(kKeyParameters) : "",
-                                       order + " LIMIT 1 OFFSET ?3"),
-                                static_cast<std::int64_t>(offset), p.lastKey, {}, &key);
+    const HRESULT hr =
+        FirstRow(Select(KeyColumns(), p.haveKey ? KeyTuple() + " > " + KeyParameters(kKeyParameters) : "",
+                        order + " LIMIT 1 OFFSET ?3"),
+                 static_cast<std::int64_t>(offset), p.lastKey, {}, &key);
     if (FAILED(hr))
         return hr;
     if (key.empty()) {
@@ -326,25 +328,28 @@ HRESULT RowFind::KeyedChunk()
 {
     Place& p = m_place;
     const std::string key = KeyTuple();
-    const std::string from =
-        key + (m_backward ? (p.atStart ? " <= " : " < ") : (p.atStart ? " >= " : " > ")) + KeyParameters(kKeyParameters);
+    const std::string from = key + (m_backward ? (p.atStart ? " <= " : " < ") : (p.atStart ? " >= " : " > ")) +
+        KeyParameters(kKeyParameters);
     const std::string columns = KeyColumns();
     // The chunk's last row, or none when the chunk runs to the table's end.
     std::vector<SqlValue> last;
-    HRESULT hr = FirstRow(Select(columns, from, KeyOrder() + " LIMIT 1 OFFSET ?3"), static_cast<std::int64_t>(m_chunk - 1),
-                          p.lastKey, {}, &last);
+    HRESULT hr = FirstRow(Select(columns, from, KeyOrder() + " LIMIT 1 OFFSET ?3"),
+                          static_cast<std::int64_t>(m_chunk - 1), p.lastKey, {}, &last);
     if (FAILED(hr))
         return hr;
     const bool bounded = !last.empty();
-    const std::string within = bounded ? " AND " + key + (m_backward ? " >= " : " <= ") + KeyParameters(kBoundParameters) : "";
+    const std::string within =
+        bounded ? " AND " + key + (m_backward ? " >= " : " <= ") + KeyParameters(kBoundParameters) : "";
     std::vector<SqlValue> hit;
-    hr = FirstRow(Select(columns, from + within + " AND " + m_predicate, KeyOrder() + " LIMIT 1"), 0, p.lastKey, last, &hit);
+    hr = FirstRow(Select(columns, from + within + " AND " + m_predicate, KeyOrder() + " LIMIT 1"), 0, p.lastKey, last,
+                  &hit);
     if (FAILED(hr))
         return hr;
     const bool found = !hit.empty();
     if (found || !bounded) {
         // The rows before the hit, or all the chunk's rows when the table ends in it.
-        const std::string before = found ? " AND " + key + (m_backward ? " > " : " < ") + KeyParameters(kBoundParameters) : "";
+        const std::string before =
+            found ? " AND " + key + (m_backward ? " > " : " < ") + KeyParameters(kBoundParameters) : "";
         std::vector<SqlValue> counted;
         hr = FirstRow(Select("count(*)", from + before, ""), 0, p.lastKey, hit, &counted);
         if (FAILED(hr))

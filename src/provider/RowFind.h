@@ -21,8 +21,9 @@
 // rowsets (views, virtual tables, keys with a descending column) are examined in their own order
 // from an offset, the engine telling for each row whether it holds the text.
 //
-// Each step works for about kStepTime (or kShortStepTime), the chunks growing or shrinking to fit it, and always within
-// the call's work budget; between steps no statement is left mid-step and no transaction stays open.
+// Each step works for about kStepTime (or kShortStepTime), the chunks growing or shrinking to fit
+// it, and always within the call's work budget; between steps no statement is left mid-step and no
+// transaction stays open.
 class RowFind final : public ComObject<IFindStep> {
 public:
     // How long one step works, about: short enough for a caller to show progress and stop between
@@ -71,21 +72,21 @@ private:
                      const std::vector<SqlValue>& bound, std::vector<SqlValue>* row);
 
     DatabasePtr m_db;
-    std::string m_text;      // UTF-8, bound as ?1
-    std::string m_from;      // "FROM \"table\"", with NOT INDEXED for a table with rows
+    std::string m_text;             // UTF-8, bound as ?1
+    std::string m_from;             // "FROM \"table\"", with NOT INDEXED for a table with rows
     std::vector<std::string> m_key; // the key's quoted column names; empty for a rowset searched by offset
-    std::string m_predicate; // true for a row that holds ?1, over the searched columns
+    std::string m_predicate;        // true for a row that holds ?1, over the searched columns
     bool m_backward = false;
     std::chrono::milliseconds m_stepTime = kStepTime;
 
     // Where the search stands; a chunk that Database::Read runs again starts from the same place.
     struct Place {
-        std::uint64_t next = 0;     // the next row to examine
-        bool seeking = true;        // keyed: the start row's key is not known yet
-        bool haveKey = false;       // lastKey holds a key (while seeking: of the last row skipped)
-        bool atStart = true;        // keyed: lastKey is the start row's own key, still to be examined
+        std::uint64_t next = 0;        // the next row to examine
+        bool seeking = true;           // keyed: the start row's key is not known yet
+        bool haveKey = false;          // lastKey holds a key (while seeking: of the last row skipped)
+        bool atStart = true;           // keyed: lastKey is the start row's own key, still to be examined
         std::vector<SqlValue> lastKey; // the key the next chunk starts from
-        std::uint64_t seekLeft = 0; // keyed: rows still to skip to reach the start row
+        std::uint64_t seekLeft = 0;    // keyed: rows still to skip to reach the start row
     };
     Place m_place;
     std::uint64_t m_chunk = 4096; // rows one chunk examines; adapted to the step's time

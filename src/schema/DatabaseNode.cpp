@@ -55,7 +55,9 @@ std::u16string KnownApplicationName(std::int32_t applicationId)
     return {};
 }
 
-CDatabaseNode::CDatabaseNode(std::u16string_view fileName) : CSchemaNode(fileName) {}
+CDatabaseNode::CDatabaseNode(std::u16string_view fileName) : CSchemaNode(fileName)
+{
+}
 
 void CDatabaseNode::AddFacts(const DatabaseFacts& facts)
 {

@@ -81,7 +81,9 @@ TEST(FactsRowsets, ColumnsInTheEnginesWords)
         {"a view", Restrict("v"), {"'v' 'k' 1 'TEXT' NULL NULL"}},
         {"missing module", Restrict("lost"), {}},
         {"no such table", Restrict("T"), {}},
-        {"every table", Restrict(nullptr, "k"), {"'t' 'k' 2 'TEXT' ''x''y'' 'LOCALIZED'", "'v' 'k' 1 'TEXT' NULL NULL"}},
+        {"every table",
+         Restrict(nullptr, "k"),
+         {"'t' 'k' 2 'TEXT' ''x''y'' 'LOCALIZED'", "'v' 'k' 1 'TEXT' NULL NULL"}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ColumnRows(*db, c.restrictions), c.rows) << c.name;

@@ -40,18 +40,17 @@ constexpr int kRows = 3000;
 // Rows 0 to 2999 with sparse rowids (3, 6, 9...), texts in the second and third columns, a blob
 // that holds the text but shows none; the view and the WITHOUT ROWID twin hold the same rows in the
 // same order.
-const std::string kSchema =
-    "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB);"
-    "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
-    " INSERT INTO t SELECT 3 * (i + 1), 'row ' || i, NULL, CAST('needle' AS BLOB) FROM n;"
-    "UPDATE t SET b = 'a NeEdLe here' WHERE id / 3 - 1 IN (10, 1500, 2990);"
-    "UPDATE t SET a = 'it''s 50%_off' WHERE id / 3 - 1 = 700;"
-    "UPDATE t SET a = '100% sure' WHERE id / 3 - 1 = 701;"
-    "UPDATE t SET b = 'Stra' || char(223) || 'e ?1 :x' WHERE id / 3 - 1 = 702;"
-    "UPDATE t SET a = 'under_score' WHERE id / 3 - 1 = 703;"
-    "CREATE TABLE w(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB) WITHOUT ROWID;"
-    "INSERT INTO w SELECT * FROM t;"
-    "CREATE VIEW v AS SELECT * FROM t ORDER BY id;";
+const std::string kSchema = "CREATE TABLE t(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB);"
+                            "WITH RECURSIVE n(i) AS (SELECT 0 UNION ALL SELECT i + 1 FROM n WHERE i < 2999)"
+                            " INSERT INTO t SELECT 3 * (i + 1), 'row ' || i, NULL, CAST('needle' AS BLOB) FROM n;"
+                            "UPDATE t SET b = 'a NeEdLe here' WHERE id / 3 - 1 IN (10, 1500, 2990);"
+                            "UPDATE t SET a = 'it''s 50%_off' WHERE id / 3 - 1 = 700;"
+                            "UPDATE t SET a = '100% sure' WHERE id / 3 - 1 = 701;"
+                            "UPDATE t SET b = 'Stra' || char(223) || 'e ?1 :x' WHERE id / 3 - 1 = 702;"
+                            "UPDATE t SET a = 'under_score' WHERE id / 3 - 1 = 703;"
+                            "CREATE TABLE w(id INTEGER PRIMARY KEY, a TEXT, b TEXT, c BLOB) WITHOUT ROWID;"
+                            "INSERT INTO w SELECT * FROM t;"
+                            "CREATE VIEW v AS SELECT * FROM t ORDER BY id;";
 
 class RowFindTest : public testing::TestWithParam<const char*> {
 protected:
@@ -193,17 +192,19 @@ TEST(RowFind, WithoutRowidTablesAreSearchedInTheirKeysOrder)
     CreateDatabaseWithCollations(
         dir.File("k.db"),
         // The key's collation is the key's own, not the column's.
-        "CREATE TABLE composite(g TEXT, h INT, n INT, v TEXT, PRIMARY KEY (g COLLATE NOCASE, h)) WITHOUT ROWID;" + rows +
-            "INSERT INTO composite SELECT printf(CASE i % 2 WHEN 0 THEN 'g%03d' ELSE 'G%03d' END, i / 100), i % 100, i, " +
-            text + " FROM c;"
-                   "CREATE TABLE descending(k INT, n INT, v TEXT, PRIMARY KEY (k DESC)) WITHOUT ROWID;" +
+        "CREATE TABLE composite(g TEXT, h INT, n INT, v TEXT, PRIMARY KEY (g COLLATE NOCASE, h)) WITHOUT ROWID;" +
+            rows +
+            "INSERT INTO composite SELECT printf(CASE i % 2 WHEN 0 THEN 'g%03d' ELSE 'G%03d' END, i / 100), i % 100, "
+            "i, " +
+            text +
+            " FROM c;"
+            "CREATE TABLE descending(k INT, n INT, v TEXT, PRIMARY KEY (k DESC)) WITHOUT ROWID;" +
             rows + "INSERT INTO descending SELECT 5000 - 2 * i, i, " + text +
             " FROM c;"
             "CREATE TABLE lacking(k TEXT COLLATE LOCALIZED PRIMARY KEY, n INT, v TEXT) WITHOUT ROWID;" +
             rows +
             // The collation orders text backwards: the highest key comes first.
-            "INSERT INTO lacking SELECT printf('%04d', 1999 - i), i, " +
-            text + " FROM c;",
+            "INSERT INTO lacking SELECT printf('%04d', 1999 - i), i, " + text + " FROM c;",
         {"LOCALIZED"});
     DatabasePtr db;
     ASSERT_EQ(Database::Open(*PlainEngine(), Utf8ToUtf16(dir.File("k.db")), &db), S_OK);
@@ -214,13 +215,14 @@ TEST(RowFind, WithoutRowidTablesAreSearchedInTheirKeysOrder)
         DBCOUNTITEM row;
     };
     const Case cases[] = {
-        {false, 0, S_OK, 300},   {false, 301, S_OK, 1234},          {false, 1778, DB_S_ENDOFROWSET, 2000},
-        {true, 1999, S_OK, 1777}, {true, 1233, S_OK, 300},          {true, 299, DB_S_ENDOFROWSET, 0},
+        {false, 0, S_OK, 300},    {false, 301, S_OK, 1234}, {false, 1778, DB_S_ENDOFROWSET, 2000},
+        {true, 1999, S_OK, 1777}, {true, 1233, S_OK, 300},  {true, 299, DB_S_ENDOFROWSET, 0},
     };
     RowFind::SetChunkForTesting(256);
     for (const char* table : {"composite", "descending", "lacking"}) {
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(table) + (c.backward ? " backward from " : " forward from ") + std::to_string(c.from));
+            SCOPED_TRACE(std::string(table) + (c.backward ? " backward from " : " forward from ") +
+                         std::to_string(c.from));
             const Outcome found = Search(db, table, u"HIT", 0, c.backward, c.from);
             EXPECT_EQ(found.result, c.result);
             EXPECT_EQ(found.row, c.row);

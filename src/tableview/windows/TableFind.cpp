@@ -17,16 +17,18 @@
 
 namespace {
 
-constexpr int kMargin = 4;          // pixels between the line's text and its edges
-constexpr int kCancelWidth = 56;    // pixels
-constexpr int kProgressHeight = 2;  // pixels of the bar along the line's top
+constexpr int kMargin = 4;         // pixels between the line's text and its edges
+constexpr int kCancelWidth = 56;   // pixels
+constexpr int kProgressHeight = 2; // pixels of the bar along the line's top
 constexpr COLORREF kLineColor = RGB(255, 255, 255);
 constexpr COLORREF kProgressColor = RGB(0, 0, 128);
 constexpr COLORREF kRuleColor = RGB(0, 0, 0);
 
 } // namespace
 
-CTableFind::CTableFind(CTablePage& page) : m_page(page), m_pAlive(std::make_shared<CTableFind*>(this)) {}
+CTableFind::CTableFind(CTablePage& page) : m_page(page), m_pAlive(std::make_shared<CTableFind*>(this))
+{
+}
 
 CTableFind::~CTableFind()
 {

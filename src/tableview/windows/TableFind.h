@@ -84,11 +84,11 @@ private:
     DBORDINAL m_nOrdinal = 0; // and its column
     bool m_bBackward = false;
     State m_state = State::Hidden;
-    DBCOUNTITEM m_nReached = 0;  // the row the search got to
-    std::uint64_t m_serial = 0;  // the search under way; posted results of older ones are dropped
+    DBCOUNTITEM m_nReached = 0;                 // the row the search got to
+    std::uint64_t m_serial = 0;                 // the search under way; posted results of older ones are dropped
     std::unique_ptr<CBackgroundFind> m_pSearch; // the search beside the window's thread, or null
     std::vector<std::unique_ptr<CBackgroundFind>> m_retired; // stopped, their threads ending
-    CRowFinder m_here;                          // the search on the window's thread, when no other
-    std::shared_ptr<CTableFind*> m_pAlive;      // this, for posted results; reset first
-    CWnd m_cancel;                              // the line's Cancel button, made with the first search
+    CRowFinder m_here;                                       // the search on the window's thread, when no other
+    std::shared_ptr<CTableFind*> m_pAlive;                   // this, for posted results; reset first
+    CWnd m_cancel;                                           // the line's Cancel button, made with the first search
 };

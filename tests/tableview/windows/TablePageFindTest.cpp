@@ -40,15 +40,14 @@ QAbstractItemView* GridOf(QWidget* window)
 
 // 2,000 rows with sparse rowids: n (the row's number from 1), a text, and a note that holds the
 // needle in rows 100, 1000 and 1900 (numbers from 1), in mixed case; hostile texts in rows 500 to 503.
-constexpr const char* kRowsSql =
-    "CREATE TABLE t(id INTEGER PRIMARY KEY, n INT, word TEXT, note TEXT);"
-    "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000)"
-    " INSERT INTO t SELECT 7 * i, i, 'word ' || i, NULL FROM c;"
-    "UPDATE t SET note = 'a NeeDLE' WHERE n IN (100, 1000, 1900);"
-    "UPDATE t SET word = 'it''s 50%_off' WHERE n = 500;"
-    "UPDATE t SET word = 'x' || char(8364) || 'y' WHERE n = 501;"
-    "UPDATE t SET note = 'needle' WHERE n = 1500;"
-    "CREATE VIEW v AS SELECT n, word, note FROM t ORDER BY id;";
+constexpr const char* kRowsSql = "CREATE TABLE t(id INTEGER PRIMARY KEY, n INT, word TEXT, note TEXT);"
+                                 "WITH RECURSIVE c(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM c WHERE i < 2000)"
+                                 " INSERT INTO t SELECT 7 * i, i, 'word ' || i, NULL FROM c;"
+                                 "UPDATE t SET note = 'a NeeDLE' WHERE n IN (100, 1000, 1900);"
+                                 "UPDATE t SET word = 'it''s 50%_off' WHERE n = 500;"
+                                 "UPDATE t SET word = 'x' || char(8364) || 'y' WHERE n = 501;"
+                                 "UPDATE t SET note = 'needle' WHERE n = 1500;"
+                                 "CREATE VIEW v AS SELECT n, word, note FROM t ORDER BY id;";
 
 class TablePageFindTest : public ProfileFixture {
 protected:
@@ -161,11 +160,11 @@ TEST_F(TablePageFindTest, FindNextAndPreviousReachTheRowsThatHoldTheText)
     OpenDatabase(kRowsSql);
     struct Case {
         const char* name;
-        int start;           // the current row before (from 0)
-        const char* keys;    // "find" (Ctrl+F), "next" (F3), "previous" (Shift+F3)
-        const char* text;    // for "find"
-        int column;          // for "find": 0 every column, else the column's place in the list
-        int row;             // the current row after
+        int start;            // the current row before (from 0)
+        const char* keys;     // "find" (Ctrl+F), "next" (F3), "previous" (Shift+F3)
+        const char* text;     // for "find"
+        int column;           // for "find": 0 every column, else the column's place in the list
+        int row;              // the current row after
         const char16_t* line; // what the line says after; empty: it is gone
     };
     const Case cases[] = {
@@ -210,8 +209,8 @@ TEST_F(TablePageFindTest, FindNextAndPreviousReachTheRowsThatHoldTheText)
                         Pump();
                         ASSERT_EQ(grid->currentIndex().row(), c.start);
                         if (std::string_view(c.keys) == "find") {
-                            const FindSeen seen = FindWithDialog(window, QString::fromStdU16String(Utf8ToUtf16(c.text)),
-                                                                 column);
+                            const FindSeen seen =
+                                FindWithDialog(window, QString::fromStdU16String(Utf8ToUtf16(c.text)), column);
                             ASSERT_TRUE(seen.closedByOk) << Utf16ToUtf8(seen.message);
                         } else {
                             QTest::keyClick(window, Qt::Key_F3,
@@ -334,8 +333,9 @@ TEST_F(TablePageFindTest, TheWindowAnswersWhileASearchRuns)
                 while (!answered && std::chrono::steady_clock::now() - posted < std::chrono::seconds(5))
                     Pump();
                 ASSERT_TRUE(answered);
-                slowest = std::max(slowest, std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::steady_clock::now() - posted));
+                slowest = std::max(
+                    slowest,
+                    std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - posted));
                 // The grid scrolls meanwhile.
                 grid->scrollTo(grid->model()->index((probes * 997) % kRows, 0));
                 ++probes;
