@@ -1,6 +1,7 @@
 // Find in the engine against the sqlite3 command line's own search on the same file.
 //
-//   quillory-find-bench FILE TEXT   FILE's table t (rowid order) with the column c; TEXT near its end
+//   quillory-find-bench FILE TEXT [VIEW]   FILE's table t (rowid order) with the column c; TEXT near
+//                                          its end; with VIEW, that view of t searched instead
 //
 // Ours: a connection opened, the search started at row 0 and stepped until it found the row, as the
 // table page's search does beside the window's thread. The reference: sqlite3 running "select rowid
@@ -9,6 +10,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "platform/com/Com.h"
 #include "platform/kernel/WideString.h"
@@ -22,13 +24,14 @@ namespace {
 constexpr int kRuns = 5;
 
 // The row the search found, or -1; steps counts the steps it took.
-long long FindRow(const std::u16string& file, const std::u16string& text, DBORDINAL ordinal, int* steps)
+long long FindRow(const std::u16string& file, const std::u16string& table, const std::u16string& text,
+                  DBORDINAL ordinal, int* steps)
 {
     CDbConnection connection;
     if (FAILED(connection.Open(file.c_str(), nullptr, FALSE)) || FAILED(connection.OpenSession()))
         return -1;
     CRowFinder finder;
-    if (FAILED(finder.Start(connection.GetSession(), u"t", text, ordinal, false, 0)))
+    if (FAILED(finder.Start(connection.GetSession(), table, text, ordinal, false, 0)))
         return -1;
     DBCOUNTITEM row = 0;
     HRESULT hr;
@@ -44,8 +47,8 @@ long long FindRow(const std::u16string& file, const std::u16string& text, DBORDI
 
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: quillory-find-bench FILE TEXT\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: quillory-find-bench FILE TEXT [VIEW]\n");
         return 2;
     }
     CoInitializeEx(nullptr, COINIT_MULTITHREADED);
@@ -66,16 +69,23 @@ int main(int argc, char** argv)
         DBORDINAL ordinal;
         std::string where;
     };
-    const Case cases[] = {
-        {"find near the end, column c", 3, holds("c")},
-        {"find near the end, every column", 0, holds("id") + " or " + holds("n") + " or " + holds("c")},
-    };
+    // A view has no rowid: the reference selects a constant from it, and the view's columns are id, c.
+    const std::string view = argc == 4 ? argv[3] : "";
+    const std::u16string table = view.empty() ? u"t" : Utf8ToUtf16(view);
+    const std::string select = view.empty() ? "select rowid from t" : "select 1 from \"" + view + "\"";
+    std::vector<Case> cases;
+    if (view.empty()) {
+        cases = {{"find near the end, column c", 3, holds("c")},
+                 {"find near the end, every column", 0, holds("id") + " or " + holds("n") + " or " + holds("c")}};
+    } else {
+        cases = {{"find near the end of a view, column c", 2, holds("c")}};
+    }
     for (const Case& c : cases) {
         long long row = -1;
         int steps = 0;
-        const double ours = MedianSeconds(kRuns, [&] { row = FindRow(wideFile, wideText, c.ordinal, &steps); });
+        const double ours = MedianSeconds(kRuns, [&] { row = FindRow(wideFile, table, wideText, c.ordinal, &steps); });
         const double reference =
-            MedianCommandSeconds(kRuns, {"sqlite3", file, "select rowid from t where " + c.where + " limit 1"});
+            MedianCommandSeconds(kRuns, {"sqlite3", file, select + " where " + c.where + " limit 1"});
         std::printf("%s: row %lld in %d steps\n", c.what, row, steps);
         ReportRatio(c.what, ours, reference, 1.5);
     }

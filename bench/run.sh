@@ -119,5 +119,13 @@ echo "grid window peak memory: 10,000 rows ${small} kB, 1,000,000 rows ${large} 
     update t set c = 'the NEEDLE is here' where id = 9990000;"
 echo "== find, 10,000,000 rows, the text near the end"
 "$build/bench/quillory-find-bench" "$data/find10000000.sdf" needle
+# A view has no key: it is searched by offset.
+[ -f "$data/findview3000000.sdf" ] ||
+  sqlite3 "$data/findview3000000.sdf" "create table t(id integer primary key, c text);
+    with recursive r(i) as (select 1 union all select i + 1 from r where i < 3000000)
+    insert into t select i, 'Row ' || i from r;
+    update t set c = 'NEEDLE' where id = 2990000; create view v as select id, c from t where id > 0;"
+echo "== find, a view of 3,000,000 rows, the text near the end"
+"$build/bench/quillory-find-bench" "$data/findview3000000.sdf" needle v
 echo "== grid window, 10,000,000 rows: scroll steps while Find searches every column beside the window's thread"
 "$build/bench/quillory-grid-window-bench" --steps-while-finding "$data/find10000000.sdf" "no such text"

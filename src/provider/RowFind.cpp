@@ -17,6 +17,10 @@ constexpr std::uint64_t kMaxChunk = 1u << 24;
 // Skipping rows to the start row reads no values: its chunks are this many times longer.
 constexpr std::uint64_t kSeekFactor = 16;
 
+// A chunk of a search by offset examines at least this share (1 / kOffsetShare) of the rows its
+// offset skips.
+constexpr std::uint64_t kOffsetShare = 2;
+
 // The collations every engine has, whose order row values follow.
 constexpr const char* kBuiltInCollations[] = {"BINARY", "NOCASE", "RTRIM"};
 // Key parameters are numbered from 101 and bounds from 201, so a key has at most this many columns.
@@ -201,6 +205,11 @@ HRESULT RowFind::Step(DBCOUNTITEM* piRow)
                 m_chunk = std::min(m_chunk * 2, kMaxChunk);
             else if (spent > m_stepTime / 2)
                 m_chunk = std::max(m_chunk / 2, kMinChunk);
+            // By offset, every chunk first skips the rows before it, a cost that grows with the
+            // search's place: a chunk examines at least half as many, so the skips add up to a
+            // few times the rows examined instead of growing with their square.
+            if (m_key.empty())
+                m_chunk = std::max(m_chunk, std::min<std::uint64_t>(m_place.next / kOffsetShare, kMaxChunk));
             if (now - start >= m_stepTime || testChunk != 0)
                 break;
         }
