@@ -16,6 +16,8 @@ public:
 
     // Appends the rows of the provider's facts; only the first call counts.
     void AddFacts(const DatabaseFacts& facts);
+    // Whether the facts' rows are there.
+    bool HasFacts() const { return m_bFacts; }
 
 private:
     bool m_bFacts = false;

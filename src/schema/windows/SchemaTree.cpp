@@ -100,8 +100,6 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
         m_pDatabaseNode = std::make_unique<CDatabaseNode>(fileName);
     } catch (const std::bad_alloc&) {
     }
-    if (m_pDatabaseNode)
-        ReadDatabaseFacts(*m_pDatabaseNode, session);
     const TreeItem rootItem = RootItem(fileName, m_pDatabaseNode.get());
     HTREEITEM root = InsertTreeItem(rootItem, TVI_ROOT);
     if (!root)
@@ -123,7 +121,7 @@ void CSchemaTree::Fill(const std::u16string& fileName, IOpenRowset** session)
             InsertTable(name, view, root);
     }
     // A table's facts are read when it is first selected, its definition when it is expanded: until
-    // then the tree keeps only its name.
+    // then the tree keeps only its name. So are the database's, when the root is.
     Expand(root, TVE_EXPAND);
 }
 
@@ -221,6 +219,8 @@ void CSchemaTree::OnSelChanged(NMHDR* header, LRESULT* result)
     m_pCurrentNode = notify->itemNew.hItem ? NodeOf(notify->itemNew.lParam) : nullptr;
     if (m_pCurrentNode && m_pCurrentNode->IsTable())
         ReadTableFacts(*static_cast<CTableNode*>(m_pCurrentNode), m_ppSession);
+    if (m_pCurrentNode && m_pCurrentNode == m_pDatabaseNode.get() && !m_pDatabaseNode->HasFacts())
+        ReadDatabaseFacts(*m_pDatabaseNode, m_ppSession);
     if (m_pPropertyList)
         m_pPropertyList->ShowProperties(m_pCurrentNode ? &m_pCurrentNode->GetProperties() : nullptr);
     *result = 0;
