@@ -8,7 +8,7 @@
 CBackgroundFind::~CBackgroundFind()
 {
     Cancel();
-    m_thread.Join();
+    m_thread.Abandon();
 }
 
 bool CBackgroundFind::Start(const Request& request, Report report)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,7 +28,8 @@ public:
     using Report = std::function<void(HRESULT result, DBCOUNTITEM row)>;
 
     CBackgroundFind() = default;
-    // Stops the search before its next step and waits for its thread to end.
+    // Stops the search before its next step without waiting for it: the step under way ends alone
+    // (it may be stuck in an engine step nobody can cut), and its connection goes with its thread.
     ~CBackgroundFind();
     CBackgroundFind(const CBackgroundFind&) = delete;
     CBackgroundFind& operator=(const CBackgroundFind&) = delete;
@@ -39,10 +39,9 @@ public:
     // Makes the search stop before its next step; the step under way (about a tenth of a second)
     // ends first, and no report follows it. Returns at once.
     void Cancel() { *m_pCancelled = true; }
-    // Whether the search's thread has ended (at once; it never waits).
-    bool HasEnded() { return m_thread.WaitFor(std::chrono::milliseconds(0)); }
 
 private:
+    // Shared with the thread, which owns everything else it touches.
     std::shared_ptr<std::atomic<bool>> m_pCancelled = std::make_shared<std::atomic<bool>>(false);
-    CWorkerThread m_thread; // goes first, so the search has ended when the rest goes
+    CWorkerThread m_thread;
 };

@@ -33,21 +33,7 @@ CTableFind::CTableFind(CTablePage& page) : m_page(page), m_pAlive(std::make_shar
 CTableFind::~CTableFind()
 {
     m_pAlive.reset();
-    if (m_pSearch)
-        m_pSearch->Cancel();
     m_pSearch.reset();
-    m_retired.clear();
-}
-
-void CTableFind::RetireSearch()
-{
-    if (m_pSearch) {
-        m_pSearch->Cancel();
-        m_retired.push_back(std::move(m_pSearch));
-    }
-    m_retired.erase(std::remove_if(m_retired.begin(), m_retired.end(),
-                                   [](const std::unique_ptr<CBackgroundFind>& search) { return search->HasEnded(); }),
-                    m_retired.end());
 }
 
 void CTableFind::SetTable(IOpenRowset** session, const std::u16string& fileName, const std::u16string& tableName)
@@ -158,7 +144,7 @@ void CTableFind::OnStep(std::uint64_t serial, HRESULT result, DBCOUNTITEM row)
         InvalidateLine();
         return;
     }
-    RetireSearch();
+    m_pSearch.reset();
     m_here.Close();
     if (result == S_OK) {
         Show(State::Hidden);
@@ -171,8 +157,8 @@ void CTableFind::OnStep(std::uint64_t serial, HRESULT result, DBCOUNTITEM row)
 void CTableFind::Cancel()
 {
     ++m_serial;
-    // Its thread ends after the step under way; nothing it reports from now on is taken.
-    RetireSearch();
+    // Its thread ends alone after the step under way; nothing it reports from now on is taken.
+    m_pSearch.reset();
     m_here.Close();
     Show(State::Hidden);
 }

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "platform/classlib/Wnd.h"
 #include "platform/oledb/OleDb.h"
@@ -25,7 +24,7 @@ public:
     static constexpr int kLineHeight = 22;
 
     explicit CTableFind(CTablePage& page);
-    // Stops the searches still under way and waits for their steps to end.
+    // Stops a search under way without waiting for its step to end.
     ~CTableFind();
     CTableFind(const CTableFind&) = delete;
     CTableFind& operator=(const CTableFind&) = delete;
@@ -69,9 +68,6 @@ private:
     // Posts a step of search serial to the window's thread.
     void PostStepHere(std::uint64_t serial);
     void Show(State state);
-    // Lets the search beside the window's thread go without waiting for its step to end: it is kept
-    // until its thread has ended, and those that have are let go now.
-    void RetireSearch();
     void InvalidateLine();
     RECT LineRect() const;
 
@@ -87,7 +83,6 @@ private:
     DBCOUNTITEM m_nReached = 0;                 // the row the search got to
     std::uint64_t m_serial = 0;                 // the search under way; posted results of older ones are dropped
     std::unique_ptr<CBackgroundFind> m_pSearch; // the search beside the window's thread, or null
-    std::vector<std::unique_ptr<CBackgroundFind>> m_retired; // stopped, their threads ending
     CRowFinder m_here;                                       // the search on the window's thread, when no other
     std::shared_ptr<CTableFind*> m_pAlive;                   // this, for posted results; reset first
     CWnd m_cancel;                                           // the line's Cancel button, made with the first search
