@@ -163,10 +163,23 @@ private:
     HRESULT ReadPieceInPlace(std::int64_t rowid, std::size_t column, std::uint64_t offset, std::size_t length,
                              std::string* piece, std::uint64_t* size);
     HRESULT RunBatch(const Anchor& anchor, std::uint64_t position);
+    // Binds a statement of rows (or keys) from an anchor to give at most rows of them from position on:
+    // those after the first row (key null) or at or after key, anchor's own or a copy of it.
+    bool BindFromAnchor(Statement& statement, std::size_t rows, const Anchor& anchor, std::uint64_t position,
+                        const std::vector<SqlValue>* key);
     // The batch of the one row at position, found from anchor as RunBatch finds it, that holds a value
     // too long to be read with its row: its key first, then each of its values on its own, those too
     // long to read ahead left in the file.
     HRESULT ReadRowAlone(const Anchor& anchor, std::uint64_t position);
+    // The key of that row into row, or, when the key is too long to hold, the place it is found again
+    // by: from anchor, whose key is anchorKey.
+    HRESULT ReadAloneRowKey(const Anchor& anchor, const std::vector<SqlValue>& anchorKey, std::uint64_t position,
+                            BatchRow& row);
+    // The values of that row, found by its key or place: each on its own, a long one left in the file.
+    HRESULT ReadAloneRowValues(BatchRow& row);
+    // One value of that row, of an ordinary data column and not null; *deferred when it is too long to
+    // read with its row and stays in the file.
+    HRESULT ReadAloneValue(const BatchRow& row, std::size_t column, SqlValue* value, bool* deferred);
     // Reads one selected value of a batch's row (column of statement) into value: the engine's text
     // of a real as well for a string column.
     HRESULT ReadSelectedValue(Statement& statement, int column, std::size_t valueColumn, SqlValue* value);
@@ -175,6 +188,11 @@ private:
     enum class StatementEnd { MidStep, Done, Abandoned, TooLong };
     // Reads the batch at position from statement, already bound, up to m_batchRows rows.
     HRESULT ReadBatchRows(Statement& statement, std::uint64_t position, StatementEnd* end);
+    // Whether the row the statement stands on has the columns the batch statements were made for.
+    bool SelectsBatchColumns(Statement& statement) const;
+    // Reads the row the statement stands on into row: its key, its values, those too long to read
+    // ahead flagged as left in the file, and the bytes it holds.
+    HRESULT ReadBatchRow(Statement& statement, BatchRow& row);
     // A batch of a rowset without a key, from the statement that keeps its place when position is
     // where that stands, else from a fresh run of it that skips to position.
     HRESULT ReadFromPlace(std::uint64_t position);
