@@ -470,12 +470,14 @@ HRESULT RowsetCore::NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, D
         m_next = start;
         return DB_S_ENDOFROWSET;
     }
+    // The caller's array, or one of ours held until it is handed out.
+    TaskMemArray<HROW> allocated;
     HROW* handles = *prghRows;
-    const bool allocated = handles == nullptr;
-    if (allocated) {
+    if (!handles) {
         if (obtained > std::numeric_limits<std::size_t>::max() / sizeof(HROW))
             return E_OUTOFMEMORY;
-        handles = static_cast<HROW*>(CoTaskMemAlloc(static_cast<std::size_t>(obtained) * sizeof(HROW)));
+        allocated = AllocTaskMemArray<HROW>(static_cast<std::size_t>(obtained));
+        handles = allocated.get();
         if (!handles)
             return E_OUTOFMEMORY;
     }
@@ -486,12 +488,11 @@ HRESULT RowsetCore::NextRowHandles(HCHAPTER hChapter, DBROWOFFSET lRowsOffset, D
             DBREFCOUNT ignored;
             for (std::uint64_t i = 0; i < made; ++i)
                 m_rows.Release(handles[i], &ignored);
-            if (allocated)
-                CoTaskMemFree(handles);
             return E_OUTOFMEMORY;
         }
     }
     m_next = start + obtained;
+    allocated.release();
     *prghRows = handles;
     *pcRowsObtained = static_cast<DBCOUNTITEM>(obtained);
     return obtained < wanted ? DB_S_ENDOFROWSET : S_OK;
