@@ -329,20 +329,8 @@ HRESULT RowLocator::CountUpTo(std::uint64_t limit, std::uint64_t* count)
 
 HRESULT RowLocator::FetchBatch(std::uint64_t position)
 {
-    const bool inOrder = m_lastGiven != kNoPosition && position == m_lastGiven + 1;
-    if (m_keyKind == KeyKind::None) {
-        // Only the rows of one version of the file follow on from each other by position.
-        // A place kept mid-step reads on in the read transaction it began in, whatever the file's data
-        // version says since; one that ran to its end there ends the rows read on in order.
-        const bool placed = (m_placeActive || (m_placeEnded && inOrder)) && m_placeNext == position;
-        if (inOrder && !placed && m_givenEpoch != m_epoch)
-            return DB_E_ROWSCHANGED;
-        if (m_countKnown && position >= m_count) {
-            m_batchCount = 0;
-            return S_OK;
-        }
-        return ReadFromPlace(position);
-    }
+    if (m_keyKind == KeyKind::None)
+        return FetchKeylessBatch(position);
     // The row after the last one handed out, or that row again, found by its key whatever the file's
     // writers did meanwhile; a row that went is followed by the next one there is.
     if (m_haveResume && (position == m_resumePosition + 1 || position == m_resumePosition)) {
@@ -358,25 +346,8 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
 
     // The known row nearest before the position.
     Anchor best;
-    auto consider = [&](const Anchor& candidate) {
-        if (candidate.position <= position && candidate.position >= best.position)
-            best = candidate;
-    };
-    auto considerKeys = [&] {
-        Anchor remembered;
-        if (KeysReach(position) && m_keys.Nearest(position, &remembered.position, &remembered.key))
-            consider(remembered);
-    };
-    if (m_batchCount > 0 && m_batchStart <= position) {
-        const std::uint64_t i = std::min<std::uint64_t>(position - m_batchStart, m_batchCount - 1);
-        const BatchRow& row = m_batch[static_cast<std::size_t>(i)];
-        // A row found by its place offers the place it was found from.
-        if (row.byPlace)
-            consider({m_batchStart + i - row.offset, row.anchored ? &row.anchorKey : nullptr, row.anchorAfter});
-        else
-            consider({m_batchStart + i, &row.key});
-    }
-    considerKeys();
+    ConsiderBatch(position, &best);
+    ConsiderKeys(position, &best);
 
     HRESULT hr;
     std::vector<SqlValue> denseKey;
@@ -399,7 +370,7 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
         hr = RememberKeys();
         if (FAILED(hr))
             return hr;
-        considerKeys();
+        ConsiderKeys(position, &best);
     }
     hr = RunBatch(best, position);
     if (FAILED(hr))
@@ -410,6 +381,49 @@ HRESULT RowLocator::FetchBatch(std::uint64_t position)
         return FetchBatch(position);
     }
     return S_OK;
+}
+
+HRESULT RowLocator::FetchKeylessBatch(std::uint64_t position)
+{
+    const bool inOrder = m_lastGiven != kNoPosition && position == m_lastGiven + 1;
+    // Only the rows of one version of the file follow on from each other by position.
+    // A place kept mid-step reads on in the read transaction it began in, whatever the file's data
+    // version says since; one that ran to its end there ends the rows read on in order.
+    const bool placed = (m_placeActive || (m_placeEnded && inOrder)) && m_placeNext == position;
+    if (inOrder && !placed && m_givenEpoch != m_epoch)
+        return DB_E_ROWSCHANGED;
+    if (m_countKnown && position >= m_count) {
+        m_batchCount = 0;
+        return S_OK;
+    }
+    return ReadFromPlace(position);
+}
+
+void RowLocator::Consider(const Anchor& candidate, std::uint64_t position, Anchor* best)
+{
+    if (candidate.position <= position && candidate.position >= best->position)
+        *best = candidate;
+}
+
+void RowLocator::ConsiderBatch(std::uint64_t position, Anchor* best) const
+{
+    if (m_batchCount == 0 || m_batchStart > position)
+        return;
+    const std::uint64_t i = std::min<std::uint64_t>(position - m_batchStart, m_batchCount - 1);
+    const BatchRow& row = m_batch[static_cast<std::size_t>(i)];
+    // A row found by its place offers the place it was found from.
+    if (row.byPlace)
+        Consider({m_batchStart + i - row.offset, row.anchored ? &row.anchorKey : nullptr, row.anchorAfter}, position,
+                 best);
+    else
+        Consider({m_batchStart + i, &row.key}, position, best);
+}
+
+void RowLocator::ConsiderKeys(std::uint64_t position, Anchor* best) const
+{
+    Anchor remembered;
+    if (KeysReach(position) && m_keys.Nearest(position, &remembered.position, &remembered.key))
+        Consider(remembered, position, best);
 }
 
 bool RowLocator::InBatch(std::uint64_t position) const

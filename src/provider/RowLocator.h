@@ -146,6 +146,14 @@ private:
     // has gone past position before it was cut short.
     bool KeysReach(std::uint64_t position) const;
     HRESULT FetchBatch(std::uint64_t position);
+    // FetchBatch of a rowset without a key: from its kept place, or its statement run again.
+    HRESULT FetchKeylessBatch(std::uint64_t position);
+    // Takes candidate for *best when it starts nearer before position: the nearest known row wins.
+    static void Consider(const Anchor& candidate, std::uint64_t position, Anchor* best);
+    // Considers the row of the batch nearest before position (or the place it was found from).
+    void ConsiderBatch(std::uint64_t position, Anchor* best) const;
+    // Considers the remembered key nearest before position.
+    void ConsiderKeys(std::uint64_t position, Anchor* best) const;
     bool InBatch(std::uint64_t position) const;
     // Whether the row read ahead at position (InBatch) left a value of an ordinary column in the
     // file because it was too long.
