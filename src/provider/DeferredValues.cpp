@@ -48,13 +48,22 @@ HRESULT RowLocator::WholeValue(std::uint64_t position, std::size_t column, SqlVa
 HRESULT RowLocator::ReadWholeValue(const BatchRow& row, std::size_t column, SqlValue* value)
 {
     OnRow on;
-    StepOnRow(row, m_wholeValue[column], m_values[column].term, on);
+    const HRESULT stepped = StepOnValue(row, m_wholeValue[column], m_values[column].term, on);
+    if (FAILED(stepped))
+        return stepped;
+    if (!ReadValue(m_db->engine(), on.statement->get(), 0, value))
+        return E_OUTOFMEMORY;
+    return S_OK;
+}
+
+HRESULT RowLocator::StepOnValue(const BatchRow& row, std::unique_ptr<Statement>& keyed, const std::string& what,
+                                OnRow& on)
+{
+    StepOnRow(row, keyed, what, on);
     if (on.rc == SQLITE_DONE)
         return DB_E_DELETEDROW;
     if (on.rc != SQLITE_ROW)
         return EngineFailure(on.rc);
-    if (!ReadValue(m_db->engine(), on.statement->get(), 0, value))
-        return E_OUTOFMEMORY;
     return S_OK;
 }
 
@@ -103,12 +112,10 @@ HRESULT RowLocator::ReadPiece(const BatchRow& row, std::size_t column, std::uint
         const std::uint64_t first = std::min<std::uint64_t>(offset, static_cast<std::uint64_t>(INT64_MAX - 1)) + 1;
         std::unique_ptr<Statement> once; // the numbers are the piece's: the statement serves this read
         OnRow on;
-        StepOnRow(row, once, "substr(" + bytes + ", " + std::to_string(first) + ", " + std::to_string(length) + ")",
-                  on);
-        if (on.rc == SQLITE_DONE)
-            return DB_E_DELETEDROW;
-        if (on.rc != SQLITE_ROW)
-            return EngineFailure(on.rc);
+        const HRESULT stepped = StepOnValue(
+            row, once, "substr(" + bytes + ", " + std::to_string(first) + ", " + std::to_string(length) + ")", on);
+        if (FAILED(stepped))
+            return stepped;
         const void* got = e.column_blob(on.statement->get(), 0);
         const int count = e.column_bytes(on.statement->get(), 0);
         if (!got && count > 0)
@@ -118,11 +125,9 @@ HRESULT RowLocator::ReadPiece(const BatchRow& row, std::size_t column, std::uint
     if (!size)
         return S_OK;
     OnRow on;
-    StepOnRow(row, m_valueSize[column], "length(" + bytes + ")", on);
-    if (on.rc == SQLITE_DONE)
-        return DB_E_DELETEDROW;
-    if (on.rc != SQLITE_ROW)
-        return EngineFailure(on.rc);
+    const HRESULT stepped = StepOnValue(row, m_valueSize[column], "length(" + bytes + ")", on);
+    if (FAILED(stepped))
+        return stepped;
     const std::int64_t whole = e.column_int64(on.statement->get(), 0);
     *size = whole > 0 ? static_cast<std::uint64_t>(whole) : 0;
     return S_OK;
@@ -132,11 +137,9 @@ HRESULT RowLocator::UseWholeValue(const BatchRow& row, std::size_t column,
                                   const std::function<HRESULT(std::string_view)>& use)
 {
     OnRow on;
-    StepOnRow(row, m_wholeValue[column], m_values[column].term, on);
-    if (on.rc == SQLITE_DONE)
-        return DB_E_DELETEDROW;
-    if (on.rc != SQLITE_ROW)
-        return EngineFailure(on.rc);
+    const HRESULT stepped = StepOnValue(row, m_wholeValue[column], m_values[column].term, on);
+    if (FAILED(stepped))
+        return stepped;
     const SqliteEngine& e = m_db->engine();
     sqlite3_value* value = e.column_value(on.statement->get(), 0);
     const bool blob = e.value_type(value) == SQLITE_BLOB;

@@ -161,6 +161,8 @@ private:
     // Steps a statement selecting what (SQL of quoted names) of row onto it: by the row's key through
     // keyed (prepared from what on first use), or, for a row found by its place, through one made now.
     void StepOnRow(const BatchRow& row, std::unique_ptr<Statement>& keyed, const std::string& what, OnRow& on);
+    // StepOnRow for a value left in the file: DB_E_DELETEDROW when its row has gone.
+    HRESULT StepOnValue(const BatchRow& row, std::unique_ptr<Statement>& keyed, const std::string& what, OnRow& on);
     HRESULT ReadWholeValue(const BatchRow& row, std::size_t column, SqlValue* value);
     HRESULT ReadPiece(const BatchRow& row, std::size_t column, std::uint64_t offset, std::size_t length,
                       std::string* piece, std::uint64_t* size);
