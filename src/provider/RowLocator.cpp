@@ -164,76 +164,10 @@ HRESULT RowLocator::PrepareStatements()
     if (!Prepare(m_begin, "BEGIN") || !Prepare(m_commit, "COMMIT") || !Prepare(m_rollback, "ROLLBACK") ||
         !Prepare(m_versionQuery, "PRAGMA data_version") || !Prepare(m_countQuery, "SELECT count(*) " + m_from))
         return E_FAIL;
-
     if (m_keyKind != KeyKind::None) {
-        std::vector<std::string> order, keyTerms;
-        for (const KeyTerm& key : m_key) {
-            order.push_back(key.term + (key.descending ? " DESC" : ""));
-            keyTerms.push_back(key.term);
-        }
-        std::vector<std::string> select = keyTerms;
-        for (std::size_t i = 0; i < m_values.size(); ++i)
-            if (i != m_aliasValue)
-                select.push_back(m_values[i].deferredByType ? "typeof(" + m_values[i].term + ")" : m_values[i].term);
-        const std::string orderBy = " ORDER BY " + Join(order, ", ");
-        const std::string head = "SELECT " + Join(select, ", ") + " " + m_from;
-
-        // Rows at or after the key bound to ?3, ?4, ... in key order, as the key's own comparison
-        // (its directions and collations) orders them; the first term lets the engine seek.
-        const std::size_t n = m_key.size();
-        auto parameter = [](std::size_t i) { return "?" + std::to_string(i + 3); };
-        auto keyFrom = [&](bool inclusive) {
-            const KeyTerm& last = m_key[n - 1];
-            std::string from = last.term + (last.descending ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ")) +
-                parameter(n - 1);
-            for (std::size_t i = n - 1; i-- > 0;) {
-                const std::string beyond = m_key[i].descending ? " < " : " > ";
-                from = "(" + m_key[i].term + beyond + parameter(i) + " OR (" + m_key[i].term + " = " + parameter(i) +
-                    " AND " + from + "))";
-            }
-            if (n > 1)
-                from = m_key[0].term + (m_key[0].descending ? " <= " : " >= ") + parameter(0) + " AND " + from;
-            return from;
-        };
-        const std::string atOrAfter = keyFrom(true);
-        m_whereAtOrAfter = atOrAfter;
-        m_whereAfter = keyFrom(false);
-        m_orderBy = orderBy;
-        const std::string keyHead = "SELECT " + Join(keyTerms, ", ") + " " + m_from;
-        std::vector<std::string> kinds, equal;
-        for (const ValueColumn& value : m_values)
-            kinds.push_back("typeof(" + value.term + ")");
-        for (std::size_t i = 0; i < n; ++i)
-            equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
-
-        const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_keyFromStart, keyHead + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_keyFromKey, keyHead + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_keyAfterKey, keyHead + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_kinds, "SELECT " + (m_kindsOf = Join(kinds, ", ")) + " " + m_from + " WHERE " + Join(equal, " AND ")) &&
-            Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_batchAfterKey, head + " WHERE " + keyFrom(false) + orderBy + " LIMIT ?1 OFFSET ?2") &&
-            Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
-            Prepare(m_keyScanFromKey,
-                    "SELECT " + Join(keyTerms, ", ") + " " + m_from + " WHERE " + atOrAfter + orderBy) &&
-            (m_keyKind != KeyKind::Rowid ||
-             (Prepare(m_minRowid, "SELECT min(" + m_key[0].term + ") " + m_from) &&
-              Prepare(m_maxRowid, "SELECT max(" + m_key[0].term + ") " + m_from)));
-        // Preparing made a stand-in for each collation of the key that the engine lacks; seeking by
-        // such a key would compare by a guess.
-        const bool comparable = std::none_of(m_key.begin(), m_key.end(), [&](const KeyTerm& key) {
-            return !key.collation.empty() && IsStandIn(m_db->standIns(), key.collation);
-        });
-        if (ready && comparable)
+        if (PrepareKeyedStatements())
             return S_OK;
-        // A key the engine cannot order by: read the rows as they are stored, which compares nothing.
-        m_keyKind = KeyKind::None;
-        m_key.clear();
-        m_aliasValue = kNoColumn;
-        for (std::unique_ptr<Statement>* keyed :
-             {&m_batchFromKey, &m_batchAfterKey, &m_keyScan, &m_keyScanFromKey, &m_minRowid, &m_maxRowid,
-              &m_keyFromStart, &m_keyFromKey, &m_keyAfterKey, &m_kinds})
-            keyed->reset();
+        DropKey();
     }
     // Without a key nothing can be read later: every value comes whole with its row.
     for (ValueColumn& value : m_values)
@@ -242,6 +176,82 @@ HRESULT RowLocator::PrepareStatements()
         return E_FAIL;
     m_keepPlace = KeepsPlace();
     return S_OK;
+}
+
+bool RowLocator::PrepareKeyedStatements()
+{
+    std::vector<std::string> order, keyTerms;
+    for (const KeyTerm& key : m_key) {
+        order.push_back(key.term + (key.descending ? " DESC" : ""));
+        keyTerms.push_back(key.term);
+    }
+    std::vector<std::string> select = keyTerms;
+    for (std::size_t i = 0; i < m_values.size(); ++i)
+        if (i != m_aliasValue)
+            select.push_back(m_values[i].deferredByType ? "typeof(" + m_values[i].term + ")" : m_values[i].term);
+    const std::string orderBy = " ORDER BY " + Join(order, ", ");
+    const std::string head = "SELECT " + Join(select, ", ") + " " + m_from;
+    const std::string atOrAfter = KeyFrom(true);
+    m_whereAtOrAfter = atOrAfter;
+    m_whereAfter = KeyFrom(false);
+    m_orderBy = orderBy;
+    const std::string keyHead = "SELECT " + Join(keyTerms, ", ") + " " + m_from;
+    std::vector<std::string> kinds, equal;
+    for (const ValueColumn& value : m_values)
+        kinds.push_back("typeof(" + value.term + ")");
+    for (std::size_t i = 0; i < m_key.size(); ++i)
+        equal.push_back(m_key[i].term + " = ?" + std::to_string(i + 1));
+
+    const bool ready = Prepare(m_batchFromStart, head + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_keyFromStart, keyHead + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_keyFromKey, keyHead + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_keyAfterKey, keyHead + " WHERE " + m_whereAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_kinds,
+                "SELECT " + (m_kindsOf = Join(kinds, ", ")) + " " + m_from + " WHERE " + Join(equal, " AND ")) &&
+        Prepare(m_batchFromKey, head + " WHERE " + atOrAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_batchAfterKey, head + " WHERE " + m_whereAfter + orderBy + " LIMIT ?1 OFFSET ?2") &&
+        Prepare(m_keyScan, "SELECT " + Join(keyTerms, ", ") + " " + m_from + orderBy) &&
+        Prepare(m_keyScanFromKey, "SELECT " + Join(keyTerms, ", ") + " " + m_from + " WHERE " + atOrAfter + orderBy) &&
+        (m_keyKind != KeyKind::Rowid ||
+         (Prepare(m_minRowid, "SELECT min(" + m_key[0].term + ") " + m_from) &&
+          Prepare(m_maxRowid, "SELECT max(" + m_key[0].term + ") " + m_from)));
+    // Preparing made a stand-in for each collation of the key that the engine lacks; seeking by
+    // such a key would compare by a guess.
+    const bool comparable = std::none_of(m_key.begin(), m_key.end(), [&](const KeyTerm& key) {
+        return !key.collation.empty() && IsStandIn(m_db->standIns(), key.collation);
+    });
+    return ready && comparable;
+}
+
+// Rows at or after the key bound to ?3, ?4, ... in key order, as the key's own comparison (its
+// directions and collations) orders them; the first term lets the engine seek.
+std::string RowLocator::KeyFrom(bool inclusive) const
+{
+    const std::size_t n = m_key.size();
+    auto parameter = [](std::size_t i) { return "?" + std::to_string(i + 3); };
+    const KeyTerm& last = m_key[n - 1];
+    std::string from =
+        last.term + (last.descending ? (inclusive ? " <= " : " < ") : (inclusive ? " >= " : " > ")) + parameter(n - 1);
+    for (std::size_t i = n - 1; i-- > 0;) {
+        const std::string beyond = m_key[i].descending ? " < " : " > ";
+        from = "(" + m_key[i].term + beyond + parameter(i) + " OR (" + m_key[i].term + " = " + parameter(i) + " AND " +
+            from + "))";
+    }
+    if (n > 1)
+        from = m_key[0].term + (m_key[0].descending ? " <= " : " >= ") + parameter(0) + " AND " + from;
+    return from;
+}
+
+void RowLocator::DropKey()
+{
+    // A key the engine cannot order by: read the rows as they are stored, which compares nothing.
+    m_keyKind = KeyKind::None;
+    m_key.clear();
+    m_aliasValue = kNoColumn;
+    for (std::unique_ptr<Statement>* keyed :
+         {&m_batchFromKey, &m_batchAfterKey, &m_keyScan, &m_keyScanFromKey, &m_minRowid, &m_maxRowid, &m_keyFromStart,
+          &m_keyFromKey, &m_keyAfterKey, &m_kinds})
+        keyed->reset();
 }
 
 HRESULT RowLocator::FollowConnection()

@@ -128,6 +128,13 @@ private:
     HRESULT Describe(const std::string& table, std::vector<RowsetColumn>* columns);
     void ChooseKey(const TableShape& shape, const std::vector<std::string>& names);
     HRESULT PrepareStatements();
+    // The statements that read by the key; false when one cannot be made, or the key's collation is one
+    // the engine lacks (it would compare by a guess).
+    bool PrepareKeyedStatements();
+    // The rows at or after (inclusive) the key bound to ?3, ?4, ..., or after it, as SQL.
+    std::string KeyFrom(bool inclusive) const;
+    // Reads without a key from now on: the engine cannot order by the one chosen.
+    void DropKey();
     Statement* Prepare(std::unique_ptr<Statement>& slot, const std::string& sql);
 
     // Prepares the statements again when the database replaced the connection they were prepared on,
