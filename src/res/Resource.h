@@ -32,13 +32,8 @@ constexpr unsigned IDS_FILE = 32773;
 constexpr unsigned IDS_VIEW = 32782;
 
 // Commands.
-constexpr unsigned ID_FILE_NEW = 57600;
 constexpr unsigned ID_FILE_OPEN = 57601;
-constexpr unsigned ID_FILE_SAVE = 57603;
 constexpr unsigned ID_EDIT_COPY = 57634;
-constexpr unsigned ID_EDIT_CUT = 57635;
-constexpr unsigned ID_EDIT_PASTE = 57637;
-constexpr unsigned ID_EDIT_UNDO = 57643;
 constexpr unsigned ID_APP_ABOUT = 57664;
 constexpr unsigned ID_FILE_EXIT = 32774;
 constexpr unsigned ID_VIEW_PROPERTIES = 32783;

@@ -113,10 +113,8 @@ ResourceTable Build()
     table.toolBars[IDR_FILEBROWSER] =
         ToolBarResource{IDB_FILEBROWSER, 16, 15, {ID_VIEW_BOTH, ID_VIEW_FOLDERS, ID_VIEW_FILES, 0, ID_VIEW_FILTER}};
 
-    table.accelerators[IDR_MAINFRAME] = {
-        Ctrl('N', ID_FILE_NEW),  Ctrl('O', ID_FILE_OPEN), Ctrl('S', ID_FILE_SAVE), Ctrl('Q', ID_APP_EXIT),
-        Ctrl('Z', ID_EDIT_UNDO), Ctrl('X', ID_EDIT_CUT),  Ctrl('C', ID_EDIT_COPY), Ctrl('V', ID_EDIT_PASTE),
-    };
+    // Only keys of commands the main window has: Quillory makes no files, saves and edits nothing.
+    table.accelerators[IDR_MAINFRAME] = {Ctrl('O', ID_FILE_OPEN), Ctrl('Q', ID_APP_EXIT), Ctrl('C', ID_EDIT_COPY)};
 
     table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW), Ctrl('C', ID_EDIT_COPY), Ctrl('F', ID_VIEW_FIND),
                                          {FVIRTKEY, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDNEXT},

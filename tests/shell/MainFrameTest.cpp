@@ -15,6 +15,7 @@
 #include "ShellTesting.h"
 #include "TempDir.h"
 #include "res/Resource.h"
+#include "res/Resources.h"
 
 namespace {
 
@@ -246,6 +247,16 @@ TEST_F(MainFrameTest, AcceleratorsWithoutHandlersDoNothing)
         ClearModalActions();
         EXPECT_FALSE(modal) << key;
         EXPECT_EQ(m_app.m_pMainWnd, &Frame()) << key;
+    }
+}
+
+// Every key of the main window's accelerators leads to a command that the window or the
+// application handles; a key that leads nowhere would only look broken.
+TEST_F(MainFrameTest, EveryAcceleratorLeadsToAHandledCommand)
+{
+    for (const AcceleratorResource& key : ProgramResources().accelerators.at(IDR_MAINFRAME)) {
+        CmdHandlerInfo handler{};
+        EXPECT_TRUE(Frame().RouteCommand(key.command, CN_COMMAND, nullptr, &handler)) << "key " << key.key;
     }
 }
 
