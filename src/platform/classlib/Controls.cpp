@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextBlock>
 
 #include "platform/classlib/qt/QtGdi.h"
 #include "platform/classlib/qt/QtHost.h"
@@ -73,7 +75,8 @@ private:
     bool m_bBorder;
 };
 
-// An edit of several lines (ES_MULTILINE), bordered as a single-line one.
+// An edit of several lines (ES_MULTILINE), bordered as a single-line one; ES_READONLY shows text
+// that cannot be changed. EN_VSCROLL tells the parent each time its lines scroll.
 class MultiLineEditWidget : public HostWidget<QPlainTextEdit> {
 public:
     MultiLineEditWidget(DWORD style, QWidget* parent) : HostWidget<QPlainTextEdit>(parent)
@@ -84,10 +87,36 @@ public:
         } else {
             setFrameStyle(QFrame::NoFrame);
         }
+        setReadOnly((style & ES_READONLY) != 0);
         QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_bSetting)
                 NotifyParentCommand(*this, EN_CHANGE);
         });
+        QObject::connect(verticalScrollBar(), &QScrollBar::valueChanged, this,
+                         [this] { NotifyParentCommand(*this, EN_VSCROLL); });
+    }
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        switch (message) {
+        case EM_SETSEL: {
+            QTextCursor cursor = textCursor();
+            const int end = static_cast<int>(document()->characterCount()) - 1;
+            const auto clamped = [end](LPARAM position) {
+                return position < 0 || position > end ? end : static_cast<int>(position);
+            };
+            cursor.setPosition(clamped(static_cast<LPARAM>(static_cast<int>(wParam))));
+            cursor.setPosition(clamped(lParam), QTextCursor::KeepAnchor);
+            setTextCursor(cursor);
+            return 0;
+        }
+        case EM_SCROLLCARET: ensureCursorVisible(); return 0;
+        case EM_CHARFROMPOS: {
+            const QPoint point(static_cast<short>(LOWORD(static_cast<std::uintptr_t>(lParam))),
+                               static_cast<short>(HIWORD(static_cast<std::uintptr_t>(lParam))));
+            return cursorForPosition(point).position();
+        }
+        default: return HostWidget<QPlainTextEdit>::DefaultProc(message, wParam, lParam);
+        }
     }
     QWidget* ClientWidget() override { return viewport(); }
     QString Text() const override { return toPlainText(); }
@@ -134,10 +163,41 @@ public:
 
 class StaticWidget : public HostWidget<QLabel> {
 public:
-    StaticWidget(DWORD style, QWidget* parent) : HostWidget<QLabel>(parent), m_bIcon((style & 0xF) == SS_ICON)
+    StaticWidget(DWORD style, QWidget* parent)
+        : HostWidget<QLabel>(parent), m_bIcon((style & 0x1F) == SS_ICON), m_bBitmap((style & 0x1F) == SS_BITMAP)
     {
         setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        setWordWrap(!m_bIcon);
+        setWordWrap(!m_bIcon && !m_bBitmap);
+    }
+    LRESULT DefaultProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message != STM_SETIMAGE || !m_bBitmap || wParam != IMAGE_BITMAP)
+            return HostWidget<QLabel>::DefaultProc(message, wParam, lParam);
+        HBITMAP previous = m_hBitmap;
+        m_hBitmap = reinterpret_cast<HBITMAP>(lParam);
+        update();
+        return reinterpret_cast<LRESULT>(previous);
+    }
+
+protected:
+    // A bitmap static draws its picture as large as fits whole, centred; never larger than it is,
+    // so a small picture keeps its pixels sharp.
+    void paintEvent(QPaintEvent* event) override
+    {
+        if (!m_bBitmap) {
+            HostWidget<QLabel>::paintEvent(event);
+            return;
+        }
+        if (!m_hBitmap || m_hBitmap->picture.image.isNull())
+            return;
+        const QImage& image = m_hBitmap->picture.image;
+        QSize size = image.size();
+        if (size.width() > width() || size.height() > height())
+            size.scale(this->size(), Qt::KeepAspectRatio);
+        const QRect target(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(target, image);
     }
     QString Text() const override { return m_bIcon ? QString() : text(); }
     void SetText(const QString& value) override
@@ -154,6 +214,8 @@ public:
 
 private:
     bool m_bIcon;
+    bool m_bBitmap;
+    HBITMAP m_hBitmap = nullptr; // the picture of STM_SETIMAGE; not owned
 };
 
 } // namespace

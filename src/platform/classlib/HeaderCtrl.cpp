@@ -3,6 +3,8 @@
 #include <QAbstractItemModel>
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QHelpEvent>
+#include <QToolTip>
 #include <QPainter>
 #include <QStyleOptionHeader>
 
@@ -70,6 +72,25 @@ void HeaderWidget::NotifyClick(int section)
     click.iItem = section;
     click.iButton = 0;
     list->SendMessage(WM_NOTIFY, m_nID, reinterpret_cast<LPARAM>(&click));
+}
+
+bool HeaderWidget::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return HostWidget<QHeaderView>::viewportEvent(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const int section = logicalIndexAt(help->pos());
+    QString text;
+    // The size from the contents is the room the heading needs uncut, margins and image included.
+    if (section >= 0 && model() && sectionSizeFromContents(section).width() > sectionSize(section))
+        text = model()->headerData(section, orientation(), Qt::DisplayRole).toString();
+    if (text.isEmpty()) {
+        QToolTip::hideText();
+        return true;
+    }
+    const QRect shown(sectionViewportPosition(section), 0, sectionSize(section), height());
+    QToolTip::showText(help->globalPos(), text, viewport(), shown);
+    return true;
 }
 
 void HeaderWidget::paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const

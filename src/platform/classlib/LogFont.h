@@ -31,3 +31,5 @@ constexpr BYTE NONANTIALIASED_QUALITY = 3;
 constexpr BYTE ANTIALIASED_QUALITY = 4;
 constexpr BYTE CLEARTYPE_QUALITY = 5;
 constexpr BYTE FF_SWISS = 0x20;
+constexpr BYTE FF_MODERN = 0x30; // a face of one width for every character
+constexpr BYTE FIXED_PITCH = 0x01;

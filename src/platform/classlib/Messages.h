@@ -64,6 +64,7 @@ constexpr int BN_CLICKED = 0;
 constexpr int EN_SETFOCUS = 0x0100;
 constexpr int EN_KILLFOCUS = 0x0200;
 constexpr int EN_CHANGE = 0x0300;
+constexpr int EN_VSCROLL = 0x0602; // the lines of a multi-line edit were scrolled
 constexpr int CBN_SELCHANGE = 1;
 constexpr int CBN_EDITCHANGE = 5;
 
@@ -74,6 +75,19 @@ constexpr UINT TB_CHECKBUTTON = WM_USER + 2;      // wParam command, lParam nonz
 
 // Tree control messages.
 constexpr UINT TVM_EXPAND = 0x1100 + 2; // wParam TVE_*, lParam the HTREEITEM; notifies as a tap would
+
+// Edit control messages (multi-line edits). Positions count UTF-16 code units from the start.
+constexpr UINT EM_SETSEL = 0x00B1;      // wParam start, lParam end; -1 for both: no selection
+constexpr UINT EM_SCROLLCARET = 0x00B7; // scrolls the caret into view, as little as it takes
+constexpr UINT EM_CHARFROMPOS = 0x00D7; // lParam MAKELPARAM(x, y) in the client area; the position there
+
+// Static control messages.
+constexpr UINT STM_SETIMAGE = 0x0172; // wParam IMAGE_BITMAP, lParam the HBITMAP (not owned); the previous one
+constexpr WPARAM IMAGE_BITMAP = 0;
+
+// Scroll bars of a window, for GetScrollPos and GetScrollLimit.
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
 
 // List control messages.
 constexpr UINT LVM_SETIMAGELIST = 0x1000 + 3; // wParam LVSIL_*, lParam the HIMAGELIST; the previous one

@@ -3,6 +3,9 @@
 #include <QGlyphRun>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionSlider>
+#include <QToolTip>
+
+#include "platform/classlib/Messages.h"
 
 RowScrollBar::Look RowScrollBar::CurrentLook() const
 {
@@ -45,6 +48,69 @@ int OwnerDataModel::CellText(int row, int column, WCHAR* buffer) const
     while (buffer[length] != 0)
         ++length;
     return length;
+}
+
+namespace {
+
+// The characters of a cell's tip, the terminating zero included.
+constexpr int kCellTipCapacity = 1024;
+// The room a cell's text leaves on each side, as the rows are painted.
+constexpr int kCellTextMargin = 3;
+
+} // namespace
+
+bool OwnerDataListWidget::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return HostWidget<QAbstractItemView>::viewportEvent(event);
+    ShowCellTip(*static_cast<QHelpEvent*>(event));
+    return true;
+}
+
+void OwnerDataListWidget::ShowCellTip(const QHelpEvent& event)
+{
+    const QModelIndex index = indexAt(event.pos());
+    const QRect cell = visualRect(index);
+    const QRect shown = cell & viewport()->rect();
+    if (!index.isValid() || shown.isEmpty()) {
+        QToolTip::hideText();
+        return;
+    }
+    WCHAR tip[kCellTipCapacity] = {};
+    WCHAR text[kCellTextCapacity];
+    const int length = m_model.CellText(index.row(), index.column(), text);
+    // A text the column cuts is the tip unless the owner has a better one.
+    const QString cellText = QString::fromUtf16(text, length);
+    if (QFontMetrics(font()).horizontalAdvance(cellText) > cell.width() - 2 * kCellTextMargin)
+        std::copy(text, text + length + 1, tip);
+    NMLVGETINFOTIPW info{};
+    info.hdr.code = LVN_GETINFOTIPW;
+    info.pszText = tip;
+    info.cchTextMax = kCellTipCapacity;
+    info.iItem = index.row();
+    info.iSubItem = index.column();
+    NotifyParent(*this, info.hdr);
+    tip[kCellTipCapacity - 1] = 0;
+    const QString shownTip = QString::fromUtf16(tip);
+    if (shownTip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(event.globalPos(), shownTip, viewport(), shown);
+}
+
+void OwnerDataListWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    HostWidget<QAbstractItemView>::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPoint point = event->position().toPoint();
+    const QModelIndex index = indexAt(point);
+    NMITEMACTIVATE tap{};
+    tap.hdr.code = NM_DBLCLK;
+    tap.iItem = index.isValid() ? index.row() : -1;
+    tap.iSubItem = index.isValid() ? index.column() : 0;
+    tap.ptAction = POINT{point.x(), point.y()};
+    NotifyParent(*this, tap.hdr);
 }
 
 void OwnerDataListWidget::changeEvent(QEvent* event)

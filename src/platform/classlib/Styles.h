@@ -37,6 +37,7 @@ constexpr DWORD ES_PASSWORD = 0x0020;
 constexpr DWORD ES_MULTILINE = 0x0004;
 constexpr DWORD ES_AUTOHSCROLL = 0x0080;
 constexpr DWORD ES_WANTRETURN = 0x1000;
+constexpr DWORD ES_READONLY = 0x0800;
 constexpr DWORD CBS_DROPDOWN = 0x0002;
 constexpr DWORD CBS_SORT = 0x0100;
 constexpr DWORD BS_PUSHBUTTON = 0x0000;
@@ -44,6 +45,7 @@ constexpr DWORD BS_DEFPUSHBUTTON = 0x0001;
 constexpr DWORD BS_AUTOCHECKBOX = 0x0003;
 constexpr DWORD SS_LEFT = 0x0000;
 constexpr DWORD SS_ICON = 0x0003;
+constexpr DWORD SS_BITMAP = 0x000E; // shows the bitmap of STM_SETIMAGE, scaled to fit and centred
 
 // Check states.
 constexpr int BST_UNCHECKED = 0;

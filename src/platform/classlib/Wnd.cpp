@@ -2,10 +2,12 @@
 
 #include <vector>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QPointer>
 #include <QScreen>
+#include <QScrollBar>
 
 #include "platform/classlib/CmdUI.h"
 #include "platform/classlib/Font.h"
@@ -412,6 +414,30 @@ BOOL CWnd::SetWindowPos(CWnd* insertAfter, int x, int y, int cx, int cy, UINT fl
     if (flags & SWP_HIDEWINDOW)
         m_pWidget->hide();
     return TRUE;
+}
+
+namespace {
+
+QScrollBar* ScrollBarOf(QWidget* widget, int bar)
+{
+    auto* area = qobject_cast<QAbstractScrollArea*>(widget);
+    if (!area)
+        return nullptr;
+    return bar == SB_VERT ? area->verticalScrollBar() : area->horizontalScrollBar();
+}
+
+} // namespace
+
+int CWnd::GetScrollPos(int bar) const
+{
+    const QScrollBar* scrollBar = ScrollBarOf(m_pWidget, bar);
+    return scrollBar ? scrollBar->value() : 0;
+}
+
+int CWnd::GetScrollLimit(int bar) const
+{
+    const QScrollBar* scrollBar = ScrollBarOf(m_pWidget, bar);
+    return scrollBar ? scrollBar->maximum() : 0;
 }
 
 BOOL CWnd::ShowWindow(int command)

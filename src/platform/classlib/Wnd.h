@@ -64,6 +64,10 @@ public:
     void InvalidateRect(const RECT* rect, BOOL erase = TRUE);
     // Paints what is marked for painting now.
     void UpdateWindow();
+    // Where the window's own scroll bar bar (SB_HORZ, SB_VERT) stands, and the furthest it goes; 0
+    // for a window without one.
+    int GetScrollPos(int bar) const;
+    int GetScrollLimit(int bar) const;
     // Centres the window over its owner (the main window when there is none).
     void CenterWindow(CWnd* alternateOwner = nullptr);
 

@@ -39,6 +39,7 @@ constexpr UINT LVN_FIRST = 0u - 100u;
 constexpr UINT LVN_ITEMCHANGED = LVN_FIRST - 1;
 constexpr UINT LVN_ODCACHEHINT = LVN_FIRST - 13;
 constexpr UINT LVN_GETDISPINFOW = LVN_FIRST - 77;
+constexpr UINT LVN_GETINFOTIPW = LVN_FIRST - 58;
 
 // One cell of the list, as the list asks for its text.
 struct LVITEMW {
@@ -57,6 +58,18 @@ struct LVITEMW {
 struct NMLVDISPINFOW {
     NMHDR hdr;
     LVITEMW item;
+};
+
+// LVN_GETINFOTIPW: the pointer rests on a cell. pszText holds the cell's text when the column cuts
+// it, else is empty; the owner may write the tip it wants there instead. An empty text: no tip.
+struct NMLVGETINFOTIPW {
+    NMHDR hdr;
+    DWORD dwFlags;  // 0
+    WCHAR* pszText; // the list's buffer; owned by the list
+    int cchTextMax; // characters pszText holds, terminating zero included
+    int iItem;      // row, from 0
+    int iSubItem;   // list column, from 0
+    std::intptr_t lParam; // 0
 };
 
 // LVN_ODCACHEHINT: the list is about to draw rows iFrom to iTo, both included.

@@ -85,6 +85,8 @@ public:
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logicalIndex) const override;
+    // A heading its column cuts shows whole in a tip under the pointer.
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void NotifyClick(int section);

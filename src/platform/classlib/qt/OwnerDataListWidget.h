@@ -6,6 +6,7 @@
 
 #include <QAbstractItemView>
 #include <QFontMetrics>
+#include <QHelpEvent>
 #include <QList>
 #include <QPointF>
 #include <QRawFont>
@@ -270,6 +271,11 @@ protected:
     }
 
     void changeEvent(QEvent* event) override;
+    // The pointer resting on a cell asks the owner for its tip (LVN_GETINFOTIPW); nothing else
+    // here costs while nothing is hovered.
+    bool viewportEvent(QEvent* event) override;
+    // A double tap on a cell tells the owner (NM_DBLCLK), after the cell became the current one.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override
     {
         HostWidget<QAbstractItemView>::currentChanged(current, previous);
@@ -289,6 +295,8 @@ protected:
     }
 
 private:
+    // Shows the tip of the cell under the pointer of event, or hides the tip when it has none.
+    void ShowCellTip(const QHelpEvent& event);
     // Tells the owner the current row moved (LVN_ITEMCHANGED).
     void NotifyCurrentRow(int row, bool hadRow)
     {
