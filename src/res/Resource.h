@@ -14,9 +14,12 @@ constexpr unsigned IDD_CHOOSEFONT = 155;
 constexpr unsigned IDD_FILEFILTER = 158;
 constexpr unsigned IDD_GOTOROW = 160;
 constexpr unsigned IDD_FIND = 170;
+constexpr unsigned IDD_CELLVIEWER = 172;
 
 // The table page's menu and menu bar.
 constexpr unsigned IDR_TABLEPAGE = 157;
+// The cell viewer's menu, menu bar and keys.
+constexpr unsigned IDR_CELLVIEWER = 171;
 
 // The file browser's toolbar (and its bitmap, of the same id).
 constexpr unsigned IDR_FILEBROWSER = 133;
@@ -48,6 +51,12 @@ constexpr unsigned ID_EDIT_COPYROW = 32791;
 constexpr unsigned ID_VIEW_FIND = 32800;
 constexpr unsigned ID_VIEW_FINDNEXT = 32801;
 constexpr unsigned ID_VIEW_FINDPREVIOUS = 32802;
+constexpr unsigned ID_VIEW_CELL = 32810;
+// The cell viewer's moves to the neighbouring cell.
+constexpr unsigned ID_CELL_UP = 32811;
+constexpr unsigned ID_CELL_DOWN = 32812;
+constexpr unsigned ID_CELL_LEFT = 32813;
+constexpr unsigned ID_CELL_RIGHT = 32814;
 constexpr unsigned ID_MENUBAR_FILE = 32771;
 // The File menu's items for recent files: ID_FILE_MRU_FILE1 and the ones after it.
 constexpr unsigned kRecentFileItems = 8;
@@ -100,3 +109,11 @@ constexpr unsigned IDC_FIND_COLUMN = 1042;
 constexpr unsigned IDC_FIND_COLUMN_LABEL = 1043;
 constexpr unsigned IDC_FIND_MESSAGE = 1044;
 constexpr unsigned IDC_FIND_CANCEL = 1045;
+// The cell viewer's controls: what the value is, the value as text, as hex lines, as a picture,
+// a number or NULL, and the note under them.
+constexpr unsigned IDC_CELL_FACTS = 1050;
+constexpr unsigned IDC_CELL_TEXT = 1051;
+constexpr unsigned IDC_CELL_HEX = 1052;
+constexpr unsigned IDC_CELL_PICTURE = 1053;
+constexpr unsigned IDC_CELL_VALUE = 1054;
+constexpr unsigned IDC_CELL_NOTE = 1055;

@@ -67,6 +67,11 @@ AcceleratorResource Ctrl(char key, unsigned command)
     return AcceleratorResource{FVIRTKEY | FCONTROL, static_cast<WORD>(key), command};
 }
 
+AcceleratorResource Key(WPARAM key, unsigned command)
+{
+    return AcceleratorResource{FVIRTKEY, static_cast<WORD>(key), command};
+}
+
 // Open, the recent files (shown only as far as there are any), Exit.
 std::vector<MenuItemResource> FileMenu()
 {
@@ -103,8 +108,13 @@ ResourceTable Build()
     table.menus[IDR_TABLEPAGE] =
         MenuResource{{Popup(u"&View", {Item(u"&Font", ID_VIEW_FONT), Separator(), Item(u"&Go to Row...", ID_VIEW_GOTOROW),
                                        Item(u"&Find...", ID_VIEW_FIND), Item(u"Find &Next", ID_VIEW_FINDNEXT),
-                                       Item(u"Find &Previous", ID_VIEW_FINDPREVIOUS), Separator(),
-                                       Item(u"&Copy", ID_EDIT_COPY), Item(u"Copy &Row", ID_EDIT_COPYROW)})}};
+                                       Item(u"Find &Previous", ID_VIEW_FINDPREVIOUS), Item(u"&View Cell", ID_VIEW_CELL),
+                                       Separator(), Item(u"&Copy", ID_EDIT_COPY), Item(u"Copy &Row", ID_EDIT_COPYROW)})}};
+    table.menus[IDR_CELLVIEWER] =
+        MenuResource{{Popup(u"&View", {Item(u"&Copy", ID_EDIT_COPY), Separator(), Item(u"Row &Above", ID_CELL_UP),
+                                       Item(u"Row &Below", ID_CELL_DOWN), Item(u"Column &Left", ID_CELL_LEFT),
+                                       Item(u"Column &Right", ID_CELL_RIGHT)})}};
+    table.menuBars[IDR_CELLVIEWER] = MenuBarResource{IDR_CELLVIEWER, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_TABLEPAGE] = MenuBarResource{IDR_TABLEPAGE, {{IDS_VIEW, ID_MENUBAR_VIEW, 0}}};
     table.menuBars[IDR_MAINFRAME] =
         MenuBarResource{IDR_MAINFRAME, {{IDS_FILE, ID_MENUBAR_FILE, 0}, {IDS_VIEW, ID_MENUBAR_VIEW, 1}}};
@@ -118,7 +128,10 @@ ResourceTable Build()
 
     table.accelerators[IDR_TABLEPAGE] = {Ctrl('G', ID_VIEW_GOTOROW), Ctrl('C', ID_EDIT_COPY), Ctrl('F', ID_VIEW_FIND),
                                          {FVIRTKEY, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDNEXT},
-                                         {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDPREVIOUS}};
+                                         {FVIRTKEY | FSHIFT, static_cast<WORD>(VK_F1 + 2), ID_VIEW_FINDPREVIOUS},
+                                         Key(VK_RETURN, ID_VIEW_CELL)};
+    table.accelerators[IDR_CELLVIEWER] = {Ctrl('C', ID_EDIT_COPY), Key(VK_UP, ID_CELL_UP), Key(VK_DOWN, ID_CELL_DOWN),
+                                          Key(VK_LEFT, ID_CELL_LEFT), Key(VK_RIGHT, ID_CELL_RIGHT)};
 
     table.dialogs[IDD_ABOUTBOX] = DialogResource{
         0x80C00040,
@@ -169,6 +182,24 @@ ResourceTable Build()
                        {
                            {u"SysListView32", u"List1", IDC_TABLE_GRID, 0x50019001, 12, 26, 126, 50},
                        }};
+    // The cell viewer places its controls itself as its size changes.
+    table.dialogs[IDD_CELLVIEWER] = DialogResource{
+        0x80C800C0,
+        0,
+        0,
+        160,
+        95,
+        u"Cell",
+        8,
+        u"Tahoma",
+        {
+            {u"Static", u"", IDC_CELL_FACTS, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 16, 152, 16},
+            {u"Edit", u"", IDC_CELL_TEXT, WS_CHILD | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 34, 160, 50},
+            {u"SysListView32", u"", IDC_CELL_HEX, 0x50019001 & ~WS_VISIBLE, 0, 34, 160, 50},
+            {u"Static", u"", IDC_CELL_PICTURE, WS_CHILD | SS_BITMAP, 0, 34, 160, 25},
+            {u"Static", u"", IDC_CELL_VALUE, WS_CHILD | SS_LEFT, 4, 34, 152, 30},
+            {u"Static", u"", IDC_CELL_NOTE, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 86, 152, 8},
+        }};
     table.dialogs[IDD_CHOOSEFONT] = DialogResource{
         0x80C800C0,
         0,

@@ -17,6 +17,7 @@
 #include "platform/classlib/WaitCursor.h"
 #include "platform/classlib/WindowThread.h"
 #include "db/DbConnection.h"
+#include "db/DeclaredTypes.h"
 #include "db/WholeValue.h"
 #include "presentation/FontCommand.h"
 #include "presentation/FontSettings.h"
@@ -24,6 +25,7 @@
 #include "tableview/BackgroundCount.h"
 #include "tableview/CopyText.h"
 #include "tableview/PageReader.h"
+#include "tableview/windows/CellViewerDlg.h"
 #include "tableview/windows/GoToRowDlg.h"
 #include "tableview/RowNumber.h"
 
@@ -488,6 +490,33 @@ void CTablePage::LayOutFindLine()
     InvalidateRect(nullptr, FALSE);
 }
 
+void CTablePage::OnViewCell()
+{
+    const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
+    if (row < 0 || !m_grid.GetReader().GetCursor())
+        return;
+    // The headings name the columns; the definition adds the types declared for them.
+    std::vector<CDeclaredColumn> declared;
+    ReadDeclaredTypes(m_session, m_strTableName, declared);
+    std::vector<CDeclaredColumn> columns(static_cast<std::size_t>(m_grid.GetColumnCount()));
+    CHeaderCtrl* header = m_grid.GetHeaderCtrl();
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        columns[c].name = header ? header->GetItemText(static_cast<int>(c)) : std::u16string();
+        if (c < declared.size() && declared[c].name == columns[c].name)
+            columns[c].type = declared[c].type;
+    }
+    CCellViewerDlg viewer(m_grid.GetReader(), m_grid.GetItemCount(), std::move(columns), row,
+                          std::max(m_grid.GetCurrentColumn(), 0), this);
+    viewer.DoModal();
+    ShowRow(viewer.GetRow());
+}
+
+void CTablePage::OnGridDoubleTap(const NMITEMACTIVATE& tap)
+{
+    if (tap.iItem >= 0)
+        OnViewCell();
+}
+
 void CTablePage::OnEditCopy()
 {
     const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
@@ -604,6 +633,11 @@ void CTablePage::DrawExtras(CDC* dc)
 BOOL CTablePage::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (header && header->hwndFrom == &m_grid && header->code == NM_DBLCLK) {
+        OnGridDoubleTap(*reinterpret_cast<const NMITEMACTIVATE*>(header));
+        *result = 0;
+        return TRUE;
+    }
     if (header && header->hwndFrom == &m_grid && header->code == LVN_ITEMCHANGED) {
         InvalidateCaption();
         m_find.OnRowChanged();
@@ -641,6 +675,7 @@ BOOL CTablePage::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo* ha
     static constexpr CommandMapEntry<CTablePage> kCommands[] = {
         {ID_VIEW_FONT, CN_COMMAND, &CTablePage::OnViewFont},
         {ID_VIEW_GOTOROW, CN_COMMAND, &CTablePage::OnViewGoToRow, &CTablePage::OnUpdateViewGoToRow},
+        {ID_VIEW_CELL, CN_COMMAND, &CTablePage::OnViewCell, &CTablePage::OnUpdateEditCopy},
         {ID_EDIT_COPY, CN_COMMAND, &CTablePage::OnEditCopy, &CTablePage::OnUpdateEditCopy},
         {ID_EDIT_COPYROW, CN_COMMAND, &CTablePage::OnEditCopyRow, &CTablePage::OnUpdateEditCopy},
         {ID_VIEW_FIND, CN_COMMAND, &CTablePage::OnViewFind, &CTablePage::OnUpdateViewFind},

@@ -85,6 +85,9 @@ public:
     // The grid and the search line take their places again, the line shown or gone.
     void LayOutFindLine();
     CTableFind& GetFind() { return m_find; }
+    // Shows the current cell's whole stored value in the cell viewer, over the page; the row it was
+    // left on becomes the current one.
+    void OnViewCell();
     // Copies the current cell's whole stored value (CopyTextOf) to the clipboard; through the page
     // reader, once it has read the value.
     void OnEditCopy();
@@ -117,7 +120,7 @@ protected:
     void OnUpdateViewFind(CCmdUI* cmdUI);
     // Escape stops a search under way; otherwise it closes the page.
     void OnCancel() override;
-    // Copy and Copy Row: enabled while there is a current row.
+    // View Cell, Copy and Copy Row: enabled while there is a current row.
     void OnUpdateEditCopy(CCmdUI* cmdUI);
 
 private:
@@ -168,6 +171,8 @@ private:
     void MarkRowsNotRead();
     // Appends note to the caption strip and the window's title.
     void AddCaptionNote(const char16_t* note);
+    // A double tap on a cell of the grid opens it in the viewer.
+    void OnGridDoubleTap(const NMITEMACTIVATE& tap);
     // Makes row (from 0) the current one and brings it into view.
     void ShowRow(int row);
     // The position's texts, longest first, for the room the strip leaves.

@@ -1154,7 +1154,7 @@ TEST_F(TablePageTest, GoToRowIsInTheViewMenuAfterFontWithItsKeyAndOffForAnEmptyT
             menu->close();
             Pump();
             EXPECT_EQ(texts, (std::vector<QString>{"&Font", "-", "&Go to Row...", "&Find...", "Find &Next",
-                                                   "Find &Previous", "-", "&Copy", "Copy &Row"}));
+                                                   "Find &Previous", "&View Cell", "-", "&Copy", "Copy &Row"}));
             ASSERT_NE(goToRow, nullptr);
             EXPECT_EQ(goToRow->shortcut(), QKeySequence(Qt::ControlModifier | Qt::Key_G));
             EXPECT_EQ(goToRow->isEnabled(), table == u"t");
