@@ -1,6 +1,10 @@
 #include "tableview/windows/DataGrid.h"
 
+#include <algorithm>
+
 #include "platform/classlib/Messages.h"
+#include "tableview/CellPieces.h"
+#include "tableview/CellTip.h"
 
 CDataGrid::CDataGrid() = default;
 
@@ -15,6 +19,7 @@ BOOL CDataGrid::OnReflectedNotify(NMHDR* header, LRESULT* result)
     switch (header->code) {
     case LVN_GETDISPINFOW: *result = OnGetDispInfo(*reinterpret_cast<NMLVDISPINFOW*>(header)); return TRUE;
     case LVN_ODCACHEHINT: *result = OnCacheHint(*reinterpret_cast<const NMLVCACHEHINT*>(header)); return TRUE;
+    case LVN_GETINFOTIPW: *result = OnGetInfoTip(*reinterpret_cast<NMLVGETINFOTIPW*>(header)); return TRUE;
     default: return CListCtrl::OnReflectedNotify(header, result);
     }
 }
@@ -26,4 +31,16 @@ BOOL CDataGrid::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
         return TRUE;
     }
     return CListCtrl::OnWndMsg(message, wParam, lParam, result);
+}
+
+LRESULT CDataGrid::OnGetInfoTip(NMLVGETINFOTIPW& tip)
+{
+    if (!tip.pszText || tip.cchTextMax <= 0 || !m_reader.GetCursor())
+        return 0;
+    CCellPieces value(m_reader, tip.iItem, tip.iSubItem);
+    const std::u16string text = CellTipText(value, GridCellText(m_reader, tip.iItem, tip.iSubItem, false));
+    const std::size_t length = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
+    std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), tip.pszText);
+    tip.pszText[length] = 0;
+    return 0;
 }

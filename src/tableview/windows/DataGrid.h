@@ -27,6 +27,11 @@ public:
     LRESULT OnGetDispInfo(NMLVDISPINFOW& info) { return m_reader.OnGetDispInfo(info); }
     // LVN_ODCACHEHINT: reads the hinted rows the cache lacks.
     LRESULT OnCacheHint(const NMLVCACHEHINT& hint) { return m_reader.OnCacheHint(hint); }
+    // LVN_GETINFOTIPW: the pointer rests on a cell. When its text is not the whole stored value (cut,
+    // a long column's "(blob)", a rounded real, a time without its fraction), the tip is the stored
+    // value, itself cut after a few hundred characters; otherwise there is none. Runs only on a
+    // hover, never while the grid paints or scrolls.
+    LRESULT OnGetInfoTip(NMLVGETINFOTIPW& tip);
 
     // Lets filter see each key before the list acts on it; when it returns true, the list does not.
     void SetKeyFilter(std::function<bool(WPARAM key)> filter) { m_keyFilter = std::move(filter); }

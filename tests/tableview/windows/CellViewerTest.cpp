@@ -371,4 +371,67 @@ TEST_F(CellViewerTest, OpensFromThePageOnTheCurrentCell)
     });
 }
 
+// Resting the pointer on a cell whose text is not the whole stored value shows the value in a tip,
+// cut after a few hundred characters; a cell that shows its whole value has none. A heading its
+// column cuts shows whole.
+TEST_F(CellViewerTest, TipsShowTheStoredValueWhereTheCellDoesNot)
+{
+    struct Case {
+        const char* name;
+        int row;
+        int column;
+        std::string tip;
+    };
+    const std::string longStart = "line 00001 of the long text\nline 00002 of the long text\n";
+    const Case cases[] = {
+        {"whole text", 0, 0, ""},
+        {"a long text", 0, 1, "(starts with the text)"},
+        {"a picture's bytes", 0, 2, "(the hex)"},
+        {"a whole integer", 0, 3, ""},
+        {"a real the grid rounds", 1, 4, "6378137.123456789"},
+        {"a real shown whole", 0, 4, ""},
+        {"a time with its fraction", 0, 5, "2024-01-02 03:04:05.678"},
+        {"a date the grid gives a time", 2, 5, "2024-01-02"},
+        {"a text with a line break, whole", 2, 0, ""},
+        {"null", 2, 1, ""},
+    };
+    CTablePage page(m_connection->GetSession(), u"v", nullptr, nullptr);
+    page.SetCaption(u"v");
+    RunDialog(page, [&](QWidget* window) {
+        auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
+        ASSERT_NE(grid, nullptr);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            const QModelIndex index = grid->model()->index(c.row, c.column);
+            grid->scrollTo(index);
+            auto* header = grid->findChild<QHeaderView*>();
+            grid->horizontalScrollBar()->setValue(header->sectionPosition(c.column));
+            Pump();
+            const std::string tip = ToolTipAt(grid->viewport(), grid->visualRect(index).center()).toStdString();
+            if (c.tip == "(starts with the text)") {
+                EXPECT_EQ(tip.substr(0, longStart.size()), longStart);
+                EXPECT_EQ(Utf8ToUtf16(tip).size(), 301u);
+                EXPECT_EQ(tip.substr(tip.size() - 3), "\u2026");
+            } else if (c.tip == "(the hex)") {
+                EXPECT_EQ(Utf8ToUtf16(tip), EngineCopy(c.row, kColumns[c.column]));
+            } else {
+                EXPECT_EQ(tip, c.tip);
+            }
+        }
+        auto* header = grid->findChild<QHeaderView*>();
+        ASSERT_NE(header, nullptr);
+        const auto headingTip = [header](int section) {
+            return ToolTipAt(header->viewport(), QPoint(header->sectionViewportPosition(section) + 10, header->height() / 2))
+                .toStdString();
+        };
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        Pump();
+        EXPECT_EQ(headingTip(kColumnCount - 1), kColumns[kColumnCount - 1]);
+        grid->horizontalScrollBar()->setValue(0);
+        Pump();
+        EXPECT_EQ(headingTip(0), "");
+        QTest::keyClick(window, Qt::Key_Escape);
+    });
+}
+
 } // namespace
