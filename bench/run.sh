@@ -97,6 +97,15 @@ large=$("$build/bench/quillory-grid-bench" --big --memory "$data/narrow100000000
 echo "grid peak memory after the open and 202 jumps: 10,000 rows ${small} kB, 100,000,000 rows ${large} kB," \
   "difference $(( (large - small) / 1024 )) MB (goal <= 5 MB)"
 
+# A text and a blob of 300 MB each, and a short text, for the cell viewer.
+[ -f "$data/values300mb.sdf" ] ||
+  sqlite3 "$data/values300mb.sdf" "create table t (id integer primary key, body text, data blob);" \
+    "insert into t values (1, (select replace(hex(zeroblob(100000000)), '00', 'ab' || char(10))), null);" \
+    "insert into t values (2, null, randomblob(300000000));" "insert into t values (3, 'short', null);"
+echo "== cell viewer, a 300 MB text and a 300 MB blob"
+"$build/bench/quillory-cell-viewer-bench" "$data/values300mb.sdf"
+"$build/bench/quillory-cell-viewer-bench" --memory "$data/values300mb.sdf"
+
 echo "== grid window, 1,000,000 rows of 40 columns: the first screen, maximised"
 "$build/bench/quillory-grid-window-bench" --first-screen "$data/wide1000000.sdf"
 
