@@ -29,20 +29,18 @@ std::u16string GridCellText(CGridReader& reader, int row, int column, bool readR
 HRESULT CCellPieces::ReadShape(CPieceShape& shape)
 {
     shape = CPieceShape();
-    const HRESULT hr = m_reader.ReadWholeValue(m_row, m_column, true, m_value);
+    const HRESULT hr = m_reader.ReadValueShape(m_row, m_column, m_shape);
     if (hr != S_OK)
         return hr;
-    shape.kind = m_value.kind;
-    shape.size = m_value.bytes.size();
+    shape.kind = m_shape.kind;
+    shape.size = m_shape.size;
     return S_OK;
 }
 
 HRESULT CCellPieces::ReadPiece(std::uint64_t offset, std::size_t length, std::string& piece)
 {
     piece.clear();
-    if (offset < m_value.bytes.size())
-        piece.assign(m_value.bytes, static_cast<std::size_t>(offset), length);
-    return S_OK;
+    return m_reader.ReadValuePiece(m_row, m_column, m_shape, offset, length, piece);
 }
 
 HRESULT CCellPieces::ReadReal(double& value)

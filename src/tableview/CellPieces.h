@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "db/ValuePieces.h"
 #include "tableview/ValuePieceSource.h"
 
 class CGridReader;
@@ -13,7 +14,9 @@ class CGridReader;
 // the cache lacks it (which may move the cache's middle window off the rows on the screen).
 std::u16string GridCellText(CGridReader& reader, int row, int column, bool readRow);
 
-// The stored value of one cell of the grid, read through the grid reader's cursor.
+// The stored value of one cell of the grid, read in pieces through the grid reader's cursor: each
+// piece alone, so nothing of the value is held here. A piece of a row that changed since its shape
+// was read fails, rather than mix two versions of the value.
 class CCellPieces : public CValuePieceSource {
 public:
     // reader: the grid's (not owned; it outlives this); row from 0, column the list column.
@@ -27,5 +30,5 @@ private:
     CGridReader& m_reader;
     int m_row;
     int m_column;
-    CWholeValue m_value; // the value read whole by ReadShape
+    CValueShape m_shape; // the value's shape, with the version of its row
 };
