@@ -22,9 +22,9 @@ constexpr int kFactsHeight = 30;
 constexpr int kNoteHeight = 16;
 constexpr int kMargin = 4;
 // The hex view's columns, pixels wide.
-constexpr int kOffsetWidth = 62;
-constexpr int kBytesWidth = 176;
-constexpr int kCharactersWidth = 70;
+constexpr int kOffsetWidth = 60;
+constexpr int kBytesWidth = 166;
+constexpr int kCharactersWidth = 64;
 // The bytes of a number's value.
 constexpr std::uint64_t kNumberBytes = 8;
 // Bytes a picture's file is read in.
@@ -209,10 +209,16 @@ void CCellViewerDlg::OnTextScrolled()
         }
     }
     m_bMovingText = false;
-    if (FAILED(hr))
+    if (hr == DB_E_ROWSCHANGED) {
+        // The file changed under the viewer: the value is read again from its start rather than
+        // joined from two versions.
+        ShowCell(m_nRow, m_nColumn);
+        SetNote(u"The file changed; the value was read again.");
+    } else if (FAILED(hr)) {
         SetNote(u"The rest of the value could not be read.");
-    else if (hr == S_OK)
+    } else if (hr == S_OK) {
         UpdateTextNote();
+    }
 }
 
 void CCellViewerDlg::ShowNumber()

@@ -262,6 +262,22 @@ TEST_F(CellViewerTest, ReadsALongTextInPiecesAsItIsScrolled)
     });
 }
 
+// A text the file changes while it is read on is read again from its start, never joined from two
+// versions of the value.
+TEST_F(CellViewerTest, ATextChangedWhileItIsReadIsReadAgain)
+{
+    RunViewer(0, 1, [&](CCellViewerDlg&, QWidget* window) {
+        auto* view = qobject_cast<QPlainTextEdit*>(ControlById(window, IDC_CELL_TEXT));
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(view->toPlainText().startsWith("line 00001"));
+        ExecSql(m_path, "UPDATE v SET body = 'changed ' || body WHERE rowid = 1");
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+        Pump();
+        EXPECT_TRUE(view->toPlainText().startsWith("changed line 00001"));
+        EXPECT_EQ(Text(window, IDC_CELL_NOTE).toStdString(), "The file changed; the value was read again.");
+    });
+}
+
 // The arrow keys move to the neighbouring cell and stop at the table's edges.
 TEST_F(CellViewerTest, ArrowKeysMoveToTheNeighbouringCell)
 {
