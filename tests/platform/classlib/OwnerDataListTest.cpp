@@ -27,6 +27,22 @@ protected:
     {
         auto* header = reinterpret_cast<NMHDR*>(lParam);
         *result = 0;
+        if (header->code == NM_DBLCLK) {
+            const auto* tap = reinterpret_cast<const NMITEMACTIVATE*>(header);
+            m_doubleTaps.push_back({tap->iItem, tap->iSubItem});
+            return TRUE;
+        }
+        if (header->code == LVN_GETINFOTIPW) {
+            // The value column has a tip of its own; the others keep the list's.
+            auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+            ++m_nTipsAsked;
+            if (tip->iSubItem == 1) {
+                const std::u16string text = u"seven times " + Number(tip->iItem);
+                std::copy(text.begin(), text.end(), tip->pszText);
+                tip->pszText[text.size()] = 0;
+            }
+            return TRUE;
+        }
         if (header->code != LVN_GETDISPINFOW)
             return TRUE;
         auto* info = reinterpret_cast<NMLVDISPINFOW*>(header);
@@ -42,6 +58,10 @@ protected:
         info->item.pszText[text.size()] = 0;
         return TRUE;
     }
+
+public:
+    std::vector<std::pair<int, int>> m_doubleTaps; // row and column of each NM_DBLCLK
+    int m_nTipsAsked = 0;                          // LVN_GETINFOTIPW notifications
 
 private:
     static std::u16string Number(int value)
@@ -213,6 +233,31 @@ TEST_F(OwnerDataListTest, ANewCountKeepsTheCurrentRowAndTheRowsScrolledTo)
     m_list.SetItemCount(100);
     Pump();
     EXPECT_EQ(m_pView->currentIndex().row(), 99);
+}
+
+// Resting the pointer on a cell shows the text its column cuts, or the tip its owner gives; a cell
+// shown whole has none. A double tap tells the owner the cell.
+TEST_F(OwnerDataListTest, TipsShowCutTextsOrTheOwnersAndADoubleTapIsTold)
+{
+    // Painting and scrolling ask for no tip: only a pointer at rest does.
+    Show(0, 0, 0);
+    Show(500, 510, 40);
+    QTest::keyClick(m_pView, Qt::Key_PageDown);
+    Pump();
+    Show(0, 0, 0);
+    EXPECT_EQ(m_owner.m_nTipsAsked, 0);
+
+    const auto tipAt = [this](int row, int column) {
+        return ToolTipAt(Viewport(), m_pView->visualRect(m_pView->model()->index(row, column)).center()).toStdString();
+    };
+    EXPECT_EQ(tipAt(3, 0), "");
+    EXPECT_EQ(tipAt(3, 1), "seven times 3");
+    EXPECT_EQ(tipAt(3, 2), "a note on row 3 that is too long for its cell");
+    EXPECT_EQ(ToolTipAt(Viewport(), QPoint(2, Viewport()->height() + 50)).toStdString(), "");
+
+    QTest::mouseDClick(Viewport(), Qt::LeftButton, {}, m_pView->visualRect(m_pView->model()->index(2, 1)).center());
+    Pump();
+    EXPECT_EQ(m_owner.m_doubleTaps, (std::vector<std::pair<int, int>>{{2, 1}}));
 }
 
 } // namespace
