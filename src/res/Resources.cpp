@@ -194,8 +194,9 @@ ResourceTable Build()
         u"Tahoma",
         {
             {u"Static", u"", IDC_CELL_FACTS, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 16, 152, 16},
-            {u"Edit", u"", IDC_CELL_TEXT, WS_CHILD | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY, 0, 34, 160, 50},
-            {u"SysListView32", u"", IDC_CELL_HEX, 0x50019001 & ~WS_VISIBLE, 0, 34, 160, 50},
+            {u"Edit", u"", IDC_CELL_TEXT, WS_CHILD | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_READONLY, 0,
+             34, 160, 50},
+            {u"SysListView32", u"", IDC_CELL_HEX, (0x50019001 & ~WS_VISIBLE) | WS_TABSTOP, 0, 34, 160, 50},
             {u"Static", u"", IDC_CELL_PICTURE, WS_CHILD | SS_BITMAP, 0, 34, 160, 25},
             {u"Static", u"", IDC_CELL_VALUE, WS_CHILD | SS_LEFT, 4, 34, 152, 30},
             {u"Static", u"", IDC_CELL_NOTE, WS_CHILD | WS_VISIBLE | SS_LEFT, 4, 86, 152, 8},

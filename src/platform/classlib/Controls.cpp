@@ -87,7 +87,11 @@ public:
         } else {
             setFrameStyle(QFrame::NoFrame);
         }
-        setReadOnly((style & ES_READONLY) != 0);
+        // A read-only edit still moves its caret by the keys and scrolls with it.
+        if (style & ES_READONLY) {
+            setReadOnly(true);
+            setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+        }
         QObject::connect(this, &QPlainTextEdit::textChanged, this, [this] {
             if (!m_bSetting)
                 NotifyParentCommand(*this, EN_CHANGE);

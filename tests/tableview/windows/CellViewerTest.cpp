@@ -224,6 +224,12 @@ TEST_F(CellViewerTest, ReadsALongTextInPiecesAsItIsScrolled)
         EXPECT_LT(static_cast<std::uint64_t>(view->toPlainText().size()), size);
         EXPECT_EQ(Text(window, IDC_CELL_NOTE).toStdString(), "Bytes 1 to 32,768 of " + QLocale().toString(size).toStdString())
             << "the note tells where the text shown lies";
+        // The keys that page through a text page through it; the arrows are the viewer's moves.
+        view->setFocus();
+        QTest::keyClick(view, Qt::Key_PageDown);
+        Pump();
+        EXPECT_GT(view->verticalScrollBar()->value(), 0);
+        EXPECT_EQ(viewer.GetRow(), 0);
         // Down to the end: the line at the bottom of the screen stays there while pieces come and go.
         int shifts = 0;
         for (; shifts < 100; ++shifts) {
