@@ -62,7 +62,7 @@ std::string Values()
         kLongText + ", x'" + PngHex(Qt::red) +
         "', 42, 0.1, '2024-01-02 03:04:05.678', 'x'),"
         "  (NULL, 'x', x'00FF10', 9223372036854775807, 6378137.123456789, NULL, 'y'),"
-        "  ('tab' || char(9) || 'and' || char(10) || 'line', NULL, NULL, NULL, 1e300, '2024-01-02', 'z');";
+        "  ('tab' || char(9) || 'and' || char(10) || 'line', NULL, randomblob(1000000), NULL, 1e300, '2024-01-02', 'z');";
 }
 constexpr int kRows = 3;
 constexpr const char* kColumns[] = {"name", "body", "data", "n", "r", "d", "a_column_name_far_too_long_for_its_heading"};
@@ -206,6 +206,33 @@ TEST_F(CellViewerTest, ShowsABlobInHexAndAPictureAsAPicture)
         EXPECT_EQ(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::red));
         EXPECT_EQ(hex->model()->index(0, 1).data().toString().left(11).toStdString(), "89 50 4E 47");
         EXPECT_EQ(hex->model()->index(1, 0).data().toString().toStdString(), "00000008");
+    });
+}
+
+// A long blob shows as many hex lines as it has, read a screen at a time as they are drawn.
+TEST_F(CellViewerTest, ReadsALongBlobAScreenAtATime)
+{
+    RunViewer(2, 2, [&](CCellViewerDlg& viewer, QWidget* window) {
+        EXPECT_EQ(Text(window, IDC_CELL_FACTS).toStdString(), "data  BLOB\nblob, 1,000,000 bytes");
+        auto* hex = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_CELL_HEX));
+        ASSERT_NE(hex, nullptr);
+        ASSERT_EQ(hex->model()->rowCount(), 125000);
+        const std::size_t screenBytes = CCellViewerDlg::kHexLineBytes * 200;
+        EXPECT_LE(viewer.GetHeldValueBytes(), screenBytes);
+        for (int top : {125000 - 1, 62500, 0, 99999}) {
+            SCOPED_TRACE("line " + std::to_string(top));
+            hex->verticalScrollBar()->setValue(top);
+            hex->viewport()->repaint();
+            Pump();
+            EXPECT_LE(viewer.GetHeldValueBytes(), screenBytes);
+            const int line = std::min(top, hex->model()->rowCount() - 1);
+            const std::string shown = hex->model()->index(line, 1).data().toString().remove(' ').toStdString();
+            const std::string stored = QueryRow(m_path, "SELECT hex(substr(data, " + std::to_string(line * 8 + 1) +
+                                                            ", 8)) FROM v WHERE rowid = 3").at(0);
+            EXPECT_EQ(shown, stored);
+            EXPECT_EQ(hex->model()->index(line, 0).data().toString().toStdString(),
+                      QString::asprintf("%08X", line * 8).toStdString());
+        }
     });
 }
 
