@@ -376,12 +376,15 @@ int CListCtrl::GetColumnWidth(int column) const
     return list ? list->columnWidth(column) : 0;
 }
 
-BOOL CListCtrl::SetItemCount(int count, DWORD)
+BOOL CListCtrl::SetItemCount(int count, DWORD flags)
 {
     OwnerDataListWidget* owner = OwnerList(this);
     if (!owner)
         return FALSE;
-    owner->m_model.SetItemCount(count);
+    if (flags & LVSICF_NOSCROLL)
+        owner->m_model.ChangeItemCount(count);
+    else
+        owner->m_model.SetItemCount(count);
     return TRUE;
 }
 

@@ -11,6 +11,10 @@ class CImageList;
 constexpr UINT LVNI_FOCUSED = 0x0001;
 constexpr UINT LVNI_SELECTED = 0x0002;
 
+// Flags of SetItemCount.
+constexpr DWORD LVSICF_NOINVALIDATEALL = 0x0001;
+constexpr DWORD LVSICF_NOSCROLL = 0x0002;
+
 // Image lists of a list control.
 constexpr int LVSIL_SMALL = 1;
 
@@ -60,7 +64,9 @@ public:
     int GetItemCount() const;
     // A list in owner-data mode (LVS_OWNERDATA) holds no rows: it shows count rows and asks its
     // parent for each cell's text (LVN_GETDISPINFOW) after announcing the rows it is about to draw
-    // (LVN_ODCACHEHINT). flags: LVSICF_*, not used. FALSE for a list that holds its own rows.
+    // (LVN_ODCACHEHINT). flags: LVSICF_NOSCROLL keeps the current cell, the selection and where the
+    // rows are scrolled to (rows past a smaller count go); without it the list starts afresh on the
+    // current row. FALSE for a list that holds its own rows.
     BOOL SetItemCount(int count, DWORD flags = 0);
     // The rows that fit wholly in the client area (owner-data lists; 0 for the others).
     int GetCountPerPage() const;

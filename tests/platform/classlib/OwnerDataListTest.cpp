@@ -235,6 +235,37 @@ TEST_F(OwnerDataListTest, ANewCountKeepsTheCurrentRowAndTheRowsScrolledTo)
     EXPECT_EQ(m_pView->currentIndex().row(), 99);
 }
 
+// A count given with LVSICF_NOSCROLL adds or takes away rows at the end: the current cell (its
+// column too), the selection and where the rows are scrolled to stay, as far as the rows left allow.
+TEST_F(OwnerDataListTest, ACountThatKeepsItsPlaceKeepsTheCurrentCell)
+{
+    Show(300, 310, 0);
+    QTest::mouseClick(Viewport(), Qt::LeftButton, {}, m_pView->visualRect(m_pView->model()->index(310, 2)).center());
+    Pump();
+    ASSERT_EQ(m_list.GetCurrentColumn(), 2);
+    m_pView->verticalScrollBar()->setValue(500);
+    for (int count : {2000, 1500, 5000000}) {
+        SCOPED_TRACE(count);
+        ASSERT_TRUE(m_list.SetItemCount(count, LVSICF_NOINVALIDATEALL | LVSICF_NOSCROLL));
+        Pump();
+        EXPECT_EQ(m_list.GetItemCount(), count);
+        EXPECT_EQ(m_pView->currentIndex().row(), 310);
+        EXPECT_EQ(m_list.GetCurrentColumn(), 2);
+        EXPECT_TRUE(m_pView->selectionModel()->isRowSelected(310, QModelIndex()));
+        EXPECT_EQ(m_pView->verticalScrollBar()->value(), 500);
+        EXPECT_EQ(m_pView->verticalScrollBar()->maximum(), count - m_list.GetCountPerPage());
+    }
+    ASSERT_TRUE(m_list.SetItemCount(200, LVSICF_NOSCROLL));
+    Pump();
+    EXPECT_EQ(m_list.GetItemCount(), 200);
+    EXPECT_EQ(m_pView->verticalScrollBar()->maximum(), 200 - m_list.GetCountPerPage());
+    EXPECT_EQ(m_pView->verticalScrollBar()->value(), 200 - m_list.GetCountPerPage());
+    ASSERT_TRUE(m_list.SetItemCount(0, LVSICF_NOSCROLL));
+    Pump();
+    EXPECT_EQ(m_list.GetItemCount(), 0);
+    EXPECT_FALSE(m_pView->currentIndex().isValid());
+}
+
 // Resting the pointer on a cell shows the text its column cuts, or the tip its owner gives; a cell
 // shown whole has none. A double tap tells the owner the cell.
 TEST_F(OwnerDataListTest, TipsShowCutTextsOrTheOwnersAndADoubleTapIsTold)

@@ -46,6 +46,21 @@ public:
         m_nItems = count < 0 ? 0 : count;
         endResetModel();
     }
+    // A new count as rows added or taken away at the end, so that the current cell, the selection
+    // and where the rows are scrolled to stay.
+    void ChangeItemCount(int count)
+    {
+        count = count < 0 ? 0 : count;
+        if (count > m_nItems) {
+            beginInsertRows(QModelIndex(), m_nItems, count - 1);
+            m_nItems = count;
+            endInsertRows();
+        } else if (count < m_nItems) {
+            beginRemoveRows(QModelIndex(), count, m_nItems - 1);
+            m_nItems = count;
+            endRemoveRows();
+        }
+    }
     // The owner's text of a cell, asked for now.
     QString CellText(int row, int column) const
     {
@@ -109,6 +124,8 @@ public:
             Relayout();
             KeepCurrentRow();
         });
+        QObject::connect(&m_model, &QAbstractItemModel::rowsInserted, this, [this] { Relayout(); });
+        QObject::connect(&m_model, &QAbstractItemModel::rowsRemoved, this, [this] { Relayout(); });
         // The rows' paint covers every pixel, so Qt need not clear the viewport first.
         viewport()->setAutoFillBackground(false);
         viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
