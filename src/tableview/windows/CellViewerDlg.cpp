@@ -4,6 +4,7 @@
 
 #include "platform/classlib/Accelerators.h"
 #include "platform/classlib/Clipboard.h"
+#include "platform/classlib/DC.h"
 #include "platform/classlib/DataExchange.h"
 #include "platform/classlib/NumberText.h"
 #include "platform/classlib/Rect.h"
@@ -21,10 +22,8 @@ namespace {
 constexpr int kFactsHeight = 30;
 constexpr int kNoteHeight = 16;
 constexpr int kMargin = 4;
-// The hex view's columns, pixels wide.
-constexpr int kOffsetWidth = 60;
-constexpr int kBytesWidth = 166;
-constexpr int kCharactersWidth = 64;
+// Room beside a hex column's text, pixels: the list's margins on both sides.
+constexpr int kHexColumnRoom = 10;
 // The bytes of a number's value.
 constexpr std::uint64_t kNumberBytes = 8;
 // Bytes a picture's file is read in.
@@ -33,6 +32,18 @@ constexpr std::size_t kPictureReadBytes = 1024 * 1024;
 std::u16string BytesText(std::uint64_t bytes)
 {
     return AfxFormatCount(static_cast<long long>(bytes)) + (bytes == 1 ? u" byte" : u" bytes");
+}
+
+// How wide a hex column must be for text in font, in pixels. The list places each character at a
+// whole pixel, so a character may take up to a pixel more than the font measures it.
+int HexColumnWidth(CFont& font, const std::u16string& text)
+{
+    CDC dc;
+    HFONT previous = dc.SelectObject(&font);
+    RECT extent{0, 0, 0, 0};
+    dc.DrawText(text.c_str(), -1, &extent, DT_SINGLELINE | DT_CALCRECT);
+    dc.SelectObject(previous);
+    return extent.right - extent.left + static_cast<int>(text.size()) + kHexColumnRoom;
 }
 
 LOGFONTW HexLogFont()
@@ -77,9 +88,11 @@ BOOL CCellViewerDlg::OnInitDialog()
     m_hexList.SetFont(&m_hexFont, TRUE);
     if (CHeaderCtrl* header = m_hexList.GetHeaderCtrl())
         header->SetFont(&m_hexFont, TRUE);
-    m_hexList.InsertColumn(0, u"Offset", LVCFMT_LEFT, kOffsetWidth);
-    m_hexList.InsertColumn(1, u"Bytes", LVCFMT_LEFT, kBytesWidth);
-    m_hexList.InsertColumn(2, u"Text", LVCFMT_LEFT, kCharactersWidth);
+    // Each column as wide as its longest text, the offset's of a value under 4 GiB.
+    const std::string line(kHexLineBytes, 'x');
+    m_hexList.InsertColumn(0, u"Offset", LVCFMT_LEFT, HexColumnWidth(m_hexFont, HexOffsetText(0)));
+    m_hexList.InsertColumn(1, u"Bytes", LVCFMT_LEFT, HexColumnWidth(m_hexFont, HexBytesText(line, kHexLineBytes)));
+    m_hexList.InsertColumn(2, u"Text", LVCFMT_LEFT, HexColumnWidth(m_hexFont, HexCharactersText(line)));
     ShowCell(m_nRow, m_nColumn);
     return TRUE;
 }

@@ -217,6 +217,13 @@ TEST_F(CellViewerTest, ReadsALongBlobAScreenAtATime)
         auto* hex = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_CELL_HEX));
         ASSERT_NE(hex, nullptr);
         ASSERT_EQ(hex->model()->rowCount(), 125000);
+        // Each column is wide enough for its texts, as the list draws them.
+        auto* header = hex->findChild<QHeaderView*>();
+        ASSERT_NE(header, nullptr);
+        const QFontMetrics metrics(hex->font());
+        for (int column = 0; column < 3; ++column)
+            EXPECT_GE(header->sectionSize(column) - 6, metrics.horizontalAdvance(hex->model()->index(0, column).data().toString()))
+                << column;
         const std::size_t screenBytes = CCellViewerDlg::kHexLineBytes * 200;
         EXPECT_LE(viewer.GetHeldValueBytes(), screenBytes);
         for (int top : {125000 - 1, 62500, 0, 99999}) {
