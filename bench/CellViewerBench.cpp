@@ -119,9 +119,11 @@ int main(int argc, char** argv)
                 return;
             }
             const auto show = [&](int row, int column) {
+                // Until the viewer's first screen is painted, with what it read for it.
                 return MedianSeconds(kRuns, [&] {
                     dialog.ShowCell(row, column);
                     QApplication::processEvents();
+                    window->repaint();
                 });
             };
             const double shortText = show(kShortTextRow, kBodyColumn);
@@ -138,8 +140,8 @@ int main(int argc, char** argv)
                 const double ours = show(c.row, c.column);
                 const double cli = MedianCommandSeconds(kRuns, {"sqlite3", "-readonly", file, Sql(c.id, c.sqlColumn)});
                 ReportRatio(std::string("viewer opens on a ") + c.what + " (s)", ours, cli, 0.2 / std::max(cli, 1e-6));
-                std::printf("  %s: %.1f ms (goal <= 200 ms); a short text: %.2f ms\n", c.what, ours * 1000,
-                            shortText * 1000);
+                std::printf("  %s: %.1f ms (goal <= 200 ms), holding %zu bytes of it; a short text: %.2f ms\n", c.what,
+                            ours * 1000, dialog.GetHeldValueBytes(), shortText * 1000);
                 if (ours > 0.2)
                     ++failures;
             }
