@@ -24,6 +24,10 @@ constexpr int kNoteHeight = 16;
 constexpr int kMargin = 4;
 // Room beside a hex column's text, pixels: the list's margins on both sides.
 constexpr int kHexColumnRoom = 10;
+// The notification the viewer posts itself, as from the hex view, when a hex line it read came from
+// a row that changed: the value is read again once the paint that found it is over.
+constexpr int kReadAgainCode = 1;
+
 // The bytes of a number's value.
 constexpr std::uint64_t kNumberBytes = 8;
 // Bytes a picture's file is read in.
@@ -223,10 +227,7 @@ void CCellViewerDlg::OnTextScrolled()
     }
     m_bMovingText = false;
     if (hr == DB_E_ROWSCHANGED) {
-        // The file changed under the viewer: the value is read again from its start rather than
-        // joined from two versions.
-        ShowCell(m_nRow, m_nColumn);
-        SetNote(u"The file changed; the value was read again.");
+        OnReadAgain();
     } else if (FAILED(hr)) {
         SetNote(u"The rest of the value could not be read.");
     } else if (hr == S_OK) {
@@ -296,8 +297,14 @@ void CCellViewerDlg::ReadHexLines(int first, int last)
     m_nHexLines = last - first + 1;
     const std::uint64_t offset = static_cast<std::uint64_t>(first) * kHexLineBytes;
     const std::size_t length = static_cast<std::size_t>(m_nHexLines) * kHexLineBytes;
-    if (!m_pSource || m_pSource->ReadPiece(offset, length, m_hexBytes) != S_OK)
-        m_hexBytes.clear();
+    const HRESULT hr = m_pSource ? m_pSource->ReadPiece(offset, length, m_hexBytes) : E_UNEXPECTED;
+    if (hr == S_OK)
+        return;
+    m_hexBytes.clear();
+    if (hr == DB_E_ROWSCHANGED)
+        PostMessage(WM_COMMAND, MAKEWPARAM(IDC_CELL_HEX, kReadAgainCode), reinterpret_cast<LPARAM>(&m_hexList));
+    else
+        SetNote(u"Some of the value could not be read.");
 }
 
 void CCellViewerDlg::OnHexText(NMLVDISPINFOW& info)
@@ -326,6 +333,14 @@ void CCellViewerDlg::OnHexText(NMLVDISPINFOW& info)
 std::size_t CCellViewerDlg::GetHeldValueBytes() const
 {
     return (m_pText ? m_pText->HeldCharacters() * sizeof(char16_t) : 0) + m_hexBytes.size();
+}
+
+void CCellViewerDlg::OnReadAgain()
+{
+    // The file changed under the viewer: the value is read again from its start rather than joined
+    // from two versions.
+    ShowCell(m_nRow, m_nColumn);
+    SetNote(u"The file changed; the value was read again.");
 }
 
 void CCellViewerDlg::SetNote(const std::u16string& note)
@@ -447,6 +462,7 @@ BOOL CCellViewerDlg::OnCommandMap(UINT id, int code, void* extra, CmdHandlerInfo
         {ID_CELL_LEFT, CN_COMMAND, &CCellViewerDlg::OnCellLeft},
         {ID_CELL_RIGHT, CN_COMMAND, &CCellViewerDlg::OnCellRight},
         {IDC_CELL_TEXT, EN_VSCROLL, &CCellViewerDlg::OnTextScrolled},
+        {IDC_CELL_HEX, kReadAgainCode, &CCellViewerDlg::OnReadAgain},
     };
     return RouteCommandMap(this, kCommands, id, code, extra, handlerInfo) ||
         CPpcDialog::OnCommandMap(id, code, extra, handlerInfo);

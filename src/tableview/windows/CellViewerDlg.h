@@ -62,6 +62,8 @@ protected:
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     // The text view scrolled: at an end of the pieces it holds, it reads the next ones.
     void OnTextScrolled();
+    // The row changed since the value's shape was read: shows the cell read anew, and says so.
+    void OnReadAgain();
 
 private:
     // Places the controls in a client area of cx by cy pixels, as the value shown needs them.

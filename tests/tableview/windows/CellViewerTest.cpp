@@ -318,6 +318,24 @@ TEST_F(CellViewerTest, ATextChangedWhileItIsReadIsReadAgain)
     });
 }
 
+// A blob the file changes while its hex lines are read is read again, its lines all of one version.
+TEST_F(CellViewerTest, ABlobChangedWhileItIsReadIsReadAgain)
+{
+    RunViewer(2, 2, [&](CCellViewerDlg&, QWidget* window) {
+        auto* hex = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_CELL_HEX));
+        ASSERT_NE(hex, nullptr);
+        ASSERT_EQ(hex->model()->rowCount(), 125000);
+        ExecSql(m_path, "UPDATE v SET data = x'0102030405060708090A' WHERE rowid = 3");
+        hex->verticalScrollBar()->setValue(60000);
+        hex->viewport()->repaint();
+        Pump();
+        EXPECT_EQ(Text(window, IDC_CELL_NOTE).toStdString(), "The file changed; the value was read again.");
+        EXPECT_EQ(Text(window, IDC_CELL_FACTS).toStdString(), "data  BLOB\nblob, 10 bytes");
+        ASSERT_EQ(hex->model()->rowCount(), 2);
+        EXPECT_EQ(hex->model()->index(1, 1).data().toString().left(5).toStdString(), "09 0A");
+    });
+}
+
 // The arrow keys move to the neighbouring cell and stop at the table's edges.
 TEST_F(CellViewerTest, ArrowKeysMoveToTheNeighbouringCell)
 {
