@@ -55,7 +55,7 @@ bool Open(Viewer& viewer, const std::string& file)
 // Runs the viewer on row 0, column 0; while it is shown, work gets it and its window.
 void WithViewer(Viewer& viewer, const std::function<void(CCellViewerDlg&, QWidget*)>& work)
 {
-    CCellViewerDlg dialog(viewer.reader, viewer.reader.GetRowCount(), viewer.columns, 0, 0);
+    CCellViewerDlg dialog(viewer.reader, [&viewer] { return viewer.reader.GetRowCount(); }, viewer.columns, 0, 0);
     QTimer::singleShot(0, [&] {
         QWidget* window = QApplication::activeModalWidget();
         if (window) {

@@ -63,9 +63,9 @@ LOGFONTW HexLogFont()
 
 } // namespace
 
-CCellViewerDlg::CCellViewerDlg(CGridReader& reader, int rowCount, std::vector<CDeclaredColumn> columns, int row,
-                               int column, CWnd* parent)
-    : CPpcDialog(IDD_CELLVIEWER, parent), m_reader(reader), m_nRowCount(rowCount), m_columns(std::move(columns)),
+CCellViewerDlg::CCellViewerDlg(CGridReader& reader, std::function<int()> rowCount, std::vector<CDeclaredColumn> columns,
+                               int row, int column, CWnd* parent)
+    : CPpcDialog(IDD_CELLVIEWER, parent), m_reader(reader), m_rowCount(std::move(rowCount)), m_columns(std::move(columns)),
       m_nRow(row), m_nColumn(column)
 {
     m_nMenuBarId = IDR_CELLVIEWER;
@@ -374,7 +374,7 @@ void CCellViewerDlg::OnCellUp()
 
 void CCellViewerDlg::OnCellDown()
 {
-    if (m_nRow + 1 < m_nRowCount)
+    if (m_nRow + 1 < m_rowCount())
         ShowCell(m_nRow + 1, m_nColumn);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,10 @@ public:
     static constexpr std::uint64_t kMostCopyBytes = 16 * 1024 * 1024;
 
     // reader: the page's grid reader (not owned; it outlives the viewer); rowCount: the rows of the
-    // list; columns: each list column's name and declared type; row, column: the cell shown first.
-    CCellViewerDlg(CGridReader& reader, int rowCount, std::vector<CDeclaredColumn> columns, int row, int column,
-                   CWnd* parent = nullptr);
+    // list now, asked again at each move (a count may arrive while the viewer is open); columns:
+    // each list column's name and declared type; row, column: the cell shown first.
+    CCellViewerDlg(CGridReader& reader, std::function<int()> rowCount, std::vector<CDeclaredColumn> columns, int row,
+                   int column, CWnd* parent = nullptr);
     ~CCellViewerDlg() override;
 
     BOOL OnInitDialog() override;
@@ -84,7 +86,7 @@ private:
     void OnHexText(NMLVDISPINFOW& info);
 
     CGridReader& m_reader; // not owned
-    int m_nRowCount;
+    std::function<int()> m_rowCount;
     std::vector<CDeclaredColumn> m_columns;
     int m_nRow;
     int m_nColumn;

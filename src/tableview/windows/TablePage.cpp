@@ -505,7 +505,7 @@ void CTablePage::OnViewCell()
         if (c < declared.size() && declared[c].name == columns[c].name)
             columns[c].type = declared[c].type;
     }
-    CCellViewerDlg viewer(m_grid.GetReader(), m_grid.GetItemCount(), std::move(columns), row,
+    CCellViewerDlg viewer(m_grid.GetReader(), [this] { return m_grid.GetItemCount(); }, std::move(columns), row,
                           std::max(m_grid.GetCurrentColumn(), 0), this);
     viewer.DoModal();
     ShowRow(viewer.GetRow());

@@ -5,6 +5,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
 #include <QGuiApplication>
@@ -17,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 
+#include "ConnectionGate.h"
 #include "FixtureDb.h"
 #include "ProfileFixture.h"
 #include "TempDir.h"
@@ -62,7 +64,9 @@ std::string Values()
         kLongText + ", x'" + PngHex(Qt::red) +
         "', 42, 0.1, '2024-01-02 03:04:05.678', 'x'),"
         "  (NULL, 'x', x'00FF10', 9223372036854775807, 6378137.123456789, NULL, 'y'),"
-        "  ('tab' || char(9) || 'and' || char(10) || 'line', NULL, randomblob(1000000), NULL, 1e300, '2024-01-02', 'z');";
+        "  ('tab' || char(9) || 'and' || char(10) || 'line', NULL, randomblob(1000000), NULL, 1e300, '2024-01-02', 'z');"
+        "CREATE TABLE many (id INTEGER PRIMARY KEY);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 200) INSERT INTO many SELECT i FROM n;";
 }
 constexpr int kRows = 3;
 constexpr const char* kColumns[] = {"name", "body", "data", "n", "r", "d", "a_column_name_far_too_long_for_its_heading"};
@@ -110,7 +114,7 @@ protected:
         ASSERT_EQ(m_reader.OpenTable(m_connection->GetSession(), u"v", m_cursor), S_OK);
         std::vector<CDeclaredColumn> columns;
         ASSERT_EQ(ReadDeclaredTypes(m_connection->GetSession(), u"v", columns), S_OK);
-        CCellViewerDlg viewer(m_reader, kRows, columns, row, column);
+        CCellViewerDlg viewer(m_reader, [] { return kRows; }, columns, row, column);
         RunDialog(viewer, [&](QWidget* window) {
             action(viewer, window);
             QTest::keyClick(window, Qt::Key_Escape);
@@ -361,6 +365,41 @@ TEST_F(CellViewerTest, ArrowKeysMoveToTheNeighbouringCell)
             QTest::keyClick(window, Qt::Key_Right);
         QTest::keyClick(window, Qt::Key_Right);
         EXPECT_EQ(viewer.GetColumn(), kColumnCount - 1);
+    });
+}
+
+// The viewer opened before the page's count is in moves on to the rows the count finds.
+TEST_F(CellViewerTest, MovesReachTheRowsCountedWhileTheViewerIsOpen)
+{
+    ConnectionGate gate;
+    ASSERT_TRUE(gate.added());
+    CTablePage page(m_connection->GetSession(), u"many", nullptr, m_connection.get());
+    page.SetCaption(u"many");
+    RunDialog(page, [&](QWidget* window) {
+        // The count goes on whatever this finds, so the page can end.
+        const ConnectionGate::ReleaseOnExit release(gate);
+        auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_FALSE(page.IsCounted());
+        ASSERT_EQ(grid->model()->rowCount(), 64);
+        page.GoToRowNumber(64);
+        QString title;
+        WhenModalOpens([&](QWidget* viewer) {
+            Pump();
+            gate.Release();
+            QTest::qWaitFor([&] { return page.IsCounted(); }, 60000);
+            QTest::keyClick(viewer, Qt::Key_Down);
+            Pump();
+            title = viewer->windowTitle();
+            QTest::keyClick(viewer, Qt::Key_Escape);
+        });
+        QTest::keyClick(window, Qt::Key_Return);
+        Pump();
+        ClearModalActions();
+        EXPECT_TRUE(page.IsCounted());
+        EXPECT_EQ(title.toStdString(), "Row 65: id");
+        EXPECT_EQ(grid->currentIndex().row(), 64);
+        QTest::keyClick(window, Qt::Key_Escape);
     });
 }
 
