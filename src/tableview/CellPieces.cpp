@@ -1,8 +1,11 @@
 #include "tableview/CellPieces.h"
 
+#include <future>
+
 #include "platform/com/Variant.h"
 #include "db/TableCursor.h"
 #include "tableview/GridReader.h"
+#include "tableview/PageReader.h"
 
 std::u16string GridCellText(CGridReader& reader, int row, int column, bool readRow)
 {
@@ -61,4 +64,65 @@ HRESULT CCellPieces::ReadReal(double& value)
         value = stored.dblVal;
     VariantClear(&stored);
     return SUCCEEDED(hr) ? S_OK : hr;
+}
+
+struct CPageReaderPieces::Shared {
+    std::unique_ptr<CCellPieces> pieces; // made by the first job, on the reader's own grid reader
+};
+
+CPageReaderPieces::CPageReaderPieces(CPageReader& reader, int row, int column, std::chrono::milliseconds wait)
+    : m_reader(reader), m_row(row), m_column(column), m_wait(wait), m_pShared(std::make_shared<Shared>())
+{
+}
+
+template <class Result>
+HRESULT CPageReaderPieces::Run(std::function<HRESULT(CCellPieces& pieces, Result& result)> work, Result& result)
+{
+    // Each read has its own result, so that a job done after the wait gave up writes only its own.
+    auto answer = std::make_shared<std::promise<HRESULT>>();
+    auto out = std::make_shared<Result>();
+    std::future<HRESULT> done = answer->get_future();
+    m_reader.Post([shared = m_pShared, row = m_row, column = m_column, work = std::move(work), answer,
+                   out](CGridReader& source) {
+        if (!shared->pieces)
+            shared->pieces = std::make_unique<CCellPieces>(source, row, column);
+        answer->set_value(work(*shared->pieces, *out));
+    });
+    if (done.wait_for(m_wait) != std::future_status::ready)
+        return E_FAIL;
+    try {
+        const HRESULT hr = done.get();
+        result = std::move(*out);
+        return hr;
+    } catch (const std::future_error&) {
+        // The reader went before it ran the job.
+        return E_FAIL;
+    }
+}
+
+HRESULT CPageReaderPieces::ReadShape(CPieceShape& shape)
+{
+    return Run<CPieceShape>([](CCellPieces& pieces, CPieceShape& result) { return pieces.ReadShape(result); },
+                            shape);
+}
+
+HRESULT CPageReaderPieces::ReadPiece(std::uint64_t offset, std::size_t length, std::string& piece)
+{
+    piece.clear();
+    return Run<std::string>([offset, length](CCellPieces& pieces,
+                                             std::string& result) { return pieces.ReadPiece(offset, length, result); },
+                            piece);
+}
+
+HRESULT CPageReaderPieces::ReadReal(double& value)
+{
+    return Run<double>([](CCellPieces& pieces, double& result) { return pieces.ReadReal(result); }, value);
+}
+
+std::unique_ptr<CValuePieceSource> CellValueSource(CGridReader& reader, int row, int column,
+                                                   std::chrono::milliseconds wait)
+{
+    if (CPageReader* pageReader = reader.GetPageReader())
+        return std::make_unique<CPageReaderPieces>(*pageReader, row, column, wait);
+    return std::make_unique<CCellPieces>(reader, row, column);
 }

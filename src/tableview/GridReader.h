@@ -85,6 +85,8 @@ public:
     bool HasUnreadRows() const { return m_bUnreadRows; }
     // Whether row is asked of the page reader and not in yet.
     bool IsReading(int row) const;
+    // The page reader rows are read through; not owned; null when none is attached.
+    CPageReader* GetPageReader() const { return m_pPageReader; }
     // Whether rows can be read: a cursor or a page reader is attached.
     bool IsAttached() const { return m_binder != nullptr; }
     // The layout of the rows read; null when nothing is attached.

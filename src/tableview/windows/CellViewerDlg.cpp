@@ -28,6 +28,9 @@ constexpr int kHexColumnRoom = 10;
 // a row that changed: the value is read again once the paint that found it is over.
 constexpr int kReadAgainCode = 1;
 
+// The longest the window waits for one read of a value through the page's reader.
+constexpr std::chrono::milliseconds kMostReadWait{2000};
+
 // The bytes of a number's value.
 constexpr std::uint64_t kNumberBytes = 8;
 // Bytes a picture's file is read in.
@@ -110,7 +113,7 @@ void CCellViewerDlg::ShowCell(int row, int column)
     m_nHexLines = 0;
     m_picture.DeleteObject();
     m_bPicture = false;
-    m_pSource = std::make_unique<CCellPieces>(m_reader, row, column);
+    m_pSource = CellValueSource(m_reader, row, column, kMostReadWait);
     m_hrShape = m_pSource->ReadShape(m_shape);
 
     const std::u16string name =

@@ -6,6 +6,13 @@
 #include "tableview/CellPieces.h"
 #include "tableview/CellTip.h"
 
+namespace {
+
+// The longest a tip waits for the page's reader to read its value; a tip not read by then is none.
+constexpr std::chrono::milliseconds kTipWait{500};
+
+} // namespace
+
 CDataGrid::CDataGrid() = default;
 
 CDataGrid::~CDataGrid()
@@ -35,10 +42,10 @@ BOOL CDataGrid::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* re
 
 LRESULT CDataGrid::OnGetInfoTip(NMLVGETINFOTIPW& tip)
 {
-    if (!tip.pszText || tip.cchTextMax <= 0 || !m_reader.GetCursor())
+    if (!tip.pszText || tip.cchTextMax <= 0 || !m_reader.IsAttached())
         return 0;
-    CCellPieces value(m_reader, tip.iItem, tip.iSubItem);
-    const std::u16string text = CellTipText(value, GridCellText(m_reader, tip.iItem, tip.iSubItem, false));
+    const std::unique_ptr<CValuePieceSource> value = CellValueSource(m_reader, tip.iItem, tip.iSubItem, kTipWait);
+    const std::u16string text = CellTipText(*value, GridCellText(m_reader, tip.iItem, tip.iSubItem, false));
     const std::size_t length = std::min(text.size(), static_cast<std::size_t>(tip.cchTextMax - 1));
     std::copy(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(length), tip.pszText);
     tip.pszText[length] = 0;

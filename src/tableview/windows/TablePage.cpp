@@ -493,7 +493,7 @@ void CTablePage::LayOutFindLine()
 void CTablePage::OnViewCell()
 {
     const int row = m_grid.GetNextItem(-1, LVNI_FOCUSED);
-    if (row < 0 || !m_grid.GetReader().GetCursor())
+    if (row < 0 || !m_grid.GetReader().IsAttached())
         return;
     // The headings name the columns; the definition adds the types declared for them.
     std::vector<CDeclaredColumn> declared;

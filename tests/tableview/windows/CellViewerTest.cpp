@@ -29,6 +29,7 @@
 #include "db/TableCursor.h"
 #include "res/Resource.h"
 #include "tableview/GridReader.h"
+#include "tableview/PageReader.h"
 #include "tableview/TextWindow.h"
 #include "tableview/windows/CellViewerDlg.h"
 #include "tableview/windows/TablePage.h"
@@ -94,6 +95,8 @@ protected:
     {
         CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         ProfileFixture::SetUp();
+        // A page's rows are looked at as soon as it shows, however slow the machine.
+        CPageReader::SetWindowWaitForTesting(std::chrono::minutes(1));
         m_path = m_dir.File("values.db");
         CreateDatabase(m_path, Values());
         ASSERT_EQ(m_connection->Open(Utf8ToUtf16(m_path).c_str(), nullptr, FALSE), S_OK);
@@ -104,6 +107,8 @@ protected:
         m_cursor.Close();
         m_connection.reset();
         Pump();
+        ASSERT_TRUE(CPageReader::WaitForAbandonedReaders(std::chrono::minutes(1)));
+        CPageReader::SetWindowWaitForTesting(std::chrono::milliseconds(0));
         CoUninitialize();
         ProfileFixture::TearDown();
     }
@@ -371,7 +376,8 @@ TEST_F(CellViewerTest, ArrowKeysMoveToTheNeighbouringCell)
 // The viewer opened before the page's count is in moves on to the rows the count finds.
 TEST_F(CellViewerTest, MovesReachTheRowsCountedWhileTheViewerIsOpen)
 {
-    ConnectionGate gate;
+    // The page's reader opens its connection; the count's is held.
+    ConnectionGate gate(1);
     ASSERT_TRUE(gate.added());
     CTablePage page(m_connection->GetSession(), u"many", nullptr, m_connection.get());
     page.SetCaption(u"many");
@@ -425,7 +431,8 @@ TEST_F(CellViewerTest, CopyCopiesTheWholeValueAsTheEngineWritesIt)
 // View menu. The row it was left on is the page's current row afterwards.
 TEST_F(CellViewerTest, OpensFromThePageOnTheCurrentCell)
 {
-    CTablePage page(m_connection->GetSession(), u"v", nullptr, nullptr);
+    // As the program opens it: read through a page reader of its own.
+    CTablePage page(m_connection->GetSession(), u"v", nullptr, m_connection.get());
     page.SetCaption(u"v");
     RunDialog(page, [&](QWidget* window) {
         auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
@@ -508,7 +515,8 @@ TEST_F(CellViewerTest, TipsShowTheStoredValueWhereTheCellDoesNot)
         {"a text with a line break, whole", 2, 0, ""},
         {"null", 2, 1, ""},
     };
-    CTablePage page(m_connection->GetSession(), u"v", nullptr, nullptr);
+    // As the program opens it: read through a page reader of its own.
+    CTablePage page(m_connection->GetSession(), u"v", nullptr, m_connection.get());
     page.SetCaption(u"v");
     RunDialog(page, [&](QWidget* window) {
         auto* grid = qobject_cast<QAbstractItemView*>(ControlById(window, IDC_TABLE_GRID));
