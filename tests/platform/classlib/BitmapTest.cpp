@@ -78,8 +78,9 @@ TEST(BitmapTest, LoadsPictureFilesAndRefusesWhatIsNoneOrTooLarge)
         EXPECT_EQ(bitmap.LoadFromFileBytes(c.bytes.constData(), static_cast<std::size_t>(c.bytes.size())) != FALSE,
                   c.loads);
         EXPECT_EQ(bitmap.GetSafeHandle() != nullptr, c.loads);
-        if (c.loads && bitmap.GetSafeHandle())
+        if (c.loads && bitmap.GetSafeHandle()) {
             EXPECT_EQ(bitmap.GetSafeHandle()->picture.image.size(), c.size);
+        }
     }
 }
 

@@ -184,9 +184,11 @@ TEST_F(CellViewerTest, ShowsEachStorageClassWholeAndExactly)
             EXPECT_EQ(Text(window, c.control).toStdString(), c.value);
             EXPECT_TRUE(ControlById(window, c.control)->isVisible());
             const UINT others[] = {IDC_CELL_TEXT, IDC_CELL_VALUE, IDC_CELL_HEX, IDC_CELL_PICTURE};
-            for (UINT other : others)
-                if (other != c.control)
+            for (UINT other : others) {
+                if (other != c.control) {
                     EXPECT_FALSE(ControlById(window, other)->isVisible()) << other;
+                }
+            }
         }
     });
 }
@@ -393,7 +395,7 @@ TEST_F(CellViewerTest, MovesReachTheRowsCountedWhileTheViewerIsOpen)
         WhenModalOpens([&](QWidget* viewer) {
             Pump();
             gate.Release();
-            QTest::qWaitFor([&] { return page.IsCounted(); }, 60000);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return page.IsCounted(); }, 60000));
             QTest::keyClick(viewer, Qt::Key_Down);
             Pump();
             title = viewer->windowTitle();
