@@ -35,7 +35,7 @@ mkdir -p "$work/debian"
 printf 'Source: quillory\n\nPackage: quillory\nArchitecture: any\n' >"$work/debian/control"
 shlibs="$(cd "$work" && dpkg-shlibdeps -O -edebian/quillory/usr/bin/quillory -edebian/quillory/usr/bin/quillory-dump \
   2> >(grep -v 'should already be installed' >&2))"
-depends="${shlibs#shlibs:Depends=}, libsqlite3-0, qt6-qpa-plugins"
+depends="${shlibs#shlibs:Depends=}, libsqlite3-0, qt6-qpa-plugins, qt6-image-formats-plugins"
 
 find "$stage" -type d -exec chmod 0755 {} +
 find "$stage" -type f -exec chmod 0644 {} +

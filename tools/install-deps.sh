@@ -6,7 +6,7 @@ packages=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsqlite3-0 libsqlite3-dev sqlite3 libssl-dev
-  qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins fonts-wine
+  qt6-base-dev libqt6test6 libgl-dev qt6-qpa-plugins qt6-image-formats-plugins fonts-wine
   clang-14 libclang-rt-14-dev
   desktop-file-utils shared-mime-info libxml2-utils appstream
   dpkg-dev lintian

@@ -49,9 +49,10 @@ TEST_F(PackageTest, IsQuilloryWithTheDependenciesOfItsLibraries)
     EXPECT_EQ(Field("Package"), "quillory\n");
     EXPECT_EQ(Field("Version"), "1.0.2\n");
     const std::string depends = Field("Depends");
-    // From the libraries the programs link, and the two they need without linking them.
+    // From the libraries the programs link, and the three they need without linking them (the
+    // engine, the display platforms, the image formats the cell viewer shows beyond Qt's own).
     for (const char* package : {"libc6 (", "libqt6widgets6 (", "libqt6core6 (", "libssl3 (", "libstdc++6 (",
-                                "libsqlite3-0", "qt6-qpa-plugins"})
+                                "libsqlite3-0", "qt6-qpa-plugins", "qt6-image-formats-plugins"})
         EXPECT_TRUE(Contains(depends, package)) << package << " missing from " << depends;
 }
 

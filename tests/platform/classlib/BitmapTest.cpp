@@ -64,6 +64,7 @@ TEST(BitmapTest, LoadsPictureFilesAndRefusesWhatIsNoneOrTooLarge)
         {"PNG", PictureFile("PNG", QSize(16, 12)), true, QSize(16, 12)},
         {"JPEG", PictureFile("JPEG", QSize(20, 10)), true, QSize(20, 10)},
         {"BMP", PictureFile("BMP", QSize(3, 5)), true, QSize(3, 5)},
+        {"WebP", PictureFile("WEBP", QSize(8, 6)), true, QSize(8, 6)},
         {"the PNG's header mended", PngClaiming(4, 4), true, QSize(4, 4)},
         {"a PNG of 2,000 by 2,000 pixels (16 MB)", PictureFile("PNG", QSize(2000, 2000)), true, QSize(2000, 2000)},
         {"a PNG of 4,200 by 4,200 pixels (70 MB)", PictureFile("PNG", QSize(4200, 4200)), false, QSize()},
